@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <variant>
+
+// Why a handler write failed: the app did not take over the type, or the desktop's (or the writer's) own
+// message.
+class HandlerError
+{
+public:
+    struct NotVerified
+    {
+        QString app;
+        QString type;
+        bool operator==(const NotVerified&) const = default;
+    };
+    struct Workspace
+    {
+        QString message;
+        bool operator==(const Workspace&) const = default;
+    };
+
+    static HandlerError notVerified(const QString& app, const QString& type) { return HandlerError(NotVerified{app, type}); }
+    static HandlerError workspace(const QString& message) { return HandlerError(Workspace{message}); }
+
+    bool isNotVerified() const { return std::holds_alternative<NotVerified>(m_value); }
+    const std::variant<NotVerified, Workspace>& value() const { return m_value; }
+
+    // "Viewer did not take over com.adobe.pdf", or the message unchanged.
+    QString description() const;
+
+    bool operator==(const HandlerError&) const = default;
+
+private:
+    explicit HandlerError(std::variant<NotVerified, Workspace> value)
+        : m_value(std::move(value))
+    {
+    }
+    std::variant<NotVerified, Workspace> m_value;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "AppRef.h"
+#include "Association.h"
+#include "Runner.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The read side of the desktop's default-handler settings. Safe to call from any thread: the handler-cache
+// scan reads it off the GUI thread.
+class HandlerRegistry
+{
+public:
+    virtual ~HandlerRegistry() = default;
+
+    virtual std::optional<AppRef> defaultApplicationForType(const QString& type) const = 0;
+    virtual QList<AppRef> applicationsForType(const QString& type) const = 0;
+    // Schemes are given without ":".
+    virtual std::optional<AppRef> defaultApplicationForScheme(const QString& scheme) const = 0;
+    virtual QList<AppRef> applicationsForScheme(const QString& scheme) const = 0;
+    virtual std::optional<AppRef> application(const QString& bundleID) const = 0;
+    virtual std::optional<AppRef> applicationAt(const QUrl& url) const = 0;
+    // Drops whatever is cached, so the next reads see the desktop as it is now.
+    virtual void invalidate() = 0;
+
+    std::optional<AppRef> defaultApplication(const Association& association) const;
+    QList<AppRef> applications(const Association& association) const;
+    // Apps compare by bundle identifier: another copy of the same app counts as the handler.
+    bool isHandler(const AppRef& app, const Association& association) const;
+    bool canHandle(const AppRef& app, const Association& association) const;
+    // The recorded location first, then any copy with the bundle identifier.
+    std::optional<AppRef> application(const Runner& runner) const;
+
+protected:
+    HandlerRegistry() = default;
+    HandlerRegistry(const HandlerRegistry&) = default;
+    HandlerRegistry& operator=(const HandlerRegistry&) = default;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "AppRef.h"
+#include "Association.h"
+#include "HandlerError.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <expected>
+
+using HandlerResult = std::expected<void, HandlerError>;
+
+// The write side of the desktop's default-handler settings. A write completes only once the desktop has
+// taken the new handler; otherwise it gives a HandlerError. Awaited from the GUI thread.
+class HandlerWriter
+{
+public:
+    virtual ~HandlerWriter() = default;
+
+    virtual QCoro::Task<HandlerResult> setDefaultApplicationForType(AppRef app, QString type) = 0;
+    // The scheme is given without ":".
+    virtual QCoro::Task<HandlerResult> setDefaultApplicationForScheme(AppRef app, QString scheme) = 0;
+
+    QCoro::Task<HandlerResult> setDefaultApplication(AppRef app, Association association);
+
+protected:
+    HandlerWriter() = default;
+    HandlerWriter(const HandlerWriter&) = default;
+    HandlerWriter& operator=(const HandlerWriter&) = default;
+};

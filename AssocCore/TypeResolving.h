@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TypeRef.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// Questions to the desktop's type database. Safe to call from any thread.
+class TypeResolving
+{
+public:
+    virtual ~TypeResolving() = default;
+
+    // Every content type the extension maps to.
+    virtual QList<TypeRef> typesForExtension(const QString& extension) const = 0;
+    virtual std::optional<TypeRef> type(const QString& identifier) const = 0;
+    // The one type the desktop itself prefers for the extension.
+    virtual std::optional<TypeRef> preferredTypeForExtension(const QString& extension) const = 0;
+    // The content type of an existing file.
+    virtual std::optional<TypeRef> contentType(const QUrl& file) const = 0;
+
+protected:
+    TypeResolving() = default;
+    TypeResolving(const TypeResolving&) = default;
+    TypeResolving& operator=(const TypeResolving&) = default;
+};

@@ -1,0 +1,27 @@
+# Thin wrapper over CMake. `make test` installs what is missing, builds everything and runs every test.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+# CI treats warnings as errors; local builds only show them.
+WERROR := $(if $(CI),ON,OFF)
+
+.PHONY: all deps configure build test bench format clean
+
+all: build
+
+deps:
+	bash scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVALEN_WERROR=$(WERROR)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+format:
+	find AssocCore sync platform app tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR)

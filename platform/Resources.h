@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Where Quorvalen's resources live. One rule for every reader: the QUORVALEN_RESOURCES_DIR override (tests),
+// else the installed folder relative to the executable, else the build tree's.
+class Resources
+{
+public:
+    Resources() = delete;
+
+    static QString directory();
+    static QString path(const QString& name);
+};

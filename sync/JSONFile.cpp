@@ -1,0 +1,172 @@
+#include "JSONFile.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcStorage, "app.sync.storage", QtWarningMsg)
+
+namespace {
+
+void writeString(QByteArray& out, const QString& text)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += "\\/"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (byte < 0x20) {
+                out += "\\u00";
+                out += QByteArray::number(byte, 16).rightJustified(2, '0');
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void writeNumber(QByteArray& out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    double whole = 0;
+    if (std::modf(value, &whole) == 0.0 && std::fabs(value) < 9007199254740992.0)
+        out += QByteArray::number(static_cast<qint64>(value));
+    else
+        out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+void writeIndent(QByteArray& out, int depth)
+{
+    out += QByteArray(depth * 2, ' ');
+}
+
+void writeValue(QByteArray& out, const QJsonValue& value, int depth)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined: out += "null"; break;
+    case QJsonValue::Bool: out += value.toBool() ? "true" : "false"; break;
+    case QJsonValue::Double: writeNumber(out, value.toDouble()); break;
+    case QJsonValue::String: writeString(out, value.toString()); break;
+    case QJsonValue::Array: {
+        const QJsonArray array = value.toArray();
+        if (array.isEmpty()) {
+            out += "[]";
+            break;
+        }
+        out += "[\n";
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            writeIndent(out, depth + 1);
+            writeValue(out, array.at(i), depth + 1);
+            out += i + 1 < array.size() ? ",\n" : "\n";
+        }
+        writeIndent(out, depth);
+        out += ']';
+        break;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        if (object.isEmpty()) {
+            out += "{}";
+            break;
+        }
+        // Plain code-point order, independent of how the object stores its keys.
+        QStringList keys = object.keys();
+        std::sort(keys.begin(), keys.end());
+        out += "{\n";
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            writeIndent(out, depth + 1);
+            writeString(out, keys.at(i));
+            out += " : ";
+            writeValue(out, object.value(keys.at(i)), depth + 1);
+            out += i + 1 < keys.size() ? ",\n" : "\n";
+        }
+        writeIndent(out, depth);
+        out += '}';
+        break;
+    }
+    }
+}
+
+} // namespace
+
+QByteArray JSONFile::encode(const QJsonValue& value)
+{
+    QByteArray out;
+    writeValue(out, value, 0);
+    return out;
+}
+
+std::optional<QJsonValue> JSONFile::parse(const std::optional<QByteArray>& bytes)
+{
+    if (!bytes || bytes->isEmpty())
+        return std::nullopt;
+    QJsonParseError error{};
+    // Wrapping in an array lets a file hold any JSON value at its top, as the record decoders allow.
+    const QByteArray wrapped = '[' + *bytes + ']';
+    const QJsonDocument document = QJsonDocument::fromJson(wrapped, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
+        return std::nullopt;
+    return document.array().at(0);
+}
+
+std::optional<QByteArray> JSONFile::read(const QString& path)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+std::expected<void, FileError> JSONFile::write(const QByteArray& bytes, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(FileError{file.errorString()});
+    if (file.write(bytes) != bytes.size()) {
+        const QString description = file.errorString();
+        file.cancelWriting();
+        return std::unexpected(FileError{description});
+    }
+    if (!file.commit())
+        return std::unexpected(FileError{file.errorString()});
+    return {};
+}
+
+bool JSONFile::writeLogged(const QByteArray& bytes, const QString& path)
+{
+    const auto written = write(bytes, path);
+    if (written)
+        return true;
+    qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(path).fileName()),
+               qUtf8Printable(written.error().description));
+    return false;
+}
+
+bool JSONFile::isAwaitingDownload(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString placeholder = info.dir().filePath(u'.' + info.fileName() + QStringLiteral(".icloud"));
+    return QFileInfo::exists(placeholder);
+}

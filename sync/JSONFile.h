@@ -1,0 +1,84 @@
+#pragma once
+
+#include "JsonCoding.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <QString>
+
+#include <expected>
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcStorage)
+
+// Why a file could not be written; the description is the file system's own words.
+struct FileError
+{
+    QString description;
+    bool operator==(const FileError&) const = default;
+};
+
+// The one place where values become files and files become values. Every file Quorvalen keeps goes through
+// this encoder, this decoding rule and this atomic save, so all of them look and fail alike.
+class JSONFile
+{
+public:
+    JSONFile() = delete;
+
+    // The canonical form: pretty printed with two-space indents, keys sorted at every depth, "/" escaped,
+    // no trailing newline. Equal values always give identical bytes; snapshot signatures depend on that.
+    static QByteArray encode(const QJsonValue& value);
+
+    template<class T>
+    static QByteArray encode(const T& value)
+    {
+        return encode(Json::encode(value));
+    }
+
+    // The JSON tree of some bytes, or none for missing, empty or malformed bytes.
+    static std::optional<QJsonValue> parse(const std::optional<QByteArray>& bytes);
+
+    template<class T>
+    static std::optional<T> decode(const std::optional<QByteArray>& bytes)
+    {
+        const auto tree = parse(bytes);
+        if (!tree)
+            return std::nullopt;
+        auto value = Json::decode<T>(*tree);
+        if (!value)
+            return std::nullopt;
+        return std::move(*value);
+    }
+
+    // The whole file, or none when it cannot be read (missing, no permission, a folder).
+    static std::optional<QByteArray> read(const QString& path);
+
+    template<class T>
+    static std::optional<T> load(const QString& path)
+    {
+        return decode<T>(read(path));
+    }
+
+    // Writes the bytes atomically: readers see the old file or the new one, never half of either. Creates no
+    // folders.
+    static std::expected<void, FileError> write(const QByteArray& bytes, const QString& path);
+
+    template<class T>
+    static std::expected<void, FileError> save(const T& value, const QString& path)
+    {
+        return write(encode(value), path);
+    }
+
+    // Saves and logs a failure as "Could not save <file name>: <description>".
+    template<class T>
+    static bool saveLogged(const T& value, const QString& path)
+    {
+        return writeLogged(encode(value), path);
+    }
+    static bool writeLogged(const QByteArray& bytes, const QString& path);
+
+    // Whether a cloud folder still holds only a placeholder for the file. Linux has no cloud download status,
+    // so only the ".<name>.icloud" placeholder counts; there is no download to start.
+    static bool isAwaitingDownload(const QString& path);
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "HandlerRegistry.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <atomic>
+
+// A registry that answers from memory and counts the questions it is asked. Keys are content type
+// identifiers or "scheme:"-style association keys.
+class InMemoryRegistry : public HandlerRegistry
+{
+public:
+    void addApp(const AppRef& app)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_apps.append(app);
+    }
+    void setDefault(const Association& association, const std::optional<AppRef>& app)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (app)
+            m_defaults.insert(association.key(), *app);
+        else
+            m_defaults.remove(association.key());
+    }
+    void setCandidates(const Association& association, const QList<AppRef>& apps)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_candidates.insert(association.key(), apps);
+    }
+
+    std::optional<AppRef> defaultApplicationForType(const QString& type) const override
+    {
+        return lookupDefault(Association::contentType(type));
+    }
+    QList<AppRef> applicationsForType(const QString& type) const override
+    {
+        return lookupCandidates(Association::contentType(type));
+    }
+    std::optional<AppRef> defaultApplicationForScheme(const QString& scheme) const override
+    {
+        return lookupDefault(Association::urlScheme(scheme));
+    }
+    QList<AppRef> applicationsForScheme(const QString& scheme) const override
+    {
+        return lookupCandidates(Association::urlScheme(scheme));
+    }
+    std::optional<AppRef> application(const QString& bundleID) const override
+    {
+        QMutexLocker lock(&m_mutex);
+        ++bundleLookups;
+        for (const AppRef& app : m_apps)
+            if (app.bundleID == bundleID)
+                return app;
+        return std::nullopt;
+    }
+    std::optional<AppRef> applicationAt(const QUrl& url) const override
+    {
+        QMutexLocker lock(&m_mutex);
+        ++locationLookups;
+        for (const AppRef& app : m_apps)
+            if (app.url == url)
+                return app;
+        return std::nullopt;
+    }
+    void invalidate() override { ++invalidations; }
+    using HandlerRegistry::application;
+
+    mutable std::atomic_int defaultQueries{0};
+    mutable std::atomic_int candidateQueries{0};
+    mutable std::atomic_int bundleLookups{0};
+    mutable std::atomic_int locationLookups{0};
+    std::atomic_int invalidations{0};
+
+private:
+    std::optional<AppRef> lookupDefault(const Association& association) const
+    {
+        QMutexLocker lock(&m_mutex);
+        ++defaultQueries;
+        const auto it = m_defaults.constFind(association.key());
+        if (it == m_defaults.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+    QList<AppRef> lookupCandidates(const Association& association) const
+    {
+        QMutexLocker lock(&m_mutex);
+        ++candidateQueries;
+        return m_candidates.value(association.key());
+    }
+
+    mutable QMutex m_mutex;
+    QList<AppRef> m_apps;
+    QHash<QString, AppRef> m_defaults;
+    QHash<QString, QList<AppRef>> m_candidates;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QTest>
+
+// One fresh temporary home per test process, made before the first GLib, libsecret or standard-paths call:
+// HOME and every XDG folder point inside it, the system's MIME database is linked in, the machine's own
+// applications are not, and no test can reach the real user's files, settings or keyring.
+class TestHome
+{
+public:
+    TestHome() = delete;
+
+    static void setUpProcess();
+
+    static QString root();
+    static QString home();
+    static QString configHome();
+    static QString dataHome();
+    // The first entry of XDG_DATA_DIRS: fixture applications go into its applications folder.
+    static QString fixtureData();
+    static QString localDataDir();
+    static QString portableDataDir();
+    // A fresh empty folder inside the home, for a test case that needs its own.
+    static QString makeFolder(const QString& name);
+};
+
+// A QtTest main that sets the temporary home up first.
+#define QUORVALEN_TEST_MAIN(TestObject)                                                                        \
+    int main(int argc, char** argv)                                                                            \
+    {                                                                                                          \
+        TestHome::setUpProcess();                                                                              \
+        QCoreApplication app(argc, argv);                                                                      \
+        TestObject tc;                                                                                         \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                                  \
+    }

@@ -1,0 +1,230 @@
+#include "JSONFile.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A small record with every kind of member the stores use.
+struct Sample
+{
+    QString path;
+    std::optional<QString> note;
+    QDateTime when;
+    QByteArray blob;
+    QList<QString> tags;
+
+    bool operator==(const Sample&) const = default;
+
+    QJsonValue toJson() const
+    {
+        return Json::ObjectWriter()
+            .set(QStringLiteral("path"), path)
+            .setIfPresent(QStringLiteral("note"), note)
+            .set(QStringLiteral("when"), when)
+            .set(QStringLiteral("blob"), blob)
+            .set(QStringLiteral("tags"), tags);
+    }
+    static Decoded<Sample> fromJson(const QJsonValue& value, const QString& path)
+    {
+        Json::ObjectReader r(value, path);
+        Sample s;
+        s.path = r.required<QString>(QStringLiteral("path"));
+        s.note = r.optional<QString>(QStringLiteral("note"));
+        s.when = r.required<QDateTime>(QStringLiteral("when"));
+        s.blob = r.required<QByteArray>(QStringLiteral("blob"));
+        s.tags = r.optionalOrEmpty<QList<QString>>(QStringLiteral("tags"));
+        return r.finish(std::move(s));
+    }
+};
+
+struct AllOptional
+{
+    std::optional<QString> a;
+    std::optional<QList<QString>> b;
+    bool operator==(const AllOptional&) const = default;
+    QJsonValue toJson() const
+    {
+        return Json::ObjectWriter().setIfPresent(QStringLiteral("a"), a).setIfPresent(QStringLiteral("b"), b);
+    }
+    static Decoded<AllOptional> fromJson(const QJsonValue& value, const QString& path)
+    {
+        Json::ObjectReader r(value, path);
+        AllOptional v;
+        v.a = r.optional<QString>(QStringLiteral("a"));
+        v.b = r.optional<QList<QString>>(QStringLiteral("b"));
+        return r.finish(std::move(v));
+    }
+};
+
+Sample sample()
+{
+    return Sample{QStringLiteral("/Applications/Example.app"), std::nullopt,
+                  QDateTime(QDate(2025, 1, 31), QTime(9, 5), Qt::UTC), QByteArray("\x01\x02\xff", 3),
+                  {QStringLiteral("b"), QStringLiteral("a")}};
+}
+
+QByteArray bytes(const char* text)
+{
+    return QByteArray(text);
+}
+
+} // namespace
+
+class TestJSONFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void encode_isCanonicalGoldenBytes()
+    {
+        // The exact form every file has; signatures depend on it, so it never changes.
+        const QByteArray expected = bytes("{\n"
+                                          "  \"blob\" : \"AQL\\/\",\n"
+                                          "  \"path\" : \"\\/Applications\\/Example.app\",\n"
+                                          "  \"tags\" : [\n"
+                                          "    \"b\",\n"
+                                          "    \"a\"\n"
+                                          "  ],\n"
+                                          "  \"when\" : \"2025-01-31T09:05:00Z\"\n"
+                                          "}");
+        QCOMPARE(JSONFile::encode(sample()), expected);
+    }
+
+    void encode_nestedKeysSortedAndEscapes()
+    {
+        QJsonObject inner{{QStringLiteral("z"), 1}, {QStringLiteral("a"), QJsonArray{}}};
+        QJsonObject outer{{QStringLiteral("b"), inner},
+                          {QStringLiteral("a"), QStringLiteral("tab\tquote\"back\\ é\x01")},
+                          {QStringLiteral("c"), QJsonObject{}},
+                          {QStringLiteral("d"), 2.5},
+                          {QStringLiteral("e"), true},
+                          {QStringLiteral("f"), QJsonValue::Null}};
+        const QByteArray expected = QStringLiteral("{\n"
+                                                   "  \"a\" : \"tab\\tquote\\\"back\\\\ é\\u0001\",\n"
+                                                   "  \"b\" : {\n"
+                                                   "    \"a\" : [],\n"
+                                                   "    \"z\" : 1\n"
+                                                   "  },\n"
+                                                   "  \"c\" : {},\n"
+                                                   "  \"d\" : 2.5,\n"
+                                                   "  \"e\" : true,\n"
+                                                   "  \"f\" : null\n"
+                                                   "}")
+                                        .toUtf8();
+        QCOMPARE(JSONFile::encode(QJsonValue(outer)), expected);
+    }
+
+    void roundTrip_slashesAndDates()
+    {
+        const auto back = JSONFile::decode<Sample>(JSONFile::encode(sample()));
+        QVERIFY(back);
+        QCOMPARE(*back, sample());
+        // A hand-written file with plain slashes reads the same.
+        const auto plain = JSONFile::decode<Sample>(bytes(
+            R"({"path":"/Applications/Example.app","when":"2025-01-31T09:05:00Z","blob":"AQL/","tags":["b","a"]})"));
+        QVERIFY(plain);
+        QCOMPARE(*plain, sample());
+    }
+
+    void decode_rejects_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("fractional seconds")
+            << bytes(R"({"path":"x","when":"2025-01-31T09:05:00.5Z","blob":"AQL/"})");
+        QTest::newRow("date as number") << bytes(R"({"path":"x","when":760000000,"blob":"AQL/"})");
+        QTest::newRow("bad base64") << bytes(R"({"path":"x","when":"2025-01-31T09:05:00Z","blob":"AQ*/"})");
+        QTest::newRow("unpadded base64") << bytes(R"({"path":"x","when":"2025-01-31T09:05:00Z","blob":"AQ"})");
+        QTest::newRow("missing key") << bytes(R"({"when":"2025-01-31T09:05:00Z","blob":"AQL/"})");
+        QTest::newRow("wrong kind") << bytes(R"({"path":3,"when":"2025-01-31T09:05:00Z","blob":"AQL/"})");
+        QTest::newRow("wrong optional kind")
+            << bytes(R"({"path":"x","note":false,"when":"2025-01-31T09:05:00Z","blob":"AQL/"})");
+        QTest::newRow("not json") << bytes("{\"path\":");
+        QTest::newRow("array at top") << bytes("[]");
+        QTest::newRow("trailing garbage")
+            << bytes(R"({"path":"x","when":"2025-01-31T09:05:00Z","blob":"AQL/"} x)");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void decode_rejects()
+    {
+        QFETCH(QByteArray, input);
+        QVERIFY(!JSONFile::decode<Sample>(input));
+    }
+
+    void decode_noBytesGivesNothing()
+    {
+        QVERIFY(!JSONFile::decode<Sample>(std::nullopt));
+        QVERIFY(!JSONFile::decode<AllOptional>(QByteArray()));
+    }
+
+    void decode_allOptionalRecordFromEmptyObject()
+    {
+        const auto value = JSONFile::decode<AllOptional>(bytes("{}"));
+        QVERIFY(value);
+        QCOMPARE(*value, AllOptional{});
+        QCOMPARE(JSONFile::encode(AllOptional{}), bytes("{}"));
+    }
+
+    void save_twiceGivesIdenticalBytes()
+    {
+        const QString folder = TestHome::makeFolder(QStringLiteral("save"));
+        const QString path = folder + QStringLiteral("/sample.json");
+        QVERIFY(JSONFile::saveLogged(sample(), path));
+        const auto first = JSONFile::read(path);
+        QVERIFY(JSONFile::saveLogged(sample(), path));
+        QCOMPARE(JSONFile::read(path), first);
+        QCOMPARE(JSONFile::load<Sample>(path), std::optional<Sample>(sample()));
+    }
+
+    void saveLogged_missingFolderLogsAndFails()
+    {
+        const QString path = TestHome::makeFolder(QStringLiteral("missing")) + QStringLiteral("/nope/sample.json");
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save sample\\.json: .+")));
+        QVERIFY(!JSONFile::saveLogged(sample(), path));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void save_failureKeepsOldFile()
+    {
+        // A path under a regular file cannot be written, even as root.
+        const QString folder = TestHome::makeFolder(QStringLiteral("blocked"));
+        const QString path = folder + QStringLiteral("/sample.json");
+        QVERIFY(JSONFile::saveLogged(sample(), path));
+        const auto result = JSONFile::save(sample(), path + QStringLiteral("/inner.json"));
+        QVERIFY(!result);
+        QVERIFY(!result.error().description.isEmpty());
+        QCOMPARE(JSONFile::load<Sample>(path), std::optional<Sample>(sample()));
+    }
+
+    void load_unreadableReadsAsNothingWithoutLogging()
+    {
+        const QString folder = TestHome::makeFolder(QStringLiteral("load"));
+        QVERIFY(!JSONFile::load<Sample>(folder + QStringLiteral("/absent.json")));
+        QVERIFY(!JSONFile::load<Sample>(folder)); // a folder
+        QFile broken(folder + QStringLiteral("/broken.json"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("{ not json");
+        broken.close();
+        QVERIFY(!JSONFile::load<Sample>(broken.fileName()));
+    }
+
+    void isAwaitingDownload_placeholderOnly()
+    {
+        const QString folder = TestHome::makeFolder(QStringLiteral("cloud"));
+        const QString profiles = folder + QStringLiteral("/profiles.json");
+        QVERIFY(!JSONFile::isAwaitingDownload(profiles));
+        QFile placeholder(folder + QStringLiteral("/.profiles.json.icloud"));
+        QVERIFY(placeholder.open(QIODevice::WriteOnly));
+        placeholder.close();
+        QVERIFY(JSONFile::isAwaitingDownload(profiles));
+        QVERIFY(JSONFile::saveLogged(sample(), folder + QStringLiteral("/groups.json")));
+        QVERIFY(!JSONFile::isAwaitingDownload(folder + QStringLiteral("/groups.json")));
+    }
+};
+
+QUORVALEN_TEST_MAIN(TestJSONFile)
+#include "tst_jsonfile.moc"
