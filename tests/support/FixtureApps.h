@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Fixture applications in the temporary home: desktop entries whose Exec is a small script that records the
+// arguments it was started with, so a test can see exactly what reached the application.
+class FixtureApps
+{
+public:
+    FixtureApps() = delete;
+
+    struct Entry
+    {
+        QString id;             // desktop id without ".desktop", e.g. "org.example.Editor"
+        QString name;           // Name=
+        QStringList mimeTypes;  // MimeType= (content types, "x-scheme-handler/<scheme>" for schemes)
+        bool hidden = false;    // Hidden=true
+        bool noDisplay = false; // NoDisplay=true
+        QString execField = QStringLiteral("%U");
+    };
+
+    // Writes the entry into `folder` (default: the fixture data's applications folder) and returns its path.
+    // Call refreshDatabase() after the last entry: GIO ignores MimeType= until it has run.
+    static QString install(const Entry& entry, const QString& folder = {});
+    static QString applicationsFolder();
+    // Runs update-desktop-database on the folder (default: the fixture applications folder).
+    static void refreshDatabase(const QString& folder = {});
+
+    // The argument lists each launch of the app recorded, oldest first.
+    static QList<QStringList> recordedLaunches(const QString& id);
+    // Waits up to `timeoutMs` for at least `count` launches of the app to be recorded.
+    static bool waitForLaunches(const QString& id, int count, int timeoutMs = 5000);
+
+    static QString recorderScript();
+};
