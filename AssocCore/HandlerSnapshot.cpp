@@ -11,7 +11,7 @@ HandlerSnapshot HandlerSnapshot::signedWith(const IntegrityKey& key) const
 
 bool HandlerSnapshot::isSignedBy(const IntegrityKey& key) const
 {
-    return mac && key.isValid(mac, signedParts());
+    return key.isValid(mac, signedParts());
 }
 
 QList<QByteArray> HandlerSnapshot::signedParts() const

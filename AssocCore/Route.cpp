@@ -11,7 +11,7 @@ Route Route::signedWith(const IntegrityKey& key) const
 
 bool Route::isSignedBy(const IntegrityKey& key) const
 {
-    return mac && key.isValid(mac, signedParts());
+    return key.isValid(mac, signedParts());
 }
 
 QList<QByteArray> Route::signedParts() const
