@@ -1,11 +1,9 @@
 #include "AppRef.h"
 
+#include "ByName.h"
 #include "ports/BundleReading.h"
 
-#include <QCollator>
 #include <QFileInfo>
-
-#include <algorithm>
 
 QString AppRef::nameOf(const QUrl& url)
 {
@@ -49,9 +47,5 @@ size_t qHash(const AppRef& app, size_t seed)
 
 QList<AppRef> byName(QList<AppRef> apps)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(apps.begin(), apps.end(),
-                     [&](const AppRef& a, const AppRef& b) { return collator.compare(a.name, b.name) < 0; });
-    return apps;
+    return sortedByName(std::move(apps));
 }
