@@ -215,12 +215,14 @@ QCoro::Task<SwitchResult> switchTo(SyncSettings settings, SyncMode mode, std::op
     if (sameFolder(before.portable, after.portable))
         co_return after;
 
-    const QStringList names = settings.portableFileNames();
-    const QStringList failed = co_await Async::detached(
-        CancellationToken::none(), [mode, start, from = before.portable, to = after.portable, names](const CancellationToken&) {
-            return mode == SyncMode::off ? SyncSettings::bringBack(from, to, names)
-                                         : SyncSettings::carry(start, from, to, names);
-        });
+    // Named, not temporaries inside the co_await: GCC 12 mishandles the lifetime of those across suspension.
+    auto work = [mode, start, from = before.portable, to = after.portable,
+                 names = settings.portableFileNames()](const CancellationToken&) {
+        return mode == SyncMode::off ? SyncSettings::bringBack(from, to, names)
+                                     : SyncSettings::carry(start, from, to, names);
+    };
+    auto copying = Async::detached(CancellationToken::none(), std::move(work));
+    QStringList failed = co_await std::move(copying);
     if (failed.isEmpty())
         co_return after;
     stored.restore(defaults);
