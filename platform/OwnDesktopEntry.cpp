@@ -2,6 +2,7 @@
 
 #include "Resources.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,21 @@ std::optional<QString> installedLocation()
     return location;
 }
 
+// The Exec= line that starts the running executable. The desktop only counts an entry whose program it can
+// find, and an unregistered Quorvalen is by definition not on the PATH.
+QString execLine()
+{
+    QString quoted;
+    for (const QChar c : QCoreApplication::applicationFilePath()) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c == u'%' ? QStringLiteral("%%") : QString(c);
+    }
+    // Key files escape backslashes once more.
+    quoted.replace(u'\\', QStringLiteral("\\\\"));
+    return QStringLiteral("Exec=\"%1\" %U").arg(quoted);
+}
+
 } // namespace
 
 std::expected<QString, QString> OwnDesktopEntry::ensureRegistered()
@@ -37,9 +53,14 @@ std::expected<QString, QString> OwnDesktopEntry::ensureRegistered()
     QFile source(Resources::path(fileName));
     if (!source.open(QIODevice::ReadOnly))
         return std::unexpected(QStringLiteral("%1 could not be read: %2").arg(source.fileName(), source.errorString()));
+    QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
+    for (QString& line : lines) {
+        if (line.startsWith(QLatin1String("Exec=")))
+            line = execLine();
+    }
     QDir().mkpath(folder);
     QSaveFile entry(path);
-    if (!entry.open(QIODevice::WriteOnly) || entry.write(source.readAll()) < 0 || !entry.commit())
+    if (!entry.open(QIODevice::WriteOnly) || entry.write(lines.join(u'\n').toUtf8()) < 0 || !entry.commit())
         return std::unexpected(QStringLiteral("%1 could not be written: %2").arg(path, entry.errorString()));
 
     // The desktop ignores the entry's MimeType= until the folder's database has been refreshed.
