@@ -8,62 +8,15 @@
 #include "LaunchServicesTypes.h"
 #include "MimeContentTypes.h"
 #include "PlistReader.h"
+#include "PlistWriter.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
-#include <QTextStream>
-#include <QXmlStreamWriter>
 
 #include <cstdio>
 
 namespace {
-
-void writeValue(QXmlStreamWriter& xml, const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QVariantMap: {
-        xml.writeStartElement(QStringLiteral("dict"));
-        const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            xml.writeTextElement(QStringLiteral("key"), it.key());
-            writeValue(xml, it.value());
-        }
-        xml.writeEndElement();
-        break;
-    }
-    case QMetaType::QVariantList:
-        xml.writeStartElement(QStringLiteral("array"));
-        for (const QVariant& element : value.toList())
-            writeValue(xml, element);
-        xml.writeEndElement();
-        break;
-    case QMetaType::Bool: xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false")); break;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Int: xml.writeTextElement(QStringLiteral("integer"), value.toString()); break;
-    case QMetaType::Double: xml.writeTextElement(QStringLiteral("real"), value.toString()); break;
-    default: xml.writeTextElement(QStringLiteral("string"), value.toString()); break;
-    }
-}
-
-QByteArray xmlPlist(const QVariantMap& root)
-{
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(-1);
-    xml.writeStartDocument();
-    xml.writeDTD(QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
-    xml.writeStartElement(QStringLiteral("plist"));
-    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    writeValue(xml, root);
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return out;
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -107,7 +60,7 @@ int main(int argc, char** argv)
     }
     QVariantMap info = base->toMap();
     info.insert(declared.infoValues(info.value(QStringLiteral("CFBundleIdentifier")).toString()));
-    save(args[4], xmlPlist(info));
+    save(args[4], PlistWriter::xml(info));
 
     QByteArray desktop = readAll(args[3]);
     desktop.replace("@DECLARED_MIME_TYPES@", (declared.mimeTypes(bridge).join(u';') + u';').toUtf8());
