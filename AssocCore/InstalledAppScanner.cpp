@@ -1,6 +1,7 @@
 #include "InstalledAppScanner.h"
 
 #include "CancellationToken.h"
+#include "Text.h"
 #include "ports/BundleReading.h"
 
 #include <QDir>
@@ -49,17 +50,6 @@ QStringList texts(const QVariant& value)
             out.append(element.toString());
     }
     return out;
-}
-
-QString trimmed(const QString& text, auto isTrimmed)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmed(text.at(begin)))
-        ++begin;
-    while (end > begin && isTrimmed(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 // A desktop file id: the path below the applications folder, "/" turned into "-".
@@ -192,7 +182,7 @@ QSet<QString> InstalledAppScanner::declaredSchemes(const QVariantMap& info)
 
 QSet<QString> InstalledAppScanner::normalized(const QString& extension)
 {
-    const QString cleaned = trimmed(extension.toLower(), [](QChar c) { return c == u'.' || c == u' '; });
+    const QString cleaned = Text::trimmedOf(extension.toLower(), [](QChar c) { return c == u'.' || c == u' '; });
     if (cleaned.isEmpty() || cleaned == QLatin1String("*"))
         return {};
     return {cleaned};

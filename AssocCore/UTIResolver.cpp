@@ -1,5 +1,7 @@
 #include "UTIResolver.h"
 
+#include "Text.h"
+
 #include <QFileInfo>
 #include <QSet>
 
@@ -55,22 +57,8 @@ const QHash<QString, QStringList>& UTIResolver::companions()
 
 QString UTIResolver::normalize(const QString& text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    const QString lowered = text.mid(begin, end - begin).toLower();
-    begin = 0;
-    end = lowered.size();
-    const auto mark = [](QChar c) { return c == u'.' || c == u'*'; };
-    while (begin < end && mark(lowered.at(begin)))
-        ++begin;
-    while (end > begin && mark(lowered.at(end - 1)))
-        --end;
-    return lowered.mid(begin, end - begin);
+    const QString lowered = Text::trimmedOf(text, [](QChar c) { return c == u' ' || c == u'\t'; }).toLower();
+    return Text::trimmedOf(lowered, [](QChar c) { return c == u'.' || c == u'*'; });
 }
 
 std::optional<ResolvedTarget> UTIResolver::resolve(const QString& text) const

@@ -16,15 +16,6 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write fixture file");
-    file.write(bytes);
-}
-
 QVariantList list(std::initializer_list<QVariant> values)
 {
     return QVariantList(values);
@@ -39,7 +30,7 @@ QVariantMap declaring(std::initializer_list<QVariant> extensions)
 
 void writeApp(const QString& bundle, const QVariant& info)
 {
-    writeFile(bundle + QStringLiteral("/Contents/Info.plist"), PlistWriter::xml(info));
+    TestHome::writeFile(bundle + QStringLiteral("/Contents/Info.plist"), PlistWriter::xml(info));
 }
 
 std::shared_ptr<const BundleReading> reader()
@@ -170,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(check.open(QIODevice::ReadOnly));
         QVERIFY(check.read(6) == "bplist");
         writeApp(root + QStringLiteral("/List.app"), list({QStringLiteral("not"), QStringLiteral("a dictionary")}));
-        writeFile(root + QStringLiteral("/Garbage.app/Contents/Info.plist"), "garbage");
+        TestHome::writeFile(root + QStringLiteral("/Garbage.app/Contents/Info.plist"), "garbage");
         QDir().mkpath(root + QStringLiteral("/Empty.app"));
         QCOMPARE(scan({root}).extensions, set({QStringLiteral("xml1"), QStringLiteral("bin1")}));
     }
@@ -200,7 +191,7 @@ private Q_SLOTS:
         FixtureApps::install(entry(QStringLiteral("org.example.Gone"), {QStringLiteral("audio/flac")}, true), first);
         FixtureApps::install(entry(QStringLiteral("org.example.Gone"), {QStringLiteral("image/jpeg")}), second);
         // No application, no declarations.
-        writeFile(first + QStringLiteral("/org.example.Link.desktop"),
+        TestHome::writeFile(first + QStringLiteral("/org.example.Link.desktop"),
                   "[Desktop Entry]\nType=Link\nName=Link\nURL=https://example.org\nMimeType=image/bmp;\n");
 
         const DiscoveredTypes found = scan({first, second});

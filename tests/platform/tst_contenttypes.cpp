@@ -13,15 +13,6 @@ namespace {
 
 const QString declaredByUser = QStringLiteral("application/x-extension-qvdeclared");
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write fixture file");
-    file.write(bytes);
-}
-
 QStringList identifiers(const QList<TypeRef>& types)
 {
     QStringList out;
@@ -45,7 +36,7 @@ private Q_SLOTS:
         // The user declares a type the way a desktop declares one for an extension, before this process
         // first reads the database.
         const QString mime = TestHome::dataHome() + QStringLiteral("/mime");
-        writeFile(mime + QStringLiteral("/packages/user-extension-qvdeclared.xml"),
+        TestHome::writeFile(mime + QStringLiteral("/packages/user-extension-qvdeclared.xml"),
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                   "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
                   "  <mime-type type=\"application/x-extension-qvdeclared\">\n"
@@ -212,11 +203,11 @@ private Q_SLOTS:
     void contentTypeOfFiles()
     {
         const QString folder = TestHome::makeFolder(QStringLiteral("files"));
-        writeFile(folder + QStringLiteral("/notes.txt"), "hello\n");
+        TestHome::writeFile(folder + QStringLiteral("/notes.txt"), "hello\n");
         // PNG signature and header, no extension: known by content.
-        writeFile(folder + QStringLiteral("/picture"), QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));
-        writeFile(folder + QStringLiteral("/blob"), QByteArray::fromHex("00ff00fe01fd02fc03fb"));
-        writeFile(folder + QStringLiteral("/blob.qvzz"), QByteArray::fromHex("00ff00fe01fd02fc03fb"));
+        TestHome::writeFile(folder + QStringLiteral("/picture"), QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));
+        TestHome::writeFile(folder + QStringLiteral("/blob"), QByteArray::fromHex("00ff00fe01fd02fc03fb"));
+        TestHome::writeFile(folder + QStringLiteral("/blob.qvzz"), QByteArray::fromHex("00ff00fe01fd02fc03fb"));
         const auto at = [&](const QString& name) { return QUrl::fromLocalFile(folder + u'/' + name); };
 
         QCOMPARE(m_types->contentType(at(QStringLiteral("notes.txt")))->identifier, QStringLiteral("text/plain"));
