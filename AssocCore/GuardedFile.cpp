@@ -1,0 +1,44 @@
+#include "GuardedFile.h"
+
+std::optional<QByteArray> GuardedFile::read() const
+{
+    const auto bytes = JSONFile::read(m_path);
+    if (!m_ledger)
+        return bytes;
+    const auto verdict = m_ledger->verdict(name(), bytes);
+    return verdict.isTrusted() ? bytes : verdict.previous;
+}
+
+bool GuardedFile::writeBytes(const QByteArray& bytes) const
+{
+    if (!JSONFile::writeLogged(bytes, m_path))
+        return false;
+    if (m_ledger)
+        m_ledger->record(name(), JSONFile::read(m_path));
+    return true;
+}
+
+bool GuardedFile::hasOutsideChange() const
+{
+    return m_ledger && !m_ledger->verdict(name(), JSONFile::read(m_path)).isTrusted();
+}
+
+void GuardedFile::accept() const
+{
+    if (m_ledger)
+        m_ledger->record(name(), JSONFile::read(m_path));
+}
+
+void GuardedFile::discard() const
+{
+    if (!m_ledger)
+        return;
+    const auto verdict = m_ledger->verdict(name(), JSONFile::read(m_path));
+    if (verdict.isTrusted())
+        return;
+    if (verdict.previous)
+        (void)JSONFile::write(*verdict.previous, m_path);
+    else
+        QFile::remove(m_path);
+    m_ledger->record(name(), verdict.previous);
+}

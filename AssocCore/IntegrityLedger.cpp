@@ -1,0 +1,68 @@
+#include "IntegrityLedger.h"
+
+#include "JSONFile.h"
+
+#include <QDir>
+
+namespace {
+
+// One ledger entry: the recorded bytes (absent when the file did not exist) and their seal.
+struct Entry
+{
+    std::optional<QByteArray> content;
+    QByteArray mac;
+
+    QJsonValue toJson() const
+    {
+        return Json::ObjectWriter().setIfPresent(QStringLiteral("content"), content).set(QStringLiteral("mac"), mac);
+    }
+    static Decoded<Entry> fromJson(const QJsonValue& value, const QString& path)
+    {
+        Json::ObjectReader r(value, path);
+        Entry entry;
+        entry.content = r.optional<QByteArray>(QStringLiteral("content"));
+        entry.mac = r.required<QByteArray>(QStringLiteral("mac"));
+        return r.finish(std::move(entry));
+    }
+};
+
+} // namespace
+
+QList<QByteArray> IntegrityLedger::entryParts(const QString& fileName, const std::optional<QByteArray>& content)
+{
+    QByteArray presence;
+    if (content) {
+        presence.append('\x01');
+        presence.append(*content);
+    } else {
+        presence.append('\x00');
+    }
+    return {fileName.toUtf8(), presence};
+}
+
+IntegrityLedger::Verdict IntegrityLedger::verdict(const QString& fileName,
+                                                  const std::optional<QByteArray>& content) const
+{
+    const auto entry = JSONFile::load<Entry>(QDir(m_directory).filePath(fileName));
+    if (!entry) {
+        if (!content)
+            return Verdict::trusted();
+        if (m_key.isNew()) {
+            record(fileName, content);
+            return Verdict::trusted();
+        }
+        return Verdict::changed(std::nullopt);
+    }
+    if (!m_key.isValid(entry->mac, entryParts(fileName, entry->content)))
+        return Verdict::changed(std::nullopt);
+    if (entry->content == content)
+        return Verdict::trusted();
+    return Verdict::changed(entry->content);
+}
+
+void IntegrityLedger::record(const QString& fileName, const std::optional<QByteArray>& content) const
+{
+    QDir().mkpath(m_directory);
+    const Entry entry{content, m_key.mac(entryParts(fileName, content))};
+    JSONFile::saveLogged(entry, QDir(m_directory).filePath(fileName));
+}

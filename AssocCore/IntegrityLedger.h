@@ -1,0 +1,49 @@
+#pragma once
+
+#include "IntegrityKey.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Sealed copies of the guarded files' content as Quorvalen last wrote or accepted it. Reading a guarded file
+// compares its bytes with the copy: a match is trusted, anything else was changed outside Quorvalen.
+class IntegrityLedger
+{
+public:
+    struct Verdict
+    {
+        enum class Kind { Trusted, Changed };
+        Kind kind = Kind::Trusted;
+        // For a change: the recorded content when the entry is intact and holds some.
+        std::optional<QByteArray> previous;
+
+        static Verdict trusted() { return {}; }
+        static Verdict changed(std::optional<QByteArray> previous) { return {Kind::Changed, std::move(previous)}; }
+        bool isTrusted() const { return kind == Kind::Trusted; }
+        bool operator==(const Verdict&) const = default;
+    };
+
+    IntegrityLedger(const QString& directory, const IntegrityKey& key)
+        : m_directory(directory)
+        , m_key(key)
+    {
+    }
+
+    const QString& directory() const { return m_directory; }
+    const IntegrityKey& key() const { return m_key; }
+
+    // May record: with a new key, a file that has no entry yet is adopted as it is.
+    Verdict verdict(const QString& fileName, const std::optional<QByteArray>& content) const;
+    void record(const QString& fileName, const std::optional<QByteArray>& content) const;
+
+    // The parts an entry's seal covers: the file name, then 0x00 for no content or 0x01 and the content.
+    static QList<QByteArray> entryParts(const QString& fileName, const std::optional<QByteArray>& content);
+
+    bool operator==(const IntegrityLedger&) const = default;
+
+private:
+    QString m_directory;
+    IntegrityKey m_key;
+};

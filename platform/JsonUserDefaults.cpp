@@ -1,0 +1,103 @@
+#include "JsonUserDefaults.h"
+
+#include "JSONFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace {
+
+QVariant fromJson(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool: return value.toBool();
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        double whole = 0;
+        if (std::modf(number, &whole) == 0.0 && std::fabs(number) < 9007199254740992.0)
+            return static_cast<qint64>(number);
+        return number;
+    }
+    case QJsonValue::Array: {
+        QVariantList out;
+        for (const QJsonValue& element : value.toArray())
+            out.append(fromJson(element));
+        return out;
+    }
+    case QJsonValue::Object: {
+        QVariantMap out;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            out.insert(it.key(), fromJson(it.value()));
+        return out;
+    }
+    default: return {};
+    }
+}
+
+} // namespace
+
+JsonUserDefaults::JsonUserDefaults(const QString& path)
+    : m_path(path)
+{
+}
+
+QString JsonUserDefaults::standardPath(const QString& bundleIdentifier)
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(bundleIdentifier + QStringLiteral(".json"));
+}
+
+QVariantMap JsonUserDefaults::readAll() const
+{
+    const auto tree = JSONFile::parse(JSONFile::read(m_path));
+    if (!tree || !tree->isObject())
+        return {};
+    return fromJson(*tree).toMap();
+}
+
+std::optional<QVariant> JsonUserDefaults::value(const QString& key) const
+{
+    const QVariantMap all = readAll();
+    const auto it = all.constFind(key);
+    if (it == all.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void JsonUserDefaults::setValue(const QString& key, const QVariant& value)
+{
+    modify(key, value);
+}
+
+void JsonUserDefaults::remove(const QString& key)
+{
+    modify(key, std::nullopt);
+}
+
+void JsonUserDefaults::modify(const QString& key, const std::optional<QVariant>& value)
+{
+    QDir().mkpath(QFileInfo(m_path).path());
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(5000);
+    lock.tryLock(5000);
+    QVariantMap all = readAll();
+    if (value)
+        all.insert(key, *value);
+    else if (all.remove(key) == 0)
+        return;
+    JSONFile::writeLogged(JSONFile::encode(QJsonValue(QJsonObject::fromVariantMap(all))), m_path);
+}
+
+void JsonUserDefaults::removeDomain()
+{
+    QFile::remove(m_path);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "UserDefaults.h"
+
+#include <QString>
+
+// User defaults as one JSON object in a file (by default $XDG_CONFIG_HOME/<bundle identifier>.json). Every read
+// goes to the file and every write is a locked, atomic read-modify-write, because forward-only Quorvalen
+// processes share the settings with the main one.
+class JsonUserDefaults final : public UserDefaults
+{
+public:
+    explicit JsonUserDefaults(const QString& path);
+
+    static QString standardPath(const QString& bundleIdentifier);
+
+    std::optional<QVariant> value(const QString& key) const override;
+    void setValue(const QString& key, const QVariant& value) override;
+    void remove(const QString& key) override;
+
+    // Removes the whole settings file.
+    void removeDomain();
+
+    const QString& path() const { return m_path; }
+
+private:
+    QVariantMap readAll() const;
+    void modify(const QString& key, const std::optional<QVariant>& value);
+
+    QString m_path;
+};

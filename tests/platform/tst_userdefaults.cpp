@@ -1,0 +1,65 @@
+#include "JsonUserDefaults.h"
+#include "JSONFile.h"
+#include "TestHome.h"
+
+#include <QFile>
+#include <QTest>
+
+class TestUserDefaults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void standardPath_isInConfigHome()
+    {
+        QCOMPARE(JsonUserDefaults::standardPath(QStringLiteral("org.quorvalen.Quorvalen")),
+                 TestHome::configHome() + QStringLiteral("/org.quorvalen.Quorvalen.json"));
+    }
+
+    void valuesKeepTheirTypes()
+    {
+        const QString path = TestHome::makeFolder(QStringLiteral("types")) + QStringLiteral("/d.json");
+        JsonUserDefaults defaults(path);
+        QCOMPARE(defaults.value(QStringLiteral("routerMode")), std::nullopt);
+        QCOMPARE(defaults.boolValue(QStringLiteral("routerMode")), std::nullopt);
+        QVERIFY(!defaults.isTrue(QStringLiteral("routerMode")));
+
+        defaults.setValue(QStringLiteral("routerMode"), false);
+        defaults.setValue(QStringLiteral("syncMode"), QStringLiteral("custom"));
+        defaults.setValue(QStringLiteral("count"), qint64(3));
+        defaults.setValue(QStringLiteral("text"), QStringLiteral("true"));
+
+        // A second store on the same file (another process) sees every value with its type.
+        JsonUserDefaults other(path);
+        QCOMPARE(other.value(QStringLiteral("routerMode"))->typeId(), QMetaType::Bool);
+        QCOMPARE(other.boolValue(QStringLiteral("routerMode")), std::optional<bool>(false));
+        QCOMPARE(other.stringValue(QStringLiteral("syncMode")), std::optional<QString>(QStringLiteral("custom")));
+        QCOMPARE(other.value(QStringLiteral("count")), std::optional<QVariant>(QVariant(qint64(3))));
+        QCOMPARE(other.boolValue(QStringLiteral("text")), std::nullopt);
+        QCOMPARE(other.stringValue(QStringLiteral("routerMode")), std::nullopt);
+
+        other.remove(QStringLiteral("syncMode"));
+        QCOMPARE(defaults.value(QStringLiteral("syncMode")), std::nullopt);
+        const auto tree = JSONFile::parse(JSONFile::read(path));
+        QVERIFY(tree && tree->isObject());
+        QCOMPARE(tree->toObject().value(QStringLiteral("routerMode")), QJsonValue(false));
+    }
+
+    void unreadableFileReadsAsEmpty_andRemoveDomain()
+    {
+        const QString path = TestHome::makeFolder(QStringLiteral("broken")) + QStringLiteral("/d.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{ nope");
+        file.close();
+        JsonUserDefaults defaults(path);
+        QCOMPARE(defaults.value(QStringLiteral("x")), std::nullopt);
+        defaults.setValue(QStringLiteral("x"), true);
+        QCOMPARE(defaults.boolValue(QStringLiteral("x")), std::optional<bool>(true));
+        defaults.removeDomain();
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QUORVALEN_TEST_MAIN(TestUserDefaults)
+#include "tst_userdefaults.moc"
