@@ -7,7 +7,7 @@
 
 QString AppRef::nameOf(const QUrl& url)
 {
-    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    const QString path = filePathOf(url);
     if (path.endsWith(QLatin1String(".desktop"))) {
         if (const auto reader = BundleReading::installed()) {
             if (auto entryName = reader->displayName(path); entryName && !entryName->isEmpty())
