@@ -34,13 +34,6 @@ Case makeCase(bool isNewKey = false)
                 IntegrityLedger(folder + QStringLiteral("/integrity"), IntegrityKey(QByteArray(32, 'k'), isNewKey))};
 }
 
-void writeRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture");
-}
-
 std::optional<Handlers> onDisk(const QString& path)
 {
     return JSONFile::load<Handlers>(path);
@@ -97,7 +90,7 @@ private Q_SLOTS:
     void load_fileThatIsNotAMapStartsEmpty()
     {
         const Case c = makeCase();
-        writeRaw(c.file, R"([{"bundleID":"a","path":"b","name":"c"}])");
+        TestHome::writeFile(c.file, R"([{"bundleID":"a","path":"b","name":"c"}])");
         const FileBaselineStore store(c.file, std::nullopt);
         QVERIFY(store.all().isEmpty());
     }
@@ -145,7 +138,7 @@ private Q_SLOTS:
         // Below a regular file nothing can be written, even as root.
         const Case c = makeCase();
         const QString blocker = c.folder + QStringLiteral("/local");
-        writeRaw(blocker, "a file where the folder belongs");
+        TestHome::writeFile(blocker, "a file where the folder belongs");
         const QString file = blocker + QStringLiteral("/baselines.json");
         FileBaselineStore store(file, c.ledger);
 
@@ -166,7 +159,7 @@ private Q_SLOTS:
         // Adopted under a new key, so the ledger itself holds the broken bytes as trusted.
         const Case c = makeCase(true);
         const QByteArray handEdited = R"({"text/html": {"bundleID": "browser"}})";
-        writeRaw(c.file, handEdited);
+        TestHome::writeFile(c.file, handEdited);
         FileBaselineStore store(c.file, c.ledger);
         QVERIFY(store.all().isEmpty());
 

@@ -36,13 +36,6 @@ QString routesFile()
     return TestHome::makeFolder(QStringLiteral("routes")) + QStringLiteral("/routes.json");
 }
 
-void writeRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture");
-}
-
 QStringList typesOf(const QList<Route>& routes)
 {
     QStringList types;
@@ -98,7 +91,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, content);
         const QString file = routesFile();
-        writeRaw(file, content);
+        TestHome::writeFile(file, content);
         ScopedSignpostRecording recording;
         const FileRouteStore store(file, newKey);
         QVERIFY(store.all().isEmpty());
@@ -299,7 +292,7 @@ private Q_SLOTS:
         // Below a regular file nothing can be written, even as root.
         const QString folder = TestHome::makeFolder(QStringLiteral("blocked"));
         const QString blocker = folder + QStringLiteral("/local");
-        writeRaw(blocker, "a file where the folder belongs");
+        TestHome::writeFile(blocker, "a file where the folder belongs");
         const QString file = blocker + QStringLiteral("/routes.json");
         FileRouteStore store(file, oldKey);
 
@@ -317,7 +310,7 @@ private Q_SLOTS:
     {
         const QString file = routesFile();
         const QByteArray handEdited = R"([{"typeIdentifier":"application/pdf","targetBundleID":"viewer"}])";
-        writeRaw(file, handEdited);
+        TestHome::writeFile(file, handEdited);
         FileRouteStore store(file, oldKey);
         QVERIFY(store.all().isEmpty());
 
@@ -338,7 +331,7 @@ private Q_SLOTS:
         // move fails, even as root.
         const QString file =
             TestHome::makeFolder(QStringLiteral("long")) + u'/' + QString(240, u'r') + QStringLiteral(".json");
-        writeRaw(file, "not routes");
+        TestHome::writeFile(file, "not routes");
         FileRouteStore store(file, oldKey);
 
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("File name too long")));

@@ -34,13 +34,6 @@ QString fileIn(const QString& directory, const QString& name)
     return QDir(directory).filePath(name);
 }
 
-void writeRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture");
-}
-
 QStringList ids(const QList<HandlerSnapshot>& snapshots)
 {
     QStringList out;
@@ -182,12 +175,12 @@ private Q_SLOTS:
     void snapshots_skipsWhatCannotBeReadAndKeepsIt()
     {
         const QString dir = folder();
-        writeRaw(fileIn(dir, QStringLiteral("broken.json")), "{ broken");
+        TestHome::writeFile(fileIn(dir, QStringLiteral("broken.json")), "{ broken");
         QVERIFY(QDir(dir).mkdir(QStringLiteral("folder.json")));
         HandlerSnapshot fractional = snapshot(QStringLiteral("a1")).signedWith(oldKey);
         QJsonObject edited = fractional.toJson().toObject();
         edited.insert(QStringLiteral("date"), QStringLiteral("2025-03-01T12:00:00.5Z"));
-        writeRaw(fileIn(dir, QStringLiteral("a1.json")), JSONFile::encode(QJsonValue(edited)));
+        TestHome::writeFile(fileIn(dir, QStringLiteral("a1.json")), JSONFile::encode(QJsonValue(edited)));
         const auto before = tree(dir);
 
         FileSnapshotStore store(dir, newKey, 0);
@@ -272,7 +265,7 @@ private Q_SLOTS:
         const QString victim = QDir::cleanPath(dir + u'/' + id + QStringLiteral(".json"));
         if (victim.startsWith(root)) {
             QVERIFY(QDir().mkpath(QFileInfo(victim).path()));
-            writeRaw(victim, "victim");
+            TestHome::writeFile(victim, "victim");
         }
         const HandlerSnapshot hostile = snapshot(id, 100);
         QVERIFY(JSONFile::saveLogged(hostile.signedWith(oldKey), fileIn(dir, QStringLiteral("innocent.json"))));
@@ -298,7 +291,7 @@ private Q_SLOTS:
         // Below a regular file nothing can be listed or written, even as root.
         const QString root = folder();
         const QString blocker = root + QStringLiteral("/local");
-        writeRaw(blocker, "a file where the folder belongs");
+        TestHome::writeFile(blocker, "a file where the folder belongs");
         FileSnapshotStore store(blocker + QStringLiteral("/snapshots"), oldKey, 20);
         QVERIFY(store.snapshots().isEmpty());
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save a1\\.json: .+")));

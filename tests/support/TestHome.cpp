@@ -106,3 +106,10 @@ QString TestHome::makeFolder(const QString& name)
 {
     return makePath(QStringLiteral("cases/") + name + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
+
+void TestHome::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write fixture %s", qUtf8Printable(path));
+}
