@@ -637,6 +637,33 @@ private Q_SLOTS:
                               QStringLiteral("begin:Revert"), QStringLiteral("end:Revert")}));
     }
 
+    // "Apply" spans the snapshot's save too.
+    void signposts_applyEndsAfterTheSnapshotIsSaved()
+    {
+        class WatchingStore final : public SnapshotStoring
+        {
+        public:
+            explicit WatchingStore(const ScopedSignpostRecording& recording)
+                : m_recording(recording)
+            {}
+            void save(const HandlerSnapshot&) override { eventsAtSave = m_recording.events(); }
+            QList<HandlerSnapshot> snapshots() override { return {}; }
+            void deleteSnapshot(const HandlerSnapshot&) override {}
+            QStringList eventsAtSave;
+
+        private:
+            const ScopedSignpostRecording& m_recording;
+        };
+
+        ScopedSignpostRecording recording;
+        Rig rig;
+        auto store = std::make_shared<WatchingStore>(recording);
+        AssociationEngine engine(rig.registry, rig.writer, rig.routes, store, proxy, false);
+        QCoro::waitFor(engine.apply(targets({QStringLiteral("pdf")}), viewer, QString()));
+        QCOMPARE(store->eventsAtSave, QStringList{QStringLiteral("begin:Apply")});
+        QCOMPARE(recording.events().last(), QStringLiteral("end:Apply"));
+    }
+
     // Two extensions of one content type: the second target finds what the first just wrote, yet the snapshot
     // must hold what was there before the change, so a revert brings the old app back.
     void revert_restoresTheStateBeforeTargetsSharingAType_data()
