@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A folder of text tables: one "<language>.lproj" folder per language, each holding the table file, or (for a
+// language folder opened on its own) the table file at the top. Every text Quorvalen shows is read from one
+// such bundle, module(), in the user's language.
+class ResourceBundle
+{
+public:
+    static QString tableFileName();
+
+    // The bundle at a folder; none when the folder does not exist.
+    static std::optional<ResourceBundle> open(const QString& path);
+
+    // Quorvalen's resource bundle, found on first use (see BundleFinder) and kept for the whole run. No bundle
+    // stops the process.
+    static const ResourceBundle& module();
+    // The English folder of module() opened as a bundle of its own, or null when there is none.
+    static const ResourceBundle* english();
+
+    QString path() const { return m_path; }
+
+    // The path of "<name>.<type>" inside the bundle, when it exists.
+    std::optional<QString> pathForResource(const QString& name, const QString& type) const;
+
+    // The languages the bundle carries (the names of its ".lproj" folders).
+    QStringList localizations() const;
+
+    // The language whose table is read for the user's languages (QLocale().uiLanguages(), in order): each
+    // tag as given ("pt-BR"), then shortened to its language ("pt"); then English. None when the bundle
+    // carries none of these; its own top-level table is read then.
+    std::optional<QString> preferredLocalization() const;
+
+    // The text of a key in the user's language; the key itself when the table has no text for it.
+    QString localizedString(const QString& key) const;
+
+private:
+    explicit ResourceBundle(QString path)
+        : m_path(std::move(path))
+    {
+    }
+
+    QString m_path;
+};
