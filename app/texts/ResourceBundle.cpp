@@ -57,6 +57,33 @@ TableCache& tableCache()
 
 const QString lprojSuffix = QStringLiteral(".lproj");
 
+// The forms of a language tag to look for, most specific first: "pt-Latn-BR" gives itself, "pt-BR", "pt-Latn"
+// and "pt".
+QStringList tagForms(QString tag)
+{
+    tag.replace(u'_', u'-');
+    const QStringList parts = tag.split(u'-', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return {};
+    const QString& language = parts.first();
+    QString script;
+    QString region;
+    for (const QString& part : parts.sliced(1)) {
+        if (part.size() == 4 && script.isEmpty() && region.isEmpty())
+            script = part;
+        else if ((part.size() == 2 || part.size() == 3) && region.isEmpty())
+            region = part;
+    }
+    QStringList forms{parts.join(u'-')};
+    if (!region.isEmpty())
+        forms.append(language + u'-' + region);
+    if (!script.isEmpty())
+        forms.append(language + u'-' + script);
+    forms.append(language);
+    forms.removeDuplicates();
+    return forms;
+}
+
 } // namespace
 
 QString ResourceBundle::tableFileName()
@@ -120,14 +147,10 @@ std::optional<QString> ResourceBundle::preferredLocalization() const
         }
         return std::nullopt;
     };
-    for (QString tag : QLocale().uiLanguages()) {
-        tag.replace(u'_', u'-');
-        // "zh-Hans-CN", then "zh-Hans", then "zh".
-        while (!tag.isEmpty()) {
-            if (const std::optional<QString> name = carried(tag))
+    for (const QString& tag : QLocale().uiLanguages()) {
+        for (const QString& form : tagForms(tag)) {
+            if (const std::optional<QString> name = carried(form))
                 return name;
-            const qsizetype dash = tag.lastIndexOf(u'-');
-            tag = dash > 0 ? tag.first(dash) : QString();
         }
     }
     return carried(QStringLiteral("en"));

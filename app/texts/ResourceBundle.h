@@ -31,7 +31,7 @@ public:
     QStringList localizations() const;
 
     // The language whose table is read for the user's languages (QLocale().uiLanguages(), in order): each
-    // tag as given ("pt-BR"), then shortened to its language ("pt"); then English. None when the bundle
+    // tag with its region ("pt-BR"), then its language alone ("pt"); then English. None when the bundle
     // carries none of these; its own top-level table is read then.
     std::optional<QString> preferredLocalization() const;
 
