@@ -1,15 +1,13 @@
 #include "AppRef.h"
 
+#include "ByName.h"
 #include "ports/BundleReading.h"
 
-#include <QCollator>
 #include <QFileInfo>
-
-#include <algorithm>
 
 QString AppRef::nameOf(const QUrl& url)
 {
-    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    const QString path = filePathOf(url);
     if (path.endsWith(QLatin1String(".desktop"))) {
         if (const auto reader = BundleReading::installed()) {
             if (auto entryName = reader->displayName(path); entryName && !entryName->isEmpty())
@@ -49,9 +47,5 @@ size_t qHash(const AppRef& app, size_t seed)
 
 QList<AppRef> byName(QList<AppRef> apps)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(apps.begin(), apps.end(),
-                     [&](const AppRef& a, const AppRef& b) { return collator.compare(a.name, b.name) < 0; });
-    return apps;
+    return sortedByName(std::move(apps));
 }

@@ -15,6 +15,8 @@ struct AppRef
 
     // Lists identify apps by bundle identifier; equality compares every field.
     const QString& id() const { return bundleID; }
+    // The file-system path of a location, percent-escapes decoded.
+    static QString filePathOf(const QUrl& url) { return url.isLocalFile() ? url.toLocalFile() : url.path(); }
 
     // The name people see for the application at a location: a desktop entry's Name in the current locale,
     // otherwise the last path component without its extension ("Editor.app" gives "Editor").

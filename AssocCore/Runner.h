@@ -23,7 +23,7 @@ struct Runner
     // The form in which a chosen application is recorded; the path has its percent-escapes decoded.
     explicit Runner(const AppRef& app)
         : bundleID(app.bundleID)
-        , path(app.url.isLocalFile() ? app.url.toLocalFile() : app.url.path())
+        , path(AppRef::filePathOf(app.url))
         , name(app.name)
     {
     }

@@ -170,3 +170,31 @@ bool JSONFile::isAwaitingDownload(const QString& path)
     const QString placeholder = info.dir().filePath(u'.' + info.fileName() + QStringLiteral(".icloud"));
     return QFileInfo::exists(placeholder);
 }
+
+QString JSONFile::setAsideName(const QString& path, const QDateTime& when)
+{
+    const QFileInfo info(path);
+    const QString stamp = when.toString(QStringLiteral("yyyy-MM-dd HHmmss"));
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    // A second file set aside in the same second gets " 2", " 3", … so none replaces another.
+    for (int n = 1;; ++n) {
+        const QString counter = n == 1 ? QString() : u' ' + QString::number(n);
+        const QString candidate =
+            info.dir().filePath(base + QStringLiteral(" (unreadable ") + stamp + counter + u')' + suffix);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+bool JSONFile::setAside(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    QFile file(path);
+    if (file.rename(setAsideName(path, QDateTime::currentDateTime())))
+        return true;
+    qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(path).fileName()),
+               qUtf8Printable(QStringLiteral("the unreadable file could not be moved aside (%1)").arg(file.errorString())));
+    return false;
+}

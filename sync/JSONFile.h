@@ -3,6 +3,7 @@
 #include "JsonCoding.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonValue>
 #include <QLoggingCategory>
 #include <QString>
@@ -77,6 +78,22 @@ public:
         return writeLogged(encode(value), path);
     }
     static bool writeLogged(const QByteArray& bytes, const QString& path);
+
+    // Before a save replaces a file: a file that exists but does not decode as T is moved aside in its folder
+    // as "<name> (unreadable YYYY-MM-DD HHMMSS).json", so a save never destroys what a person could still
+    // repair by hand. False (and logged) when it could not be moved: the save must not go ahead.
+    template<class T>
+    static bool setAsideIfUnreadable(const QString& path)
+    {
+        const auto bytes = read(path);
+        if (!bytes || decode<T>(bytes))
+            return true;
+        return setAside(path);
+    }
+    // Moves the file aside under the "unreadable" name; true when it was moved or is gone.
+    static bool setAside(const QString& path);
+    // The free "unreadable" name for a file at a given time.
+    static QString setAsideName(const QString& path, const QDateTime& when);
 
     // Whether a cloud folder still holds only a placeholder for the file. Linux has no cloud download status,
     // so only the ".<name>.icloud" placeholder counts; there is no download to start.

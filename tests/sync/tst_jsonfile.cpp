@@ -212,6 +212,35 @@ private Q_SLOTS:
         QVERIFY(!JSONFile::load<Sample>(broken.fileName()));
     }
 
+    void setAsideIfUnreadable_keepsWhatCannotBeRead()
+    {
+        const QString folder = TestHome::makeFolder(QStringLiteral("aside"));
+        const QString path = folder + QStringLiteral("/routes.json");
+        QVERIFY(JSONFile::setAsideIfUnreadable<Sample>(path)); // nothing there
+        QVERIFY(JSONFile::saveLogged(sample(), path));
+        QVERIFY(JSONFile::setAsideIfUnreadable<Sample>(path)); // readable: stays
+        QVERIFY(QFile::exists(path));
+
+        for (int i = 0; i < 2; ++i) {
+            QFile broken(path);
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("{ hand edited");
+            broken.close();
+            QVERIFY(JSONFile::setAsideIfUnreadable<Sample>(path));
+            QVERIFY(!QFile::exists(path));
+        }
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("routes (unreadable *).json")}, QDir::Files);
+        QCOMPARE(aside.size(), 2);
+        for (const QString& name : aside) {
+            QVERIFY(QRegularExpression(QStringLiteral(R"(^routes \(unreadable \d{4}-\d{2}-\d{2} \d{6}( \d+)?\)\.json$)"))
+                        .match(name).hasMatch());
+            QCOMPARE(JSONFile::read(QDir(folder).filePath(name)), std::optional<QByteArray>("{ hand edited"));
+        }
+        const QDateTime when(QDate(2025, 1, 31), QTime(9, 5, 7));
+        QCOMPARE(QFileInfo(JSONFile::setAsideName(path, when)).fileName(),
+                 QStringLiteral("routes (unreadable 2025-01-31 090507).json"));
+    }
+
     void isAwaitingDownload_placeholderOnly()
     {
         const QString folder = TestHome::makeFolder(QStringLiteral("cloud"));

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Association.h"
+#include "JsonCoding.h"
+#include "Target.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+// How one target stood before a change: who held its association, and where its route pointed.
+struct HandlerSnapshotEntry
+{
+    Target target;
+    Association association;
+    std::optional<QString> previousBundleID = std::nullopt;
+    std::optional<QString> previousPath = std::nullopt;
+    // Quorvalen itself held the association (router mode).
+    bool wasProxied = false;
+    // The app the content type's route named at the time.
+    std::optional<QString> previousRouteBundleID = std::nullopt;
+
+    bool operator==(const HandlerSnapshotEntry&) const = default;
+
+    QJsonValue toJson() const;
+    // Also reads the older form, which named the target by "ext" and the association by "typeIdentifier".
+    static Decoded<HandlerSnapshotEntry> fromJson(const QJsonValue& value, const QString& path);
+};
+
+size_t qHash(const HandlerSnapshotEntry& entry, size_t seed = 0);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "HandlerSnapshot.h"
+
+#include <QList>
+
+#include <optional>
+
+// The before-change records that let the user undo a change. Used on the GUI thread only.
+class SnapshotStoring
+{
+public:
+    virtual ~SnapshotStoring() = default;
+
+    virtual void save(const HandlerSnapshot& snapshot) = 0;
+    // Newest first.
+    virtual QList<HandlerSnapshot> snapshots() = 0;
+    virtual void deleteSnapshot(const HandlerSnapshot& snapshot) = 0;
+
+    // The newest snapshot, if there is one.
+    std::optional<HandlerSnapshot> latest();
+
+protected:
+    SnapshotStoring() = default;
+    SnapshotStoring(const SnapshotStoring&) = default;
+    SnapshotStoring& operator=(const SnapshotStoring&) = default;
+};
