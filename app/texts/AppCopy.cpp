@@ -356,3 +356,60 @@ QString AppCopy::Integrity::settingsDetail(const QString& list) { return format(
 
 QString AppCopy::Dispatcher::noApp(const QString& fileName) { return format(dispatcher_noApp, {fileName}); }
 QString AppCopy::Dispatcher::openIn(const QString& appName) { return format(dispatcher_openIn, {appName}); }
+
+QString AppCopy::Changelog::kind(::Changelog::Kind kind)
+{
+    switch (kind) {
+    case ::Changelog::Kind::Fix:
+        return text(changelog_fix);
+    case ::Changelog::Kind::Improved:
+        return text(changelog_improved);
+    case ::Changelog::Kind::New:
+        return text(changelog_new);
+    }
+    return {};
+}
+
+namespace {
+
+struct BuiltInName
+{
+    QString key;
+    // The English text, or the key itself when the category is not built in.
+    QString english;
+    bool isBuiltIn() const { return english != key; }
+};
+
+BuiltInName builtInName(const FileGroup& group)
+{
+    const QString key = QStringLiteral(QUORVALEN_APPCOPY_GROUP_PREFIX) + group.id;
+    const ResourceBundle* english = ResourceBundle::english();
+    return {key, english ? english->localizedString(key) : key};
+}
+
+} // namespace
+
+QList<FileGroup> AppCopy::Group::localized(const QList<FileGroup>& groups)
+{
+    QList<FileGroup> out = groups;
+    for (FileGroup& group : out) {
+        const BuiltInName builtIn = builtInName(group);
+        if (!builtIn.isBuiltIn() || group.name != builtIn.english)
+            continue;
+        const QString local = text(builtIn.key);
+        if (local != builtIn.key)
+            group.name = local;
+    }
+    return out;
+}
+
+QList<FileGroup> AppCopy::Group::stored(const QList<FileGroup>& groups)
+{
+    QList<FileGroup> out = groups;
+    for (FileGroup& group : out) {
+        const BuiltInName builtIn = builtInName(group);
+        if (builtIn.isBuiltIn() && group.name == text(builtIn.key))
+            group.name = builtIn.english;
+    }
+    return out;
+}

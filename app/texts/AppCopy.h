@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppCopyKeys.h"
+#include "Changelog.h"
+#include "FileGroup.h"
 #include "Target.h"
 
 #include <QList>
@@ -186,5 +188,20 @@ namespace Dispatcher {
 QString noApp(const QString& fileName);
 QString openIn(const QString& appName);
 } // namespace Dispatcher
+
+namespace Changelog {
+// The label of a kind of change in the release notes.
+QString kind(::Changelog::Kind kind);
+} // namespace Changelog
+
+// Built-in categories are stored under their English names and shown in the user's language. A category is
+// built in when the English table has a text for "group." and its id; a name the user has changed is left
+// as typed. Only names change, never ids, kinds, targets or the order.
+namespace Group {
+// For categories just read: unchanged built-in names in the user's language.
+QList<FileGroup> localized(const QList<FileGroup>& groups);
+// For categories about to be written: built-in names still in the user's language back in English.
+QList<FileGroup> stored(const QList<FileGroup>& groups);
+} // namespace Group
 
 } // namespace AppCopy
