@@ -2,6 +2,7 @@
 #include "BundleFinder.h"
 #include "ResourceBundle.h"
 #include "TestHome.h"
+#include "TextFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,26 +69,6 @@ group.other = Andere Dateien
 group.images = Bilder
 )";
 
-void writeTable(const QString& bundle, const QString& language, const QByteArray& content)
-{
-    const QString folder = QDir(bundle).filePath(language + QStringLiteral(".lproj"));
-    QDir().mkpath(folder);
-    QFile file(QDir(folder).filePath(ResourceBundle::tableFileName()));
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write a fixture table");
-    file.write(content);
-}
-
-class LocaleScope
-{
-public:
-    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(m_previous); }
-
-private:
-    QLocale m_previous = QLocale();
-};
-
 FileGroup group(const QString& id, const QString& name)
 {
     return FileGroup{id, name, Target::Kind::FileExtension, {Target::ext(QStringLiteral("png"))}};
@@ -115,8 +96,7 @@ private Q_SLOTS:
     {
         const QString resources = TestHome::makeFolder(QStringLiteral("resources"));
         m_bundle = QDir(resources).filePath(BundleFinder::bundleName());
-        writeTable(m_bundle, QStringLiteral("en"), englishTable);
-        writeTable(m_bundle, QStringLiteral("de"), germanTable);
+        writeTextBundle(resources, {{QStringLiteral("en"), englishTable}, {QStringLiteral("de"), germanTable}});
         qputenv("QUORVALEN_RESOURCES_DIR", QFile::encodeName(resources));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(ResourceBundle::module().path(), QFileInfo(m_bundle).absoluteFilePath());
@@ -147,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(AppCopy::Picker::revertToDefault(), QStringLiteral("REVERT"));
 
         // The table is repaired and the user's language changes: formatted texts follow, plain texts do not.
-        writeTable(m_bundle, QStringLiteral("en"), QByteArray(englishTable) + "jump.button = Jump\n");
+        writeTextTable(m_bundle, QStringLiteral("en"), QByteArray(englishTable) + "jump.button = Jump\n");
         QCOMPARE(ResourceBundle::module().localizedString(QStringLiteral("jump.button")), QStringLiteral("Jump"));
         QCOMPARE(AppCopy::Jump::button(), QStringLiteral("jump.button"));
 

@@ -2,6 +2,7 @@
 #include "ResourceBundle.h"
 #include "Resources.h"
 #include "TestHome.h"
+#include "TextFixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,32 +13,6 @@
 namespace {
 
 const char* const childCase = "QUORVALEN_TEXTS_CHILD_CASE";
-
-// Writes a resource bundle with one table per language into `folder`.
-QString writeBundle(const QString& folder, const QHash<QString, QString>& tables)
-{
-    const QString bundle = QDir(folder).filePath(BundleFinder::bundleName());
-    QDir().mkpath(bundle);
-    for (auto it = tables.begin(); it != tables.end(); ++it) {
-        const QString lproj = QDir(bundle).filePath(it.key() + QStringLiteral(".lproj"));
-        QDir().mkpath(lproj);
-        QFile file(QDir(lproj).filePath(ResourceBundle::tableFileName()));
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write a fixture table");
-        file.write(it.value().toUtf8());
-    }
-    return bundle;
-}
-
-class LocaleScope
-{
-public:
-    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(m_previous); }
-
-private:
-    QLocale m_previous = QLocale();
-};
 
 } // namespace
 
@@ -51,8 +26,8 @@ private Q_SLOTS:
         const QString installed = TestHome::makeFolder(QStringLiteral("installed"));
         const QString beside = TestHome::makeFolder(QStringLiteral("beside"));
         const QString executable = TestHome::makeFolder(QStringLiteral("executable"));
-        const QString inInstalled = writeBundle(installed, {});
-        const QString inExecutable = writeBundle(executable, {});
+        const QString inInstalled = writeTextBundle(installed, {});
+        const QString inExecutable = writeTextBundle(executable, {});
 
         QCOMPARE(BundleFinder::locate({installed, beside, executable}), inInstalled);
         QCOMPARE(BundleFinder::locate({beside, std::nullopt, executable}), inExecutable);
@@ -101,8 +76,8 @@ private Q_SLOTS:
 
     void localizedString_missingKeyReadsAsTheKey()
     {
-        const QString bundlePath = writeBundle(TestHome::makeFolder(QStringLiteral("missing")),
-                                               {{QStringLiteral("en"), QStringLiteral("common.ok = OK\n")}});
+        const QString bundlePath = writeTextBundle(TestHome::makeFolder(QStringLiteral("missing")),
+                                               {{QStringLiteral("en"), QByteArray("common.ok = OK\n")}});
         const LocaleScope english{QLocale(QLocale::English, QLocale::UnitedStates)};
         const std::optional<ResourceBundle> bundle = ResourceBundle::open(bundlePath);
         QVERIFY(bundle);
@@ -134,11 +109,11 @@ private Q_SLOTS:
         QFETCH(QStringList, carried);
         QFETCH(QLocale, locale);
         QFETCH(QString, expected);
-        QHash<QString, QString> tables;
+        QHash<QString, QByteArray> tables;
         for (const QString& language : carried)
-            tables.insert(language, QStringLiteral("which = ") + language);
+            tables.insert(language, "which = " + language.toUtf8());
         const std::optional<ResourceBundle> bundle =
-            ResourceBundle::open(writeBundle(TestHome::makeFolder(QStringLiteral("languages")), tables));
+            ResourceBundle::open(writeTextBundle(TestHome::makeFolder(QStringLiteral("languages")), tables));
         QVERIFY(bundle);
         const LocaleScope scope{locale};
         const QString read = bundle->localizedString(QStringLiteral("which"));
@@ -147,20 +122,20 @@ private Q_SLOTS:
 
     void localizedString_followsATableChangedOnDisk()
     {
-        const QString bundlePath = writeBundle(TestHome::makeFolder(QStringLiteral("changed")),
-                                               {{QStringLiteral("en"), QStringLiteral("a = 1\n")}});
+        const QString bundlePath = writeTextBundle(TestHome::makeFolder(QStringLiteral("changed")),
+                                               {{QStringLiteral("en"), QByteArray("a = 1\n")}});
         const LocaleScope english{QLocale(QLocale::English)};
         const std::optional<ResourceBundle> bundle = ResourceBundle::open(bundlePath);
         QCOMPARE(bundle->localizedString(QStringLiteral("b")), QStringLiteral("b"));
-        writeBundle(QFileInfo(bundlePath).path(), {{QStringLiteral("en"), QStringLiteral("a = 1\nb = 2\n")}});
+        writeTextBundle(QFileInfo(bundlePath).path(), {{QStringLiteral("en"), QByteArray("a = 1\nb = 2\n")}});
         QCOMPARE(bundle->localizedString(QStringLiteral("b")), QStringLiteral("2"));
     }
 
     void englishFolder_opensAsABundleOfItsOwn()
     {
-        const QString withEnglish = writeBundle(TestHome::makeFolder(QStringLiteral("en")),
-                                                {{QStringLiteral("en"), QStringLiteral("group.other = Other Files\n")},
-                                                 {QStringLiteral("de"), QStringLiteral("group.other = Andere\n")}});
+        const QString withEnglish = writeTextBundle(TestHome::makeFolder(QStringLiteral("en")),
+                                                {{QStringLiteral("en"), QByteArray("group.other = Other Files\n")},
+                                                 {QStringLiteral("de"), QByteArray("group.other = Andere\n")}});
         const LocaleScope german{QLocale(QLocale::German)};
         const std::optional<ResourceBundle> bundle = ResourceBundle::open(withEnglish);
         const std::optional<QString> englishPath = bundle->pathForResource(QStringLiteral("en"), QStringLiteral("lproj"));
@@ -170,8 +145,8 @@ private Q_SLOTS:
         QCOMPARE(english->localizedString(QStringLiteral("group.other")), QStringLiteral("Other Files"));
         QCOMPARE(bundle->localizedString(QStringLiteral("group.other")), QStringLiteral("Andere"));
 
-        const QString withoutEnglish = writeBundle(TestHome::makeFolder(QStringLiteral("no-en")),
-                                                   {{QStringLiteral("de"), QStringLiteral("group.other = Andere\n")}});
+        const QString withoutEnglish = writeTextBundle(TestHome::makeFolder(QStringLiteral("no-en")),
+                                                   {{QStringLiteral("de"), QByteArray("group.other = Andere\n")}});
         QCOMPARE(ResourceBundle::open(withoutEnglish)->pathForResource(QStringLiteral("en"), QStringLiteral("lproj")),
                  std::nullopt);
     }
