@@ -3,14 +3,16 @@
 #include "BundleFinder.h"
 #include "TextTable.h"
 
-#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,8 +22,7 @@ class TableCache
 public:
     std::shared_ptr<const TextTable> table(const QString& path)
     {
-        const QFileInfo info(path);
-        const Stamp stamp{info.exists(), info.size(), info.lastModified()};
+        const Stamp stamp = stampOf(path);
         QMutexLocker lock(&m_mutex);
         Entry& entry = m_entries[path];
         if (!entry.table || !(entry.stamp == stamp)) {
@@ -36,9 +37,20 @@ private:
     {
         bool exists = false;
         qint64 size = 0;
-        QDateTime modified;
+        qint64 modifiedSeconds = 0;
+        qint64 modifiedNanoseconds = 0;
         bool operator==(const Stamp&) const = default;
     };
+
+    // Asked at every lookup, so a plain stat(2) rather than a QFileInfo and its time-zone work.
+    static Stamp stampOf(const QString& path)
+    {
+        struct stat status;
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            return {};
+        return {true, static_cast<qint64>(status.st_size), static_cast<qint64>(status.st_mtim.tv_sec),
+                static_cast<qint64>(status.st_mtim.tv_nsec)};
+    }
     struct Entry
     {
         Stamp stamp;
@@ -95,7 +107,13 @@ std::optional<ResourceBundle> ResourceBundle::open(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return std::nullopt;
-    return ResourceBundle(QFileInfo(path).absoluteFilePath());
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QStringList languages;
+    const QStringList folders =
+        QDir(absolute).entryList({u'*' + lprojSuffix}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& folder : folders)
+        languages.append(folder.chopped(lprojSuffix.size()));
+    return ResourceBundle(absolute, languages);
 }
 
 const ResourceBundle& ResourceBundle::module()
@@ -125,16 +143,6 @@ std::optional<QString> ResourceBundle::pathForResource(const QString& name, cons
     if (!QFileInfo::exists(path))
         return std::nullopt;
     return path;
-}
-
-QStringList ResourceBundle::localizations() const
-{
-    QStringList names;
-    const QStringList folders =
-        QDir(m_path).entryList({u'*' + lprojSuffix}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& folder : folders)
-        names.append(folder.chopped(lprojSuffix.size()));
-    return names;
 }
 
 std::optional<QString> ResourceBundle::preferredLocalization() const

@@ -27,8 +27,8 @@ public:
     // The path of "<name>.<type>" inside the bundle, when it exists.
     std::optional<QString> pathForResource(const QString& name, const QString& type) const;
 
-    // The languages the bundle carries (the names of its ".lproj" folders).
-    QStringList localizations() const;
+    // The languages the bundle carries (the names of its ".lproj" folders), as they were when it was opened.
+    QStringList localizations() const { return m_localizations; }
 
     // The language whose table is read for the user's languages (QLocale().uiLanguages(), in order): each
     // tag with its region ("pt-BR"), then its language alone ("pt"); then English. None when the bundle
@@ -39,10 +39,12 @@ public:
     QString localizedString(const QString& key) const;
 
 private:
-    explicit ResourceBundle(QString path)
+    ResourceBundle(QString path, QStringList localizations)
         : m_path(std::move(path))
+        , m_localizations(std::move(localizations))
     {
     }
 
     QString m_path;
+    QStringList m_localizations;
 };
