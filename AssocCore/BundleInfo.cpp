@@ -6,10 +6,15 @@ namespace {
 QMutex mainMutex;
 BundleInfo& mainInfo()
 {
-    static BundleInfo info{QStringLiteral("org.quorvalen.Quorvalen"), {}, {}};
+    static BundleInfo info{BundleInfo::builtInIdentifier(), {}, {}};
     return info;
 }
 } // namespace
+
+QString BundleInfo::builtInIdentifier()
+{
+    return QStringLiteral("org.quorvalen.Quorvalen");
+}
 
 BundleInfo BundleInfo::main()
 {

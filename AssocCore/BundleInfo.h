@@ -16,6 +16,9 @@ struct BundleInfo
     bool contains(const QString& key) const { return info.contains(key); }
     QVariant value(const QString& key) const { return info.value(key); }
 
+    // The identifier Quorvalen is built with, for a bundle that names none.
+    static QString builtInIdentifier();
+
     static BundleInfo main();
     static void setMain(const BundleInfo& info);
 

@@ -1,8 +1,144 @@
 #include "IntegrityKey.h"
 
+#include "BundleInfo.h"
+#include "Locations.h"
+#include "ports/Keychain.h"
+
+#include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QtEndian>
+
+Q_LOGGING_CATEGORY(lcIntegrity, "org.quorvalen.Quorvalen.integrity", QtWarningMsg)
+
+namespace {
+
+// Exactly the key bytes or nothing; a longer file is not read to its end.
+std::optional<QByteArray> readKeyFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(IntegrityKey::keySize + 1);
+    if (bytes.size() != IntegrityKey::keySize)
+        return std::nullopt;
+    return bytes;
+}
+
+// Created owner-only from the first byte on, replacing whatever was there; true when all bytes were written.
+bool writeKeyFile(const QString& path, const QByteArray& key)
+{
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    const bool written = file.write(key) == key.size() && file.flush();
+    file.close();
+    if (!written)
+        QFile::remove(path);
+    return written;
+}
+
+// An item of any other length is treated as unreadable, status 0.
+Keychain::Lookup lookupKey(Keychain& keychain, const QString& service)
+{
+    Keychain::Lookup item = keychain.lookup(service, IntegrityKey::keychainAccount);
+    if (const auto* found = std::get_if<Keychain::Found>(&item); found && found->data.size() != IntegrityKey::keySize)
+        return Keychain::Unreadable{0};
+    return item;
+}
+
+void logUnreadable(int status)
+{
+    qCCritical(lcIntegrity, "Integrity key unreadable: %d", status);
+}
+
+void logNotStored(int status)
+{
+    qCCritical(lcIntegrity, "Integrity key not stored: %d", status);
+}
+
+// Key-file mode: the file is the only home; a new key counts as new even when it could not be written.
+IntegrityKey fileKey(const QString& path)
+{
+    if (const auto bytes = readKeyFile(path))
+        return IntegrityKey(*bytes, false);
+    const QByteArray key = IntegrityKey::randomKeyBytes();
+    writeKeyFile(path, key);
+    return IntegrityKey(key, true);
+}
+
+// No keychain answers: the key is kept in the file so the next run still has it.
+IntegrityKey fallbackKey(const QString& path, const QByteArray& key)
+{
+    return IntegrityKey(key, writeKeyFile(path, key));
+}
+
+// A key file outside key-file mode was written by a run that had no keychain. It stays the key; it moves into
+// the keychain when that answers and has no item, and the file goes only once the keychain holds it.
+IntegrityKey movedKey(const QString& path, const QByteArray& key, const QString& service, Keychain& keychain)
+{
+    const Keychain::Lookup item = lookupKey(keychain, service);
+    if (std::holds_alternative<Keychain::Missing>(item)) {
+        const Keychain::AddResult added =
+            keychain.add(service, IntegrityKey::keychainAccount, IntegrityKey::keychainLabel, key);
+        if (std::holds_alternative<Keychain::Added>(added))
+            QFile::remove(path);
+        else if (const auto* refused = std::get_if<Keychain::Refused>(&added))
+            logNotStored(refused->status);
+    } else if (const auto* found = std::get_if<Keychain::Found>(&item)) {
+        // The same key in both places: an earlier move stored it but could not delete the file.
+        if (found->data == key)
+            QFile::remove(path);
+    } else if (const auto* unreadable = std::get_if<Keychain::Unreadable>(&item)) {
+        logUnreadable(unreadable->status);
+    }
+    return IntegrityKey(key, false);
+}
+
+} // namespace
+
+IntegrityKey IntegrityKey::live(const QString& localFolder, const BundleInfo& bundle, Keychain& keychain)
+{
+    const QString keyFile = Locations(localFolder, QString()).integrityKeyFile();
+    if (bundle.contains(dataFolderInfoKey))
+        return fileKey(keyFile);
+
+    const QString service = keychainService(bundle);
+    if (const auto fileBytes = readKeyFile(keyFile))
+        return movedKey(keyFile, *fileBytes, service, keychain);
+
+    const Keychain::Lookup item = lookupKey(keychain, service);
+    if (const auto* found = std::get_if<Keychain::Found>(&item))
+        return IntegrityKey(found->data, false);
+    if (const auto* unreadable = std::get_if<Keychain::Unreadable>(&item)) {
+        // The item is left as it is; the next run meets it again.
+        logUnreadable(unreadable->status);
+        return IntegrityKey(randomKeyBytes(), false);
+    }
+    const QByteArray key = randomKeyBytes();
+    if (std::holds_alternative<Keychain::Unavailable>(item))
+        return fallbackKey(keyFile, key);
+
+    const Keychain::AddResult added = keychain.add(service, keychainAccount, keychainLabel, key);
+    if (std::holds_alternative<Keychain::Added>(added))
+        return IntegrityKey(key, true);
+    if (const auto* refused = std::get_if<Keychain::Refused>(&added)) {
+        logNotStored(refused->status);
+        return IntegrityKey(key, false);
+    }
+    return fallbackKey(keyFile, key);
+}
+
+void IntegrityKey::remove(const BundleInfo& bundle, Keychain& keychain)
+{
+    keychain.remove(keychainService(bundle), keychainAccount);
+}
+
+QString IntegrityKey::keychainService(const BundleInfo& bundle)
+{
+    return bundle.identifier.isEmpty() ? BundleInfo::builtInIdentifier() : bundle.identifier;
+}
 
 QByteArray IntegrityKey::randomKeyBytes()
 {

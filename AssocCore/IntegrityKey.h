@@ -2,22 +2,45 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLoggingCategory>
+#include <QString>
 
 #include <optional>
+
+struct BundleInfo;
+class Keychain;
+
+Q_DECLARE_LOGGING_CATEGORY(lcIntegrity)
 
 // The one secret of an installation: a 256-bit key that signs routes and snapshots and seals the ledger's
 // entries, always as HMAC-SHA256 over framed parts. `isNew` says this run created and stored the key, so data
 // older than any key is adopted rather than reported as changed outside Quorvalen.
+//
+// Where the key lives: with "QuorvalenDataFolder" in the bundle's Info values, only in the file "integrity-key" of
+// the local data folder. Otherwise in the keychain under the bundle's identifier; a key file found there (left by
+// a run without a keychain) is the key and moves into the keychain once one answers and holds no item; and when
+// no keychain answers at all, the key is kept in that file rather than lost at the end of the run.
 class IntegrityKey
 {
 public:
     static constexpr qsizetype keySize = 32;
+    static inline const QString keychainAccount = QStringLiteral("routing-integrity");
+    static inline const QString keychainLabel = QStringLiteral("Quorvalen routing integrity");
+    static inline const QString dataFolderInfoKey = QStringLiteral("QuorvalenDataFolder");
 
     IntegrityKey(const QByteArray& key, bool isNew)
         : m_key(key)
         , m_isNew(isNew)
     {
     }
+
+    // Loads or creates the key; never fails. A key that can be neither read nor kept serves this run only
+    // (`isNew` false) and the failure is logged. May block on the keychain: call it once, before any window.
+    static IntegrityKey live(const QString& localFolder, const BundleInfo& bundle, Keychain& keychain);
+    // Deletes the keychain item of that bundle, whatever the outcome.
+    static void remove(const BundleInfo& bundle, Keychain& keychain);
+    // The keychain service of a bundle: its identifier, else the built-in one.
+    static QString keychainService(const BundleInfo& bundle);
 
     // A fresh key from the system's cryptographic random source.
     static QByteArray randomKeyBytes();

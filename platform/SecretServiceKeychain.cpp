@@ -1,0 +1,141 @@
+#include "SecretServiceKeychain.h"
+
+#include <gio/gio.h>
+#include <libsecret/secret.h>
+
+#include <memory>
+
+namespace {
+
+// Frozen: items written by any earlier version are found only under this name and these attributes.
+const SecretSchema* schema()
+{
+    static const SecretSchema frozen = [] {
+        SecretSchema s{};
+        s.name = "org.quorvalen.Quorvalen.GenericPassword";
+        s.flags = SECRET_SCHEMA_NONE;
+        s.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        s.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return s;
+    }();
+    return &frozen;
+}
+
+struct ErrorFree
+{
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPointer = std::unique_ptr<GError, ErrorFree>;
+
+struct ValueUnref
+{
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using ValuePointer = std::unique_ptr<SecretValue, ValueUnref>;
+
+int statusOf(const GError& error)
+{
+    if (error.domain == SECRET_ERROR)
+        return 1000 + error.code;
+    if (error.domain == G_DBUS_ERROR)
+        return 2000 + error.code;
+    if (error.domain == G_IO_ERROR)
+        return 3000 + error.code;
+    return 9000 + error.code;
+}
+
+// A call that timed out may have met a service that is there but slow: that is not counted as absent.
+bool noServiceAnswers(const GError& error)
+{
+    if (error.domain == G_IO_ERROR)
+        return error.code != G_IO_ERROR_TIMED_OUT;
+    if (error.domain != G_DBUS_ERROR)
+        return false;
+    switch (error.code) {
+    case G_DBUS_ERROR_SERVICE_UNKNOWN:
+    case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+    case G_DBUS_ERROR_NO_SERVER:
+    case G_DBUS_ERROR_DISCONNECTED:
+    case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+    case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+    case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+    case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+    case G_DBUS_ERROR_SPAWN_FAILED:
+    case G_DBUS_ERROR_SPAWN_SETUP_FAILED:
+    case G_DBUS_ERROR_SPAWN_CONFIG_INVALID:
+    case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+    case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+    case G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID:
+    case G_DBUS_ERROR_SPAWN_FILE_INVALID:
+    case G_DBUS_ERROR_SPAWN_NO_MEMORY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// gnome-keyring, started without a login keyring and unable to prompt for one, names a default collection that
+// does not exist and answers with "unknown method" for it.
+bool noDefaultCollection(const GError& error)
+{
+    return (error.domain == SECRET_ERROR && error.code == SECRET_ERROR_NO_SUCH_OBJECT)
+        || (error.domain == G_DBUS_ERROR
+            && (error.code == G_DBUS_ERROR_UNKNOWN_METHOD || error.code == G_DBUS_ERROR_UNKNOWN_OBJECT));
+}
+
+constexpr const char* end = nullptr;
+
+} // namespace
+
+Keychain::Lookup SecretServiceKeychain::lookup(const QString& service, const QString& account)
+{
+    const QByteArray serviceText = service.toUtf8();
+    const QByteArray accountText = account.toUtf8();
+    GError* raw = nullptr;
+    const ValuePointer value(secret_password_lookup_binary_sync(schema(), nullptr, &raw, "service",
+                                                                serviceText.constData(), "account",
+                                                                accountText.constData(), end));
+    const ErrorPointer error(raw);
+    if (error) {
+        if (noServiceAnswers(*error))
+            return Unavailable{};
+        return Unreadable{statusOf(*error)};
+    }
+    if (!value)
+        return Missing{};
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    return Found{QByteArray(bytes, static_cast<qsizetype>(length))};
+}
+
+Keychain::AddResult SecretServiceKeychain::add(const QString& service, const QString& account, const QString& label,
+                                               const QByteArray& data)
+{
+    const QByteArray serviceText = service.toUtf8();
+    const QByteArray accountText = account.toUtf8();
+    const QByteArray labelText = label.toUtf8();
+    const ValuePointer value(secret_value_new(data.constData(), data.size(), "application/octet-stream"));
+    GError* raw = nullptr;
+    const bool stored = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, labelText.constData(),
+                                                          value.get(), nullptr, &raw, "service",
+                                                          serviceText.constData(), "account",
+                                                          accountText.constData(), end);
+    const ErrorPointer error(raw);
+    if (stored)
+        return Added{};
+    if (!error)
+        return Refused{0};
+    if (noServiceAnswers(*error) || noDefaultCollection(*error))
+        return Unavailable{};
+    return Refused{statusOf(*error)};
+}
+
+void SecretServiceKeychain::remove(const QString& service, const QString& account)
+{
+    const QByteArray serviceText = service.toUtf8();
+    const QByteArray accountText = account.toUtf8();
+    GError* raw = nullptr;
+    secret_password_clear_sync(schema(), nullptr, &raw, "service", serviceText.constData(), "account",
+                               accountText.constData(), end);
+    const ErrorPointer error(raw);
+}

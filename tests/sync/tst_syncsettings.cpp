@@ -1,0 +1,95 @@
+#include "InMemoryDefaults.h"
+#include "Sync/SyncSettings.h"
+#include "TestHome.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTest>
+
+namespace {
+
+void write(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestSyncFolderLibrary : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The time stamp follows the user's locale, taken once per process; pin one with Western digits.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void displace_namesTheTimeAndNeverCollides()
+    {
+        const QString folder = TestHome::makeFolder(QStringLiteral("displace"));
+        const QDateTime at(QDate(2025, 1, 31), QTime(9, 5, 42));
+        const QStringList expected{QStringLiteral("groups (replaced 2025-01-31 0905).json"),
+                                   QStringLiteral("groups (replaced 2025-01-31 0905 2).json"),
+                                   QStringLiteral("groups (replaced 2025-01-31 0905 3).json")};
+        const QString path = folder + QStringLiteral("/groups.json");
+        for (int round = 0; round < 3; ++round) {
+            write(path, QByteArray::number(round));
+            QCOMPARE(Sync::SyncSettings::displace(path, at), std::optional<QString>(folder + u'/' + expected[round]));
+        }
+        QStringList sorted = expected;
+        sorted.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), sorted);
+        for (int round = 0; round < 3; ++round)
+            QCOMPARE(read(folder + u'/' + expected[round]), QByteArray::number(round));
+
+        write(folder + QStringLiteral("/notes"), "plain");
+        QCOMPARE(Sync::SyncSettings::displace(folder + QStringLiteral("/notes"), at),
+                 std::optional<QString>(folder + QStringLiteral("/notes (replaced 2025-01-31 0905)")));
+        QCOMPARE(Sync::SyncSettings::displace(folder + QStringLiteral("/absent.json"), at), std::nullopt);
+    }
+
+    // The library knows only what it is told: its own file names and variables, and no older key at all.
+    void withoutLegacyKey_usesOnlyWhatItIsTold()
+    {
+        const auto defaults = std::make_shared<InMemoryDefaults>();
+        defaults->setValue(QStringLiteral("iCloudSyncEnabled"), true);
+        const Sync::SyncSettings settings(QStringLiteral("Other"), {QStringLiteral("a.json"), QStringLiteral("b.json")},
+                                          QStringLiteral("T_LOCAL"), QStringLiteral("T_PORTABLE"), std::nullopt, defaults);
+        QCOMPARE(settings.mode(), Sync::SyncMode::off);
+
+        const QString local = TestHome::makeFolder(QStringLiteral("local"));
+        const QString chosen = TestHome::makeFolder(QStringLiteral("chosen"));
+        write(local + QStringLiteral("/a.json"), "local a");
+        write(local + QStringLiteral("/b.json"), "local b");
+        write(local + QStringLiteral("/groups.json"), "not one of its files");
+        write(chosen + QStringLiteral("/a.json"), "chosen a");
+        const Sync::SwitchResult result = QCoro::waitFor(
+            settings.apply(Sync::SyncMode::custom, chosen, Sync::SyncStart::adoptCloud, {{QStringLiteral("T_LOCAL"), local}}));
+        QVERIFY(result.has_value());
+        QCOMPARE(*result, (SyncLocations{local, chosen}));
+        QCOMPARE(defaults->value(QStringLiteral("syncMode")), std::optional<QVariant>(QStringLiteral("custom")));
+        QCOMPARE(defaults->value(QStringLiteral("iCloudSyncEnabled")), std::optional<QVariant>(true));
+        QCOMPARE(settings.mode(), Sync::SyncMode::custom);
+        QCOMPARE(QDir(chosen).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral("a.json"), QStringLiteral("b.json")}));
+        QCOMPARE(read(chosen + QStringLiteral("/a.json")), "chosen a");
+        QCOMPARE(read(chosen + QStringLiteral("/b.json")), "local b");
+        QCOMPARE(Sync::rawValue(Sync::SyncMode::iCloud), QStringLiteral("iCloud"));
+        QCOMPARE(Sync::syncModeFromRawValue(QStringLiteral("Custom")), std::nullopt);
+    }
+};
+
+QUORVALEN_TEST_MAIN(TestSyncFolderLibrary)
+#include "tst_syncsettings.moc"
