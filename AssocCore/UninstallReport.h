@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+// What handing the recorded handlers back did, entry by entry.
+struct UninstallReport
+{
+    // Association keys whose recorded app was written back.
+    QStringList restored;
+    // Association keys whose recorded app already was the handler.
+    QStringList unchanged;
+    // Recorded names of apps that could not be found, each once, in the order first met.
+    QStringList missingApps;
+    // Association keys whose write failed.
+    QStringList failed;
+
+    // Restored and unchanged keys do not matter; anything missing or failed does.
+    bool isClean() const { return missingApps.isEmpty() && failed.isEmpty(); }
+
+    bool operator==(const UninstallReport&) const = default;
+};

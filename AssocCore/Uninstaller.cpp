@@ -1,0 +1,171 @@
+#include "Uninstaller.h"
+
+#include "Async.h"
+#include "FileSnapshotStore.h"
+#include "HandlerSnapshot.h"
+#include "JSONFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const QString snapshotsFolder = QStringLiteral("snapshots");
+const QString integrityFolder = QStringLiteral("integrity");
+
+QString standardized(const QString& folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The named files and the copies a save set aside for them, nothing else; sub-folders are never touched.
+void removeNamed(const QString& folder, const QStringList& names)
+{
+    const QDir dir(folder);
+    for (const QString& entry : entries(folder)) {
+        const bool ours = std::ranges::any_of(names, [&](const QString& name) {
+            return entry == name || Uninstaller::isSetAsideCopy(entry, name);
+        });
+        if (ours && QFileInfo(dir.filePath(entry)).isFile())
+            QFile::remove(dir.filePath(entry));
+    }
+}
+
+// Fails, as it should, while anything is left in the folder.
+void removeIfEmpty(const QString& folder)
+{
+    QDir().rmdir(folder);
+}
+
+// A snapshot file is named by its id and reads as a snapshot; a person's own file there is neither.
+void removeSnapshots(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& entry : entries(folder)) {
+        const QString path = dir.filePath(entry);
+        const QFileInfo info(path);
+        if (!info.isFile() || info.suffix() != QStringLiteral("json")
+            || !FileSnapshotStore::isPlainID(info.completeBaseName()))
+            continue;
+        if (JSONFile::load<HandlerSnapshot>(path))
+            QFile::remove(path);
+    }
+    removeIfEmpty(folder);
+}
+
+} // namespace
+
+Uninstaller::Uninstaller(std::shared_ptr<HandlerRegistry> registry, std::shared_ptr<HandlerWriter> writer,
+                         std::shared_ptr<const BaselineStoring> baselines, Locations locations)
+    : m_registry(std::move(registry))
+    , m_writer(std::move(writer))
+    , m_baselines(std::move(baselines))
+    , m_locations(std::move(locations))
+{}
+
+QCoro::Task<int> Uninstaller::changedAssociationCount() const
+{
+    // Taken here, on the caller's thread; the count itself only asks the registry, which is safe anywhere.
+    const QMap<QString, Runner> recorded = m_baselines->all();
+    const std::shared_ptr<const HandlerRegistry> registry = m_registry;
+    auto count = [registry, recorded](const CancellationToken&) {
+        int changed = 0;
+        for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+            const auto app = registry->application(it.value());
+            if (app && !registry->isHandler(*app, Association::fromKey(it.key())))
+                ++changed;
+        }
+        return changed;
+    };
+    // A token of its own: nothing the caller cancels reaches the count.
+    return Async::detached(CancellationToken(), count);
+}
+
+QCoro::Task<UninstallReport> Uninstaller::restoreBaselines(Progress progress) const
+{
+    return restore(*this, std::move(progress));
+}
+
+QCoro::Task<UninstallReport> Uninstaller::restore(Uninstaller self, Progress progress)
+{
+    // Apps installed, moved or removed since the cache was filled must be looked up afresh.
+    self.m_registry->invalidate();
+    // QMap keeps its keys in plain code-unit order, which is the order of the restore.
+    const QMap<QString, Runner> recorded = self.m_baselines->all();
+
+    UninstallReport report;
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+        const QString& key = it.key();
+        const Runner& runner = it.value();
+        const Association association = Association::fromKey(key);
+        if (progress)
+            progress(key);
+        const auto app = self.m_registry->application(runner);
+        if (!app) {
+            if (!report.missingApps.contains(runner.name))
+                report.missingApps.append(runner.name);
+            continue;
+        }
+        if (self.m_registry->isHandler(*app, association)) {
+            report.unchanged.append(key);
+            continue;
+        }
+        auto writing = self.m_writer->setDefaultApplication(*app, association);
+        const HandlerResult written = co_await std::move(writing);
+        (written ? report.restored : report.failed).append(key);
+    }
+    co_return report;
+}
+
+const QStringList& Uninstaller::localFileNames()
+{
+    static const QStringList names{QStringLiteral("routes.json"), QStringLiteral("baselines.json"),
+                                   QStringLiteral("integrity-key")};
+    return names;
+}
+
+bool Uninstaller::isSetAsideCopy(const QString& entry, const QString& fileName)
+{
+    const QFileInfo name(fileName);
+    if (name.suffix() != QStringLiteral("json"))
+        return false;
+    const QRegularExpression pattern(
+        QStringLiteral("^%1 \\(unreadable \\d{4}-\\d{2}-\\d{2} \\d{6}( \\d+)?\\)\\.json$")
+            .arg(QRegularExpression::escape(name.completeBaseName())));
+    return pattern.match(entry).hasMatch();
+}
+
+void Uninstaller::removeFiles(bool includeSynced) const
+{
+    const bool portableIsLocal = standardized(m_locations.portable) == standardized(m_locations.local);
+    if (includeSynced && !portableIsLocal) {
+        const QDir portable(m_locations.portable);
+        for (const QString& name : Locations::portableFileNames())
+            QFile::remove(portable.filePath(name));
+        // Only the data folder Quorvalen made goes; a folder the user chose stays, even empty.
+        if (QFileInfo(standardized(m_locations.portable)).fileName() == Locations::folderName()
+            && entries(m_locations.portable).isEmpty())
+            removeIfEmpty(m_locations.portable);
+    }
+
+    const QString& local = m_locations.local;
+    QStringList names = localFileNames();
+    if (portableIsLocal)
+        names += Locations::portableFileNames();
+    removeNamed(local, names);
+    removeSnapshots(QDir(local).filePath(snapshotsFolder));
+    // The ledger keeps one entry per guarded file, under that file's name.
+    const QString integrity = QDir(local).filePath(integrityFolder);
+    removeNamed(integrity, localFileNames() + Locations::portableFileNames());
+    removeIfEmpty(integrity);
+    removeIfEmpty(local);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "BaselineStoring.h"
+#include "HandlerRegistry.h"
+#include "HandlerWriter.h"
+#include "Locations.h"
+#include "UninstallReport.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// Hands every association back to the first handler Quorvalen saw for it, and removes Quorvalen's own files.
+class Uninstaller
+{
+public:
+    // Called with each association key before it is handled.
+    using Progress = std::function<void(const QString&)>;
+
+    Uninstaller(std::shared_ptr<HandlerRegistry> registry, std::shared_ptr<HandlerWriter> writer,
+                std::shared_ptr<const BaselineStoring> baselines, Locations locations);
+
+    const std::shared_ptr<HandlerRegistry>& registry() const { return m_registry; }
+    const std::shared_ptr<HandlerWriter>& writer() const { return m_writer; }
+    const std::shared_ptr<const BaselineStoring>& baselines() const { return m_baselines; }
+    const Locations& locations() const { return m_locations; }
+
+    // How many recorded apps are installed and are not the handler now. Counted off the GUI thread; the
+    // caller going away does not stop the count.
+    QCoro::Task<int> changedAssociationCount() const;
+
+    // Writes each recorded app back, in plain key order, one write at a time. Missing apps and failed writes
+    // are reported, never fatal.
+    QCoro::Task<UninstallReport> restoreBaselines(Progress progress = {}) const;
+
+    // Removes Quorvalen's own files: from the portable folder too when `includeSynced`. Only files and folders
+    // Quorvalen itself makes are removed, each by name, and a folder only once it is empty: the data folders
+    // can be anything the environment or the bundle names, up to the user's whole data folder. Never fails.
+    void removeFiles(bool includeSynced) const;
+
+    // The names Quorvalen keeps in the local folder, besides the portable ones.
+    static const QStringList& localFileNames();
+    // Whether a name is one a save gave a file of that name when it set an unreadable one aside.
+    static bool isSetAsideCopy(const QString& entry, const QString& fileName);
+
+private:
+    static QCoro::Task<UninstallReport> restore(Uninstaller self, Progress progress);
+
+    std::shared_ptr<HandlerRegistry> m_registry;
+    std::shared_ptr<HandlerWriter> m_writer;
+    std::shared_ptr<const BaselineStoring> m_baselines;
+    Locations m_locations;
+};

@@ -1,0 +1,276 @@
+#include "FileSnapshotStore.h"
+#include "InMemoryRegistry.h"
+#include "ScriptedWriter.h"
+#include "TestHome.h"
+#include "Uninstaller.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+class RecordedBaselines final : public BaselineStoring
+{
+public:
+    QMap<QString, Runner> handlers;
+
+    QMap<QString, Runner> all() const override { return handlers; }
+    std::optional<Runner> handler(const Association& association) const override
+    {
+        if (!handlers.contains(association.key()))
+            return std::nullopt;
+        return handlers.value(association.key());
+    }
+    void record(const QMap<QString, Runner>&) override {}
+};
+
+AppRef app(const QString& id)
+{
+    return AppRef{QStringLiteral("org.example.") + id, id, QUrl::fromLocalFile(QStringLiteral("/apps/") + id + QStringLiteral(".desktop"))};
+}
+
+Runner runner(const AppRef& app)
+{
+    return Runner(app);
+}
+
+Runner missing(const QString& id, const QString& name)
+{
+    return Runner(QStringLiteral("org.gone.") + id, QStringLiteral("/apps/gone-") + id + QStringLiteral(".desktop"), name);
+}
+
+QStringList entries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return names;
+}
+
+void touch(const QString& path)
+{
+    TestHome::writeFile(path, "{}");
+}
+
+void saveSnapshot(const QString& local)
+{
+    const IntegrityKey key(IntegrityKey::randomKeyBytes(), false);
+    FileSnapshotStore(Locations(local, local).snapshotsDirectory(), key, 20)
+        .save(HandlerSnapshot{QStringLiteral("6c1d0e57-7a8e-4c61-9d1e-0a1b2c3d4e5f"), QDateTime::currentDateTimeUtc(),
+                              QStringLiteral("Change"), QStringLiteral("Editor"), {}});
+}
+
+} // namespace
+
+class TestUninstaller : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<InMemoryRegistry> registry;
+    std::shared_ptr<ScriptedWriter> writer;
+    std::shared_ptr<RecordedBaselines> baselines;
+
+    Uninstaller uninstaller(const Locations& locations = {}) const
+    {
+        return Uninstaller(registry, writer, baselines, locations);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        registry = std::make_shared<InMemoryRegistry>();
+        writer = std::make_shared<ScriptedWriter>(registry);
+        baselines = std::make_shared<RecordedBaselines>();
+    }
+
+    void nothingRecorded_countsZeroAndRestoresNothing()
+    {
+        int calls = 0;
+        QCOMPARE(QCoro::waitFor(uninstaller().changedAssociationCount()), 0);
+        const UninstallReport report =
+            QCoro::waitFor(uninstaller().restoreBaselines([&](const QString&) { ++calls; }));
+        QCOMPARE(calls, 0);
+        QCOMPARE(report, UninstallReport());
+        QVERIFY(report.isClean());
+    }
+
+    void count_onlyInstalledAppsThatAreNotTheHandler()
+    {
+        const AppRef editor = app(QStringLiteral("Editor"));
+        const AppRef viewer = app(QStringLiteral("Viewer"));
+        registry->addApp(editor);
+        registry->addApp(viewer);
+        registry->setDefault(Association::contentType(QStringLiteral("text/plain")), viewer);
+        registry->setDefault(Association::contentType(QStringLiteral("application/pdf")), viewer);
+        baselines->handlers = {
+            {QStringLiteral("text/plain"), runner(editor)},      // changed since: counted
+            {QStringLiteral("application/pdf"), runner(viewer)}, // still the handler
+            {QStringLiteral("mailto:"), runner(editor)},         // nobody holds it: counted
+            {QStringLiteral("image/png"), missing(QStringLiteral("a"), QStringLiteral("Gone"))},
+        };
+        QCOMPARE(QCoro::waitFor(uninstaller().changedAssociationCount()), 2);
+        QVERIFY(writer->writes.isEmpty());
+    }
+
+    void restore_plainKeyOrderAndReport()
+    {
+        const AppRef editor = app(QStringLiteral("Editor"));
+        const AppRef browser = app(QStringLiteral("Browser"));
+        const AppRef mail = app(QStringLiteral("Mail"));
+        registry->addApp(editor);
+        registry->addApp(browser);
+        registry->addApp(mail);
+        registry->setDefault(Association::urlScheme(QStringLiteral("mailto")), mail);
+        writer->refuse(Association::contentType(QStringLiteral("public.html")));
+        baselines->handlers = {
+            {QStringLiteral("public.html"), runner(browser)},
+            {QStringLiteral("mailto:"), runner(mail)},
+            {QStringLiteral("com.microsoft.typescript"), runner(editor)},
+            {QStringLiteral("News:"), runner(mail)},
+            {QStringLiteral("text/plain"), runner(editor)},
+            {QStringLiteral("image/png"), missing(QStringLiteral("a"), QStringLiteral("Gone"))},
+            {QStringLiteral("image/gif"), missing(QStringLiteral("b"), QStringLiteral("Gone"))},
+        };
+
+        QStringList progress;
+        const UninstallReport report =
+            QCoro::waitFor(uninstaller().restoreBaselines([&](const QString& key) { progress.append(key); }));
+
+        QCOMPARE(progress, (QStringList{QStringLiteral("News:"), QStringLiteral("com.microsoft.typescript"),
+                                        QStringLiteral("image/gif"), QStringLiteral("image/png"),
+                                        QStringLiteral("mailto:"), QStringLiteral("public.html"),
+                                        QStringLiteral("text/plain")}));
+        // The scheme is written lower-cased; nothing is written for the app that already holds "mailto".
+        QCOMPARE(writer->writes, (QStringList{QStringLiteral("org.example.Mail -> news:"),
+                                              QStringLiteral("org.example.Editor -> com.microsoft.typescript"),
+                                              QStringLiteral("org.example.Browser -> public.html"),
+                                              QStringLiteral("org.example.Editor -> text/plain")}));
+        UninstallReport expected;
+        expected.restored = {QStringLiteral("News:"), QStringLiteral("com.microsoft.typescript"),
+                             QStringLiteral("text/plain")};
+        expected.unchanged = {QStringLiteral("mailto:")};
+        expected.missingApps = {QStringLiteral("Gone")};
+        expected.failed = {QStringLiteral("public.html")};
+        QCOMPARE(report, expected);
+        QVERIFY(!report.isClean());
+        QCOMPARE(registry->invalidations.load(), 1);
+        // Restoring leaves the record as it was.
+        QCOMPARE(baselines->handlers.size(), 7);
+    }
+
+    void isSetAsideCopy_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("copy") << "routes (unreadable 2026-03-04 050607).json" << "routes.json" << true;
+        QTest::newRow("second copy") << "groups (unreadable 2026-03-04 050607 2).json" << "groups.json" << true;
+        QTest::newRow("other name") << "notes (unreadable 2026-03-04 050607).json" << "routes.json" << false;
+        QTest::newRow("file itself") << "routes.json" << "routes.json" << false;
+        QTest::newRow("free text") << "routes (unreadable whatever).json" << "routes.json" << false;
+        QTest::newRow("no json name") << "integrity-key (unreadable 2026-03-04 050607)" << "integrity-key" << false;
+    }
+
+    void isSetAsideCopy()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, fileName);
+        QFETCH(bool, matches);
+        QCOMPARE(Uninstaller::isSetAsideCopy(entry, fileName), matches);
+    }
+
+    // The local folder may be any folder the environment names; only what Quorvalen made there goes.
+    void removeFiles_localFolderKeepsWhatIsNotQuorvalens()
+    {
+        const QString local = TestHome::makeFolder(QStringLiteral("data"));
+        const QString portable = TestHome::makeFolder(QStringLiteral("portable"));
+        saveSnapshot(local);
+        for (const QString& name : {QStringLiteral("routes.json"), QStringLiteral("baselines.json"),
+                                    QStringLiteral("integrity-key"),
+                                    QStringLiteral("routes (unreadable 2026-03-04 050607).json"),
+                                    QStringLiteral("integrity/baselines.json"), QStringLiteral("integrity/web.json"),
+                                    QStringLiteral("integrity/choosers.json")})
+            touch(QDir(local).filePath(name));
+        // The person's own things, some with names close to Quorvalen's.
+        const QStringList theirs{QStringLiteral("Documents/report.odt"), QStringLiteral("routes.json.bak"),
+                                 QStringLiteral("snapshots/notes.json"), QStringLiteral("integrity/mine.txt"),
+                                 QStringLiteral("groups.json"), QStringLiteral(".hidden")};
+        for (const QString& name : theirs)
+            touch(QDir(local).filePath(name));
+
+        uninstaller(Locations(local, portable)).removeFiles(false);
+
+        QCOMPARE(entries(local), (QStringList{QStringLiteral(".hidden"), QStringLiteral("Documents"),
+                                              QStringLiteral("groups.json"), QStringLiteral("integrity"),
+                                              QStringLiteral("routes.json.bak"), QStringLiteral("snapshots")}));
+        QCOMPARE(entries(QDir(local).filePath(QStringLiteral("snapshots"))), QStringList{QStringLiteral("notes.json")});
+        QCOMPARE(entries(QDir(local).filePath(QStringLiteral("integrity"))), QStringList{QStringLiteral("mine.txt")});
+    }
+
+    void removeFiles_emptiedLocalFolderGoes()
+    {
+        const QString local = TestHome::makeFolder(QStringLiteral("data"));
+        saveSnapshot(local);
+        for (const QString& name : {QStringLiteral("routes.json"), QStringLiteral("baselines.json"),
+                                    QStringLiteral("integrity/baselines.json")})
+            touch(QDir(local).filePath(name));
+
+        uninstaller(Locations(local, local)).removeFiles(true);
+        QVERIFY(!QFileInfo::exists(local));
+    }
+
+    void removeFiles_portable_data()
+    {
+        QTest::addColumn<bool>("includeSynced");
+        QTest::addColumn<bool>("dataFolderName");
+        QTest::addColumn<bool>("extraFile");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<bool>("folderLeft");
+        const QStringList all = Locations::portableFileNames();
+        QTest::newRow("kept without synced files") << false << true << false << all << true;
+        QTest::newRow("data folder emptied") << true << true << false << QStringList() << false;
+        QTest::newRow("data folder with more") << true << true << true << QStringList{QStringLiteral("mine.txt")} << true;
+        QTest::newRow("custom folder stays") << true << false << false << QStringList() << true;
+    }
+
+    void removeFiles_portable()
+    {
+        QFETCH(bool, includeSynced);
+        QFETCH(bool, dataFolderName);
+        QFETCH(bool, extraFile);
+        QFETCH(QStringList, left);
+        QFETCH(bool, folderLeft);
+
+        const QString local = TestHome::makeFolder(QStringLiteral("local"));
+        touch(QDir(local).filePath(QStringLiteral("routes.json")));
+        const QString portable = QDir(TestHome::makeFolder(QStringLiteral("sync")))
+                                     .filePath(dataFolderName ? Locations::folderName() : QStringLiteral("Shared"));
+        for (const QString& name : Locations::portableFileNames())
+            touch(QDir(portable).filePath(name));
+        if (extraFile)
+            touch(QDir(portable).filePath(QStringLiteral("mine.txt")));
+
+        uninstaller(Locations(local, portable)).removeFiles(includeSynced);
+
+        QVERIFY(!QFileInfo::exists(local));
+        QCOMPARE(QFileInfo::exists(portable), folderLeft);
+        QStringList expected = left;
+        expected.sort();
+        QCOMPARE(entries(portable), expected);
+    }
+
+    void removeFiles_portableInLocalFolderGoesWithIt()
+    {
+        const QString local = TestHome::makeFolder(QStringLiteral("local"));
+        for (const QString& name : Locations::portableFileNames())
+            touch(QDir(local).filePath(name));
+        touch(QDir(local).filePath(QStringLiteral("groups (unreadable 2026-03-04 050607).json")));
+        touch(QDir(local).filePath(QStringLiteral("mine.json")));
+
+        uninstaller(Locations(local, local + QStringLiteral("/."))).removeFiles(false);
+        QCOMPARE(entries(local), QStringList{QStringLiteral("mine.json")});
+    }
+};
+
+QUORVALEN_TEST_MAIN(TestUninstaller)
+#include "tst_uninstaller.moc"
