@@ -21,7 +21,7 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 format:
-	find AssocCore sync platform app tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
+	find AssocCore sync platform app tools tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
 
 clean:
 	rm -rf $(BUILD_DIR)

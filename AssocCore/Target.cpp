@@ -1,21 +1,10 @@
 #include "Target.h"
 
+#include "Text.h"
+
 #include <QSet>
 
-namespace {
-
-QString trimmedOf(const QString& text, auto isTrimmed)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmed(text.at(begin)))
-        ++begin;
-    while (end > begin && isTrimmed(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
+using Text::trimmedOf;
 
 std::optional<Target> Target::parse(const QString& text, Kind kind)
 {

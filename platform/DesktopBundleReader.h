@@ -1,21 +1,30 @@
 #pragma once
 
+#include "MimeContentTypes.h"
 #include "ports/BundleReading.h"
 
 #include <memory>
 
+class ContentTypeDatabase;
 class PropertyListReading;
 
 // Reads application bundles on Linux: desktop entries through GLib's key-file parser, ".app" folders through
-// their Contents/Info.plist.
+// their Contents/Info.plist. A desktop entry's declarations read as Info values: its MimeType= content types
+// become one document type (LSItemContentTypes, with those types' extensions as CFBundleTypeExtensions) and
+// its "x-scheme-handler/<scheme>" entries become CFBundleURLTypes. A Hidden entry, or one that is no
+// application, is not installed and has no Info values.
 class DesktopBundleReader final : public BundleReading
 {
 public:
-    explicit DesktopBundleReader(std::shared_ptr<const PropertyListReading> plists);
+    explicit DesktopBundleReader(std::shared_ptr<const PropertyListReading> plists,
+                                 std::shared_ptr<const ContentTypeDatabase> types = MimeContentTypes::shared());
 
     std::optional<QVariantMap> infoDictionary(const QString& bundlePath) const override;
     std::optional<QString> displayName(const QString& bundlePath) const override;
 
 private:
+    std::optional<QVariantMap> desktopEntryInfo(const QString& path) const;
+
     std::shared_ptr<const PropertyListReading> m_plists;
+    std::shared_ptr<const ContentTypeDatabase> m_types;
 };

@@ -24,7 +24,10 @@ auto detached(CancellationToken token, Work work) -> QCoro::Task<std::invoke_res
 {
     using Result = std::invoke_result_t<Work, const CancellationToken&>;
     auto future = QtConcurrent::run(QThreadPool::globalInstance(),
-                                    [token, work = std::move(work)]() mutable { return work(token); });
+                                    [token, work = std::move(work)]() mutable {
+                                        const CancellationToken::Scope scope(token);
+                                        return work(token);
+                                    });
     if constexpr (std::is_void_v<Result>)
         co_await future;
     else

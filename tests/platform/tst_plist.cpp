@@ -22,14 +22,6 @@ QByteArray viewerPlist()
     return file.readAll();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 } // namespace
 
 class TestPlist : public QObject
@@ -56,7 +48,7 @@ private Q_SLOTS:
     void parse_binaryPlist()
     {
         const QString folder = TestHome::makeFolder(QStringLiteral("binary"));
-        writeFile(folder + QStringLiteral("/in.plist"), viewerPlist());
+        TestHome::writeFile(folder + QStringLiteral("/in.plist"), viewerPlist());
         QProcess convert;
         convert.start(QStringLiteral("plistutil"), {QStringLiteral("-i"), folder + QStringLiteral("/in.plist"),
                                                     QStringLiteral("-o"), folder + QStringLiteral("/out.plist"),
@@ -88,7 +80,7 @@ private Q_SLOTS:
     void ownBundle_resourcesOverride()
     {
         const QString folder = TestHome::makeFolder(QStringLiteral("resources"));
-        writeFile(folder + QStringLiteral("/Info.plist"), viewerPlist());
+        TestHome::writeFile(folder + QStringLiteral("/Info.plist"), viewerPlist());
         qputenv("QUORVALEN_RESOURCES_DIR", QFile::encodeName(folder));
         const BundleInfo bundle = OwnBundle::load(PlistReader());
         qunsetenv("QUORVALEN_RESOURCES_DIR");
@@ -101,7 +93,7 @@ private Q_SLOTS:
         const auto reader = std::make_shared<DesktopBundleReader>(std::make_shared<PlistReader>());
         const QString apps = TestHome::makeFolder(QStringLiteral("apps"));
         const QString entry = apps + QStringLiteral("/org.example.Viewer.desktop");
-        writeFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nName[de]=Betrachter\nExec=true %U\n");
+        TestHome::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nName[de]=Betrachter\nExec=true %U\n");
         QCOMPARE(reader->displayName(entry), std::optional<QString>(QStringLiteral("Viewer")));
         QCOMPARE(reader->displayName(apps + QStringLiteral("/absent.desktop")), std::nullopt);
 
@@ -110,7 +102,7 @@ private Q_SLOTS:
         BundleReading::install(nullptr);
         QCOMPARE(AppRef::nameOf(QUrl::fromLocalFile(entry)), QStringLiteral("org.example.Viewer"));
 
-        writeFile(apps + QStringLiteral("/Viewer.app/Contents/Info.plist"), viewerPlist());
+        TestHome::writeFile(apps + QStringLiteral("/Viewer.app/Contents/Info.plist"), viewerPlist());
         const auto info = reader->infoDictionary(apps + QStringLiteral("/Viewer.app"));
         QVERIFY(info);
         QCOMPARE(info->value(QStringLiteral("CFBundleIdentifier")).toString(), QStringLiteral("com.example.Viewer"));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -105,4 +106,12 @@ QString TestHome::portableDataDir()
 QString TestHome::makeFolder(const QString& name)
 {
     return makePath(QStringLiteral("cases/") + name + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+void TestHome::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("Cannot write a fixture file");
 }

@@ -24,6 +24,8 @@ public:
     static QString portableDataDir();
     // A fresh empty folder inside the home, for a test case that needs its own.
     static QString makeFolder(const QString& name);
+    // Writes a fixture file, making its folders; a fixture that cannot be written ends the test run.
+    static void writeFile(const QString& path, const QByteArray& bytes);
 };
 
 // A QtTest main that sets the temporary home up first.

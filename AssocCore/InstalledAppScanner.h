@@ -1,0 +1,44 @@
+#pragma once
+
+#include "TypeDiscovery.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+class BundleReading;
+class CancellationToken;
+
+// Finds the installed applications under a few folders and gathers the extensions and URL schemes they
+// declare. A bundle is a desktop entry or an ".app" folder; what it declares comes from its Info values.
+// Cancelling the detached work it runs in ends the scan early with what was gathered so far.
+class InstalledAppScanner final : public TypeDiscovery
+{
+public:
+    InstalledAppScanner(QStringList searchPaths, int maxDepth, std::shared_ptr<const BundleReading> reader);
+
+    // The "applications" folders of $XDG_DATA_HOME and then of each $XDG_DATA_DIRS entry, read once per
+    // process.
+    static const QStringList& defaultSearchPaths();
+    static constexpr int defaultMaxDepth = 3;
+
+    const QStringList& searchPaths() const { return m_searchPaths; }
+    int maxDepth() const { return m_maxDepth; }
+
+    DiscoveredTypes discover() const override;
+
+private:
+    // Bundles in the order found. Among desktop entries of one id only the first counts: it masks the
+    // others, whether or not it can be read.
+    QStringList appBundles(const CancellationToken& token) const;
+    static QSet<QString> declaredExtensions(const QVariantMap& info);
+    static QSet<QString> declaredSchemes(const QVariantMap& info);
+    static QSet<QString> normalized(const QString& extension);
+
+    QStringList m_searchPaths;
+    int m_maxDepth;
+    std::shared_ptr<const BundleReading> m_reader;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TypeRef.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The desktop's database of content types, answered in TypeRef terms. Safe to call from any thread.
+class ContentTypeDatabase
+{
+public:
+    virtual ~ContentTypeDatabase() = default;
+
+    // Every type that has the extension as a filename tag, in the database's order. An extension that no
+    // type claims gives the dynamic type the desktop makes up for it.
+    virtual QList<TypeRef> typesWithExtension(const QString& extension) const = 0;
+    virtual std::optional<TypeRef> typeWithIdentifier(const QString& identifier) const = 0;
+    // The database's own choice for a file name with this extension.
+    virtual std::optional<TypeRef> preferredTypeForExtension(const QString& extension) const = 0;
+    // The type of an existing file; none when the database has no real answer for it.
+    virtual std::optional<TypeRef> typeOfFile(const QString& path) const = 0;
+
+protected:
+    ContentTypeDatabase() = default;
+    ContentTypeDatabase(const ContentTypeDatabase&) = default;
+    ContentTypeDatabase& operator=(const ContentTypeDatabase&) = default;
+};

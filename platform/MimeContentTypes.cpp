@@ -1,0 +1,258 @@
+#include "MimeContentTypes.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMimeDatabase>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// How often the database files are looked at for a change.
+constexpr qint64 checkIntervalMs = 1000;
+// QMimeDatabase itself looks for changes at most every five seconds: an index built sooner than that after
+// a change may still hold the old types, so it is built again later.
+constexpr qint64 settleMs = 6000;
+
+struct FileStamp
+{
+    QString path;
+    qint64 modifiedMs = 0;
+    qint64 size = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+
+QList<FileStamp> databaseStamps()
+{
+    QList<FileStamp> stamps;
+    const QStringList folders =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory);
+    for (const QString& folder : folders) {
+        for (const QString& name : {QStringLiteral("mime.cache"), QStringLiteral("globs2")}) {
+            const QFileInfo file(QDir(folder).filePath(name));
+            stamps.append({file.filePath(), file.exists() ? file.lastModified().toMSecsSinceEpoch() : 0,
+                           file.exists() ? file.size() : -1});
+        }
+    }
+    return stamps;
+}
+
+struct GlobRank
+{
+    int weight = 50;
+    qsizetype position = std::numeric_limits<qsizetype>::max();
+};
+
+// Glob weights of "*.ext" patterns, which QMimeDatabase does not expose, from the globs2 files in
+// precedence order. A pattern listed twice keeps its highest weight and its first place.
+QHash<QString, GlobRank> globRanks(const QList<FileStamp>& stamps)
+{
+    QHash<QString, GlobRank> ranks;
+    qsizetype position = 0;
+    for (const FileStamp& stamp : stamps) {
+        if (!stamp.path.endsWith(QLatin1String("/globs2")))
+            continue;
+        QFile file(stamp.path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine().trimmed();
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const QList<QByteArray> fields = line.split(':');
+            if (fields.size() < 3 || !fields[2].startsWith("*."))
+                continue;
+            const QString key = QString::fromUtf8(fields[1]) + u'\n' + QString::fromUtf8(fields[2].mid(2));
+            const int weight = fields[0].toInt();
+            auto it = ranks.find(key);
+            if (it == ranks.end())
+                ranks.insert(key, {weight, position});
+            else
+                it->weight = std::max(it->weight, weight);
+            ++position;
+        }
+    }
+    return ranks;
+}
+
+} // namespace
+
+struct MimeContentTypes::Index
+{
+    QList<FileStamp> stamps;
+    qint64 builtAtMs = 0;
+    MimeBridge bridge;
+    QHash<QString, TypeRef> byMime;
+    QHash<QString, QList<TypeRef>> byExtension;
+
+    bool isCurrent(const QList<FileStamp>& now) const
+    {
+        if (now != stamps)
+            return false;
+        if (stamps.isEmpty())
+            return true;
+        const qint64 newest = std::ranges::max(stamps, {}, &FileStamp::modifiedMs).modifiedMs;
+        return builtAtMs - newest >= settleMs;
+    }
+};
+
+MimeContentTypes::MimeContentTypes() = default;
+MimeContentTypes::~MimeContentTypes() = default;
+
+std::shared_ptr<const MimeContentTypes> MimeContentTypes::shared()
+{
+    static const auto instance = std::make_shared<const MimeContentTypes>();
+    return instance;
+}
+
+bool MimeContentTypes::isValidDynamicExtension(const QString& extension)
+{
+    return !extension.isEmpty() && std::ranges::all_of(extension, [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+'
+            || c == u'-' || c == u'_' || c == u'.';
+    });
+}
+
+TypeRef MimeContentTypes::dynamicType(const QString& extension)
+{
+    return TypeRef{dynamicPrefix + extension, false, {MimeBridge::item, MimeBridge::data}, {extension}};
+}
+
+TypeRef MimeContentTypes::typeRef(const Index& index, const QMimeType& type) const
+{
+    if (const auto it = index.byMime.constFind(type.name()); it != index.byMime.constEnd())
+        return *it;
+    // Not in the index: the database was reloaded since it was built.
+    TypeRef ref;
+    ref.identifier = index.bridge.identifier(type.name());
+    ref.isDeclared = true;
+    const QStringList ancestors = type.allAncestors();
+    for (const QString& ancestor : ancestors)
+        ref.supertypes.insert(index.bridge.identifier(ancestor));
+    if (!type.name().startsWith(QLatin1String("inode/"))) {
+        ref.supertypes.insert(MimeBridge::item);
+        ref.supertypes.insert(MimeBridge::data);
+    }
+    if (type.inherits(QStringLiteral("text/plain")))
+        ref.supertypes.insert(TypeRef::text);
+    const QSet<QString>& sourceCode = MimeBridge::sourceCodeMimeTypes();
+    if (sourceCode.contains(type.name())
+        || std::ranges::any_of(ancestors, [&](const QString& a) { return sourceCode.contains(a); }))
+        ref.supertypes.insert(TypeRef::sourceCode);
+    ref.extensions = type.suffixes();
+    return ref;
+}
+
+std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_index && m_lastCheck.isValid() && m_lastCheck.elapsed() < checkIntervalMs)
+        return m_index;
+    m_lastCheck.start();
+    QList<FileStamp> stamps = databaseStamps();
+    if (m_index && m_index->isCurrent(stamps))
+        return m_index;
+
+    auto index = std::make_shared<Index>();
+    index->builtAtMs = QDateTime::currentMSecsSinceEpoch();
+    index->bridge = MimeBridge::current();
+    const QHash<QString, GlobRank> ranks = globRanks(stamps);
+    index->stamps = std::move(stamps);
+
+    struct Entry
+    {
+        GlobRank rank;
+        qsizetype order;
+        QString mime;
+    };
+    QHash<QString, QList<Entry>> entries;
+    const QList<QMimeType> all = QMimeDatabase().allMimeTypes();
+    for (qsizetype order = 0; order < all.size(); ++order) {
+        const QMimeType& type = all[order];
+        index->byMime.insert(type.name(), typeRef(*index, type));
+        QStringList suffixes = type.suffixes();
+        suffixes.removeDuplicates();
+        for (const QString& suffix : std::as_const(suffixes))
+            entries[suffix].append({ranks.value(type.name() + u'\n' + suffix), order, type.name()});
+    }
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        std::ranges::stable_sort(it.value(), [](const Entry& a, const Entry& b) {
+            if (a.rank.weight != b.rank.weight)
+                return a.rank.weight > b.rank.weight;
+            if (a.rank.position != b.rank.position)
+                return a.rank.position < b.rank.position;
+            return a.order < b.order;
+        });
+        QList<TypeRef>& types = index->byExtension[it.key()];
+        for (const Entry& entry : std::as_const(it.value()))
+            types.append(index->byMime.value(entry.mime));
+    }
+    m_index = std::move(index);
+    return m_index;
+}
+
+MimeBridge MimeContentTypes::bridge() const
+{
+    return index()->bridge;
+}
+
+QList<TypeRef> MimeContentTypes::typesWithExtension(const QString& extension) const
+{
+    const auto current = index();
+    if (const auto it = current->byExtension.constFind(extension); it != current->byExtension.constEnd())
+        return *it;
+    // Globs match regardless of case unless they are written with capitals.
+    if (const auto it = current->byExtension.constFind(extension.toLower()); it != current->byExtension.constEnd())
+        return *it;
+    if (isValidDynamicExtension(extension))
+        return {dynamicType(extension)};
+    return {};
+}
+
+std::optional<TypeRef> MimeContentTypes::typeWithIdentifier(const QString& identifier) const
+{
+    const auto current = index();
+    const QString name = current->bridge.mimeName(identifier);
+    if (name.isEmpty())
+        return std::nullopt;
+    const QMimeType type = QMimeDatabase().mimeTypeForName(name);
+    if (type.isValid())
+        return typeRef(*current, type);
+    if (name.startsWith(dynamicPrefix)) {
+        const QString extension = name.mid(dynamicPrefix.size());
+        if (isValidDynamicExtension(extension))
+            return dynamicType(extension);
+    }
+    return std::nullopt;
+}
+
+std::optional<TypeRef> MimeContentTypes::preferredTypeForExtension(const QString& extension) const
+{
+    if (extension.isEmpty() || extension.contains(u'/'))
+        return std::nullopt;
+    const auto current = index();
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
+    if (type.isValid() && !type.isDefault())
+        return typeRef(*current, type);
+    if (isValidDynamicExtension(extension))
+        return dynamicType(extension);
+    return std::nullopt;
+}
+
+std::optional<TypeRef> MimeContentTypes::typeOfFile(const QString& path) const
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return std::nullopt;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+    // The database's fallback answer says only that it does not know.
+    if (!type.isValid() || type.isDefault())
+        return std::nullopt;
+    return typeRef(*index(), type);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "MimeBridge.h"
+#include "ports/ContentTypeDatabase.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+#include <mutex>
+
+class QMimeType;
+
+// Content types from shared-mime-info through QMimeDatabase. Types for an extension come from one
+// extension → types index per load of the database (every type with a "*.ext" glob, by glob weight), never
+// from a walk over all types per question. An extension that no type claims has the dynamic type
+// "application/x-extension-<ext>", which the desktops use for it too.
+class MimeContentTypes final : public ContentTypeDatabase
+{
+public:
+    MimeContentTypes();
+    ~MimeContentTypes() override;
+
+    // The process's one instance, so every reader shares one index.
+    static std::shared_ptr<const MimeContentTypes> shared();
+
+    QList<TypeRef> typesWithExtension(const QString& extension) const override;
+    std::optional<TypeRef> typeWithIdentifier(const QString& identifier) const override;
+    std::optional<TypeRef> preferredTypeForExtension(const QString& extension) const override;
+    std::optional<TypeRef> typeOfFile(const QString& path) const override;
+
+    MimeBridge bridge() const;
+
+    static inline const QString dynamicPrefix = QStringLiteral("application/x-extension-");
+    // Letters, digits and "+-_." only: the extensions a dynamic type name (and a MIME package) can carry.
+    static bool isValidDynamicExtension(const QString& extension);
+    static TypeRef dynamicType(const QString& extension);
+
+private:
+    struct Index;
+    std::shared_ptr<const Index> index() const;
+    TypeRef typeRef(const Index& index, const QMimeType& type) const;
+
+    mutable std::mutex m_mutex;
+    mutable std::shared_ptr<const Index> m_index;
+    mutable QElapsedTimer m_lastCheck;
+};

@@ -1,0 +1,69 @@
+// Writes Quorvalen's Info.plist and desktop entry with the types it declares.
+//
+//   quorvalen-declared-types GROUPS_JSON INFO_PLIST_BASE DESKTOP_TEMPLATE INFO_PLIST_OUT DESKTOP_OUT
+//
+// The desktop template's "@DECLARED_MIME_TYPES@" becomes the MimeType= entries.
+
+#include "DeclaredTypes.h"
+#include "LaunchServicesTypes.h"
+#include "MimeContentTypes.h"
+#include "PlistReader.h"
+#include "PlistWriter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    return file.readAll();
+}
+
+void save(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6) {
+        std::fprintf(stderr, "usage: %s GROUPS_JSON INFO_PLIST_BASE DESKTOP_TEMPLATE INFO_PLIST_OUT DESKTOP_OUT\n",
+                     argv[0]);
+        return 2;
+    }
+    const auto database = MimeContentTypes::shared();
+    const MimeBridge bridge = database->bridge();
+    const DeclaredTypes declared =
+        DeclaredTypes::fromCategories(readAll(args[1]), LaunchServicesTypes(database), bridge);
+
+    const auto base = PlistReader().parse(readAll(args[2]));
+    if (!base || base->typeId() != QMetaType::QVariantMap) {
+        std::fprintf(stderr, "%s is no property list dictionary\n", qPrintable(args[2]));
+        return 1;
+    }
+    QVariantMap info = base->toMap();
+    info.insert(declared.infoValues(info.value(QStringLiteral("CFBundleIdentifier")).toString()));
+    save(args[4], PlistWriter::xml(info));
+
+    QByteArray desktop = readAll(args[3]);
+    desktop.replace("@DECLARED_MIME_TYPES@", (declared.mimeTypes(bridge).join(u';') + u';').toUtf8());
+    save(args[5], desktop);
+    return 0;
+}
