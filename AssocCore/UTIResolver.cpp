@@ -21,14 +21,6 @@ const TypeRef* firstConforming(const QList<TypeRef>& types, const QString& ident
     return it == types.end() ? nullptr : &*it;
 }
 
-// The text after the last "." of the file name; a leading dot alone (".profile") names no extension.
-QString pathExtension(const QUrl& file)
-{
-    const QString name = QFileInfo(file.path()).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? name.mid(dot + 1) : QString();
-}
-
 } // namespace
 
 UTIResolver::UTIResolver(std::shared_ptr<const TypeResolving> types)
@@ -111,6 +103,13 @@ std::optional<TypeRef> UTIResolver::contentType(const QUrl& file) const
     if (auto resolved = resolve(pathExtension(file)))
         return resolved->type;
     return std::nullopt;
+}
+
+QString UTIResolver::pathExtension(const QUrl& file)
+{
+    const QString name = QFileInfo(file.path()).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
 QStringList UTIResolver::withCompanions(const QStringList& extensions)
