@@ -48,11 +48,18 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
     // One resolution per extension text and read, also for a text met both as a target and as a sibling
     // extension of a type; an extension without a type is remembered too.
     QHash<QString, std::optional<ResolvedTarget>> memo;
-    const Resolve resolve = [&](const QString& text) -> std::optional<ResolvedTarget> {
-        if (const auto known = memo.constFind(text); known != memo.constEnd())
-            return *known;
-        return *memo.insert(text, resolver.resolve(text));
+    memo.reserve(included.size() * 2);
+    const auto resolve = [&](const QString& text) -> const ResolvedTarget* {
+        auto known = memo.constFind(text);
+        if (known == memo.constEnd())
+            known = memo.insert(text, resolver.resolve(text));
+        return *known ? &**known : nullptr;
     };
+
+    cache.resolved.reserve(included.size());
+    cache.handlers.reserve(included.size());
+    cache.handlersByAssociation.reserve(included.size());
+    cache.candidates.reserve(included.size());
 
     for (const Target& target : std::as_const(included)) {
         if (cancellation.isCancelled())
@@ -89,7 +96,11 @@ HandlerCache HandlerCache::refreshed(const QList<Association>& changed, const QL
     // One default-app question per association and refresh, whoever asks first.
     QHash<QString, std::optional<AppRef>> answers;
 
-    const Resolve resolve = [&resolver](const QString& text) { return resolver.resolve(text); };
+    std::optional<ResolvedTarget> last;
+    const auto resolve = [&](const QString& text) -> const ResolvedTarget* {
+        last = resolver.resolve(text);
+        return last ? &*last : nullptr;
+    };
     for (const Target& target : targets) {
         if (copy.resolved.contains(target.key()))
             continue;
@@ -137,18 +148,24 @@ HandlerCache HandlerCache::refreshed(const QList<Association>& changed, const QL
     return copy;
 }
 
+template<class Resolve>
 HandlerCache::Inclusion HandlerCache::include(const Target& target, const HandlerRegistry& registry,
-                                              const Resolve& resolve)
+                                              Resolve&& resolve)
 {
-    const std::optional<ResolvedTarget> resolution =
-        target.isScheme() ? std::optional(ResolvedTarget::scheme(target.text())) : resolve(target.text());
+    std::optional<ResolvedTarget> scheme;
+    const ResolvedTarget* resolution = nullptr;
+    if (target.isScheme())
+        resolution = &scheme.emplace(ResolvedTarget::scheme(target.text()));
+    else
+        resolution = resolve(target.text());
     if (!resolution)
         return {};
 
+    // Stored first: the sibling resolutions below may replace what `resolution` points to.
     const QString key = target.key();
-    resolved.insert(key, *resolution);
+    const ResolvedTarget& stored = *resolved.insert(key, *resolution);
 
-    const Association association = resolution->association();
+    const Association association = stored.association();
     const QString associationKey = association.key();
     if (candidates.contains(associationKey)) {
         if (const auto holder = handlersByAssociation.constFind(associationKey);
@@ -169,11 +186,11 @@ HandlerCache::Inclusion HandlerCache::include(const Target& target, const Handle
     }
     candidates.insert(associationKey, registry.applications(association));
 
-    if (resolution->type) {
-        const TypeRef& type = *resolution->type;
+    if (stored.type) {
+        const TypeRef& type = *stored.type;
         QStringList shared;
         for (const QString& extension : type.extensions) {
-            const std::optional<ResolvedTarget> own = resolve(extension);
+            const ResolvedTarget* own = resolve(extension);
             if (own && own->type && own->type->identifier == type.identifier)
                 shared.append(extension);
         }

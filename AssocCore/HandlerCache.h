@@ -19,7 +19,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 // The picture of the current default handlers that the lists are drawn from. An immutable value: a full read
@@ -66,7 +65,6 @@ struct HandlerCache
     bool operator==(const HandlerCache&) const = default;
 
 private:
-    using Resolve = std::function<std::optional<ResolvedTarget>(const QString&)>;
 
     // What including one target did.
     struct Inclusion
@@ -77,7 +75,9 @@ private:
         std::optional<std::optional<AppRef>> askedDefault;
     };
 
-    Inclusion include(const Target& target, const HandlerRegistry& registry, const Resolve& resolve);
+    // `resolve` gives an extension's resolution, or null; what it points to lasts until its next call.
+    template<class Resolve>
+    Inclusion include(const Target& target, const HandlerRegistry& registry, Resolve&& resolve);
     void resolveRoutes(const QList<Route>& routes, const HandlerRegistry& registry, const QSet<QString>& keeping);
     static QList<AppRef> unique(const QList<AppRef>& apps);
 };

@@ -112,14 +112,24 @@ std::optional<AppRef> ProxyRouter::target(const QUrl& file, const WebRouting& ro
 
 std::optional<AppRef> ProxyRouter::typedTarget(const QUrl& file, const WebRouting& routing, Memo& memo) const
 {
-    const std::optional<TypeRef> type = m_resolver.contentType(file);
+    // The resolver's content type of a file, with the extension's part remembered for the batch.
+    const QString extension = UTIResolver::pathExtension(file);
+    std::optional<TypeRef> type = m_resolver.types().contentType(file);
+    if (!type) {
+        auto known = memo.extensionTypes.constFind(extension);
+        if (known == memo.extensionTypes.constEnd()) {
+            const auto resolved = m_resolver.resolve(extension);
+            known = memo.extensionTypes.insert(extension, resolved ? resolved->type : std::nullopt);
+        }
+        type = *known;
+    }
     if (!type)
         return std::nullopt;
-    const QString extension = UTIResolver::pathExtension(file);
+
     const QString key = type->identifier + u'\n' + extension;
-    if (const auto known = memo.constFind(key); known != memo.constEnd())
+    if (const auto known = memo.apps.constFind(key); known != memo.apps.constEnd())
         return *known;
-    return *memo.insert(key, target(*type, extension, routing));
+    return *memo.apps.insert(key, target(*type, extension, routing));
 }
 
 std::optional<AppRef> ProxyRouter::target(const TypeRef& type, const QString& extension,

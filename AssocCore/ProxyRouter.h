@@ -64,8 +64,13 @@ public:
     std::optional<AppRef> target(const QUrl& file, const WebRouting& routing) const;
 
 private:
-    // Answers per type and extension, so a batch of like files resolves their route once.
-    using Memo = QHash<QString, std::optional<AppRef>>;
+    // What one plan has learnt: the type of each extension text, and the app for each type and extension, so
+    // a batch of like files resolves their extension and their route once.
+    struct Memo
+    {
+        QHash<QString, std::optional<TypeRef>> extensionTypes;
+        QHash<QString, std::optional<AppRef>> apps;
+    };
 
     std::optional<AppRef> typedTarget(const QUrl& file, const WebRouting& routing, Memo& memo) const;
     std::optional<AppRef> target(const TypeRef& type, const QString& extension, const WebRouting& routing) const;

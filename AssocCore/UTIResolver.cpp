@@ -2,7 +2,6 @@
 
 #include "Text.h"
 
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -107,9 +106,11 @@ std::optional<TypeRef> UTIResolver::contentType(const QUrl& file) const
 
 QString UTIResolver::pathExtension(const QUrl& file)
 {
-    const QString name = QFileInfo(file.path()).fileName();
+    // Plain text work: the router asks this for every file of a batch, and the name is all that counts.
+    const QString path = file.path();
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? name.mid(dot + 1) : QString();
+    return dot > 0 ? name.mid(dot + 1).toString() : QString();
 }
 
 QStringList UTIResolver::withCompanions(const QStringList& extensions)
