@@ -3,6 +3,7 @@
 #include "InMemoryRegistry.h"
 #include "InMemoryTypes.h"
 #include "RecordingSignpostSink.h"
+#include "TestApps.h"
 #include "TestHome.h"
 
 #include <QTest>
@@ -11,15 +12,9 @@
 
 namespace {
 
-AppRef app(const QString& name)
-{
-    return AppRef{QStringLiteral("org.example.") + name, name,
-                  QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/%1.desktop").arg(name.toLower()))};
-}
-
-const ProxyApp proxy{QStringLiteral("org.quorvalen.Quorvalen"),
-                     QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/org.quorvalen.Quorvalen.desktop"))};
-const AppRef self = AppRef{proxy.bundleID, QStringLiteral("Quorvalen"), proxy.url};
+using TestApps::app;
+const ProxyApp& proxy = TestApps::proxy();
+const AppRef self = app(QStringLiteral("Quorvalen"));
 const AppRef viewer = app(QStringLiteral("Viewer"));
 const AppRef editor = app(QStringLiteral("Editor"));
 const AppRef mailer = app(QStringLiteral("Mailer"));

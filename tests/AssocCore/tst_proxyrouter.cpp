@@ -2,24 +2,15 @@
 #include "InMemoryRouteStore.h"
 #include "InMemoryTypes.h"
 #include "ProxyRouter.h"
+#include "TestApps.h"
 #include "TestHome.h"
 
-#include <QFileInfo>
 #include <QTest>
 
 namespace {
 
-const ProxyApp proxy{QStringLiteral("org.quorvalen.Quorvalen"),
-                     QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/org.quorvalen.Quorvalen.desktop"))};
-
-// Apps by short name; "Quorvalen" is Quorvalen itself and "Gone" is recorded but not installed.
-AppRef app(const QString& name)
-{
-    if (name == u"Quorvalen")
-        return AppRef{proxy.bundleID, name, proxy.url};
-    return AppRef{QStringLiteral("org.example.") + name, name,
-                  QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/%1.desktop").arg(name.toLower()))};
-}
+using TestApps::app;
+const ProxyApp& proxy = TestApps::proxy();
 
 const QStringList installed{QStringLiteral("Quorvalen"), QStringLiteral("Viewer"), QStringLiteral("Editor"),
                             QStringLiteral("Browser"), QStringLiteral("Reader")};

@@ -1,6 +1,7 @@
 #include "InMemoryRegistry.h"
 #include "InMemoryRouteStore.h"
 #include "Reconciler.h"
+#include "TestApps.h"
 #include "TestHome.h"
 
 #include <QCoroTimer>
@@ -10,16 +11,8 @@
 
 namespace {
 
-const ProxyApp proxy{QStringLiteral("org.quorvalen.Quorvalen"),
-                     QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/org.quorvalen.Quorvalen.desktop"))};
-
-AppRef app(const QString& name)
-{
-    if (name == u"Quorvalen")
-        return AppRef{proxy.bundleID, name, proxy.url};
-    return AppRef{QStringLiteral("org.example.") + name, name,
-                  QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/%1.desktop").arg(name.toLower()))};
-}
+using TestApps::app;
+const ProxyApp& proxy = TestApps::proxy();
 
 QList<AppRef> apps(const QString& names)
 {
