@@ -1,0 +1,116 @@
+#include "LaunchServicesRegistry.h"
+
+#include "ports/HandlerDatabase.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace {
+// Any fixed, syntactically valid host; it is never contacted.
+const QString probeHost = QStringLiteral("quorvalen.invalid");
+} // namespace
+
+LaunchServicesRegistry::LaunchServicesRegistry(std::shared_ptr<const HandlerDatabase> database)
+    : m_database(std::move(database))
+{
+}
+
+std::optional<AppRef> LaunchServicesRegistry::defaultApplicationForType(const QString& type) const
+{
+    const auto systemType = m_database->systemType(type);
+    if (!systemType)
+        return std::nullopt;
+    const auto location = m_database->defaultApplicationForType(*systemType);
+    return location ? resolve(*location) : std::nullopt;
+}
+
+QList<AppRef> LaunchServicesRegistry::applicationsForType(const QString& type) const
+{
+    const auto systemType = m_database->systemType(type);
+    if (!systemType)
+        return {};
+    return unique(m_database->applicationsForType(*systemType));
+}
+
+std::optional<AppRef> LaunchServicesRegistry::defaultApplicationForScheme(const QString& scheme) const
+{
+    const auto probe = probeURL(scheme);
+    if (!probe)
+        return std::nullopt;
+    const auto location = m_database->defaultApplicationForURL(*probe);
+    return location ? resolve(*location) : std::nullopt;
+}
+
+QList<AppRef> LaunchServicesRegistry::applicationsForScheme(const QString& scheme) const
+{
+    const auto probe = probeURL(scheme);
+    if (!probe)
+        return {};
+    return unique(m_database->applicationsForURL(*probe));
+}
+
+std::optional<AppRef> LaunchServicesRegistry::application(const QString& bundleID) const
+{
+    const auto location = m_database->applicationLocation(bundleID);
+    return location ? resolve(*location) : std::nullopt;
+}
+
+std::optional<AppRef> LaunchServicesRegistry::applicationAt(const QUrl& url) const
+{
+    // A cached path may be gone since; only something that exists there is an application.
+    if (!m_database->exists(url.toLocalFile()))
+        return std::nullopt;
+    return resolve(url);
+}
+
+void LaunchServicesRegistry::invalidate()
+{
+    QMutexLocker lock(&m_lock);
+    m_byPath = {};
+}
+
+std::optional<QUrl> LaunchServicesRegistry::probeURL(const QString& scheme)
+{
+    const QUrl url(scheme + QStringLiteral("://") + probeHost, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host() != probeHost)
+        return std::nullopt;
+    return url;
+}
+
+QString LaunchServicesRegistry::standardizedPath(const QUrl& location)
+{
+    // cleanPath removes "." and ".." and any trailing slash, without touching the file system.
+    return QDir::cleanPath(QDir::current().absoluteFilePath(location.toLocalFile()));
+}
+
+std::optional<AppRef> LaunchServicesRegistry::resolve(const QUrl& location) const
+{
+    const QString key = standardizedPath(location);
+    {
+        QMutexLocker lock(&m_lock);
+        const auto found = m_byPath.constFind(key);
+        if (found != m_byPath.constEnd())
+            return *found;
+    }
+    const auto bundleID = m_database->bundleIdentifier(location);
+    if (!bundleID || bundleID->isEmpty())
+        return std::nullopt;
+    AppRef app{*bundleID, AppRef::nameOf(location), location};
+    QMutexLocker lock(&m_lock);
+    m_byPath.insert(key, app);
+    return app;
+}
+
+QList<AppRef> LaunchServicesRegistry::unique(const QList<QUrl>& locations) const
+{
+    QList<AppRef> apps;
+    QSet<QString> seen;
+    for (const QUrl& location : locations) {
+        auto app = resolve(location);
+        if (!app || seen.contains(app->bundleID))
+            continue;
+        seen.insert(app->bundleID);
+        apps.append(std::move(*app));
+    }
+    return apps;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "HandlerRegistry.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <memory>
+
+class HandlerDatabase;
+
+// The one registry of the run: every read of the desktop's default handlers goes through it. Applications the
+// desktop names are resolved once per path and kept until invalidate(), because the handler-cache scan asks
+// for the same locations again and again. Shared by reference; safe from any thread.
+class LaunchServicesRegistry final : public HandlerRegistry
+{
+public:
+    explicit LaunchServicesRegistry(std::shared_ptr<const HandlerDatabase> database);
+
+    std::optional<AppRef> defaultApplicationForType(const QString& type) const override;
+    QList<AppRef> applicationsForType(const QString& type) const override;
+    std::optional<AppRef> defaultApplicationForScheme(const QString& scheme) const override;
+    QList<AppRef> applicationsForScheme(const QString& scheme) const override;
+    std::optional<AppRef> application(const QString& bundleID) const override;
+    std::optional<AppRef> applicationAt(const QUrl& url) const override;
+    void invalidate() override;
+    using HandlerRegistry::application;
+
+    // The made-up URL a scheme is asked about; none when the scheme cannot start a valid URL.
+    static std::optional<QUrl> probeURL(const QString& scheme);
+    // The cache key of a location: absolute, "." and ".." removed, no trailing slash.
+    static QString standardizedPath(const QUrl& location);
+
+private:
+    std::optional<AppRef> resolve(const QUrl& location) const;
+    QList<AppRef> unique(const QList<QUrl>& locations) const;
+
+    const std::shared_ptr<const HandlerDatabase> m_database;
+    // The only lock: guards m_byPath and nothing else, and is never held while asking the desktop.
+    mutable QMutex m_lock;
+    mutable QHash<QString, AppRef> m_byPath;
+};

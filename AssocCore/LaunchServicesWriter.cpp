@@ -1,0 +1,60 @@
+#include "LaunchServicesWriter.h"
+
+#include "Async.h"
+#include "HandlerRegistry.h"
+#include "ports/HandlerDatabase.h"
+
+namespace {
+
+using Written = std::expected<void, QString>;
+
+// The desktop's writes block (they wait for the desktop to follow), so they run on the pool while the caller
+// awaits. Built outside the coroutines on purpose: GCC 12 mishandles lambdas that capture a coroutine's
+// parameters.
+QCoro::Task<Written> writeType(std::shared_ptr<HandlerDatabase> database, QUrl location, QString systemType)
+{
+    return Async::detached(CancellationToken::none(), [database, location, systemType](const CancellationToken&) {
+        return database->setDefaultApplicationForType(location, systemType);
+    });
+}
+
+QCoro::Task<Written> writeScheme(std::shared_ptr<HandlerDatabase> database, QUrl location, QString scheme)
+{
+    return Async::detached(CancellationToken::none(), [database, location, scheme](const CancellationToken&) {
+        return database->setDefaultApplicationForScheme(location, scheme);
+    });
+}
+
+} // namespace
+
+LaunchServicesWriter::LaunchServicesWriter(std::shared_ptr<const HandlerRegistry> registry,
+                                           std::shared_ptr<HandlerDatabase> database)
+    : m_registry(std::move(registry))
+    , m_database(std::move(database))
+{
+}
+
+QCoro::Task<HandlerResult> LaunchServicesWriter::setDefaultApplicationForType(AppRef app, QString type)
+{
+    const auto systemType = m_database->systemType(type);
+    if (!systemType)
+        co_return std::unexpected(HandlerError::workspace(QStringLiteral("unknown content type ") + type));
+    const Written written = co_await writeType(m_database, app.url, *systemType);
+    if (!written)
+        co_return std::unexpected(HandlerError::workspace(written.error()));
+    // Read back once, at once: the write itself waited until the desktop reported its state.
+    if (!m_registry->isHandler(app, Association::contentType(type)))
+        co_return std::unexpected(HandlerError::notVerified(app.name, type));
+    co_return HandlerResult{};
+}
+
+QCoro::Task<HandlerResult> LaunchServicesWriter::setDefaultApplicationForScheme(AppRef app, QString scheme)
+{
+    const Written written = co_await writeScheme(m_database, app.url, scheme);
+    if (!written)
+        co_return std::unexpected(HandlerError::workspace(written.error()));
+    const auto current = m_registry->defaultApplicationForScheme(scheme);
+    if (!current || current->bundleID != app.bundleID)
+        co_return std::unexpected(HandlerError::notVerified(app.name, scheme));
+    co_return HandlerResult{};
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "HandlerWriter.h"
+
+#include <memory>
+
+class HandlerDatabase;
+class HandlerRegistry;
+
+// The one writer of default handlers. Every write is awaited and then read back through the registry at once:
+// the desktop's acceptance is not taken as proof.
+class LaunchServicesWriter final : public HandlerWriter
+{
+public:
+    LaunchServicesWriter(std::shared_ptr<const HandlerRegistry> registry, std::shared_ptr<HandlerDatabase> database);
+
+    QCoro::Task<HandlerResult> setDefaultApplicationForType(AppRef app, QString type) override;
+    QCoro::Task<HandlerResult> setDefaultApplicationForScheme(AppRef app, QString scheme) override;
+
+private:
+    std::shared_ptr<const HandlerRegistry> m_registry;
+    std::shared_ptr<HandlerDatabase> m_database;
+};

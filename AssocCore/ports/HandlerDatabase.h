@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <expected>
+#include <optional>
+
+// The desktop's database of default handlers, as the registry and the writer use it. Applications are named by
+// the location of their bundle (a desktop entry's file URL on Linux). Reads are safe from any thread; the
+// writes and the launch block and are called off the GUI thread.
+class HandlerDatabase
+{
+public:
+    virtual ~HandlerDatabase() = default;
+
+    // The desktop's own name for a content type identifier; none when it knows no such type.
+    virtual std::optional<QString> systemType(const QString& identifier) const = 0;
+
+    virtual std::optional<QUrl> defaultApplicationForType(const QString& systemType) const = 0;
+    // In the desktop's order.
+    virtual QList<QUrl> applicationsForType(const QString& systemType) const = 0;
+    virtual std::optional<QUrl> defaultApplicationForURL(const QUrl& url) const = 0;
+    virtual QList<QUrl> applicationsForURL(const QUrl& url) const = 0;
+    virtual std::optional<QUrl> applicationLocation(const QString& bundleID) const = 0;
+
+    // The bundle identifier of the application at a location; none when nothing installed is there.
+    virtual std::optional<QString> bundleIdentifier(const QUrl& location) const = 0;
+    // Whether anything, file or folder, exists at the path.
+    virtual bool exists(const QString& path) const = 0;
+
+    // Makes the application at the location the default; fails with the desktop's own sentence. Returns once
+    // the desktop reports the new state, or after a short bound when it does not follow.
+    virtual std::expected<void, QString> setDefaultApplicationForType(const QUrl& location, const QString& systemType) = 0;
+    virtual std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location, const QString& scheme) = 0;
+
+    // Starts the application at the location with the files or links; never through a shell.
+    virtual std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) = 0;
+
+protected:
+    HandlerDatabase() = default;
+    HandlerDatabase(const HandlerDatabase&) = default;
+    HandlerDatabase& operator=(const HandlerDatabase&) = default;
+};

@@ -1,0 +1,288 @@
+#include "GioHandlerDatabase.h"
+
+#include "MimeAppsFile.h"
+#include "UserMimePackage.h"
+#include "ports/BundleReading.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+namespace {
+
+const QString desktopSuffix = QStringLiteral(".desktop");
+
+// How long a write waits for GIO to report it, and how often it asks.
+constexpr int followTimeoutMs = 500;
+constexpr int followStepMs = 5;
+
+// The few identifiers of our own logic that stand for MIME types; every other identifier is its MIME name.
+const QHash<QString, QString>& bridged()
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("public.html"), QStringLiteral("text/html")},
+        {QStringLiteral("public.xhtml"), QStringLiteral("application/xhtml+xml")},
+        {QStringLiteral("org.w3.xhtml"), QStringLiteral("application/xhtml+xml")},
+    };
+    return names;
+}
+
+// Owns one GObject reference.
+template<class T>
+struct GObjectRef
+{
+    explicit GObjectRef(T* object)
+        : object(object)
+    {
+    }
+    ~GObjectRef()
+    {
+        if (object)
+            g_object_unref(object);
+    }
+    GObjectRef(const GObjectRef&) = delete;
+    GObjectRef& operator=(const GObjectRef&) = delete;
+    T* object;
+};
+
+std::optional<QUrl> locationOf(GAppInfo* info)
+{
+    if (!info || !g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(info), g_desktop_app_info_get_type()))
+        return std::nullopt;
+    const char* file = g_desktop_app_info_get_filename(reinterpret_cast<GDesktopAppInfo*>(info));
+    if (!file)
+        return std::nullopt;
+    return QUrl::fromLocalFile(QFile::decodeName(file));
+}
+
+std::optional<QUrl> defaultFor(const QString& type)
+{
+    GObjectRef<GAppInfo> info(g_app_info_get_default_for_type(type.toUtf8().constData(), FALSE));
+    return locationOf(info.object);
+}
+
+QList<QUrl> allFor(const QString& type)
+{
+    QList<QUrl> locations;
+    GList* all = g_app_info_get_all_for_type(type.toUtf8().constData());
+    for (GList* item = all; item; item = item->next) {
+        if (auto location = locationOf(static_cast<GAppInfo*>(item->data)))
+            locations.append(*location);
+    }
+    g_list_free_full(all, g_object_unref);
+    return locations;
+}
+
+QStringList applicationsFolders()
+{
+    QStringList folders{QDir(QFile::decodeName(g_get_user_data_dir())).filePath(QStringLiteral("applications"))};
+    for (const char* const* dir = g_get_system_data_dirs(); *dir; ++dir)
+        folders.append(QDir(QFile::decodeName(*dir)).filePath(QStringLiteral("applications")));
+    return folders;
+}
+
+// Hidden entries count as not installed.
+GDesktopAppInfo* installedEntry(GDesktopAppInfo* info)
+{
+    if (info && g_desktop_app_info_get_is_hidden(info)) {
+        g_object_unref(info);
+        return nullptr;
+    }
+    return info;
+}
+
+// Keys come from stored targets (synced files, imported backups): nothing that could break the list's syntax is
+// written.
+std::unexpected<QString> refusedName(const QString& what, const QString& name)
+{
+    return std::unexpected(QStringLiteral("The %1 \"%2\" cannot be written to %3: it holds a control character or one "
+                                          "of \"[\", \"]\", \"=\", \";\".")
+                               .arg(what, name, GioHandlerDatabase::userList()));
+}
+
+} // namespace
+
+GioHandlerDatabase::GioHandlerDatabase(std::shared_ptr<const BundleReading> bundles)
+    : m_bundles(std::move(bundles))
+{
+}
+
+std::optional<QString> GioHandlerDatabase::systemType(const QString& identifier) const
+{
+    if (const auto it = bridged().constFind(identifier); it != bridged().constEnd())
+        return *it;
+    // The desktops' own name for an extension nobody declares; always a known type.
+    if (identifier.startsWith(UserMimePackage::dynamicPrefix) && identifier.size() > UserMimePackage::dynamicPrefix.size())
+        return identifier;
+    const QMimeType type = m_mime.mimeTypeForName(identifier);
+    if (!type.isValid())
+        return std::nullopt;
+    return type.name();
+}
+
+std::optional<QUrl> GioHandlerDatabase::defaultApplicationForType(const QString& systemType) const
+{
+    return defaultFor(systemType);
+}
+
+QList<QUrl> GioHandlerDatabase::applicationsForType(const QString& systemType) const
+{
+    return allFor(systemType);
+}
+
+std::optional<QUrl> GioHandlerDatabase::defaultApplicationForURL(const QUrl& url) const
+{
+    return defaultFor(schemeType(url.scheme()));
+}
+
+QList<QUrl> GioHandlerDatabase::applicationsForURL(const QUrl& url) const
+{
+    return allFor(schemeType(url.scheme()));
+}
+
+std::optional<QUrl> GioHandlerDatabase::applicationLocation(const QString& bundleID) const
+{
+    if (bundleID.isEmpty())
+        return std::nullopt;
+    GObjectRef<GDesktopAppInfo> info(installedEntry(g_desktop_app_info_new((bundleID + desktopSuffix).toUtf8().constData())));
+    return locationOf(reinterpret_cast<GAppInfo*>(info.object));
+}
+
+std::optional<QString> GioHandlerDatabase::bundleIdentifier(const QUrl& location) const
+{
+    const QString path = location.toLocalFile();
+    if (path.endsWith(desktopSuffix)) {
+        GObjectRef<GDesktopAppInfo> info(installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
+        if (!info.object)
+            return std::nullopt;
+        return desktopFileId(path).chopped(desktopSuffix.size());
+    }
+    const auto plist = m_bundles ? m_bundles->infoDictionary(QDir::cleanPath(path)) : std::nullopt;
+    if (!plist)
+        return std::nullopt;
+    const QString identifier = plist->value(QStringLiteral("CFBundleIdentifier")).toString();
+    if (identifier.isEmpty())
+        return std::nullopt;
+    return identifier;
+}
+
+bool GioHandlerDatabase::exists(const QString& path) const
+{
+    return QFileInfo::exists(path);
+}
+
+std::expected<void, QString> GioHandlerDatabase::setDefaultApplicationForType(const QUrl& location, const QString& systemType)
+{
+    return setDefault(location, systemType);
+}
+
+std::expected<void, QString> GioHandlerDatabase::setDefaultApplicationForScheme(const QUrl& location, const QString& scheme)
+{
+    if (!MimeAppsList::isWritableName(scheme))
+        return refusedName(QStringLiteral("URL scheme"), scheme);
+    return setDefault(location, schemeType(scheme));
+}
+
+std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location, const QString& type)
+{
+    if (!MimeAppsList::isWritableName(type))
+        return refusedName(QStringLiteral("content type"), type);
+    const QString path = location.toLocalFile();
+    if (!path.endsWith(desktopSuffix))
+        return std::unexpected(QStringLiteral("%1 is not a desktop entry, so it cannot open anything by default.").arg(path));
+    const QString desktopFile = desktopFileId(path);
+    if (!MimeAppsList::isWritableName(desktopFile))
+        return refusedName(QStringLiteral("desktop id"), desktopFile);
+
+    if (type.startsWith(UserMimePackage::dynamicPrefix) && !m_mime.mimeTypeForName(type).isValid()) {
+        if (auto declared = UserMimePackage::declare(type.mid(UserMimePackage::dynamicPrefix.size())); !declared)
+            return declared;
+    }
+
+    if (auto written = MimeAppsFile::update(userList(), [&](MimeAppsList& list) { return list.setDefault(type, desktopFile); });
+        !written)
+        return written;
+    // A desktop-specific list would win over the one just written; it loses that one key and nothing else.
+    for (const QString& shadowing : desktopSpecificLists()) {
+        if (!QFileInfo::exists(shadowing))
+            continue;
+        auto cleared = MimeAppsFile::update(shadowing, [&](MimeAppsList& list) {
+            return list.setValues(MimeAppsList::defaultApplications, type, {});
+        });
+        if (!cleared)
+            return cleared;
+    }
+
+    // GIO notices edits it did not make itself only after a moment; the write is done when it reports it. When it
+    // never does, the caller's read-back says so.
+    const QUrl expected = QUrl::fromLocalFile(path);
+    QDeadlineTimer deadline(followTimeoutMs);
+    while (!deadline.hasExpired()) {
+        const auto current = defaultFor(type);
+        if (current && desktopFileId(current->toLocalFile()) == desktopFile)
+            break;
+        QThread::msleep(followStepMs);
+    }
+    return {};
+}
+
+std::expected<void, QString> GioHandlerDatabase::open(const QList<QUrl>& urls, const QUrl& location)
+{
+    const QString path = location.toLocalFile();
+    GObjectRef<GDesktopAppInfo> info(installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
+    if (!info.object)
+        return std::unexpected(QStringLiteral("%1 is not an installed application.").arg(path));
+    QList<QByteArray> encoded;
+    GList* uris = nullptr;
+    for (const QUrl& url : urls)
+        encoded.append(url.toEncoded());
+    for (auto it = encoded.crbegin(); it != encoded.crend(); ++it)
+        uris = g_list_prepend(uris, const_cast<char*>(it->constData()));
+    GError* error = nullptr;
+    // GIO expands the entry's Exec line into an argument vector and starts it without a shell.
+    const bool launched = g_app_info_launch_uris(reinterpret_cast<GAppInfo*>(info.object), uris, nullptr, &error);
+    g_list_free(uris);
+    if (!launched) {
+        const QString message = error ? QString::fromUtf8(error->message) : QStringLiteral("%1 could not be started.").arg(path);
+        g_clear_error(&error);
+        return std::unexpected(message);
+    }
+    return {};
+}
+
+QString GioHandlerDatabase::desktopFileId(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    for (const QString& folder : applicationsFolders()) {
+        const QString prefix = QDir::cleanPath(folder) + u'/';
+        if (clean.startsWith(prefix))
+            return clean.mid(prefix.size()).replace(u'/', u'-');
+    }
+    return QFileInfo(clean).fileName();
+}
+
+QString GioHandlerDatabase::userList()
+{
+    return QDir(QFile::decodeName(g_get_user_config_dir())).filePath(QStringLiteral("mimeapps.list"));
+}
+
+QStringList GioHandlerDatabase::desktopSpecificLists()
+{
+    QStringList lists;
+    const QDir config(QFile::decodeName(g_get_user_config_dir()));
+    const QStringList desktops = QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")).split(u':', Qt::SkipEmptyParts);
+    for (const QString& desktop : desktops)
+        lists.append(config.filePath(desktop.toLower() + QStringLiteral("-mimeapps.list")));
+    return lists;
+}
+
+QString GioHandlerDatabase::schemeType(const QString& scheme)
+{
+    // Schemes are case-insensitive; the desktop keeps them in lower case.
+    return QStringLiteral("x-scheme-handler/") + scheme.toLower();
+}

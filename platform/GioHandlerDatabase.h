@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ports/HandlerDatabase.h"
+
+#include <QMimeDatabase>
+
+#include <memory>
+
+class BundleReading;
+
+// Default handlers on Linux. Read through GIO, the resolver most desktops use; written by our own editor of
+// mimeapps.list, because GIO's own set-default rewrites the whole file from what it parsed (comments go, a
+// symlink becomes a regular file, an unparseable list is replaced). A write returns once GIO in this process
+// reports the new default, or after about half a second when it does not follow.
+class GioHandlerDatabase final : public HandlerDatabase
+{
+public:
+    explicit GioHandlerDatabase(std::shared_ptr<const BundleReading> bundles);
+
+    std::optional<QString> systemType(const QString& identifier) const override;
+    std::optional<QUrl> defaultApplicationForType(const QString& systemType) const override;
+    QList<QUrl> applicationsForType(const QString& systemType) const override;
+    std::optional<QUrl> defaultApplicationForURL(const QUrl& url) const override;
+    QList<QUrl> applicationsForURL(const QUrl& url) const override;
+    std::optional<QUrl> applicationLocation(const QString& bundleID) const override;
+    std::optional<QString> bundleIdentifier(const QUrl& location) const override;
+    bool exists(const QString& path) const override;
+
+    std::expected<void, QString> setDefaultApplicationForType(const QUrl& location, const QString& systemType) override;
+    std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location, const QString& scheme) override;
+    std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
+
+    // The desktop file ID of an entry: its path below an applications folder of the data folders, "/" turned
+    // into "-"; outside them, its file name.
+    static QString desktopFileId(const QString& path);
+    // The lists the desktop reads defaults from in the user's config folder: the desktop-specific ones first.
+    static QString userList();
+    static QStringList desktopSpecificLists();
+    // The type GIO keeps a scheme's handlers under.
+    static QString schemeType(const QString& scheme);
+
+private:
+    std::expected<void, QString> setDefault(const QUrl& location, const QString& type);
+
+    std::shared_ptr<const BundleReading> m_bundles;
+    QMimeDatabase m_mime;
+};

@@ -1,0 +1,85 @@
+#include "OwnDesktopEntry.h"
+
+#include "Resources.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QThread>
+
+#include <gio/gdesktopappinfo.h>
+
+namespace {
+
+std::optional<QString> installedLocation()
+{
+    GDesktopAppInfo* info = g_desktop_app_info_new(OwnDesktopEntry::fileName.toUtf8().constData());
+    if (!info)
+        return std::nullopt;
+    std::optional<QString> location;
+    if (!g_desktop_app_info_get_is_hidden(info))
+        location = QFile::decodeName(g_desktop_app_info_get_filename(info));
+    g_object_unref(info);
+    return location;
+}
+
+// The Exec= line that starts the running executable. The desktop only counts an entry whose program it can
+// find, and an unregistered Quorvalen is by definition not on the PATH.
+QString execLine()
+{
+    QString quoted;
+    for (const QChar c : QCoreApplication::applicationFilePath()) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c == u'%' ? QStringLiteral("%%") : QString(c);
+    }
+    // Key files escape backslashes once more.
+    quoted.replace(u'\\', QStringLiteral("\\\\"));
+    return QStringLiteral("Exec=\"%1\" %U").arg(quoted);
+}
+
+} // namespace
+
+std::expected<QString, QString> OwnDesktopEntry::ensureRegistered()
+{
+    if (auto location = installedLocation())
+        return *location;
+
+    const QString folder = QDir(QFile::decodeName(g_get_user_data_dir())).filePath(QStringLiteral("applications"));
+    const QString path = QDir(folder).filePath(fileName);
+    QFile source(Resources::path(fileName));
+    if (!source.open(QIODevice::ReadOnly))
+        return std::unexpected(QStringLiteral("%1 could not be read: %2").arg(source.fileName(), source.errorString()));
+    QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
+    for (QString& line : lines) {
+        if (line.startsWith(QLatin1String("Exec=")))
+            line = execLine();
+    }
+    QDir().mkpath(folder);
+    QSaveFile entry(path);
+    if (!entry.open(QIODevice::WriteOnly) || entry.write(lines.join(u'\n').toUtf8()) < 0 || !entry.commit())
+        return std::unexpected(QStringLiteral("%1 could not be written: %2").arg(path, entry.errorString()));
+
+    // The desktop ignores the entry's MimeType= until the folder's database has been refreshed.
+    QProcess refresh;
+    refresh.start(QStringLiteral("update-desktop-database"), {folder});
+    if (!refresh.waitForFinished(60000) || refresh.exitStatus() != QProcess::NormalExit || refresh.exitCode() != 0)
+        return std::unexpected(QStringLiteral("update-desktop-database could not refresh %1.").arg(folder));
+
+    // GIO sees a new entry only after a moment; callers may use it at once.
+    QDeadlineTimer deadline(2000);
+    while (!installedLocation() && !deadline.hasExpired())
+        QThread::msleep(5);
+    return path;
+}
+
+std::expected<ProxyApp, QString> OwnDesktopEntry::proxyApp()
+{
+    const auto location = ensureRegistered();
+    if (!location)
+        return std::unexpected(location.error());
+    return ProxyApp{bundleID, QUrl::fromLocalFile(*location)};
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What `gio mime` says about a type, run as a child process in this process's environment: the independent
+// witness that a read-back agrees with what the desktop's own tools see.
+struct GioMime
+{
+    QString defaultDesktopFile; // empty when there is none
+    QStringList registered;     // desktop files, in GIO's order
+
+    static GioMime query(const QString& type);
+};

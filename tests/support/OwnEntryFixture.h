@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ProxyApp.h"
+
+// Quorvalen's own desktop entry in the test home, registered the way the application registers it.
+class OwnEntryFixture
+{
+public:
+    OwnEntryFixture() = delete;
+
+    static ProxyApp install();
+};
