@@ -35,6 +35,13 @@ public:
         return writeBytes(JSONFile::encode(value));
     }
     bool writeBytes(const QByteArray& bytes) const;
+    // Writes like write, after setting aside a file there that does not read as T; nothing is written (and
+    // false returned) when that file could not be moved.
+    template<class T>
+    bool writeKeepingUnreadable(const T& value) const
+    {
+        return JSONFile::setAsideIfUnreadable<T>(m_path) && write(value);
+    }
 
     bool hasOutsideChange() const;
     // Keeps the outside version.

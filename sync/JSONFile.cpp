@@ -187,6 +187,11 @@ QString JSONFile::setAsideName(const QString& path, const QDateTime& when)
     }
 }
 
+bool JSONFile::isFile(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
 bool JSONFile::setAside(const QString& path)
 {
     if (!QFileInfo::exists(path))

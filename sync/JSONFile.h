@@ -86,10 +86,20 @@ public:
     static bool setAsideIfUnreadable(const QString& path)
     {
         const auto bytes = read(path);
-        if (!bytes || decode<T>(bytes))
+        // A file that exists but cannot even be read (no permission) is no less at risk than a garbled one.
+        if (bytes ? decode<T>(bytes).has_value() : !isFile(path))
             return true;
         return setAside(path);
     }
+    // Saves like saveLogged, after setting aside a file there that does not read as T. Nothing is written
+    // (and false returned) when that file could not be moved.
+    template<class T>
+    static bool saveLoggedKeepingUnreadable(const T& value, const QString& path)
+    {
+        return setAsideIfUnreadable<T>(path) && saveLogged(value, path);
+    }
+    // Whether a file (not a folder) is at the path.
+    static bool isFile(const QString& path);
     // Moves the file aside under the "unreadable" name; true when it was moved or is gone.
     static bool setAside(const QString& path);
     // The free "unreadable" name for a file at a given time.

@@ -30,6 +30,13 @@ public:
         QMutexLocker lock(&m_mutex);
         m_candidates.insert(association.key(), apps);
     }
+    // Lists the app as one more candidate of each association, after those already listed.
+    void declare(const AppRef& app, const QList<Association>& associations)
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const Association& association : associations)
+            m_candidates[association.key()].append(app);
+    }
 
     std::optional<AppRef> defaultApplicationForType(const QString& type) const override
     {

@@ -5,7 +5,8 @@
 #include <QMap>
 
 // A route table in memory that keeps the file store's save rules: a change outside a batch saves at once, a
-// batch saves once at the end of the outermost one. `saves` counts the saves that wrote something.
+// batch saves once at the end of the outermost one. `saves` counts the saves that wrote something, `commits`
+// every commit.
 class InMemoryRouteStore final : public RouteStoring
 {
 public:
@@ -29,6 +30,7 @@ public:
     }
     void commit() override
     {
+        ++commits;
         if (!m_dirty)
             return;
         m_dirty = false;
@@ -37,6 +39,7 @@ public:
 
     int batchDepth() const { return m_batchDepth; }
     int saves = 0;
+    int commits = 0;
 
 protected:
     QCoro::Task<> runBatch(std::function<QCoro::Task<>()> body) override

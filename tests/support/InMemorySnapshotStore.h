@@ -4,12 +4,14 @@
 
 #include <algorithm>
 
-// Snapshots in memory, listed newest first; saving one with a known id replaces it.
+// Snapshots in memory, listed newest first; saving one with a known id replaces it. `saves` counts every
+// save.
 class InMemorySnapshotStore final : public SnapshotStoring
 {
 public:
     void save(const HandlerSnapshot& snapshot) override
     {
+        ++saves;
         deleteSnapshot(snapshot);
         m_snapshots.append(snapshot);
     }
@@ -24,6 +26,8 @@ public:
     {
         m_snapshots.removeIf([&](const HandlerSnapshot& s) { return s.id == snapshot.id; });
     }
+
+    int saves = 0;
 
 private:
     QList<HandlerSnapshot> m_snapshots;

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 // A small record with every kind of member the stores use.
@@ -239,6 +241,19 @@ private Q_SLOTS:
         const QDateTime when(QDate(2025, 1, 31), QTime(9, 5, 7));
         QCOMPARE(QFileInfo(JSONFile::setAsideName(path, when)).fileName(),
                  QStringLiteral("routes (unreadable 2025-01-31 090507).json"));
+    }
+
+    void setAsideIfUnreadable_fileWithoutReadPermissionIsSetAside()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file whatever its permissions");
+        const QString folder = TestHome::makeFolder(QStringLiteral("aside"));
+        const QString path = folder + QStringLiteral("/routes.json");
+        QVERIFY(JSONFile::saveLogged(sample(), path));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        QVERIFY(JSONFile::setAsideIfUnreadable<Sample>(path));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("routes (unreadable *).json")}, QDir::Files).size(), 1);
     }
 
     void isAwaitingDownload_placeholderOnly()

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "AppGroup.h"
+
+#include <QList>
+#include <QString>
+
+// The user's app groups in "appgroups.json". Missing or unreadable reads as none; the file is left as it is
+// until the next save, which first sets an unreadable file aside.
+struct AppGroupStore
+{
+    QString file;
+
+    QList<AppGroup> load() const;
+    // Logged when it fails; abandoned when an unreadable file there cannot be set aside.
+    void save(const QList<AppGroup>& groups) const;
+
+    bool operator==(const AppGroupStore&) const = default;
+};

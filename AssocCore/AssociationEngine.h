@@ -1,0 +1,122 @@
+#pragma once
+
+#include "AppRef.h"
+#include "ApplyResult.h"
+#include "ApplyStatus.h"
+#include "HandlerRegistry.h"
+#include "HandlerSnapshot.h"
+#include "HandlerSnapshotEntry.h"
+#include "HandlerWriter.h"
+#include "ProxyApp.h"
+#include "ResolvedTarget.h"
+#include "RouteStoring.h"
+#include "SnapshotStoring.h"
+#include "Target.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Makes the handler changes the user asks for: applies an app to targets (natively, or through Quorvalen's
+// router), clears targets, and reverts a recorded change. Every apply and clear first records the previous
+// handlers and always saves one snapshot of them; a revert saves none. Each target reports one ApplyResult;
+// nothing here throws.
+//
+// Lives for one change on the GUI thread: the flag that says whether a target's step wrote a default handler
+// belongs to the instance, so one engine must not run two changes at once.
+class AssociationEngine final
+{
+public:
+    // Called with each target as its step begins.
+    using Progress = std::function<void(const Target&)>;
+    using Clock = std::function<QDateTime()>;
+    using IdSource = std::function<QString()>;
+
+    // Targets that one app is to take over, as a planned change lists them.
+    struct Binding
+    {
+        QList<ResolvedTarget> targets;
+        AppRef app;
+    };
+
+    // One failure sentence of a change and the targets that failed with it, in result order.
+    struct FailureGroup
+    {
+        QString reason;
+        QList<Target> targets;
+        bool operator==(const FailureGroup&) const = default;
+    };
+
+    // `prefersProxy`: router mode was on when the engine was made, so typed targets go through Quorvalen
+    // first.
+    AssociationEngine(std::shared_ptr<const HandlerRegistry> registry, std::shared_ptr<HandlerWriter> writer,
+                      std::shared_ptr<RouteStoring> routes, std::shared_ptr<SnapshotStoring> snapshots,
+                      ProxyApp proxy, bool prefersProxy, Clock now = currentDate, IdSource newID = randomID);
+
+    QCoro::Task<QList<ApplyResult>> apply(QList<ResolvedTarget> targets, AppRef app, QString label,
+                                          Progress progress = {});
+    QCoro::Task<QList<ApplyResult>> clear(QList<ResolvedTarget> targets, QString label,
+                                          Progress progress = {});
+    // Puts the snapshot's previous handlers and routes back.
+    QCoro::Task<QList<ApplyResult>> revert(HandlerSnapshot snapshot, Progress progress = {});
+
+    // How many distinct default-handler settings the change would write; writes nothing. Only the first way a
+    // bind would try counts.
+    int writeCount(const QList<Binding>& binding, const QList<ResolvedTarget>& clearing) const;
+
+    // The failed results grouped by their exact sentence, sentences in order of first appearance.
+    static QList<FailureGroup> failuresByReason(const QList<ApplyResult>& results);
+
+    static QDateTime currentDate();
+    static QString randomID();
+
+private:
+    using Act = std::function<QCoro::Task<ApplyStatus>(ResolvedTarget, bool)>;
+
+    // The handler and route of an association as one target found them.
+    struct Previous
+    {
+        std::optional<AppRef> holder;
+        HandlerSnapshotEntry entry;
+    };
+    // What the steps of one change share with the change around them.
+    struct ChangeRun;
+    struct RevertRun;
+
+    QCoro::Task<QList<ApplyResult>> change(QList<ResolvedTarget> targets, QString label, QString targetName,
+                                           Progress progress, Act act);
+    QCoro::Task<> changeSteps(ChangeRun* run);
+    QCoro::Task<QList<ApplyResult>> revertEntries(HandlerSnapshot snapshot, Progress progress);
+    QCoro::Task<> revertSteps(RevertRun* run);
+    Previous readPrevious(const ResolvedTarget& resolved) const;
+
+    QCoro::Task<ApplyStatus> bind(ResolvedTarget resolved, AppRef app, bool wasProxied);
+    QCoro::Task<ApplyStatus> unbind(ResolvedTarget resolved);
+    QCoro::Task<std::optional<ApplyStatus>> routeThroughProxy(ResolvedTarget resolved, AppRef app);
+    QCoro::Task<std::optional<ApplyStatus>> bindNatively(ResolvedTarget resolved, AppRef app);
+
+    bool isUnchanged(const ResolvedTarget& resolved, const AppRef& app, bool wasProxied) const;
+    bool routesFirst(const ResolvedTarget& resolved) const;
+    bool bindWrites(const ResolvedTarget& resolved, const AppRef& app) const;
+    bool proxyHolds(const Association& association) const;
+
+    QString explainFailure(const ResolvedTarget& resolved, const AppRef& app) const;
+    QString explainSchemeFailure(const ResolvedTarget& resolved, const AppRef& app) const;
+    QString holderName(const Association& association, const QString& fallback) const;
+
+    std::shared_ptr<const HandlerRegistry> m_registry;
+    std::shared_ptr<HandlerWriter> m_writer;
+    std::shared_ptr<RouteStoring> m_routes;
+    std::shared_ptr<SnapshotStoring> m_snapshots;
+    ProxyApp m_proxy;
+    bool m_prefersProxy;
+    Clock m_now;
+    IdSource m_newID;
+    // Set just before every attempt to write a default handler during the current target's step.
+    bool m_wroteLaunchServices = false;
+};

@@ -1,0 +1,56 @@
+#include "BrowserSlot.h"
+
+#include "WebRouting.h"
+
+namespace {
+
+const QString decidingScheme = QStringLiteral("https");
+const QString htmlType = QStringLiteral("public.html");
+
+} // namespace
+
+BrowserSlot::BrowserSlot(std::shared_ptr<const HandlerRegistry> registry,
+                         std::shared_ptr<HandlerWriter> writer, ProxyApp proxy)
+    : m_registry(std::move(registry))
+    , m_writer(std::move(writer))
+    , m_proxy(std::move(proxy))
+{}
+
+std::optional<AppRef> BrowserSlot::currentHolder() const
+{
+    return m_registry->defaultApplicationForScheme(decidingScheme);
+}
+
+bool BrowserSlot::isHeldBySelf() const
+{
+    const auto holder = currentHolder();
+    return holder && m_proxy.isSelf(*holder);
+}
+
+QCoro::Task<HandlerResult> BrowserSlot::give(AppRef app) const
+{
+    return write(m_registry, m_writer, std::move(app));
+}
+
+QCoro::Task<HandlerResult> BrowserSlot::write(std::shared_ptr<const HandlerRegistry> registry,
+                                              std::shared_ptr<HandlerWriter> writer, AppRef app)
+{
+    // Every task is named before it is awaited: GCC 12 mishandles temporaries that live across a suspension.
+    std::optional<HandlerError> kept;
+    for (const QString& scheme : WebRouting::webSchemes()) {
+        auto writing = writer->setDefaultApplicationForScheme(app, scheme);
+        const HandlerResult written = co_await std::move(writing);
+        if (!written)
+            kept = written.error();
+    }
+    // The desktop may keep HTML files apart from links; that alone does not decide who holds the slot.
+    auto writingHTML = writer->setDefaultApplicationForType(app, htmlType);
+    co_await std::move(writingHTML);
+
+    if (!kept)
+        co_return HandlerResult{};
+    const auto holder = registry->defaultApplicationForScheme(decidingScheme);
+    if (holder && holder->bundleID == app.bundleID)
+        co_return HandlerResult{};
+    co_return std::unexpected(*kept);
+}

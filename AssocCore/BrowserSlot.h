@@ -1,0 +1,38 @@
+#pragma once
+
+#include "AppRef.h"
+#include "HandlerRegistry.h"
+#include "HandlerWriter.h"
+#include "ProxyApp.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+// The desktop's default-browser setting: web links ("http", "https") and HTML files as one. Whoever opens
+// "https" links holds it.
+class BrowserSlot
+{
+public:
+    BrowserSlot(std::shared_ptr<const HandlerRegistry> registry, std::shared_ptr<HandlerWriter> writer,
+                ProxyApp proxy);
+
+    std::optional<AppRef> currentHolder() const;
+    // Any copy of Quorvalen counts: the bundle identifier decides.
+    bool isHeldBySelf() const;
+
+    // Writes "http", "https" and HTML files to the app, each whatever the others gave. The slot counts as
+    // taken when "https" opens with the app afterwards; otherwise the error of the "https" write (else of the
+    // "http" write) comes back. A failed HTML write alone is never reported.
+    QCoro::Task<HandlerResult> give(AppRef app) const;
+
+private:
+    // Holds its own references, so the task stays sound after the slot it came from is gone.
+    static QCoro::Task<HandlerResult> write(std::shared_ptr<const HandlerRegistry> registry,
+                                            std::shared_ptr<HandlerWriter> writer, AppRef app);
+
+    std::shared_ptr<const HandlerRegistry> m_registry;
+    std::shared_ptr<HandlerWriter> m_writer;
+    ProxyApp m_proxy;
+};

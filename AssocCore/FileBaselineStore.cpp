@@ -1,0 +1,35 @@
+#include "FileBaselineStore.h"
+
+#include "JSONFile.h"
+
+FileBaselineStore::FileBaselineStore(const QString& file, const std::optional<IntegrityLedger>& ledger)
+    : m_file(file, ledger)
+    , m_handlers(JSONFile::decode<QMap<QString, Runner>>(m_file.read()).value_or(QMap<QString, Runner>()))
+{
+}
+
+std::optional<Runner> FileBaselineStore::handler(const Association& association) const
+{
+    const auto it = m_handlers.constFind(association.key());
+    if (it == m_handlers.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void FileBaselineStore::record(const QMap<QString, Runner>& handlers)
+{
+    bool added = false;
+    for (auto it = handlers.constBegin(); it != handlers.constEnd(); ++it) {
+        // The first handler recorded for an association stays, whatever is offered later.
+        if (!m_handlers.contains(it.key())) {
+            m_handlers.insert(it.key(), it.value());
+            added = true;
+        }
+    }
+    if (!added)
+        return;
+    // A file on disk that does not decode is kept beside the new one rather than replaced.
+    if (!JSONFile::setAsideIfUnreadable<QMap<QString, Runner>>(m_file.path()))
+        return;
+    m_file.write(m_handlers);
+}

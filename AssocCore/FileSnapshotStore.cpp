@@ -1,0 +1,92 @@
+#include "FileSnapshotStore.h"
+
+#include "JSONFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+FileSnapshotStore::FileSnapshotStore(const QString& directory, const IntegrityKey& key, int keepLast)
+    : m_directory(directory)
+    , m_key(key)
+    , m_keepLast(std::max(keepLast, 0))
+{
+}
+
+bool FileSnapshotStore::isPlainID(const QString& id)
+{
+    return !id.isEmpty() && std::all_of(id.cbegin(), id.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
+    });
+}
+
+std::optional<QString> FileSnapshotStore::fileFor(const QString& id) const
+{
+    if (!isPlainID(id))
+        return std::nullopt;
+    return QDir(m_directory).filePath(id + QStringLiteral(".json"));
+}
+
+void FileSnapshotStore::save(const HandlerSnapshot& snapshot)
+{
+    const auto file = fileFor(snapshot.id);
+    if (!file)
+        return;
+
+    HandlerSnapshot stored = snapshot;
+    // Dates are stored in whole seconds, so that is where two snapshots can tie. The snapshot being replaced
+    // does not count.
+    const QList<HandlerSnapshot> existing = snapshots();
+    const auto newest = std::find_if(existing.cbegin(), existing.cend(),
+                                     [&](const HandlerSnapshot& s) { return s.id != snapshot.id; });
+    if (newest != existing.cend() && Json::wholeSeconds(stored.date) <= newest->date)
+        stored.date = newest->date.addSecs(1);
+
+    JSONFile::saveLogged(stored.signedWith(m_key), *file);
+    prune();
+}
+
+QList<HandlerSnapshot> FileSnapshotStore::snapshots()
+{
+    QList<HandlerSnapshot> kept;
+    const QFileInfoList entries =
+        QDir(m_directory).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                        QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (entry.suffix() != QLatin1String("json"))
+            continue;
+        const auto snapshot = JSONFile::load<HandlerSnapshot>(entry.filePath());
+        if (!snapshot)
+            continue;
+        const auto file = fileFor(snapshot->id);
+        if (!file)
+            continue;
+        if (snapshot->isSignedBy(m_key)) {
+            kept.append(*snapshot);
+        } else if (m_key.isNew() && !snapshot->mac) {
+            // Stored before any key existed: adopted rather than reported.
+            const HandlerSnapshot adopted = snapshot->signedWith(m_key);
+            JSONFile::saveLogged(adopted, *file);
+            kept.append(adopted);
+        }
+        // Anything else was changed outside Quorvalen: never listed, and its file is left alone.
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const HandlerSnapshot& a, const HandlerSnapshot& b) { return a.date > b.date; });
+    return kept;
+}
+
+void FileSnapshotStore::deleteSnapshot(const HandlerSnapshot& snapshot)
+{
+    if (const auto file = fileFor(snapshot.id))
+        QFile::remove(*file);
+}
+
+void FileSnapshotStore::prune()
+{
+    const QList<HandlerSnapshot> all = snapshots();
+    for (qsizetype i = m_keepLast; i < all.size(); ++i)
+        deleteSnapshot(all.at(i));
+}

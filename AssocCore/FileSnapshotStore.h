@@ -1,0 +1,38 @@
+#pragma once
+
+#include "IntegrityKey.h"
+#include "SnapshotStoring.h"
+
+#include <QString>
+
+#include <optional>
+
+// Signed before-change records, one file per snapshot named by its id in the snapshots folder. Only snapshots
+// whose MAC verifies are listed; files that fail it are never touched. Saving keeps the newest `keepLast`.
+// Holds nothing in memory: every read lists the folder again. Used on the GUI thread only.
+class FileSnapshotStore final : public SnapshotStoring
+{
+public:
+    // Touches no file.
+    FileSnapshotStore(const QString& directory, const IntegrityKey& key, int keepLast);
+
+    // Signs and writes the snapshot, then keeps the newest `keepLast`. A date not later than the newest stored
+    // one becomes one second after it, so "newest first" never depends on the order the folder lists files in.
+    void save(const HandlerSnapshot& snapshot) override;
+    // The trusted snapshots, newest first. With a new key, snapshots stored before any key existed are signed
+    // and written back.
+    QList<HandlerSnapshot> snapshots() override;
+    void deleteSnapshot(const HandlerSnapshot& snapshot) override;
+
+    // Letters, digits and "-" only: ids come from files, and only such an id may name a file.
+    static bool isPlainID(const QString& id);
+
+private:
+    void prune();
+    // The snapshot's own file, or none for an id that must not become a path.
+    std::optional<QString> fileFor(const QString& id) const;
+
+    const QString m_directory;
+    const IntegrityKey m_key;
+    const int m_keepLast;
+};

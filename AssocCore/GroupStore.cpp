@@ -1,0 +1,55 @@
+#include "GroupStore.h"
+
+#include "JSONFile.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+QList<FileGroup> GroupStore::load() const
+{
+    if (const auto groups = JSONFile::load<QList<FileGroup>>(file))
+        return seedMissingKinds(*groups);
+    // A file that is there but does not read may be the user's to repair: never replace it with the built-ins.
+    if (QFileInfo::exists(file))
+        return {};
+    // Still coming down from the cloud: writing the built-ins now would overwrite the user's own categories.
+    if (JSONFile::isAwaitingDownload(file))
+        return {};
+    const QList<FileGroup> groups = builtIn();
+    if (!groups.isEmpty())
+        save(groups);
+    return groups;
+}
+
+void GroupStore::save(const QList<FileGroup>& groups) const
+{
+    JSONFile::saveLoggedKeepingUnreadable(groups, file);
+}
+
+QList<FileGroup> GroupStore::builtIn() const
+{
+    if (!builtInFile)
+        return {};
+    return JSONFile::load<QList<FileGroup>>(*builtInFile).value_or(QList<FileGroup>{});
+}
+
+QList<FileGroup> GroupStore::seedMissingKinds(const QList<FileGroup>& loaded) const
+{
+    // A kind counts as present as soon as one category has it, however many built-in ones the user removed.
+    const auto has = [&](Target::Kind kind) {
+        return std::any_of(loaded.begin(), loaded.end(), [kind](const FileGroup& group) { return group.kind == kind; });
+    };
+    QList<FileGroup> combined = loaded;
+    bool added = false;
+    for (const FileGroup& group : builtIn()) {
+        if (!has(group.kind)) {
+            combined.append(group);
+            added = true;
+        }
+    }
+    if (!added)
+        return loaded;
+    save(combined);
+    return combined;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "FileGroup.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The user's categories in "groups.json", seeded from the built-in categories. A file that exists but does not
+// read is left alone and reads as no categories; only a missing file, or one that lacks a whole kind, is
+// filled from the built-in ones.
+struct GroupStore
+{
+    QString file;
+    // The built-in categories shipped with the application; same form as the user's file.
+    std::optional<QString> builtInFile;
+
+    QList<FileGroup> load() const;
+    // Logged when it fails; an unreadable file there is set aside first, and kept if that fails.
+    void save(const QList<FileGroup>& groups) const;
+    // Empty when there is no built-in file or it cannot be read.
+    QList<FileGroup> builtIn() const;
+
+    bool operator==(const GroupStore&) const = default;
+
+private:
+    QList<FileGroup> seedMissingKinds(const QList<FileGroup>& loaded) const;
+};

@@ -1,0 +1,13 @@
+#include "WebRoutingStore.h"
+
+#include "JSONFile.h"
+
+WebRouting WebRoutingStore::load() const
+{
+    return JSONFile::decode<WebRouting>(m_file.read()).value_or(WebRouting{});
+}
+
+void WebRoutingStore::save(const WebRouting& routing) const
+{
+    m_file.writeKeepingUnreadable(routing);
+}

@@ -1,0 +1,878 @@
+#include "AssociationEngine.h"
+#include "InMemoryRegistry.h"
+#include "InMemoryRouteStore.h"
+#include "InMemorySnapshotStore.h"
+#include "RecordingSignpostSink.h"
+#include "ScriptedWriter.h"
+#include "TestHome.h"
+
+#include <QTest>
+#include <QUuid>
+
+#include <memory>
+
+namespace {
+
+AppRef app(const QString& id, const QString& name)
+{
+    return AppRef{
+        QStringLiteral("org.example.") + id, name,
+        QUrl::fromLocalFile(QStringLiteral("/opt/apps/org.example.") + id + QStringLiteral(".desktop"))};
+}
+
+const AppRef viewer = app(QStringLiteral("Viewer"), QStringLiteral("Viewer"));
+const AppRef editor = app(QStringLiteral("Editor"), QStringLiteral("Editor"));
+// Another app that happens to carry the viewer's name.
+const AppRef viewerNamesake = app(QStringLiteral("ViewerTwo"), QStringLiteral("Viewer"));
+const ProxyApp proxy{QStringLiteral("org.quorvalen.Quorvalen"),
+                     QUrl::fromLocalFile(QStringLiteral("/opt/apps/org.quorvalen.Quorvalen.desktop"))};
+
+const QString pdf = QStringLiteral("application/pdf");
+const QString jpeg = QStringLiteral("image/jpeg");
+
+ResolvedTarget typed(const QString& extension, const QString& type)
+{
+    return ResolvedTarget::ext(extension, TypeRef{type, true, {}, {extension}});
+}
+
+// The targets the tables name by a short key.
+ResolvedTarget target(const QString& key)
+{
+    if (key == u"pdf")
+        return typed(key, pdf);
+    if (key == u"png")
+        return typed(key, QStringLiteral("image/png"));
+    if (key == u"jpg" || key == u"jpeg")
+        return typed(key, jpeg);
+    if (key == u"html")
+        return typed(key, QStringLiteral("public.html"));
+    if (key == u"xyz") // an extension no type claims
+        return ResolvedTarget{Target::ext(key), std::nullopt, {}};
+    return ResolvedTarget::scheme(key);
+}
+
+// Short keys written as one text: "jpg jpeg".
+QStringList words(const char* text)
+{
+    return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
+}
+
+QList<ResolvedTarget> targets(const QStringList& keys)
+{
+    QList<ResolvedTarget> list;
+    for (const QString& key : keys)
+        list.append(target(key));
+    return list;
+}
+
+QString writeOf(const AppRef& app, const QString& key)
+{
+    return app.bundleID + QStringLiteral(" -> ") + key;
+}
+
+std::optional<QString> routeOf(const InMemoryRouteStore& routes, const QString& type)
+{
+    const auto route = routes.route(type);
+    return route ? std::optional(route->targetBundleID) : std::nullopt;
+}
+
+// One engine's world: a registry, a scripted writer and in-memory stores.
+struct Rig
+{
+    std::shared_ptr<InMemoryRegistry> registry = std::make_shared<InMemoryRegistry>();
+    std::shared_ptr<ScriptedWriter> writer = std::make_shared<ScriptedWriter>(registry);
+    std::shared_ptr<InMemoryRouteStore> routes = std::make_shared<InMemoryRouteStore>();
+    std::shared_ptr<InMemorySnapshotStore> snapshots = std::make_shared<InMemorySnapshotStore>();
+    int ids = 0;
+
+    Rig()
+    {
+        for (const AppRef& known : {viewer, editor, viewerNamesake, proxy.ref()})
+            registry->addApp(known);
+    }
+
+    AssociationEngine engine(bool routerMode)
+    {
+        return AssociationEngine(
+            registry, writer, routes, snapshots, proxy, routerMode,
+            [] { return QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC); },
+            [this] { return QStringLiteral("snapshot-%1").arg(++ids); });
+    }
+
+    // Sets the holder by a short name: "" none, "viewer", "editor", "namesake", "proxy".
+    void hold(const Association& association, const QString& who)
+    {
+        registry->setDefault(association, named(who));
+    }
+    static std::optional<AppRef> named(const QString& who)
+    {
+        if (who == u"viewer")
+            return viewer;
+        if (who == u"editor")
+            return editor;
+        if (who == u"viewerElsewhere")
+            return AppRef{viewer.bundleID, viewer.name,
+                          QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/viewer.desktop"))};
+        if (who == u"namesake")
+            return viewerNamesake;
+        if (who == u"proxy")
+            return proxy.ref();
+        if (who.isEmpty())
+            return std::nullopt;
+        qFatal("unknown app %s", qPrintable(who));
+    }
+    std::optional<QString> holderID(const Association& association) const
+    {
+        const auto holder = registry->defaultApplication(association);
+        return holder ? std::optional(holder->bundleID) : std::nullopt;
+    }
+};
+
+QString statusName(const ApplyStatus& status)
+{
+    switch (status.kind()) {
+    case ApplyStatus::Kind::Native:
+        return QStringLiteral("native");
+    case ApplyStatus::Kind::Proxied:
+        return QStringLiteral("proxied");
+    case ApplyStatus::Kind::Unhandled:
+        return QStringLiteral("unhandled");
+    case ApplyStatus::Kind::Failed:
+        return QStringLiteral("failed");
+    case ApplyStatus::Kind::Unchanged:
+        return QStringLiteral("unchanged");
+    }
+    return {};
+}
+
+QList<Target> targetsOf(const QList<ApplyResult>& results)
+{
+    QList<Target> list;
+    for (const ApplyResult& result : results)
+        list.append(result.target);
+    return list;
+}
+
+} // namespace
+
+class TestAssociationEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Applying the viewer to one target: which way is tried, what is written, where the route ends up.
+    void bind_data()
+    {
+        QTest::addColumn<bool>("routerMode");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("viewerDeclares");
+        QTest::addColumn<bool>("proxyDeclares");
+        QTest::addColumn<QStringList>("refused");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("routeAfter");
+
+        const QString v = viewer.bundleID;
+        const QString e = editor.bundleID;
+        const QString q = proxy.bundleID;
+        const QString pdfKey = pdf;
+        // clang-format off
+        QTest::newRow("the viewer already holds the type")
+            << false << "pdf" << "viewer" << "" << true << true << QStringList{} << "unchanged" << QStringList{} << "";
+        QTest::newRow("a viewer copy elsewhere counts as holding it")
+            << true << "pdf" << "viewerElsewhere" << "" << true << true << QStringList{} << "unchanged" << QStringList{} << "";
+        QTest::newRow("Quorvalen holds it and the route names the viewer, router mode")
+            << true << "pdf" << "proxy" << v << true << true << QStringList{} << "unchanged" << QStringList{} << v;
+        QTest::newRow("Quorvalen holds it and the route names the viewer, native mode")
+            << false << "pdf" << "proxy" << v << true << true << QStringList{} << "unchanged" << QStringList{} << v;
+        QTest::newRow("router mode replaces another app's route without a write")
+            << true << "pdf" << "proxy" << e << true << true << QStringList{} << "proxied" << QStringList{} << v;
+        QTest::newRow("native mode writes the app and drops a stale route")
+            << false << "pdf" << "editor" << e << true << true << QStringList{} << "native"
+            << QStringList{writeOf(viewer, pdfKey)} << "";
+        QTest::newRow("native mode, Quorvalen held it with another route")
+            << false << "pdf" << "proxy" << e << true << true << QStringList{} << "native"
+            << QStringList{writeOf(viewer, pdfKey)} << "";
+        QTest::newRow("native mode routes an app that does not declare the type")
+            << false << "pdf" << "editor" << "" << false << false << QStringList{} << "proxied"
+            << QStringList{writeOf(proxy.ref(), pdfKey)} << v;
+        QTest::newRow("native mode, Quorvalen already holds it: only the route changes")
+            << false << "pdf" << "proxy" << "" << false << true << QStringList{} << "proxied" << QStringList{} << v;
+        QTest::newRow("native mode, app and Quorvalen both refused")
+            << false << "pdf" << "editor" << "" << true << true << QStringList{v, q} << "failed"
+            << QStringList{writeOf(viewer, pdfKey), writeOf(proxy.ref(), pdfKey)} << "";
+        QTest::newRow("native mode, undeclared app and Quorvalen refused")
+            << false << "pdf" << "editor" << "" << false << true << QStringList{q} << "failed"
+            << QStringList{writeOf(proxy.ref(), pdfKey)} << "";
+        QTest::newRow("native write refused falls back to the router")
+            << false << "pdf" << "editor" << "" << true << true << QStringList{v} << "proxied"
+            << QStringList{writeOf(viewer, pdfKey), writeOf(proxy.ref(), pdfKey)} << v;
+        QTest::newRow("router mode goes through Quorvalen first")
+            << true << "pdf" << "editor" << "" << true << true << QStringList{} << "proxied"
+            << QStringList{writeOf(proxy.ref(), pdfKey)} << v;
+        QTest::newRow("router mode, Quorvalen not listed: native first")
+            << true << "pdf" << "editor" << "" << true << false << QStringList{} << "native"
+            << QStringList{writeOf(viewer, pdfKey)} << "";
+        QTest::newRow("router mode, Quorvalen refused: native next")
+            << true << "pdf" << "editor" << "" << true << true << QStringList{q} << "native"
+            << QStringList{writeOf(proxy.ref(), pdfKey), writeOf(viewer, pdfKey)} << "";
+        QTest::newRow("router mode, Quorvalen refused, app undeclared")
+            << true << "pdf" << "editor" << "" << false << true << QStringList{q} << "failed"
+            << QStringList{writeOf(proxy.ref(), pdfKey)} << "";
+        QTest::newRow("a scheme is written natively")
+            << false << "mailto" << "editor" << "" << true << true << QStringList{} << "native"
+            << QStringList{writeOf(viewer, QStringLiteral("mailto:"))} << "";
+        QTest::newRow("a scheme is never routed, not even in router mode")
+            << true << "mailto" << "editor" << "" << true << true << QStringList{} << "native"
+            << QStringList{writeOf(viewer, QStringLiteral("mailto:"))} << "";
+        QTest::newRow("a scheme Quorvalen holds has no unchanged test of its own")
+            << true << "mailto" << "proxy" << "" << true << true << QStringList{} << "native"
+            << QStringList{writeOf(viewer, QStringLiteral("mailto:"))} << "";
+        QTest::newRow("a scheme the app does not declare writes nothing")
+            << false << "mailto" << "editor" << "" << false << true << QStringList{} << "failed" << QStringList{} << "";
+        QTest::newRow("a scheme write refused is not routed")
+            << false << "mailto" << "editor" << "" << true << true << QStringList{v} << "failed"
+            << QStringList{writeOf(viewer, QStringLiteral("mailto:"))} << "";
+        QTest::newRow("an extension without a type is written under its own name")
+            << true << "xyz" << "" << "" << true << true << QStringList{} << "native"
+            << QStringList{writeOf(viewer, QStringLiteral("xyz"))} << "";
+        // clang-format on
+    }
+    void bind()
+    {
+        QFETCH(bool, routerMode);
+        QFETCH(QString, key);
+        QFETCH(QString, holder);
+        QFETCH(QString, route);
+        QFETCH(bool, viewerDeclares);
+        QFETCH(bool, proxyDeclares);
+        QFETCH(QStringList, refused);
+        QFETCH(QString, status);
+        QFETCH(QStringList, writes);
+        QFETCH(QString, routeAfter);
+
+        Rig rig;
+        const ResolvedTarget resolved = target(key);
+        const Association association = resolved.association();
+        rig.hold(association, holder);
+        const QString routeKey = resolved.typeIdentifier().value_or(QString());
+        if (!route.isEmpty())
+            rig.routes->set(route == viewer.bundleID ? viewer : editor, routeKey);
+        rig.registry->declare(editor, {association});
+        if (viewerDeclares)
+            rig.registry->declare(viewer, {association});
+        if (proxyDeclares)
+            rig.registry->declare(proxy.ref(), {association});
+        for (const QString& id : refused)
+            rig.writer->refuse(association, QStringLiteral("refused"), id);
+
+        auto engine = rig.engine(routerMode);
+        const auto results = QCoro::waitFor(engine.apply({resolved}, viewer, QStringLiteral("Set")));
+
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(statusName(results[0].status), status);
+        QCOMPARE(rig.writer->writes, writes);
+        QCOMPARE(routeOf(*rig.routes, routeKey).value_or(QString()), routeAfter);
+        const auto previous = Rig::named(holder);
+        QCOMPARE(results[0].previousHandler, previous ? std::optional(previous->name) : std::nullopt);
+        QCOMPARE(results[0].association, association);
+    }
+
+    // A write the desktop accepts while another app stays the handler counts as not taken.
+    void bind_acceptedButKeptCountsAsFailed()
+    {
+        Rig rig;
+        const Association association = Association::contentType(pdf);
+        rig.hold(association, QStringLiteral("editor"));
+        rig.registry->declare(viewer, {association});
+        rig.writer->keep(association, editor);
+
+        auto engine = rig.engine(false);
+        const auto results = QCoro::waitFor(engine.apply({target(QStringLiteral("pdf"))}, viewer, QString()));
+
+        QCOMPARE(statusName(results[0].status), QStringLiteral("failed"));
+        QCOMPARE(rig.holderID(association), editor.bundleID);
+        QVERIFY(!rig.routes->route(pdf));
+    }
+
+    void unbind_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("routed");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("writes");
+
+        const QStringList writesProxy{writeOf(proxy.ref(), pdf)};
+        // clang-format off
+        QTest::newRow("a scheme cannot be left unset") << "mailto" << "editor" << false << false << "failed" << QStringList{};
+        QTest::newRow("nor an extension without a type") << "xyz" << "editor" << false << false << "failed" << QStringList{};
+        QTest::newRow("another app's type goes to Quorvalen") << "pdf" << "editor" << true << false << "unhandled" << writesProxy;
+        QTest::newRow("a type nobody holds goes to Quorvalen") << "pdf" << "" << false << false << "unhandled" << writesProxy;
+        QTest::newRow("Quorvalen already holds it: only the route goes") << "pdf" << "proxy" << true << false << "unhandled" << QStringList{};
+        QTest::newRow("Quorvalen refused: the route goes anyway") << "pdf" << "editor" << true << true << "failed" << writesProxy;
+        // clang-format on
+    }
+    void unbind()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, holder);
+        QFETCH(bool, routed);
+        QFETCH(bool, refused);
+        QFETCH(QString, status);
+        QFETCH(QStringList, writes);
+
+        Rig rig;
+        const ResolvedTarget resolved = target(key);
+        rig.hold(resolved.association(), holder);
+        // A route of another type must survive every clear.
+        rig.routes->set(editor, QStringLiteral("text/plain"));
+        if (routed)
+            rig.routes->set(viewer, pdf);
+        if (refused)
+            rig.writer->refuse(resolved.association());
+
+        auto engine = rig.engine(true);
+        const auto results = QCoro::waitFor(engine.clear({resolved}, QStringLiteral("Clear")));
+
+        QCOMPARE(statusName(results[0].status), status);
+        QCOMPARE(rig.writer->writes, writes);
+        QVERIFY(!rig.routes->route(pdf));
+        QCOMPARE(routeOf(*rig.routes, QStringLiteral("text/plain")), editor.bundleID);
+    }
+
+    // Every sentence a change can fail with, word for word.
+    void failureSentences_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("clearing");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QStringList>("declaring");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("sentence");
+
+        const QStringList six{QStringLiteral("Quorvalen"), QStringLiteral("Alpha"),   QStringLiteral("Bravo"),
+                              QStringLiteral("Quorvalen"), QStringLiteral("Charlie"), QStringLiteral("Delta"),
+                              QStringLiteral("Echo"),      QStringLiteral("Foxtrot")};
+        // clang-format off
+        QTest::newRow("clearing a scheme")
+            << "mailto" << true << "editor" << QStringList{} << false
+            << QStringLiteral("mailto: cannot be left unset: the desktop always sends a link somewhere, and Quorvalen cannot hold a URL scheme on another app's behalf. Pick the app it should open in instead.");
+        QTest::newRow("clearing an extension without a type")
+            << "xyz" << true << "" << QStringList{} << false
+            << QStringLiteral(".xyz cannot be left unset: the desktop always sends a link somewhere, and Quorvalen cannot hold a URL scheme on another app's behalf. Pick the app it should open in instead.");
+        QTest::newRow("clearing kept by the holder")
+            << "pdf" << true << "editor" << QStringList{} << true
+            << QStringLiteral("application/pdf could not be unset: the desktop kept Editor. Quit that app and try again — an app that is running can re-claim its own file types.");
+        QTest::newRow("clearing kept with no holder")
+            << "pdf" << true << "" << QStringList{} << true
+            << QStringLiteral("application/pdf could not be unset: the desktop kept its current handler. Quit that app and try again — an app that is running can re-claim its own file types.");
+        QTest::newRow("an HTML type held by a browser")
+            << "html" << false << "editor" << QStringList{} << true
+            << QStringLiteral("Viewer could not take these over. The desktop ties public.html to the default web browser — the browser setting writes http, https and HTML together — and Editor holds it. Open Web Links in the settings menu to let Quorvalen hold the browser slot, which is what lets links and .html files go to different apps. Otherwise change the default browser in your desktop's default applications settings.");
+        QTest::newRow("an HTML type nobody holds")
+            << "html" << false << "" << QStringList{QStringLiteral("Viewer")} << true
+            << QStringLiteral("Viewer could not take these over. The desktop ties public.html to the default web browser — the browser setting writes http, https and HTML together — and the default browser holds it. Open Web Links in the settings menu to let Quorvalen hold the browser slot, which is what lets links and .html files go to different apps. Otherwise change the default browser in your desktop's default applications settings.");
+        QTest::newRow("a type put back to its holder")
+            << "pdf" << false << "editor" << QStringList{QStringLiteral("Viewer")} << true
+            << QStringLiteral("Viewer could not take these over: the desktop put application/pdf back to Editor. Quit Editor and apply again — an app that is running can re-claim its own file types.");
+        QTest::newRow("a type left with no holder")
+            << "pdf" << false << "" << QStringList{QStringLiteral("Viewer")} << true
+            << QStringLiteral("Viewer could not take these over. The desktop accepted the change and then reported a different handler for application/pdf.");
+        QTest::newRow("a type held by an app of the same name")
+            << "pdf" << false << "namesake" << QStringList{QStringLiteral("Viewer")} << true
+            << QStringLiteral("Viewer could not take these over. The desktop accepted the change and then reported a different handler for application/pdf.");
+        QTest::newRow("a web scheme held by a browser")
+            << "http" << false << "editor" << QStringList{QStringLiteral("Editor")} << false
+            << QStringLiteral("http: belongs to the default web browser — the desktop writes http, https and HTML as one setting, and Editor holds it. Open Web Links in the settings menu to let Quorvalen hold it instead.");
+        QTest::newRow("a web scheme nobody holds")
+            << "https" << false << "" << QStringList{} << false
+            << QStringLiteral("https: belongs to the default web browser — the desktop writes http, https and HTML as one setting, and the default browser holds it. Open Web Links in the settings menu to let Quorvalen hold it instead.");
+        QTest::newRow("a scheme that other apps declare")
+            << "mailto" << false << "" << six << false
+            << QStringLiteral("Viewer does not declare mailto:, so the desktop will not hand it over. Only an app that declares a URL scheme can open it — here that is Alpha, Bravo, Charlie, Delta.");
+        QTest::newRow("a scheme the app declares but could not take")
+            << "mailto" << false << "editor" << QStringList{QStringLiteral("Viewer")} << true
+            << QStringLiteral("Viewer does not declare mailto:, so the desktop will not hand it over. Only an app that declares a URL scheme can open it — here that is Viewer.");
+        QTest::newRow("a scheme only Quorvalen declares")
+            << "mailto" << false << "" << QStringList{QStringLiteral("Quorvalen")} << false
+            << QStringLiteral("Viewer cannot open mailto:, and no app on this computer declares it. Only an app that declares a URL scheme can be made its handler.");
+        QTest::newRow("an extension without a type nobody declares")
+            << "xyz" << false << "" << QStringList{} << false
+            << QStringLiteral("Viewer cannot open .xyz, and no app on this computer declares it. Only an app that declares a URL scheme can be made its handler.");
+        // clang-format on
+    }
+    void failureSentences()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, clearing);
+        QFETCH(QString, holder);
+        QFETCH(QStringList, declaring);
+        QFETCH(bool, refused);
+        QFETCH(QString, sentence);
+
+        Rig rig;
+        const ResolvedTarget resolved = target(key);
+        const Association association = resolved.association();
+        rig.hold(association, holder);
+        for (const QString& name : declaring) {
+            if (name == u"Viewer")
+                rig.registry->declare(viewer, {association});
+            else if (name == u"Editor")
+                rig.registry->declare(editor, {association});
+            else if (name == u"Quorvalen")
+                rig.registry->declare(proxy.ref(), {association});
+            else
+                rig.registry->declare(app(name, name), {association});
+        }
+        if (refused)
+            rig.writer->refuse(association);
+
+        auto engine = rig.engine(false);
+        const auto results = clearing ? QCoro::waitFor(engine.clear({resolved}, QString()))
+                                      : QCoro::waitFor(engine.apply({resolved}, viewer, QString()));
+
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results[0].status, ApplyStatus::failed(sentence));
+    }
+
+    void writeCount_data()
+    {
+        QTest::addColumn<bool>("routerMode");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("viewerDeclares");
+        QTest::addColumn<bool>("proxyDeclares");
+        QTest::addColumn<QStringList>("binding");
+        QTest::addColumn<QStringList>("clearing");
+        QTest::addColumn<int>("count");
+
+        // clang-format off
+        QTest::newRow("nothing planned") << false << "editor" << true << true << QStringList{} << QStringList{} << 0;
+        QTest::newRow("two extensions of one type count once") << false << "editor" << true << true << words("jpg jpeg") << QStringList{} << 1;
+        QTest::newRow("distinct types count each") << false << "editor" << true << true << words("jpg pdf mailto") << QStringList{} << 3;
+        QTest::newRow("an unchanged target counts nothing") << false << "viewer" << true << true << words("pdf") << QStringList{} << 0;
+        QTest::newRow("an undeclared type counts Quorvalen's write") << false << "editor" << false << true << words("pdf") << QStringList{} << 1;
+        QTest::newRow("an undeclared type Quorvalen holds counts nothing") << false << "proxy" << false << true << words("pdf") << QStringList{} << 0;
+        QTest::newRow("an undeclared scheme counts nothing") << false << "editor" << false << true << words("mailto") << QStringList{} << 0;
+        QTest::newRow("router mode, Quorvalen holds and is listed") << true << "proxy" << true << true << words("pdf") << QStringList{} << 0;
+        QTest::newRow("router mode, Quorvalen listed, another holder") << true << "editor" << true << true << words("pdf") << QStringList{} << 1;
+        QTest::newRow("router mode, Quorvalen not listed: the native write") << true << "proxy" << true << false << words("pdf") << QStringList{} << 1;
+        QTest::newRow("clearing a type") << false << "editor" << true << true << QStringList{} << words("pdf") << 1;
+        QTest::newRow("clearing a scheme counts nothing") << false << "editor" << true << true << QStringList{} << words("mailto") << 0;
+        QTest::newRow("clearing a type Quorvalen holds counts nothing") << false << "proxy" << true << true << QStringList{} << words("pdf") << 0;
+        QTest::newRow("binding and clearing one type count once") << false << "editor" << true << true << words("jpg") << words("jpeg") << 1;
+        // clang-format on
+    }
+    void writeCount()
+    {
+        QFETCH(bool, routerMode);
+        QFETCH(QString, holder);
+        QFETCH(bool, viewerDeclares);
+        QFETCH(bool, proxyDeclares);
+        QFETCH(QStringList, binding);
+        QFETCH(QStringList, clearing);
+        QFETCH(int, count);
+
+        Rig rig;
+        for (const QString& key : binding + clearing) {
+            const Association association = target(key).association();
+            rig.hold(association, holder);
+            if (viewerDeclares)
+                rig.registry->declare(viewer, {association});
+            if (proxyDeclares)
+                rig.registry->declare(proxy.ref(), {association});
+        }
+        const auto engine = rig.engine(routerMode);
+        QList<AssociationEngine::Binding> steps;
+        if (!binding.isEmpty())
+            steps.append({targets(binding), viewer});
+
+        QCOMPARE(engine.writeCount(steps, targets(clearing)), count);
+        QVERIFY(rig.writer->writes.isEmpty());
+        QCOMPARE(rig.snapshots->saves, 0);
+    }
+
+    void writeCount_countsEveryStep()
+    {
+        Rig rig;
+        for (const QString& key : {QStringLiteral("pdf"), QStringLiteral("png")}) {
+            rig.hold(target(key).association(), QStringLiteral("viewer"));
+            rig.registry->declare(viewer, {target(key).association()});
+            rig.registry->declare(editor, {target(key).association()});
+        }
+        const auto engine = rig.engine(false);
+        // The viewer keeps pdf; the editor takes png.
+        const QList<AssociationEngine::Binding> steps{{targets({QStringLiteral("pdf")}), viewer},
+                                                      {targets({QStringLiteral("png")}), editor}};
+        QCOMPARE(engine.writeCount(steps, {}), 1);
+    }
+
+    // Apply and clear each save exactly one snapshot, whatever happened; results and entries follow the
+    // targets.
+    void snapshot_oneForEveryChange_data()
+    {
+        QTest::addColumn<bool>("clearing");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("refuseAll");
+
+        QTest::newRow("apply nothing") << false << QStringList{} << false;
+        QTest::newRow("clear nothing") << true << QStringList{} << false;
+        QTest::newRow("apply, every target failing")
+            << false << QStringList{QStringLiteral("pdf"), QStringLiteral("mailto"), QStringLiteral("png")}
+            << true;
+        QTest::newRow("clear, every target failing")
+            << true << QStringList{QStringLiteral("pdf"), QStringLiteral("mailto"), QStringLiteral("png")}
+            << true;
+        QTest::newRow("apply, two targets sharing a type")
+            << false << QStringList{QStringLiteral("jpg"), QStringLiteral("pdf"), QStringLiteral("jpeg")}
+            << false;
+    }
+    void snapshot_oneForEveryChange()
+    {
+        QFETCH(bool, clearing);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, refuseAll);
+
+        Rig rig;
+        for (const QString& key : keys) {
+            const Association association = target(key).association();
+            rig.hold(association, QStringLiteral("editor"));
+            rig.registry->declare(viewer, {association});
+            if (refuseAll)
+                rig.writer->refuse(association);
+        }
+        QList<Target> progressed;
+        auto engine = rig.engine(false);
+        const auto progress = [&](const Target& t) { progressed.append(t); };
+        const auto results =
+            clearing ? QCoro::waitFor(engine.clear(targets(keys), QStringLiteral("Work"), progress))
+                     : QCoro::waitFor(engine.apply(targets(keys), viewer, QStringLiteral("Work"), progress));
+
+        QList<Target> expected;
+        for (const ResolvedTarget& resolved : targets(keys))
+            expected.append(resolved.target);
+        QCOMPARE(targetsOf(results), expected);
+        QCOMPARE(progressed, expected);
+        if (refuseAll) {
+            for (const ApplyResult& result : results)
+                QVERIFY(result.status.isFailed());
+        }
+
+        QCOMPARE(rig.snapshots->saves, 1);
+        const HandlerSnapshot snapshot = rig.snapshots->snapshots().value(0);
+        QCOMPARE(snapshot.id, QStringLiteral("snapshot-1"));
+        QCOMPARE(snapshot.date, QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
+        QCOMPARE(snapshot.label, QStringLiteral("Work"));
+        QCOMPARE(snapshot.targetAppName, clearing ? QStringLiteral("None") : viewer.name);
+        QVERIFY(!snapshot.mac);
+        QCOMPARE(snapshot.entries.size(), keys.size());
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            QCOMPARE(snapshot.entries[i].target, expected[i]);
+            QCOMPARE(snapshot.entries[i].association, results[i].association);
+            QCOMPARE(snapshot.entries[i].previousBundleID, editor.bundleID);
+            QCOMPARE(snapshot.entries[i].previousPath, AppRef::filePathOf(editor.url));
+            QVERIFY(!snapshot.entries[i].wasProxied);
+        }
+    }
+
+    void snapshot_recordsQuorvalenAndItsRoute()
+    {
+        Rig rig;
+        const Association association = Association::contentType(pdf);
+        rig.hold(association, QStringLiteral("proxy"));
+        rig.routes->set(viewer, pdf);
+
+        auto engine = rig.engine(false);
+        const auto results = QCoro::waitFor(engine.apply({target(QStringLiteral("pdf"))}, viewer, QString()));
+
+        QCOMPARE(results[0].status, ApplyStatus::unchanged());
+        QCOMPARE(results[0].previousHandler, proxy.ref().name);
+        const HandlerSnapshotEntry entry = rig.snapshots->snapshots().value(0).entries.at(0);
+        QVERIFY(entry.wasProxied);
+        QCOMPARE(entry.previousBundleID, proxy.bundleID);
+        QCOMPARE(entry.previousRouteBundleID, viewer.bundleID);
+    }
+
+    // Routes are saved right after a step that wrote a default handler, otherwise once when the batch ends.
+    void routes_savedAfterWritingStepsAndAtTheEnd()
+    {
+        Rig rig;
+        const QStringList keys{QStringLiteral("pdf"), QStringLiteral("png")};
+        for (const QString& key : keys) {
+            rig.hold(target(key).association(), QStringLiteral("editor"));
+            rig.registry->declare(proxy.ref(), {target(key).association()});
+        }
+        QList<int> savesAtStep;
+        auto engine = rig.engine(true);
+        QCoro::waitFor(engine.apply(targets(keys), viewer, QString(),
+                                    [&](const Target&) { savesAtStep.append(rig.routes->saves); }));
+        QCOMPARE(savesAtStep, (QList<int>{0, 1}));
+        QCOMPARE(rig.routes->saves, 2);
+
+        // Quorvalen holds both now: replacing the routes writes nothing to the desktop, so one save at the
+        // end.
+        savesAtStep.clear();
+        auto again = rig.engine(true);
+        QCoro::waitFor(again.apply(targets(keys), editor, QString(),
+                                   [&](const Target&) { savesAtStep.append(rig.routes->saves); }));
+        QCOMPARE(savesAtStep, (QList<int>{2, 2}));
+        QCOMPARE(rig.routes->saves, 3);
+        QCOMPARE(routeOf(*rig.routes, pdf), editor.bundleID);
+    }
+
+    void signposts_markApplyClearAndRevert()
+    {
+        Rig rig;
+        auto engine = rig.engine(false);
+        ScopedSignpostRecording recording;
+        QCoro::waitFor(engine.apply({}, viewer, QString()));
+        QCoro::waitFor(engine.clear({}, QString()));
+        QCoro::waitFor(engine.revert(HandlerSnapshot{}));
+        QCOMPARE(recording.events(),
+                 (QStringList{QStringLiteral("begin:Apply"), QStringLiteral("end:Apply"),
+                              QStringLiteral("begin:Apply"), QStringLiteral("end:Apply"),
+                              QStringLiteral("begin:Revert"), QStringLiteral("end:Revert")}));
+    }
+
+    // "Apply" spans the snapshot's save too.
+    void signposts_applyEndsAfterTheSnapshotIsSaved()
+    {
+        class WatchingStore final : public SnapshotStoring
+        {
+        public:
+            explicit WatchingStore(const ScopedSignpostRecording& recording)
+                : m_recording(recording)
+            {}
+            void save(const HandlerSnapshot&) override { eventsAtSave = m_recording.events(); }
+            QList<HandlerSnapshot> snapshots() override { return {}; }
+            void deleteSnapshot(const HandlerSnapshot&) override {}
+            QStringList eventsAtSave;
+
+        private:
+            const ScopedSignpostRecording& m_recording;
+        };
+
+        ScopedSignpostRecording recording;
+        Rig rig;
+        auto store = std::make_shared<WatchingStore>(recording);
+        AssociationEngine engine(rig.registry, rig.writer, rig.routes, store, proxy, false);
+        QCoro::waitFor(engine.apply(targets({QStringLiteral("pdf")}), viewer, QString()));
+        QCOMPARE(store->eventsAtSave, QStringList{QStringLiteral("begin:Apply")});
+        QCOMPARE(recording.events().last(), QStringLiteral("end:Apply"));
+    }
+
+    // Two extensions of one content type: the second target finds what the first just wrote, yet the snapshot
+    // must hold what was there before the change, so a revert brings the old app back.
+    void revert_restoresTheStateBeforeTargetsSharingAType_data()
+    {
+        QTest::addColumn<bool>("routerMode");
+        QTest::addColumn<bool>("clearing");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("route");
+
+        QTest::newRow("native") << false << false << "editor"
+                                << "";
+        QTest::newRow("router mode") << true << false << "editor"
+                                     << "";
+        QTest::newRow("router mode, Quorvalen held it with a route")
+            << true << false << "proxy" << editor.bundleID;
+        QTest::newRow("clearing") << false << true << "editor"
+                                  << "";
+    }
+    void revert_restoresTheStateBeforeTargetsSharingAType()
+    {
+        QFETCH(bool, routerMode);
+        QFETCH(bool, clearing);
+        QFETCH(QString, holder);
+        QFETCH(QString, route);
+
+        Rig rig;
+        const Association association = Association::contentType(jpeg);
+        rig.hold(association, holder);
+        if (!route.isEmpty())
+            rig.routes->set(editor, jpeg);
+        rig.registry->declare(editor, {association});
+        rig.registry->declare(viewer, {association});
+        rig.registry->declare(proxy.ref(), {association});
+        const QList<ResolvedTarget> both = targets({QStringLiteral("jpg"), QStringLiteral("jpeg")});
+
+        auto engine = rig.engine(routerMode);
+        const auto applied = clearing ? QCoro::waitFor(engine.clear(both, QString()))
+                                      : QCoro::waitFor(engine.apply(both, viewer, QString()));
+        QVERIFY(!applied[0].status.isFailed());
+        QVERIFY(!applied[1].status.isFailed());
+        // The results keep what each step found.
+        const AppRef previous = *Rig::named(holder);
+        QCOMPARE(applied[0].previousHandler, previous.name);
+        QCOMPARE(applied[1].previousHandler, rig.registry->defaultApplication(association)->name);
+        QCOMPARE(applied[1].status, clearing ? ApplyStatus::unhandled() : ApplyStatus::unchanged());
+
+        const HandlerSnapshot snapshot = rig.snapshots->snapshots().value(0);
+        for (const HandlerSnapshotEntry& entry : snapshot.entries) {
+            QCOMPARE(entry.previousBundleID, previous.bundleID);
+            QCOMPARE(entry.previousPath, AppRef::filePathOf(previous.url));
+            QCOMPARE(entry.wasProxied, holder == u"proxy");
+            QCOMPARE(entry.previousRouteBundleID, route.isEmpty() ? std::nullopt : std::optional(route));
+        }
+
+        auto reverting = rig.engine(routerMode);
+        const auto reverted = QCoro::waitFor(reverting.revert(snapshot));
+        QCOMPARE(reverted[0].status, ApplyStatus::native());
+        QCOMPARE(reverted[1].status, ApplyStatus::native());
+        QCOMPARE(rig.holderID(association), previous.bundleID);
+        QCOMPARE(routeOf(*rig.routes, jpeg), route.isEmpty() ? std::nullopt : std::optional(route));
+    }
+
+    void revert_data()
+    {
+        QTest::addColumn<HandlerSnapshotEntry>("entry");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<ApplyResult>("result");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("routeAfter");
+        QTest::addColumn<int>("commits");
+
+        const Target pdfTarget = Target::ext(QStringLiteral("pdf"));
+        const Association pdfType = Association::contentType(pdf);
+        const Association mailto = Association::urlScheme(QStringLiteral("mailto"));
+        const QString editorPath = AppRef::filePathOf(editor.url);
+        const QString v = viewer.bundleID;
+        const ApplyStatus noneRecorded = ApplyStatus::failed(QStringLiteral("no previous handler recorded"));
+        // Every row starts with a route of pdf to the viewer; commits count the batch's closing one.
+        // clang-format off
+        QTest::newRow("a path without a bundle identifier restores nothing")
+            << HandlerSnapshotEntry{pdfTarget, pdfType, std::nullopt, editorPath} << false
+            << ApplyResult{pdfTarget, pdfType, noneRecorded} << QStringList{} << "" << 1;
+        QTest::newRow("an app no longer installed restores nothing")
+            << HandlerSnapshotEntry{pdfTarget, pdfType, QStringLiteral("org.example.Gone"), QStringLiteral("/opt/gone.desktop")} << false
+            << ApplyResult{pdfTarget, pdfType, noneRecorded} << QStringList{} << "" << 1;
+        QTest::newRow("the app at its recorded location")
+            << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath} << false
+            << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), editor.name}
+            << QStringList{writeOf(editor, pdf)} << "" << 2;
+        QTest::newRow("a moved app is found by its bundle identifier")
+            << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, QStringLiteral("/old/place/editor.desktop")} << false
+            << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), editor.name}
+            << QStringList{writeOf(editor, pdf)} << "" << 2;
+        QTest::newRow("a recorded location another copy now has wins")
+            << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, AppRef::filePathOf(viewerNamesake.url)} << false
+            << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), viewerNamesake.name}
+            << QStringList{writeOf(viewerNamesake, pdf)} << "" << 2;
+        QTest::newRow("Quorvalen comes back with its route")
+            << HandlerSnapshotEntry{pdfTarget, pdfType, proxy.bundleID, AppRef::filePathOf(proxy.url), true, editor.bundleID} << false
+            << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), proxy.ref().name}
+            << QStringList{writeOf(proxy.ref(), pdf)} << editor.bundleID << 2;
+        QTest::newRow("Quorvalen comes back, its route's app is gone")
+            << HandlerSnapshotEntry{pdfTarget, pdfType, proxy.bundleID, AppRef::filePathOf(proxy.url), true, QStringLiteral("org.example.Gone")} << false
+            << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), proxy.ref().name}
+            << QStringList{writeOf(proxy.ref(), pdf)} << "" << 2;
+        QTest::newRow("a route is only restored for an entry that was proxied")
+            << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath, false, v} << false
+            << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), editor.name}
+            << QStringList{writeOf(editor, pdf)} << "" << 2;
+        QTest::newRow("a scheme touches no route")
+            << HandlerSnapshotEntry{Target::scheme(QStringLiteral("mailto")), mailto, editor.bundleID, editorPath} << false
+            << ApplyResult{Target::scheme(QStringLiteral("mailto")), mailto, ApplyStatus::native(), editor.name}
+            << QStringList{writeOf(editor, QStringLiteral("mailto:"))} << v << 2;
+        QTest::newRow("a refused write keeps the route and gives the desktop's message")
+            << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath} << true
+            << ApplyResult{pdfTarget, pdfType, ApplyStatus::failed(QStringLiteral("The desktop refused."))}
+            << QStringList{writeOf(editor, pdf)} << v << 2;
+        // clang-format on
+    }
+    void revert()
+    {
+        QFETCH(HandlerSnapshotEntry, entry);
+        QFETCH(bool, refused);
+        QFETCH(ApplyResult, result);
+        QFETCH(QStringList, writes);
+        QFETCH(QString, routeAfter);
+        QFETCH(int, commits);
+
+        Rig rig;
+        rig.routes->set(viewer, pdf);
+        rig.routes->commits = 0;
+        if (refused)
+            rig.writer->refuse(entry.association);
+        QList<Target> progressed;
+
+        auto engine = rig.engine(false);
+        const auto results =
+            QCoro::waitFor(engine.revert(HandlerSnapshot{QStringLiteral("s"), {}, {}, {}, {entry}},
+                                         [&](const Target& t) { progressed.append(t); }));
+
+        QCOMPARE(results, QList<ApplyResult>{result});
+        QCOMPARE(progressed, QList<Target>{entry.target});
+        QCOMPARE(rig.writer->writes, writes);
+        QCOMPARE(routeOf(*rig.routes, pdf).value_or(QString()), routeAfter);
+        QCOMPARE(rig.routes->commits, commits);
+        QCOMPARE(rig.snapshots->saves, 0);
+    }
+
+    void revert_emptySnapshotWritesAndSavesNothing()
+    {
+        Rig rig;
+        auto engine = rig.engine(true);
+        QVERIFY(QCoro::waitFor(engine.revert(HandlerSnapshot{})).isEmpty());
+        QVERIFY(rig.writer->writes.isEmpty());
+        QCOMPARE(rig.snapshots->saves, 0);
+    }
+
+    void revert_oneFailureDoesNotStopTheOthers()
+    {
+        Rig rig;
+        const Target pdfTarget = Target::ext(QStringLiteral("pdf"));
+        const Target pngTarget = Target::ext(QStringLiteral("png"));
+        const Association pngType = Association::contentType(QStringLiteral("image/png"));
+        rig.writer->refuse(Association::contentType(pdf));
+        const HandlerSnapshot snapshot{QStringLiteral("s"),
+                                       {},
+                                       {},
+                                       {},
+                                       {{pdfTarget, Association::contentType(pdf), editor.bundleID},
+                                        {pngTarget, pngType, editor.bundleID}}};
+
+        auto engine = rig.engine(false);
+        const auto results = QCoro::waitFor(engine.revert(snapshot));
+
+        QCOMPARE(targetsOf(results), (QList<Target>{pdfTarget, pngTarget}));
+        QVERIFY(results[0].status.isFailed());
+        QCOMPARE(results[1].status, ApplyStatus::native());
+        QCOMPARE(rig.holderID(pngType), editor.bundleID);
+    }
+
+    void failuresByReason()
+    {
+        const Target pdfT = Target::ext(QStringLiteral("pdf"));
+        const Target pngT = Target::ext(QStringLiteral("png"));
+        const Target txtT = Target::ext(QStringLiteral("txt"));
+        const Target mdT = Target::ext(QStringLiteral("md"));
+        const Association any = Association::contentType(QStringLiteral("x"));
+        const QString a = QStringLiteral("Sentence A.");
+        const QString b = QStringLiteral("Sentence B.");
+        const QList<ApplyResult> results{{pdfT, any, ApplyStatus::failed(a)},
+                                         {pngT, any, ApplyStatus::native()},
+                                         {txtT, any, ApplyStatus::failed(b)},
+                                         {mdT, any, ApplyStatus::failed(a)},
+                                         {pdfT, any, ApplyStatus::failed(a)}};
+
+        const QList<AssociationEngine::FailureGroup> expected{{a, {pdfT, mdT, pdfT}}, {b, {txtT}}};
+        QCOMPARE(AssociationEngine::failuresByReason(results), expected);
+        QVERIFY(AssociationEngine::failuresByReason({{pngT, any, ApplyStatus::unchanged()}}).isEmpty());
+    }
+
+    void defaults_dateIsNowAndIdsAreFreshUuids()
+    {
+        const QString first = AssociationEngine::randomID();
+        QCOMPARE(first.size(), 36);
+        QVERIFY(!QUuid::fromString(first).isNull());
+        QVERIFY(first != AssociationEngine::randomID());
+        QVERIFY(qAbs(AssociationEngine::currentDate().secsTo(QDateTime::currentDateTimeUtc())) < 5);
+    }
+};
+
+QUORVALEN_TEST_MAIN(TestAssociationEngine)
+#include "tst_associationengine.moc"

@@ -1,0 +1,177 @@
+#include "FileBaselineStore.h"
+#include "JSONFile.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+using Handlers = QMap<QString, Runner>;
+
+Runner runner(const QString& id)
+{
+    return Runner(id, QStringLiteral("/usr/share/applications/") + id + QStringLiteral(".desktop"), id);
+}
+
+const QString html = QStringLiteral("text/html");
+const QString pdf = QStringLiteral("application/pdf");
+const QString mailto = QStringLiteral("mailto:");
+
+struct Case
+{
+    QString folder;
+    QString file;
+    IntegrityLedger ledger;
+};
+
+Case makeCase(bool isNewKey = false)
+{
+    const QString folder = TestHome::makeFolder(QStringLiteral("baselines"));
+    return Case{folder, folder + QStringLiteral("/baselines.json"),
+                IntegrityLedger(folder + QStringLiteral("/integrity"), IntegrityKey(QByteArray(32, 'k'), isNewKey))};
+}
+
+std::optional<Handlers> onDisk(const QString& path)
+{
+    return JSONFile::load<Handlers>(path);
+}
+
+} // namespace
+
+class TestFileBaselineStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void record_firstHandlerSeenStays()
+    {
+        const Case c = makeCase();
+        FileBaselineStore store(c.file, c.ledger);
+        store.record({{html, runner(QStringLiteral("first"))}});
+        store.record({{html, runner(QStringLiteral("second"))}});
+        QCOMPARE(store.handler(Association::contentType(html)), runner(QStringLiteral("first")));
+        QCOMPARE(onDisk(c.file), Handlers({{html, runner(QStringLiteral("first"))}}));
+
+        const FileBaselineStore nextRun(c.file, c.ledger);
+        QCOMPARE(nextRun.all(), store.all());
+    }
+
+    void record_writesOnlyWhenSomethingWasAdded()
+    {
+        // Without a ledger, a file removed behind the store's back shows whether it wrote again.
+        const Case c = makeCase();
+        FileBaselineStore store(c.file, std::nullopt);
+        store.record({{html, runner(QStringLiteral("browser"))}});
+        QVERIFY(QFile::remove(c.file));
+        store.record({});
+        store.record({{html, runner(QStringLiteral("other"))}});
+        QVERIFY(!QFile::exists(c.file));
+
+        store.record({{html, runner(QStringLiteral("other"))},
+                      {pdf, runner(QStringLiteral("viewer"))},
+                      {mailto, runner(QStringLiteral("mail"))}});
+        QCOMPARE(onDisk(c.file), Handlers({{html, runner(QStringLiteral("browser"))},
+                                            {pdf, runner(QStringLiteral("viewer"))},
+                                            {mailto, runner(QStringLiteral("mail"))}}));
+    }
+
+    void handler_ofASchemeUsesItsKey()
+    {
+        const Case c = makeCase();
+        FileBaselineStore store(c.file, c.ledger);
+        store.record({{mailto, runner(QStringLiteral("mail"))}});
+        QCOMPARE(store.handler(Association::urlScheme(QStringLiteral("mailto"))), runner(QStringLiteral("mail")));
+        QCOMPARE(store.handler(Association::contentType(QStringLiteral("mailto"))), std::nullopt);
+    }
+
+    void load_fileThatIsNotAMapStartsEmpty()
+    {
+        const Case c = makeCase();
+        TestHome::writeFile(c.file, R"([{"bundleID":"a","path":"b","name":"c"}])");
+        const FileBaselineStore store(c.file, std::nullopt);
+        QVERIFY(store.all().isEmpty());
+    }
+
+    void load_outsideChangeIsNotTakenOver()
+    {
+        const Case c = makeCase();
+        {
+            FileBaselineStore store(c.file, c.ledger);
+            store.record({{html, runner(QStringLiteral("browser"))}});
+        }
+        const auto edited = Handlers{{html, runner(QStringLiteral("intruder"))}};
+        QVERIFY(JSONFile::saveLogged(edited, c.file));
+
+        FileBaselineStore store(c.file, c.ledger);
+        QCOMPARE(store.all(), Handlers({{html, runner(QStringLiteral("browser"))}}));
+
+        // The next entry overwrites the outside version with the store's own, and the ledger trusts it.
+        store.record({{pdf, runner(QStringLiteral("viewer"))}});
+        const GuardedFile guarded(c.file, c.ledger);
+        QVERIFY(!guarded.hasOutsideChange());
+        QCOMPARE(onDisk(c.file), Handlers({{html, runner(QStringLiteral("browser"))}, {pdf, runner(QStringLiteral("viewer"))}}));
+    }
+
+    void load_unrecordedFile_data()
+    {
+        QTest::addColumn<bool>("isNewKey");
+        QTest::addColumn<bool>("adopted");
+        QTest::newRow("new key: adopted") << true << true;
+        QTest::newRow("old key: not trusted") << false << false;
+    }
+    void load_unrecordedFile()
+    {
+        QFETCH(bool, isNewKey);
+        QFETCH(bool, adopted);
+        const Case c = makeCase(isNewKey);
+        const auto existing = Handlers{{html, runner(QStringLiteral("browser"))}};
+        QVERIFY(JSONFile::saveLogged(existing, c.file));
+        const FileBaselineStore store(c.file, c.ledger);
+        QCOMPARE(store.all(), adopted ? existing : Handlers());
+    }
+
+    void record_failedWriteLeavesLedgerAndCatchesUpLater()
+    {
+        // Below a regular file nothing can be written, even as root.
+        const Case c = makeCase();
+        const QString blocker = c.folder + QStringLiteral("/local");
+        TestHome::writeFile(blocker, "a file where the folder belongs");
+        const QString file = blocker + QStringLiteral("/baselines.json");
+        FileBaselineStore store(file, c.ledger);
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save baselines\\.json: .+")));
+        store.record({{html, runner(QStringLiteral("browser"))}});
+        QCOMPARE(store.handler(Association::contentType(html)), runner(QStringLiteral("browser")));
+        QVERIFY(!QFile::exists(c.ledger.directory() + QStringLiteral("/baselines.json")));
+
+        QVERIFY(QFile::remove(blocker));
+        QVERIFY(QDir().mkpath(blocker));
+        store.record({{pdf, runner(QStringLiteral("viewer"))}});
+        QCOMPARE(onDisk(file), Handlers({{html, runner(QStringLiteral("browser"))}, {pdf, runner(QStringLiteral("viewer"))}}));
+        QVERIFY(!GuardedFile(file, c.ledger).hasOutsideChange());
+    }
+
+    void record_undecodableFileIsMovedAsideFirst()
+    {
+        // Adopted under a new key, so the ledger itself holds the broken bytes as trusted.
+        const Case c = makeCase(true);
+        const QByteArray handEdited = R"({"text/html": {"bundleID": "browser"}})";
+        TestHome::writeFile(c.file, handEdited);
+        FileBaselineStore store(c.file, c.ledger);
+        QVERIFY(store.all().isEmpty());
+
+        store.record({{pdf, runner(QStringLiteral("viewer"))}});
+        QCOMPARE(onDisk(c.file), Handlers({{pdf, runner(QStringLiteral("viewer"))}}));
+        const QStringList aside =
+            QDir(c.folder).entryList({QStringLiteral("baselines (unreadable *).json")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(JSONFile::read(QDir(c.folder).filePath(aside.first())), std::optional<QByteArray>(handEdited));
+        QVERIFY(!GuardedFile(c.file, c.ledger).hasOutsideChange());
+    }
+};
+
+QUORVALEN_TEST_MAIN(TestFileBaselineStore)
+#include "tst_filebaselinestore.moc"

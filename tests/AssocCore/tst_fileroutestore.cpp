@@ -1,0 +1,351 @@
+#include "FileRouteStore.h"
+#include "JSONFile.h"
+#include "RecordingSignpostSink.h"
+#include "TestHome.h"
+
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const IntegrityKey oldKey(QByteArray(32, 'k'), false);
+const IntegrityKey newKey(QByteArray(32, 'k'), true);
+const IntegrityKey otherKey(QByteArray(32, 'o'), false);
+
+const QString pdf = QStringLiteral("application/pdf");
+const QString png = QStringLiteral("image/png");
+const QString html = QStringLiteral("text/html");
+
+AppRef app(const QString& id)
+{
+    return AppRef{id, id, QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/") + id + QStringLiteral(".desktop"))};
+}
+
+Route route(const QString& type, const QString& appID)
+{
+    return Route(app(appID), type);
+}
+
+QString routesFile()
+{
+    return TestHome::makeFolder(QStringLiteral("routes")) + QStringLiteral("/routes.json");
+}
+
+QStringList typesOf(const QList<Route>& routes)
+{
+    QStringList types;
+    for (const Route& r : routes)
+        types.append(r.typeIdentifier + u'>' + r.targetBundleID);
+    return types;
+}
+
+// What the file holds now, as type>app in file order; "unreadable" when it does not decode.
+QStringList stored(const QString& path)
+{
+    const auto routes = JSONFile::load<QList<Route>>(path);
+    return routes ? typesOf(*routes) : QStringList{QStringLiteral("unreadable")};
+}
+
+int writes(const ScopedSignpostRecording& recording)
+{
+    return static_cast<int>(recording.events().count(QStringLiteral("begin:Routes save")));
+}
+
+QStringList setAsideFiles(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.dir().entryList({info.completeBaseName() + QStringLiteral(" (unreadable *).json")}, QDir::Files);
+}
+
+QCoro::Task<> nextTurn()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(1);
+    co_await timer;
+}
+
+} // namespace
+
+class TestFileRouteStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void load_unusableFileStartsEmptyAndIsLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("object") << QByteArray("{}");
+        QTest::newRow("not JSON") << QByteArray("[{ broken");
+        QTest::newRow("one record without targetPath")
+            << QByteArray(R"([{"typeIdentifier":"a","targetBundleID":"b","targetPath":"c"},)"
+                          R"({"typeIdentifier":"d","targetBundleID":"e"}])");
+    }
+    void load_unusableFileStartsEmptyAndIsLeftAlone()
+    {
+        QFETCH(QByteArray, content);
+        const QString file = routesFile();
+        TestHome::writeFile(file, content);
+        ScopedSignpostRecording recording;
+        const FileRouteStore store(file, newKey);
+        QVERIFY(store.all().isEmpty());
+        QVERIFY(store.rejected().isEmpty());
+        QCOMPARE(writes(recording), 0);
+        QCOMPARE(JSONFile::read(file), std::optional<QByteArray>(content));
+    }
+
+    void load_missingFileWritesNothing()
+    {
+        const QString file = routesFile();
+        const FileRouteStore store(file, newKey);
+        QVERIFY(store.all().isEmpty());
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void load_judgesEachRoute_data()
+    {
+        QTest::addColumn<QList<Route>>("inFile");
+        QTest::addColumn<bool>("isNewKey");
+        QTest::addColumn<QStringList>("trusted");
+        QTest::addColumn<QStringList>("rejected");
+        QTest::addColumn<bool>("rewritten");
+        const Route unsignedPdf = route(pdf, QStringLiteral("viewer"));
+        const Route signedPng = route(png, QStringLiteral("paint")).signedWith(oldKey);
+        const Route foreignHtml = route(html, QStringLiteral("browser")).signedWith(otherKey);
+        QTest::newRow("unsigned, old key") << QList<Route>{unsignedPdf} << false << QStringList{}
+                                           << QStringList{pdf + QStringLiteral(">viewer")} << false;
+        QTest::newRow("unsigned, new key: adopted")
+            << QList<Route>{unsignedPdf} << true << QStringList{pdf + QStringLiteral(">viewer")} << QStringList{} << true;
+        QTest::newRow("all signed, one wrong, new key: nothing signed")
+            << QList<Route>{signedPng, foreignHtml} << true << QStringList{png + QStringLiteral(">paint")}
+            << QStringList{html + QStringLiteral(">browser")} << false;
+        QTest::newRow("unsigned and wrong, new key")
+            << QList<Route>{foreignHtml, unsignedPdf} << true << QStringList{pdf + QStringLiteral(">viewer")}
+            << QStringList{html + QStringLiteral(">browser")} << true;
+    }
+    void load_judgesEachRoute()
+    {
+        QFETCH(QList<Route>, inFile);
+        QFETCH(bool, isNewKey);
+        QFETCH(QStringList, trusted);
+        QFETCH(QStringList, rejected);
+        QFETCH(bool, rewritten);
+        const QString file = routesFile();
+        QVERIFY(JSONFile::saveLogged(inFile, file));
+        const auto before = JSONFile::read(file);
+        const IntegrityKey key(QByteArray(32, 'k'), isNewKey);
+
+        ScopedSignpostRecording recording;
+        const FileRouteStore store(file, key);
+        QCOMPARE(typesOf(store.all()), trusted);
+        QCOMPARE(typesOf(store.rejected()), rejected);
+        for (const Route& r : store.all())
+            QVERIFY(r.isSignedBy(key));
+        QCOMPARE(writes(recording), rewritten ? 1 : 0);
+        if (rewritten)
+            QCOMPARE(stored(file), trusted); // rejected routes are not written back
+        else
+            QCOMPARE(JSONFile::read(file), before);
+
+        // Adopted routes carry their MAC now: the next run, whose key is no longer new, trusts them.
+        const FileRouteStore nextRun(file, oldKey);
+        QCOMPARE(typesOf(nextRun.all()), trusted);
+    }
+
+    void load_rejectedRoutesLeaveTheFileWithTheNextSave()
+    {
+        const QString file = routesFile();
+        QVERIFY(JSONFile::saveLogged(QList<Route>{route(pdf, QStringLiteral("viewer"))}, file));
+        FileRouteStore store(file, oldKey);
+        QCOMPARE(store.rejected().size(), 1);
+        store.set(app(QStringLiteral("paint")), png);
+        QCOMPARE(stored(file), QStringList{png + QStringLiteral(">paint")});
+        QCOMPARE(store.rejected().size(), 1); // still reported for the rest of the run
+    }
+
+    void load_laterRouteOfTheSameTypeWins()
+    {
+        const QString file = routesFile();
+        QVERIFY(JSONFile::saveLogged(QList<Route>{route(pdf, QStringLiteral("first")).signedWith(oldKey),
+                                                  route(pdf, QStringLiteral("second")).signedWith(oldKey)},
+                                     file));
+        const FileRouteStore store(file, oldKey);
+        QCOMPARE(store.route(pdf)->targetBundleID, QStringLiteral("second"));
+        QVERIFY(store.rejected().isEmpty());
+    }
+
+    void set_signsStoresAndWritesAtOnce()
+    {
+        const QString file = routesFile();
+        ScopedSignpostRecording recording;
+        FileRouteStore store(file, oldKey);
+        store.set(app(QStringLiteral("viewer")), pdf);
+
+        const auto stored = store.route(pdf);
+        QVERIFY(stored);
+        QCOMPARE(stored->targetPath, QStringLiteral("/usr/share/applications/viewer.desktop"));
+        QCOMPARE(stored->bookmark, std::nullopt);
+        QVERIFY(stored->isSignedBy(oldKey));
+        QCOMPARE(recording.events(), (QStringList{QStringLiteral("begin:Routes save"), QStringLiteral("end:Routes save")}));
+        QCOMPARE(JSONFile::load<QList<Route>>(file), std::optional<QList<Route>>({*stored}));
+
+        // Nothing is compared: the same route again is written again.
+        store.set(app(QStringLiteral("viewer")), pdf);
+        QCOMPARE(writes(recording), 2);
+        QCOMPARE(store.route(QStringLiteral("text/plain")), std::nullopt);
+    }
+
+    void remove_writesOnlyWhenARouteWasThere()
+    {
+        const QString file = routesFile();
+        FileRouteStore store(file, oldKey);
+        store.set(app(QStringLiteral("viewer")), pdf);
+        ScopedSignpostRecording recording;
+        store.remove(png);
+        QCOMPARE(writes(recording), 0);
+        store.remove(pdf);
+        QCOMPARE(writes(recording), 1);
+        QCOMPARE(stored(file), QStringList{});
+        QVERIFY(store.all().isEmpty());
+    }
+
+    void batch_writesOnceWhenTheOutermostEnds()
+    {
+        const QString file = routesFile();
+        FileRouteStore store(file, oldKey);
+        ScopedSignpostRecording recording;
+        int writesInside = -1;
+        const int result = QCoro::waitFor(store.batch([&]() -> QCoro::Task<int> {
+            for (int i = 0; i < 10; ++i)
+                store.set(app(QStringLiteral("viewer")), QStringLiteral("type/t%1").arg(i));
+            co_await nextTurn();
+            co_await store.batch([&]() -> QCoro::Task<> {
+                co_await nextTurn();
+                store.remove(QStringLiteral("type/t0"));
+            });
+            writesInside = writes(recording);
+            co_return 42;
+        }));
+        QCOMPARE(result, 42);
+        QCOMPARE(writesInside, 0);
+        QCOMPARE(writes(recording), 1);
+        QCOMPARE(stored(file).size(), 9);
+    }
+
+    void batch_workOutsideTheBodySeesItOpen()
+    {
+        // While the body is suspended, other work on the GUI thread uses the store with the batch still open.
+        const QString file = routesFile();
+        FileRouteStore store(file, oldKey);
+        ScopedSignpostRecording recording;
+        int writesWhileSuspended = -1;
+        QTimer::singleShot(0, [&] {
+            store.set(app(QStringLiteral("paint")), png);
+            writesWhileSuspended = writes(recording);
+        });
+        QCoro::waitFor(store.batch([&]() -> QCoro::Task<> {
+            co_await nextTurn();
+            co_await nextTurn();
+        }));
+        QCOMPARE(writesWhileSuspended, 0);
+        QCOMPARE(writes(recording), 1);
+        QCOMPARE(stored(file), QStringList{png + QStringLiteral(">paint")});
+    }
+
+    void commit_insideABatchWritesAtOnce_data()
+    {
+        QTest::addColumn<bool>("changeAfterCommit");
+        QTest::addColumn<int>("expectedWrites");
+        QTest::newRow("nothing after") << false << 1;
+        QTest::newRow("a change after") << true << 2;
+    }
+    void commit_insideABatchWritesAtOnce()
+    {
+        QFETCH(bool, changeAfterCommit);
+        QFETCH(int, expectedWrites);
+        const QString file = routesFile();
+        FileRouteStore store(file, oldKey);
+        ScopedSignpostRecording recording;
+        QStringList storedAfterCommit;
+        QCoro::waitFor(store.batch([&]() -> QCoro::Task<> {
+            store.set(app(QStringLiteral("viewer")), pdf);
+            store.commit();
+            storedAfterCommit = stored(file);
+            if (changeAfterCommit)
+                store.set(app(QStringLiteral("paint")), png);
+            co_return;
+        }));
+        QCOMPARE(storedAfterCommit, QStringList{pdf + QStringLiteral(">viewer")});
+        QCOMPARE(writes(recording), expectedWrites);
+        store.commit(); // nothing pending
+        QCOMPARE(writes(recording), expectedWrites);
+    }
+
+    void save_failedWriteIsTriedAgain()
+    {
+        // Below a regular file nothing can be written, even as root.
+        const QString folder = TestHome::makeFolder(QStringLiteral("blocked"));
+        const QString blocker = folder + QStringLiteral("/local");
+        TestHome::writeFile(blocker, "a file where the folder belongs");
+        const QString file = blocker + QStringLiteral("/routes.json");
+        FileRouteStore store(file, oldKey);
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save routes\\.json: .+")));
+        store.set(app(QStringLiteral("viewer")), pdf);
+        QCOMPARE(store.route(pdf)->targetBundleID, QStringLiteral("viewer")); // kept in memory
+
+        QVERIFY(QFile::remove(blocker));
+        QVERIFY(QDir().mkpath(blocker));
+        store.commit();
+        QCOMPARE(stored(file), QStringList{pdf + QStringLiteral(">viewer")});
+    }
+
+    void save_undecodableFileIsMovedAsideFirst()
+    {
+        const QString file = routesFile();
+        const QByteArray handEdited = R"([{"typeIdentifier":"application/pdf","targetBundleID":"viewer"}])";
+        TestHome::writeFile(file, handEdited);
+        FileRouteStore store(file, oldKey);
+        QVERIFY(store.all().isEmpty());
+
+        store.set(app(QStringLiteral("paint")), png);
+        QCOMPARE(stored(file), QStringList{png + QStringLiteral(">paint")});
+        const QStringList aside = setAsideFiles(file);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(JSONFile::read(QFileInfo(file).dir().filePath(aside.first())), std::optional<QByteArray>(handEdited));
+
+        // A readable file is simply replaced.
+        store.set(app(QStringLiteral("viewer")), pdf);
+        QCOMPARE(setAsideFiles(file).size(), 1);
+    }
+
+    void save_abandonedWhenTheUndecodableFileCannotBeMoved()
+    {
+        // The moved-aside name of a file whose name is this long exceeds what the file system allows, so the
+        // move fails, even as root.
+        const QString file =
+            TestHome::makeFolder(QStringLiteral("long")) + u'/' + QString(240, u'r') + QStringLiteral(".json");
+        TestHome::writeFile(file, "not routes");
+        FileRouteStore store(file, oldKey);
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("File name too long")));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save r+\\.json: .+")));
+        store.set(app(QStringLiteral("viewer")), pdf);
+        QCOMPARE(JSONFile::read(file), std::optional<QByteArray>("not routes"));
+        QCOMPARE(store.route(pdf)->targetBundleID, QStringLiteral("viewer"));
+
+        // Once the file is out of the way, the pending change is written by the next commit.
+        QVERIFY(QFile::rename(file, file.left(file.size() - 40) + QStringLiteral(".kept")));
+        store.commit();
+        QCOMPARE(stored(file), QStringList{pdf + QStringLiteral(">viewer")});
+    }
+};
+
+QUORVALEN_TEST_MAIN(TestFileRouteStore)
+#include "tst_fileroutestore.moc"

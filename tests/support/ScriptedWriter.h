@@ -1,0 +1,86 @@
+#pragma once
+
+#include "HandlerWriter.h"
+#include "InMemoryRegistry.h"
+
+#include <QCoroTimer>
+#include <QList>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+// A handler writer whose answers a test scripts per association (and, when it matters, per app). By default a
+// write is taken: the registry then reports the app as the handler. A refused write leaves the registry
+// alone; a kept write is accepted by the desktop while another app (or none) stays the handler, so the
+// read-back fails. Every write suspends for real and is logged as "<bundle id> -> <association key>".
+class ScriptedWriter final : public HandlerWriter
+{
+public:
+    explicit ScriptedWriter(std::shared_ptr<InMemoryRegistry> registry)
+        : m_registry(std::move(registry))
+    {}
+
+    // Refuses writes of the association (of one app only, when `bundleID` is given) with the desktop's
+    // message.
+    void refuse(const Association& association,
+                const QString& message = QStringLiteral("The desktop refused."), const QString& bundleID = {})
+    {
+        m_rules.prepend(Rule{association.key(), bundleID, Rule::Refuse, message, std::nullopt});
+    }
+    // Accepts writes of the association, yet `holder` (none when absent) stays its handler.
+    void keep(const Association& association, const std::optional<AppRef>& holder,
+              const QString& bundleID = {})
+    {
+        m_rules.prepend(Rule{association.key(), bundleID, Rule::Keep, {}, holder});
+    }
+
+    QCoro::Task<HandlerResult> setDefaultApplicationForType(AppRef app, QString type) override
+    {
+        return write(std::move(app), Association::contentType(type));
+    }
+    QCoro::Task<HandlerResult> setDefaultApplicationForScheme(AppRef app, QString scheme) override
+    {
+        return write(std::move(app), Association::urlScheme(scheme));
+    }
+
+    QStringList writes;
+
+private:
+    struct Rule
+    {
+        QString key;
+        QString bundleID;
+        enum Kind
+        {
+            Refuse,
+            Keep
+        } kind;
+        QString message;
+        std::optional<AppRef> holder;
+    };
+
+    QCoro::Task<HandlerResult> write(AppRef app, Association association)
+    {
+        writes.append(app.bundleID + QStringLiteral(" -> ") + association.key());
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        co_await turn;
+
+        for (const Rule& rule : std::as_const(m_rules)) {
+            if (rule.key != association.key() || (!rule.bundleID.isEmpty() && rule.bundleID != app.bundleID))
+                continue;
+            if (rule.kind == Rule::Refuse)
+                co_return std::unexpected(HandlerError::workspace(rule.message));
+            m_registry->setDefault(association, rule.holder);
+            co_return std::unexpected(HandlerError::notVerified(app.name, association.text()));
+        }
+        m_registry->setDefault(association, app);
+        co_return HandlerResult{};
+    }
+
+    std::shared_ptr<InMemoryRegistry> m_registry;
+    QList<Rule> m_rules;
+};
