@@ -1,13 +1,11 @@
 #include "InMemoryRegistry.h"
 #include "InMemoryRouteStore.h"
 #include "Reconciler.h"
+#include "ScriptedWriter.h"
 #include "TestApps.h"
 #include "TestHome.h"
 
-#include <QCoroTimer>
-#include <QSet>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -21,41 +19,6 @@ QList<AppRef> apps(const QString& names)
         out.append(app(name));
     return out;
 }
-
-// Takes every write (the registry then reports the new handler) except those of refused types. Each write
-// suspends for real; writes are logged as "<app name> -> <type>".
-class HandBackWriter final : public HandlerWriter
-{
-public:
-    explicit HandBackWriter(std::shared_ptr<InMemoryRegistry> registry)
-        : m_registry(std::move(registry))
-    {
-    }
-
-    QCoro::Task<HandlerResult> setDefaultApplicationForType(AppRef app, QString type) override
-    {
-        writes.append(app.name + QStringLiteral(" -> ") + type);
-        QTimer turn;
-        turn.setSingleShot(true);
-        turn.start(0);
-        co_await turn;
-        if (refused.contains(type))
-            co_return std::unexpected(HandlerError::workspace(QStringLiteral("The desktop refused.")));
-        m_registry->setDefault(Association::contentType(type), app);
-        co_return HandlerResult{};
-    }
-    QCoro::Task<HandlerResult> setDefaultApplicationForScheme(AppRef, QString scheme) override
-    {
-        writes.append(QStringLiteral("scheme ") + scheme);
-        co_return HandlerResult{};
-    }
-
-    QSet<QString> refused;
-    QStringList writes;
-
-private:
-    std::shared_ptr<InMemoryRegistry> m_registry;
-};
 
 QString dump(const QList<Reconciler::HandBack>& handedBack)
 {
@@ -92,24 +55,24 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("image/png Editor : Viewer")} << false << QString() << QStringList();
         QTest::newRow("the first other candidate takes it")
             << QStringList{QStringLiteral("image/png Quorvalen : Quorvalen Viewer Editor")} << false
-            << QStringLiteral("image/png -> Viewer") << QStringList{QStringLiteral("Viewer -> image/png")};
+            << QStringLiteral("image/png -> Viewer") << QStringList{QStringLiteral("org.example.Viewer -> image/png")};
         QTest::newRow("no other candidate: skipped")
             << QStringList{QStringLiteral("image/png Quorvalen : Quorvalen")} << false << QString() << QStringList();
         QTest::newRow("HTML is handed back without the browser slot")
             << QStringList{QStringLiteral("public.html Quorvalen : Browser")} << false
-            << QStringLiteral("public.html -> Browser") << QStringList{QStringLiteral("Browser -> public.html")};
+            << QStringLiteral("public.html -> Browser") << QStringList{QStringLiteral("org.example.Browser -> public.html")};
         QTest::newRow("HTML stays with the browser slot")
             << QStringList{QStringLiteral("public.html Quorvalen : Browser"),
                            QStringLiteral("public.xhtml Quorvalen : Browser"),
                            QStringLiteral("image/png Quorvalen : Viewer")}
-            << true << QStringLiteral("image/png -> Viewer") << QStringList{QStringLiteral("Viewer -> image/png")};
+            << true << QStringLiteral("image/png -> Viewer") << QStringList{QStringLiteral("org.example.Viewer -> image/png")};
         QTest::newRow("a refused write is left out, in declaration order")
             << QStringList{QStringLiteral("text/plain Quorvalen refused : Editor"),
                            QStringLiteral("image/png Quorvalen : Viewer"),
                            QStringLiteral("application/pdf Quorvalen : Reader Viewer")}
             << false << QStringLiteral("image/png -> Viewer, application/pdf -> Reader")
-            << QStringList{QStringLiteral("Editor -> text/plain"), QStringLiteral("Viewer -> image/png"),
-                           QStringLiteral("Reader -> application/pdf")};
+            << QStringList{QStringLiteral("org.example.Editor -> text/plain"), QStringLiteral("org.example.Viewer -> image/png"),
+                           QStringLiteral("org.example.Reader -> application/pdf")};
     }
 
     void repair()
@@ -121,7 +84,7 @@ private Q_SLOTS:
 
         auto registry = std::make_shared<InMemoryRegistry>();
         auto routes = std::make_shared<InMemoryRouteStore>();
-        auto writer = std::make_shared<HandBackWriter>(registry);
+        auto writer = std::make_shared<ScriptedWriter>(registry);
         QStringList types;
         for (const QString& line : std::as_const(declared)) {
             const QStringList halves = line.split(QStringLiteral(" : "));
@@ -133,7 +96,7 @@ private Q_SLOTS:
             if (head.contains(QStringLiteral("routed")))
                 routes->set(app(QStringLiteral("Viewer")), type);
             if (head.contains(QStringLiteral("refused")))
-                writer->refused.insert(type);
+                writer->refuse(Association::contentType(type));
             registry->setCandidates(Association::contentType(type), apps(halves[1]));
         }
         const int saves = routes->saves;
@@ -154,7 +117,7 @@ private Q_SLOTS:
         registry->setDefault(Association::contentType(QStringLiteral("image/png")), app(QStringLiteral("Quorvalen")));
         registry->setCandidates(Association::contentType(QStringLiteral("image/png")), apps(QStringLiteral("Viewer")));
         QCoro::Task<QList<Reconciler::HandBack>> task = [&] {
-            const Reconciler reconciler(registry, std::make_shared<HandBackWriter>(registry),
+            const Reconciler reconciler(registry, std::make_shared<ScriptedWriter>(registry),
                                         std::make_shared<InMemoryRouteStore>(), proxy, {QStringLiteral("image/png")});
             return reconciler.repairUnroutedClaims(false);
         }();
@@ -179,7 +142,7 @@ private Q_SLOTS:
 
         auto registry = std::make_shared<InMemoryRegistry>();
         registry->setCandidates(Association::contentType(QStringLiteral("image/png")), apps(candidates));
-        const Reconciler reconciler(registry, std::make_shared<HandBackWriter>(registry),
+        const Reconciler reconciler(registry, std::make_shared<ScriptedWriter>(registry),
                                     std::make_shared<InMemoryRouteStore>(), proxy, {});
 
         const std::optional<AppRef> found = reconciler.bestAlternative(QStringLiteral("image/png"));
