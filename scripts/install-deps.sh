@@ -9,6 +9,7 @@ packages=(
   libglib2.0-dev libglib2.0-bin
   libplist-dev libplist-utils
   libsecret-1-dev gnome-keyring dbus
+  libicu-dev
   shared-mime-info desktop-file-utils xdg-utils
   xvfb xauth
   libgl-dev

@@ -1,0 +1,57 @@
+#include "BundleFinder.h"
+
+#include "Resources.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+std::optional<QString> existingFolder(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return std::nullopt;
+    return path;
+}
+
+QString executableFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+} // namespace
+
+QString BundleFinder::bundleName()
+{
+    return QStringLiteral("Quorvalen_Quorvalen.bundle");
+}
+
+std::vector<std::optional<QString>> BundleFinder::candidates()
+{
+    return {existingFolder(Resources::directory()),
+            existingFolder(QStringLiteral(QUORVALEN_BUILD_RESOURCES_DIR)),
+            executableFolder()};
+}
+
+std::optional<QString> BundleFinder::locate(const std::vector<std::optional<QString>>& candidates)
+{
+    for (const std::optional<QString>& folder : candidates) {
+        if (!folder)
+            continue;
+        const QString bundle = QDir(*folder).filePath(bundleName());
+        const QFileInfo info(bundle);
+        if (info.isDir() && info.isReadable())
+            return bundle;
+    }
+    return std::nullopt;
+}
+
+QString BundleFinder::locateOrStop(const std::vector<std::optional<QString>>& candidates)
+{
+    if (const std::optional<QString> bundle = locate(candidates))
+        return *bundle;
+    qFatal("unable to find bundle named Quorvalen_Quorvalen");
+}
