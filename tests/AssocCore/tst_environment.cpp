@@ -211,13 +211,16 @@ private Q_SLOTS:
         QCOMPARE(txt.typeIdentifier(), std::optional(textPlain));
 
         RouterSettings(setup.defaults).setOn(false);
-        auto native = env.engine().apply({txt}, appAt(env, editorPath), QStringLiteral("Native"));
+        // An engine must outlive the change it runs.
+        AssociationEngine nativeEngine = env.engine();
+        auto native = nativeEngine.apply({txt}, appAt(env, editorPath), QStringLiteral("Native"));
         QCOMPARE(QCoro::waitFor(std::move(native)).first().status, ApplyStatus::native());
         QCOMPARE(env.registry()->defaultApplicationForType(textPlain)->bundleID, QStringLiteral("org.example.Editor"));
         QVERIFY(!env.routes()->route(textPlain));
 
         RouterSettings(setup.defaults).setOn(true);
-        auto routed = env.engine().apply({txt}, appAt(env, viewerPath), QStringLiteral("Routed"));
+        AssociationEngine routedEngine = env.engine();
+        auto routed = routedEngine.apply({txt}, appAt(env, viewerPath), QStringLiteral("Routed"));
         QCOMPARE(QCoro::waitFor(std::move(routed)).first().status, ApplyStatus::proxied());
         QCOMPARE(env.registry()->defaultApplicationForType(textPlain)->bundleID, proxy.bundleID);
         QCOMPARE(env.routes()->route(textPlain)->targetBundleID, QStringLiteral("org.example.Viewer"));

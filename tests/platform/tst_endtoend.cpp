@@ -99,7 +99,9 @@ private Q_SLOTS:
 
     void step2_applyIsWhatTheDesktopSees()
     {
-        auto applying = m_env->engine().apply(m_resolved, app(notesID), QStringLiteral("Notes"));
+        // An engine must outlive the change it runs.
+        AssociationEngine applyingEngine = m_env->engine();
+        auto applying = applyingEngine.apply(m_resolved, app(notesID), QStringLiteral("Notes"));
         const QList<ApplyResult> results = QCoro::waitFor(std::move(applying));
         QCOMPARE(results.size(), 2);
         for (const ApplyResult& result : results)
@@ -113,7 +115,8 @@ private Q_SLOTS:
 
     void step3_revertRestoresTheFirstHandlers()
     {
-        auto reverting = m_env->engine().revert(m_env->snapshots()->snapshots().first());
+        AssociationEngine revertingEngine = m_env->engine();
+        auto reverting = revertingEngine.revert(m_env->snapshots()->snapshots().first());
         const QList<ApplyResult> results = QCoro::waitFor(std::move(reverting));
         QCOMPARE(results.size(), 2);
         QCOMPARE(gioDefault(text), desktopFile(writerID));
@@ -123,7 +126,8 @@ private Q_SLOTS:
     void step4_routerModeRoutesThroughQuorvalen()
     {
         RouterSettings(m_env->routerMode()).setOn(true);
-        auto applying = m_env->engine().apply({m_resolved.last()}, app(readerID), QStringLiteral("Reader"));
+        AssociationEngine applyingEngine = m_env->engine();
+        auto applying = applyingEngine.apply({m_resolved.last()}, app(readerID), QStringLiteral("Reader"));
         QCOMPARE(QCoro::waitFor(std::move(applying)).first().status, ApplyStatus::proxied());
         QCOMPARE(gioDefault(markdown), QFileInfo(m_proxy.url.toLocalFile()).fileName());
         QCOMPARE(m_env->routes()->route(markdown)->targetBundleID, readerID);
