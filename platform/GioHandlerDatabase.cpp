@@ -21,17 +21,6 @@ const QString desktopSuffix = QStringLiteral(".desktop");
 constexpr int followTimeoutMs = 500;
 constexpr int followStepMs = 5;
 
-// The few identifiers of our own logic that stand for MIME types; every other identifier is its MIME name.
-const QHash<QString, QString>& bridged()
-{
-    static const QHash<QString, QString> names{
-        {QStringLiteral("public.html"), QStringLiteral("text/html")},
-        {QStringLiteral("public.xhtml"), QStringLiteral("application/xhtml+xml")},
-        {QStringLiteral("org.w3.xhtml"), QStringLiteral("application/xhtml+xml")},
-    };
-    return names;
-}
-
 // Owns one GObject reference.
 template<class T>
 struct GObjectRef
@@ -107,22 +96,23 @@ std::unexpected<QString> refusedName(const QString& what, const QString& name)
 
 } // namespace
 
-GioHandlerDatabase::GioHandlerDatabase(std::shared_ptr<const BundleReading> bundles)
+GioHandlerDatabase::GioHandlerDatabase(std::shared_ptr<const BundleReading> bundles,
+                                       std::shared_ptr<const MimeContentTypes> types)
     : m_bundles(std::move(bundles))
+    , m_types(std::move(types))
 {
 }
 
 std::optional<QString> GioHandlerDatabase::systemType(const QString& identifier) const
 {
-    if (const auto it = bridged().constFind(identifier); it != bridged().constEnd())
-        return *it;
-    // The desktops' own name for an extension nobody declares; always a known type.
-    if (identifier.startsWith(UserMimePackage::dynamicPrefix) && identifier.size() > UserMimePackage::dynamicPrefix.size())
-        return identifier;
-    const QMimeType type = m_mime.mimeTypeForName(identifier);
-    if (!type.isValid())
+    // The type database knows the canonical name behind an alias and the dynamic types of undeclared extensions.
+    const auto type = m_types->typeWithIdentifier(identifier);
+    if (!type)
         return std::nullopt;
-    return type.name();
+    QString name = m_types->bridge().mimeName(type->identifier);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
 }
 
 std::optional<QUrl> GioHandlerDatabase::defaultApplicationForType(const QString& systemType) const
@@ -199,9 +189,12 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
     if (!MimeAppsList::isWritableName(desktopFile))
         return refusedName(QStringLiteral("desktop id"), desktopFile);
 
-    if (type.startsWith(UserMimePackage::dynamicPrefix) && !m_mime.mimeTypeForName(type).isValid()) {
-        if (auto declared = UserMimePackage::declare(type.mid(UserMimePackage::dynamicPrefix.size())); !declared)
-            return declared;
+    if (type.startsWith(MimeContentTypes::dynamicPrefix)) {
+        const auto known = m_types->typeWithIdentifier(type);
+        if (!known || !known->isDeclared) {
+            if (auto declared = UserMimePackage::declare(type.mid(MimeContentTypes::dynamicPrefix.size())); !declared)
+                return declared;
+        }
     }
 
     if (auto written = MimeAppsFile::update(userList(), [&](MimeAppsList& list) { return list.setDefault(type, desktopFile); });
