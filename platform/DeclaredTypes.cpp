@@ -46,7 +46,7 @@ QStringList DeclaredTypes::mimeTypes(const MimeBridge& bridge) const
             out.append(name);
     }
     for (const QString& scheme : schemes)
-        out.append(QStringLiteral("x-scheme-handler/") + scheme);
+        out.append(MimeBridge::schemeType(scheme));
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "DesktopBundleReader.h"
 
+#include "MimeBridge.h"
 #include "ports/PropertyListReading.h"
 
 #include <QDir>
@@ -70,7 +71,7 @@ std::optional<QVariantMap> DesktopBundleReader::desktopEntryInfo(const QString& 
     QVariantList contentTypes;
     QVariantList extensions;
     QVariantList schemes;
-    const QString schemePrefix = QStringLiteral("x-scheme-handler/");
+    const QString& schemePrefix = MimeBridge::schemePrefix;
     for (const QString& mimeName : listValue(file.get(), "MimeType")) {
         if (mimeName.startsWith(schemePrefix)) {
             if (mimeName.size() > schemePrefix.size())

@@ -127,12 +127,12 @@ QList<QUrl> GioHandlerDatabase::applicationsForType(const QString& systemType) c
 
 std::optional<QUrl> GioHandlerDatabase::defaultApplicationForURL(const QUrl& url) const
 {
-    return defaultFor(schemeType(url.scheme()));
+    return defaultFor(MimeBridge::schemeType(url.scheme()));
 }
 
 QList<QUrl> GioHandlerDatabase::applicationsForURL(const QUrl& url) const
 {
-    return allFor(schemeType(url.scheme()));
+    return allFor(MimeBridge::schemeType(url.scheme()));
 }
 
 std::optional<QUrl> GioHandlerDatabase::applicationLocation(const QString& bundleID) const
@@ -175,7 +175,7 @@ std::expected<void, QString> GioHandlerDatabase::setDefaultApplicationForScheme(
 {
     if (!MimeAppsList::isWritableName(scheme))
         return refusedName(QStringLiteral("URL scheme"), scheme);
-    return setDefault(location, schemeType(scheme));
+    return setDefault(location, MimeBridge::schemeType(scheme));
 }
 
 std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location, const QString& type)
@@ -272,10 +272,4 @@ QStringList GioHandlerDatabase::desktopSpecificLists()
     for (const QString& desktop : desktops)
         lists.append(config.filePath(desktop.toLower() + QStringLiteral("-mimeapps.list")));
     return lists;
-}
-
-QString GioHandlerDatabase::schemeType(const QString& scheme)
-{
-    // Schemes are case-insensitive; the desktop keeps them in lower case.
-    return QStringLiteral("x-scheme-handler/") + scheme.toLower();
 }

@@ -37,8 +37,6 @@ public:
     // The lists the desktop reads defaults from in the user's config folder: the desktop-specific ones first.
     static QString userList();
     static QStringList desktopSpecificLists();
-    // The type GIO keeps a scheme's handlers under.
-    static QString schemeType(const QString& scheme);
 
 private:
     std::expected<void, QString> setDefault(const QUrl& location, const QString& type);

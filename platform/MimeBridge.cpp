@@ -44,6 +44,12 @@ QString MimeBridge::identifier(const QString& mimeName) const
     return mimeName;
 }
 
+QString MimeBridge::schemeType(const QString& scheme)
+{
+    // Schemes are case-insensitive; the desktop keeps them in lower case.
+    return schemePrefix + scheme.toLower();
+}
+
 const QSet<QString>& MimeBridge::abstractTypes()
 {
     static const QSet<QString> names{item, data, TypeRef::text, TypeRef::sourceCode};

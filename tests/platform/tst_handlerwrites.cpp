@@ -1,8 +1,8 @@
 #include "GioHandlersFixture.h"
 #include "GioMime.h"
 #include "MimeAppsFile.h"
+#include "MimeContentTypes.h"
 #include "TestHome.h"
-#include "UserMimePackage.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -280,7 +280,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("name");
-        const QString dynamic = UserMimePackage::dynamicPrefix;
+        const QString dynamic = MimeContentTypes::dynamicPrefix;
         QTest::newRow("type with newline") << QStringLiteral("type") << dynamic + QStringLiteral("a\n[Default Applications]");
         QTest::newRow("type with control character") << QStringLiteral("type") << dynamic + QStringLiteral("a\x01");
         QTest::newRow("type with [") << QStringLiteral("type") << dynamic + QStringLiteral("a[b");
@@ -322,7 +322,7 @@ private Q_SLOTS:
     void dynamicType_isDeclaredBeforeItsDefault()
     {
         startFrom(*m_fixture, {});
-        const QString type = UserMimePackage::dynamicPrefix + QStringLiteral("qv-test.1");
+        const QString type = MimeContentTypes::dynamicPrefix + QStringLiteral("qv-test.1");
         QVERIFY(m_fixture->setDefault(m_editor, type));
         const QString package = QDir(TestHome::dataHome()).filePath(QStringLiteral("mime/packages/user-extension-qv-test.1.xml"));
         QVERIFY(readAll(package).contains("<mime-type type=\"application/x-extension-qv-test.1\">"));
