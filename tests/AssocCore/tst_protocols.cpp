@@ -141,12 +141,13 @@ private Q_SLOTS:
         token.cancel();
         bool resumedOnGui = false;
         const auto task = [&]() -> QCoro::Task<std::pair<int, bool>> {
-            const auto result = co_await Async::detached(token, [gui](const CancellationToken& t) {
+            auto work = [gui](const CancellationToken& t) {
                 int done = 0;
                 for (int i = 0; i < 10 && !t.isCancelled(); ++i)
                     ++done;
                 return std::pair{done, QThread::currentThread() != gui};
-            });
+            };
+            const auto result = co_await Async::detached(token, work);
             // Resumed on the thread that awaited.
             resumedOnGui = QThread::currentThread() == gui;
             co_return result;
