@@ -2,6 +2,7 @@
 
 #include "AppRef.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -14,6 +15,12 @@ struct ProxyApp
     // Exactly Quorvalen's bundle identifier; location and name play no part.
     bool isSelf(const AppRef& app) const { return app.bundleID == bundleID; }
     AppRef ref() const { return AppRef{bundleID, AppRef::nameOf(url), url}; }
+    // The apps that are not Quorvalen, order kept: Quorvalen is never offered as a handler of its own.
+    QList<AppRef> withoutSelf(QList<AppRef> apps) const
+    {
+        apps.removeIf([this](const AppRef& app) { return isSelf(app); });
+        return apps;
+    }
 
     bool operator==(const ProxyApp&) const = default;
 };

@@ -2,7 +2,6 @@
 
 #include "Text.h"
 
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -19,14 +18,6 @@ const TypeRef* firstConforming(const QList<TypeRef>& types, const QString& ident
 {
     const auto it = std::ranges::find_if(types, [&](const TypeRef& t) { return t.conforms(identifier); });
     return it == types.end() ? nullptr : &*it;
-}
-
-// The text after the last "." of the file name; a leading dot alone (".profile") names no extension.
-QString pathExtension(const QUrl& file)
-{
-    const QString name = QFileInfo(file.path()).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
 } // namespace
@@ -111,6 +102,15 @@ std::optional<TypeRef> UTIResolver::contentType(const QUrl& file) const
     if (auto resolved = resolve(pathExtension(file)))
         return resolved->type;
     return std::nullopt;
+}
+
+QString UTIResolver::pathExtension(const QUrl& file)
+{
+    // Plain text work: the router asks this for every file of a batch, and the name is all that counts.
+    const QString path = file.path();
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.mid(dot + 1).toString() : QString();
 }
 
 QStringList UTIResolver::withCompanions(const QStringList& extensions)

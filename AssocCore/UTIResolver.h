@@ -41,6 +41,9 @@ public:
     std::optional<TypeRef> type(const QString& identifier) const;
     // The desktop's answer for the file, else the type its extension resolves to.
     std::optional<TypeRef> contentType(const QUrl& file) const;
+    // The text after the last "." of the file name, case kept; a leading dot alone (".profile") names no
+    // extension.
+    static QString pathExtension(const QUrl& file);
 
     static QStringList withCompanions(const QStringList& extensions);
     static QList<Target> withCompanions(const QList<Target>& targets);

@@ -1,0 +1,240 @@
+#include "HandlerCache.h"
+
+#include "Signposts.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString https = QStringLiteral("https");
+
+// Discovered texts in a fixed order, so two reads of the same desktop walk the same way.
+QStringList sorted(const QSet<QString>& texts)
+{
+    QStringList out(texts.cbegin(), texts.cend());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner>& runners,
+                                const QList<Route>& routes, HandlerRegistry& registry, const UTIResolver& resolver,
+                                const TypeDiscovery& discovery, const ProxyApp& proxy,
+                                const CancellationToken& cancellation)
+{
+    // Every app is looked up afresh: an app may have been installed, moved or removed since the last read.
+    registry.invalidate();
+
+    HandlerCache cache;
+    cache.discovered = Signposts::interval("App scan", [&] { return discovery.discover(); });
+
+    QList<Target> included;
+    QSet<Target> seen;
+    included.reserve(targets.size() + cache.discovered.extensions.size() + cache.discovered.schemes.size());
+    const auto add = [&](const std::optional<Target>& target) {
+        if (target && !seen.contains(*target)) {
+            seen.insert(*target);
+            included.append(*target);
+        }
+    };
+    for (const Target& target : targets)
+        add(target);
+    for (const QString& extension : sorted(cache.discovered.extensions))
+        add(Target::parse(extension, Target::Kind::FileExtension));
+    for (const QString& scheme : sorted(cache.discovered.schemes))
+        add(Target::parse(scheme, Target::Kind::UrlScheme));
+
+    // One resolution per extension text and read, also for a text met both as a target and as a sibling
+    // extension of a type; an extension without a type is remembered too.
+    QHash<QString, std::optional<ResolvedTarget>> memo;
+    memo.reserve(included.size() * 2);
+    const auto resolve = [&](const QString& text) -> const ResolvedTarget* {
+        auto known = memo.constFind(text);
+        if (known == memo.constEnd())
+            known = memo.insert(text, resolver.resolve(text));
+        return *known ? &**known : nullptr;
+    };
+
+    cache.resolved.reserve(included.size());
+    cache.handlers.reserve(included.size());
+    cache.handlersByAssociation.reserve(included.size());
+    cache.candidates.reserve(included.size());
+
+    for (const Target& target : std::as_const(included)) {
+        if (cancellation.isCancelled())
+            return cache;
+        cache.include(target, registry, resolve);
+    }
+
+    for (const Runner& runner : runners) {
+        if (cache.runners.contains(runner.bundleID))
+            continue;
+        if (auto app = registry.application(runner))
+            cache.runners.insert(runner.bundleID, *app);
+    }
+
+    cache.resolveRoutes(routes, registry, {});
+
+    cache.browserHolder = registry.defaultApplicationForScheme(https);
+    cache.browserCandidates = byName(proxy.withoutSelf(registry.applicationsForScheme(https)));
+    if (const auto html = resolve(QStringLiteral("html")))
+        cache.htmlCandidates = byName(proxy.withoutSelf(registry.applications(html->association())));
+    return cache;
+}
+
+HandlerCache HandlerCache::refreshed(const QList<Association>& changed, const QList<Target>& targets,
+                                     const QList<Route>& routes, const HandlerRegistry& registry,
+                                     const UTIResolver& resolver) const
+{
+    HandlerCache copy = *this;
+
+    QSet<QString> changedKeys;
+    for (const Association& association : changed)
+        changedKeys.insert(association.key());
+
+    // One default-app question per association and refresh, whoever asks first.
+    QHash<QString, std::optional<AppRef>> answers;
+
+    std::optional<ResolvedTarget> last;
+    const auto resolve = [&](const QString& text) -> const ResolvedTarget* {
+        last = resolver.resolve(text);
+        return last ? &*last : nullptr;
+    };
+    for (const Target& target : targets) {
+        if (copy.resolved.contains(target.key()))
+            continue;
+        const Inclusion inclusion = copy.include(target, registry, resolve);
+        if (inclusion.associationKey.isEmpty())
+            continue;
+        changedKeys.insert(inclusion.associationKey);
+        if (inclusion.askedDefault)
+            answers.insert(inclusion.associationKey, *inclusion.askedDefault);
+    }
+
+    if (!changedKeys.isEmpty()) {
+        for (auto entry = copy.resolved.cbegin(); entry != copy.resolved.cend(); ++entry) {
+            const Association association = entry->association();
+            const QString associationKey = association.key();
+            if (!changedKeys.contains(associationKey))
+                continue;
+            auto answer = answers.constFind(associationKey);
+            if (answer == answers.constEnd())
+                answer = answers.insert(associationKey, registry.defaultApplication(association));
+            if (*answer)
+                copy.handlers.insert(entry.key(), **answer);
+            else
+                copy.handlers.remove(entry.key());
+        }
+        for (auto answer = answers.cbegin(); answer != answers.cend(); ++answer) {
+            if (*answer)
+                copy.handlersByAssociation.insert(answer.key(), **answer);
+            else
+                copy.handlersByAssociation.remove(answer.key());
+        }
+    }
+
+    // Routes of changed content types are resolved again; a changed scheme does not touch any route.
+    QSet<QString> keeping;
+    for (const Route& route : routes)
+        keeping.insert(route.typeIdentifier);
+    for (const QString& key : std::as_const(changedKeys)) {
+        if (!key.endsWith(u':'))
+            keeping.remove(key);
+    }
+    copy.resolveRoutes(routes, registry, keeping);
+
+    copy.browserHolder = registry.defaultApplicationForScheme(https);
+    return copy;
+}
+
+template<class Resolve>
+HandlerCache::Inclusion HandlerCache::include(const Target& target, const HandlerRegistry& registry,
+                                              Resolve&& resolve)
+{
+    std::optional<ResolvedTarget> scheme;
+    const ResolvedTarget* resolution = nullptr;
+    if (target.isScheme())
+        resolution = &scheme.emplace(ResolvedTarget::scheme(target.text()));
+    else
+        resolution = resolve(target.text());
+    if (!resolution)
+        return {};
+
+    // Stored first: the sibling resolutions below may replace what `resolution` points to.
+    const QString key = target.key();
+    const ResolvedTarget& stored = *resolved.insert(key, *resolution);
+
+    const Association association = stored.association();
+    const QString associationKey = association.key();
+    if (candidates.contains(associationKey)) {
+        if (const auto holder = handlersByAssociation.constFind(associationKey);
+            holder != handlersByAssociation.constEnd())
+            handlers.insert(key, *holder);
+        else
+            handlers.remove(key);
+        return {associationKey, std::nullopt};
+    }
+
+    const std::optional<AppRef> holder = registry.defaultApplication(association);
+    if (holder) {
+        handlers.insert(key, *holder);
+        handlersByAssociation.insert(associationKey, *holder);
+    } else {
+        handlers.remove(key);
+        handlersByAssociation.remove(associationKey);
+    }
+    candidates.insert(associationKey, registry.applications(association));
+
+    if (stored.type) {
+        const TypeRef& type = *stored.type;
+        QStringList shared;
+        for (const QString& extension : type.extensions) {
+            const ResolvedTarget* own = resolve(extension);
+            if (own && own->type && own->type->identifier == type.identifier)
+                shared.append(extension);
+        }
+        if (shared.size() >= 2) {
+            std::sort(shared.begin(), shared.end());
+            sharedExtensions.insert(type.identifier, shared);
+        }
+    }
+    return {associationKey, holder};
+}
+
+void HandlerCache::resolveRoutes(const QList<Route>& routes, const HandlerRegistry& registry,
+                                 const QSet<QString>& keeping)
+{
+    QHash<QString, AppRef> next;
+    for (const Route& route : routes) {
+        if (keeping.contains(route.typeIdentifier)) {
+            if (const auto known = routeTargets.constFind(route.typeIdentifier); known != routeTargets.constEnd()) {
+                next.insert(route.typeIdentifier, *known);
+                continue;
+            }
+        }
+        if (auto app = route.resolveTarget(registry))
+            next.insert(route.typeIdentifier, *app);
+    }
+
+    QList<AppRef> apps;
+    for (const Route& route : routes) {
+        if (const auto app = next.constFind(route.typeIdentifier); app != next.constEnd())
+            apps.append(*app);
+    }
+    routeTargets = std::move(next);
+    routeApps = unique(apps);
+}
+
+QList<AppRef> HandlerCache::unique(const QList<AppRef>& apps)
+{
+    QList<AppRef> out;
+    QSet<QString> seen;
+    for (const AppRef& app : apps) {
+        if (!seen.contains(app.bundleID)) {
+            seen.insert(app.bundleID);
+            out.append(app);
+        }
+    }
+    return out;
+}

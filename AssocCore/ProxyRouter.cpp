@@ -1,0 +1,176 @@
+#include "ProxyRouter.h"
+
+#include <QHash>
+
+namespace {
+
+const QString https = QStringLiteral("https");
+
+bool isHtmlExtension(const QString& extension)
+{
+    const QString lowered = extension.toLower();
+    return lowered == u"html" || lowered == u"htm";
+}
+
+} // namespace
+
+ProxyRouter::ProxyRouter(std::shared_ptr<const HandlerRegistry> registry, UTIResolver resolver,
+                         std::shared_ptr<const RouteStoring> routes, ProxyApp proxy, ChooserSet choosers)
+    : m_registry(std::move(registry))
+    , m_resolver(std::move(resolver))
+    , m_routes(std::move(routes))
+    , m_proxy(std::move(proxy))
+    , m_choosers(std::move(choosers))
+{
+}
+
+ProxyRouter::Plan ProxyRouter::plan(const QList<QUrl>& urls, const WebRouting& routing) const
+{
+    Plan plan;
+    QHash<QString, qsizetype> groupOf;
+    QHash<Target, qsizetype> questionOf;
+    Memo memo;
+    // The desktop does not change during one plan, so every link of the batch has the same destination.
+    std::optional<std::optional<AppRef>> links;
+
+    const auto addToGroup = [&](const AppRef& app, const QUrl& url) {
+        auto group = groupOf.constFind(app.bundleID);
+        if (group == groupOf.constEnd()) {
+            group = groupOf.insert(app.bundleID, plan.grouped.size());
+            plan.grouped.append(Group{app, {}});
+        }
+        plan.grouped[*group].urls.append(url);
+    };
+
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) {
+            if (!links)
+                links = linkTarget(routing);
+            if (*links)
+                addToGroup(**links, url);
+            continue;
+        }
+
+        // Asked before typing: files of an ask-every-time target never cost a type lookup.
+        if (const std::optional<Chooser> asking = chooser(url)) {
+            if (const auto rule = asking->appForPath(url.toLocalFile())) {
+                if (const auto app = otherApp(*rule)) {
+                    addToGroup(*app, url);
+                    continue;
+                }
+            }
+            auto question = questionOf.constFind(asking->target);
+            if (question == questionOf.constEnd()) {
+                question = questionOf.insert(asking->target, plan.choices.size());
+                plan.choices.append(Choice{*asking, {}});
+            }
+            plan.choices[*question].urls.append(url);
+            continue;
+        }
+
+        if (const auto app = typedTarget(url, routing, memo))
+            addToGroup(*app, url);
+        else
+            plan.unroutable.append(url);
+    }
+    return plan;
+}
+
+std::optional<AppRef> ProxyRouter::linkTarget(const WebRouting& routing) const
+{
+    if (routing.linkRunner) {
+        if (auto app = otherApp(*routing.linkRunner))
+            return app;
+    }
+    const QList<AppRef> others = browserCandidates();
+    if (others.isEmpty())
+        return std::nullopt;
+    return others.first();
+}
+
+QList<AppRef> ProxyRouter::browserCandidates() const
+{
+    return m_proxy.withoutSelf(m_registry->applicationsForScheme(https));
+}
+
+std::optional<Chooser> ProxyRouter::chooser(const QUrl& url) const
+{
+    if (m_choosers.isEmpty() || !url.isLocalFile())
+        return std::nullopt;
+    const auto target = Target::parse(UTIResolver::pathExtension(url), Target::Kind::FileExtension);
+    // A file name ending in "x:" parses as a scheme; a file is never asked about as a link.
+    if (!target || target->isScheme())
+        return std::nullopt;
+    return m_choosers.chooser(*target);
+}
+
+std::optional<AppRef> ProxyRouter::target(const QUrl& file, const WebRouting& routing) const
+{
+    Memo memo;
+    return typedTarget(file, routing, memo);
+}
+
+std::optional<AppRef> ProxyRouter::typedTarget(const QUrl& file, const WebRouting& routing, Memo& memo) const
+{
+    // The resolver's content type of a file, with the extension's part remembered for the batch.
+    const QString extension = UTIResolver::pathExtension(file);
+    std::optional<TypeRef> type = m_resolver.types().contentType(file);
+    if (!type) {
+        auto known = memo.extensionTypes.constFind(extension);
+        if (known == memo.extensionTypes.constEnd()) {
+            const auto resolved = m_resolver.resolve(extension);
+            known = memo.extensionTypes.insert(extension, resolved ? resolved->type : std::nullopt);
+        }
+        type = *known;
+    }
+    if (!type)
+        return std::nullopt;
+
+    const QString key = type->identifier + u'\n' + extension;
+    if (const auto known = memo.apps.constFind(key); known != memo.apps.constEnd())
+        return *known;
+    return *memo.apps.insert(key, target(*type, extension, routing));
+}
+
+std::optional<AppRef> ProxyRouter::target(const TypeRef& type, const QString& extension,
+                                          const WebRouting& routing) const
+{
+    // HTML belongs to the browser slot: the web routing decides, never a route.
+    if (WebRouting::isBrowserOwned(type.identifier) || isHtmlExtension(extension)) {
+        if (routing.fileRunner) {
+            if (auto app = otherApp(*routing.fileRunner))
+                return app;
+        }
+        return linkTarget(routing);
+    }
+
+    const auto routed = [this](const QString& identifier) -> std::optional<AppRef> {
+        const std::optional<Route> route = m_routes->route(identifier);
+        if (!route || route->targetBundleID == m_proxy.bundleID)
+            return std::nullopt;
+        auto app = route->resolveTarget(*m_registry);
+        if (app && m_proxy.isSelf(*app))
+            return std::nullopt;
+        return app;
+    };
+    if (auto app = routed(type.identifier))
+        return app;
+    // The extension's other types are asked only when the file's own type has no usable route.
+    if (!extension.isEmpty()) {
+        for (const TypeRef& other : m_resolver.typesFor(extension)) {
+            if (other.identifier == type.identifier)
+                continue; // already tried, with the same answer
+            if (auto app = routed(other.identifier))
+                return app;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<AppRef> ProxyRouter::otherApp(const Runner& runner) const
+{
+    auto app = m_registry->application(runner);
+    if (app && m_proxy.isSelf(*app))
+        return std::nullopt;
+    return app;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "AppRef.h"
+#include "Chooser.h"
+#include "ChooserSet.h"
+#include "HandlerRegistry.h"
+#include "ProxyApp.h"
+#include "RouteStoring.h"
+#include "TypeRef.h"
+#include "UTIResolver.h"
+#include "WebRouting.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+// Decides where each file and link of one forwarded batch goes. It only plans: it opens, shows and writes
+// nothing. Quorvalen itself is never a destination, whatever the routes, choosers or web routing say:
+// forwarding to itself would never end.
+class ProxyRouter
+{
+public:
+    struct Group
+    {
+        AppRef app;
+        // In arrival order.
+        QList<QUrl> urls;
+        bool operator==(const Group&) const = default;
+    };
+    // Files the chooser window must ask about.
+    struct Choice
+    {
+        Chooser chooser;
+        QList<QUrl> urls;
+        bool operator==(const Choice&) const = default;
+    };
+    struct Plan
+    {
+        // One group per app, apps in the order the batch first reached them.
+        QList<Group> grouped;
+        // One question per chooser, in the order the batch first reached them.
+        QList<Choice> choices;
+        // Files no app was found for, in arrival order.
+        QList<QUrl> unroutable;
+        bool operator==(const Plan&) const = default;
+    };
+
+    ProxyRouter(std::shared_ptr<const HandlerRegistry> registry, UTIResolver resolver,
+                std::shared_ptr<const RouteStoring> routes, ProxyApp proxy, ChooserSet choosers);
+
+    // Each URL in the given order; a link with no app to go to is dropped. The same URL twice is planned twice.
+    Plan plan(const QList<QUrl>& urls, const WebRouting& routing) const;
+
+    // The app for web links: the routing's link app when installed, else the first other app for "https".
+    std::optional<AppRef> linkTarget(const WebRouting& routing) const;
+    // The apps for "https" links other than Quorvalen, in the registry's order.
+    QList<AppRef> browserCandidates() const;
+    // The chooser of a file's extension, if it has one.
+    std::optional<Chooser> chooser(const QUrl& url) const;
+    // The app one file is routed to by its type.
+    std::optional<AppRef> target(const QUrl& file, const WebRouting& routing) const;
+
+private:
+    // What one plan has learnt: the type of each extension text, and the app for each type and extension, so
+    // a batch of like files resolves their extension and their route once.
+    struct Memo
+    {
+        QHash<QString, std::optional<TypeRef>> extensionTypes;
+        QHash<QString, std::optional<AppRef>> apps;
+    };
+
+    std::optional<AppRef> typedTarget(const QUrl& file, const WebRouting& routing, Memo& memo) const;
+    std::optional<AppRef> target(const TypeRef& type, const QString& extension, const WebRouting& routing) const;
+    // The installed app of a recorded runner, unless that is Quorvalen.
+    std::optional<AppRef> otherApp(const Runner& runner) const;
+
+    std::shared_ptr<const HandlerRegistry> m_registry;
+    UTIResolver m_resolver;
+    std::shared_ptr<const RouteStoring> m_routes;
+    ProxyApp m_proxy;
+    ChooserSet m_choosers;
+};

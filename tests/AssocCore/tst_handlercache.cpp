@@ -1,0 +1,327 @@
+#include "HandlerCache.h"
+#include "InMemoryDiscovery.h"
+#include "InMemoryRegistry.h"
+#include "InMemoryTypes.h"
+#include "RecordingSignpostSink.h"
+#include "TestApps.h"
+#include "TestHome.h"
+
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using TestApps::app;
+const ProxyApp& proxy = TestApps::proxy();
+const AppRef self = app(QStringLiteral("Quorvalen"));
+const AppRef viewer = app(QStringLiteral("Viewer"));
+const AppRef editor = app(QStringLiteral("Editor"));
+const AppRef mailer = app(QStringLiteral("Mailer"));
+const AppRef browser = app(QStringLiteral("Browser"));
+const AppRef aardvark = app(QStringLiteral("aardvark"));
+
+const QString jpeg = QStringLiteral("image/jpeg");
+const QString png = QStringLiteral("image/png");
+const QString pdf = QStringLiteral("application/pdf");
+const QString html = QStringLiteral("public.html");
+
+Target ext(const char* text)
+{
+    return Target::ext(QString::fromLatin1(text));
+}
+
+// Logs every question by association key ("default image/png", "candidates mailto:"), and can run a hook on
+// each default-app question.
+class LoggingRegistry final : public InMemoryRegistry
+{
+public:
+    std::optional<AppRef> defaultApplicationForType(const QString& type) const override
+    {
+        asked.append(QStringLiteral("default ") + type);
+        if (onDefault)
+            onDefault();
+        return InMemoryRegistry::defaultApplicationForType(type);
+    }
+    std::optional<AppRef> defaultApplicationForScheme(const QString& scheme) const override
+    {
+        asked.append(QStringLiteral("default ") + scheme + u':');
+        if (onDefault)
+            onDefault();
+        return InMemoryRegistry::defaultApplicationForScheme(scheme);
+    }
+    QList<AppRef> applicationsForType(const QString& type) const override
+    {
+        asked.append(QStringLiteral("candidates ") + type);
+        return InMemoryRegistry::applicationsForType(type);
+    }
+    QList<AppRef> applicationsForScheme(const QString& scheme) const override
+    {
+        asked.append(QStringLiteral("candidates ") + scheme + u':');
+        return InMemoryRegistry::applicationsForScheme(scheme);
+    }
+
+    qsizetype count(const QString& question) const { return asked.count(question); }
+
+    mutable QStringList asked;
+    std::function<void()> onDefault;
+};
+
+// A desktop with JPEG (three extensions), PNG, PDF and HTML, and a few apps.
+struct World
+{
+    World()
+        : types(std::make_shared<InMemoryTypes>())
+        , resolver(types)
+    {
+        types->add(jpeg, {QStringLiteral("jpeg"), QStringLiteral("jpg"), QStringLiteral("jpe")});
+        types->add(png, {QStringLiteral("png")});
+        types->add(pdf, {QStringLiteral("pdf")});
+        types->add(html, {QStringLiteral("html"), QStringLiteral("htm")});
+        for (const AppRef& each : {self, viewer, editor, mailer, browser, aardvark})
+            registry.addApp(each);
+        registry.setDefault(Association::contentType(jpeg), viewer);
+        registry.setCandidates(Association::contentType(jpeg), {viewer, editor, self});
+        registry.setDefault(Association::contentType(png), viewer);
+        registry.setCandidates(Association::contentType(png), {viewer});
+        registry.setCandidates(Association::contentType(pdf), {editor});
+        registry.setDefault(Association::urlScheme(QStringLiteral("mailto")), mailer);
+        registry.setCandidates(Association::urlScheme(QStringLiteral("mailto")), {mailer});
+        registry.setDefault(Association::urlScheme(QStringLiteral("https")), self);
+        registry.setCandidates(Association::urlScheme(QStringLiteral("https")), {self, browser, aardvark});
+        registry.setCandidates(Association::contentType(html), {browser, self, aardvark});
+    }
+
+    HandlerCache read(const QList<Target>& targets, const QList<Runner>& runners = {},
+                      const QList<Route>& routes = {}, const CancellationToken& token = CancellationToken::none())
+    {
+        return HandlerCache::read(targets, runners, routes, registry, resolver, discovery, proxy, token);
+    }
+
+    std::shared_ptr<InMemoryTypes> types;
+    UTIResolver resolver;
+    LoggingRegistry registry;
+    InMemoryDiscovery discovery;
+};
+
+} // namespace
+
+class TestHandlerCache : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void read_asksOncePerAssociation()
+    {
+        World world;
+        world.discovery.found = {{QStringLiteral("jpe"), QStringLiteral("pdf")}, {QStringLiteral("mailto")}};
+        const ScopedSignpostRecording signposts;
+
+        const HandlerCache cache =
+            world.read({ext("jpg"), ext("jpeg"), Target::scheme(QStringLiteral("mailto")), ext("png")});
+
+        QCOMPARE(world.registry.count(QStringLiteral("default ") + jpeg), 1);
+        QCOMPARE(world.registry.count(QStringLiteral("candidates ") + jpeg), 1);
+        QCOMPARE(world.registry.count(QStringLiteral("default mailto:")), 1);
+        QCOMPARE(world.registry.count(QStringLiteral("candidates mailto:")), 1);
+        QCOMPARE(world.registry.invalidations.load(), 1);
+        QCOMPARE(world.discovery.scans.load(), 1);
+        QCOMPARE(signposts.events(), QStringList({QStringLiteral("begin:App scan"), QStringLiteral("end:App scan")}));
+        // jpg, jpeg, jpe (a target and a sibling), png, pdf and html: each extension resolved once.
+        QCOMPARE(world.types->extensionQueries.load(), 6);
+
+        QCOMPARE(cache.discovered, world.discovery.found);
+        QCOMPARE(cache.resolved.keys().size(), 6); // jpg, jpeg, jpe, png, pdf, mailto:
+        QCOMPARE(cache.handlers.value(QStringLiteral("jpg")), viewer);
+        QCOMPARE(cache.handlers.value(QStringLiteral("jpeg")), viewer);
+        QCOMPARE(cache.handlers.value(QStringLiteral("jpe")), viewer);
+        QCOMPARE(cache.handlersByAssociation.value(jpeg), viewer);
+        // Exactly as the registry lists them, Quorvalen included.
+        QCOMPARE(cache.candidates.value(jpeg), QList<AppRef>({viewer, editor, self}));
+        QCOMPARE(cache.sharedExtensions.value(jpeg),
+                 QStringList({QStringLiteral("jpe"), QStringLiteral("jpeg"), QStringLiteral("jpg")}));
+        QVERIFY(!cache.sharedExtensions.contains(png));
+
+        QCOMPARE(cache.resolved.constFind(QStringLiteral("mailto:"))->association().key(), QStringLiteral("mailto:"));
+        QCOMPARE(cache.handlers.value(QStringLiteral("mailto:")), mailer);
+
+        // A type with no default app: asked, listed with its candidates, no handler entry.
+        QVERIFY(cache.candidates.contains(pdf));
+        QVERIFY(!cache.handlers.contains(QStringLiteral("pdf")));
+        QVERIFY(!cache.handlersByAssociation.contains(pdf));
+    }
+
+    void read_leavesOutWhatDoesNotResolve()
+    {
+        World world;
+        world.discovery.found = {{QStringLiteral("zzz"), QStringLiteral(" .. ")}, {}};
+        const HandlerCache cache = world.read({ext("zzz"), ext("png")});
+
+        QCOMPARE(cache.resolved.keys(), QStringList({QStringLiteral("png")}));
+        QCOMPARE(cache.handlers.keys(), QStringList({QStringLiteral("png")}));
+        QCOMPARE(cache.candidates.keys(), QStringList({png}));
+        QVERIFY(cache.sharedExtensions.isEmpty());
+        // zzz is asked once, although it is both a target and discovered.
+        QCOMPARE(world.registry.count(QStringLiteral("default zzz")), 0);
+    }
+
+    void read_runnersRoutesAndBrowser()
+    {
+        World world;
+        const AppRef viewerCopy{viewer.bundleID, viewer.name, QUrl::fromLocalFile(QStringLiteral("/opt/viewer.desktop"))};
+        world.registry.addApp(viewerCopy);
+        const QList<Runner> runners{
+            // Not found at all: the next runner of the bundle is still asked about.
+            Runner(QStringLiteral("org.example.Gone"), QStringLiteral("/nowhere/gone.desktop"), QStringLiteral("Gone")),
+            Runner(QStringLiteral("org.example.Gone"), AppRef::filePathOf(editor.url), QStringLiteral("Gone")),
+            // Found: the later runner with the same bundle identifier is not asked about.
+            Runner(viewerCopy),
+            Runner(viewer),
+        };
+        const QList<Route> routes{Route(editor, jpeg), Route(viewer, png), Route(editor, pdf),
+                                  Route(QStringLiteral("text/plain"), QStringLiteral("org.example.Gone"),
+                                        QStringLiteral("/nowhere/gone.desktop"))};
+
+        const HandlerCache cache = world.read({}, runners, routes);
+
+        QCOMPARE(cache.runners.value(QStringLiteral("org.example.Gone")), editor);
+        QCOMPARE(cache.runners.value(viewer.bundleID), viewerCopy);
+        QCOMPARE(cache.routeApps, QList<AppRef>({editor, viewer}));
+        QCOMPARE(cache.routeTargets.value(jpeg), editor);
+        QCOMPARE(cache.routeTargets.value(pdf), editor);
+        QVERIFY(!cache.routeTargets.contains(QStringLiteral("text/plain")));
+
+        QCOMPARE(cache.browserHolder, std::optional(self));
+        QCOMPARE(cache.browserCandidates, QList<AppRef>({aardvark, browser}));
+        QCOMPARE(cache.htmlCandidates, QList<AppRef>({aardvark, browser}));
+    }
+
+    void read_cancelled_handsBackWhatItGathered()
+    {
+        World world;
+        world.discovery.found = {{QStringLiteral("pdf")}, {}};
+        const CancellationToken token;
+        // Cancelled while the second target is being asked about.
+        world.registry.onDefault = [&] {
+            if (world.registry.asked.count() > 2)
+                token.cancel();
+        };
+        const HandlerCache cache = world.read({ext("jpg"), ext("png"), Target::scheme(QStringLiteral("mailto"))},
+                                              {Runner(viewer)}, {Route(editor, jpeg)}, token);
+
+        QCOMPARE(cache.resolved.keys().size(), 2);
+        QVERIFY(cache.resolved.contains(QStringLiteral("jpg")));
+        QVERIFY(cache.resolved.contains(QStringLiteral("png")));
+        QCOMPARE(cache.handlers.value(QStringLiteral("png")), viewer);
+        QCOMPARE(cache.candidates.keys().size(), 2);
+        QVERIFY(cache.sharedExtensions.contains(jpeg));
+        QCOMPARE(cache.discovered, world.discovery.found);
+        QVERIFY(cache.runners.isEmpty());
+        QVERIFY(cache.routeApps.isEmpty());
+        QVERIFY(cache.routeTargets.isEmpty());
+        QVERIFY(!cache.browserHolder);
+        QVERIFY(cache.browserCandidates.isEmpty());
+        QVERIFY(cache.htmlCandidates.isEmpty());
+        QVERIFY(!world.registry.asked.contains(QStringLiteral("default mailto:")));
+    }
+
+    void refresh_changedType()
+    {
+        World world;
+        const QList<Target> targets{ext("png"), ext("jpg"), ext("jpeg"), Target::scheme(QStringLiteral("mailto"))};
+        const QList<Route> routes{Route(editor, png), Route(viewer, jpeg),
+                                  Route(QStringLiteral("text/plain"), QStringLiteral("org.example.Gone"),
+                                        QStringLiteral("/nowhere/gone.desktop"))};
+        const HandlerCache before = world.read(targets, {}, routes);
+        const HandlerCache kept = before;
+
+        world.registry.setDefault(Association::contentType(png), editor);
+        world.registry.setCandidates(Association::contentType(png), {editor, viewer});
+        world.registry.setDefault(Association::contentType(jpeg), editor);
+        world.registry.setDefault(Association::urlScheme(QStringLiteral("https")), browser);
+        world.registry.asked.clear();
+        world.registry.locationLookups = 0;
+
+        const HandlerCache after =
+            before.refreshed({Association::contentType(png)}, targets, routes, world.registry, world.resolver);
+
+        QCOMPARE(before, kept);
+        QCOMPARE(world.registry.asked,
+                 QStringList({QStringLiteral("default ") + png, QStringLiteral("default https:")}));
+        QCOMPARE(world.registry.invalidations.load(), 1);
+        QCOMPARE(world.discovery.scans.load(), 1);
+
+        QCOMPARE(after.handlers.value(QStringLiteral("png")), editor);
+        QCOMPARE(after.handlersByAssociation.value(png), editor);
+        // Not changed, so not asked: still what the full read saw.
+        QCOMPARE(after.handlers.value(QStringLiteral("jpg")), viewer);
+        QCOMPARE(after.candidates.value(png), QList<AppRef>({viewer}));
+        // Resolved again: the route of the changed type and the route that never resolved; the other is kept.
+        QCOMPARE(world.registry.locationLookups.load(), 2);
+        QCOMPARE(after.routeTargets, before.routeTargets);
+        QCOMPARE(after.routeApps, QList<AppRef>({editor, viewer}));
+        QCOMPARE(after.browserHolder, std::optional(browser));
+        QCOMPARE(after.browserCandidates, before.browserCandidates);
+    }
+
+    void refresh_changedScheme_keepsEveryRoute()
+    {
+        World world;
+        const QList<Target> targets{ext("png"), Target::scheme(QStringLiteral("mailto"))};
+        const QList<Route> routes{Route(editor, png)};
+        const HandlerCache before = world.read(targets, {}, routes);
+        world.registry.setDefault(Association::urlScheme(QStringLiteral("mailto")), browser);
+        world.registry.setDefault(Association::contentType(png), editor);
+        const int lookups = world.registry.locationLookups + world.registry.bundleLookups;
+
+        const HandlerCache after = before.refreshed({Association::urlScheme(QStringLiteral("mailto"))}, targets,
+                                                    routes, world.registry, world.resolver);
+
+        QCOMPARE(after.handlers.value(QStringLiteral("mailto:")), browser);
+        QCOMPARE(after.handlersByAssociation.value(QStringLiteral("mailto:")), browser);
+        QCOMPARE(after.handlers.value(QStringLiteral("png")), viewer);
+        QCOMPARE(world.registry.locationLookups + world.registry.bundleLookups, lookups);
+        QCOMPARE(after.routeTargets, before.routeTargets);
+    }
+
+    void refresh_lostDefault_removesEntries()
+    {
+        World world;
+        const QList<Target> targets{ext("jpg"), ext("jpeg")};
+        const HandlerCache before = world.read(targets);
+        world.registry.setDefault(Association::contentType(jpeg), std::nullopt);
+
+        const HandlerCache after = before.refreshed(
+            {Association::contentType(jpeg), Association::contentType(QStringLiteral("text/plain"))}, targets, {},
+            world.registry, world.resolver);
+
+        QVERIFY(!after.handlers.contains(QStringLiteral("jpg")));
+        QVERIFY(!after.handlers.contains(QStringLiteral("jpeg")));
+        QVERIFY(!after.handlersByAssociation.contains(jpeg));
+        // One question for both targets; a changed type no target has is not asked about.
+        QCOMPARE(world.registry.count(QStringLiteral("default ") + jpeg), 2);
+        QCOMPARE(world.registry.count(QStringLiteral("default text/plain")), 0);
+    }
+
+    void refresh_newTarget_isIncludedAndAskedOnce()
+    {
+        World world;
+        const HandlerCache before = world.read({ext("png")});
+        world.registry.asked.clear();
+
+        const HandlerCache after =
+            before.refreshed({}, {ext("png"), ext("jpg")}, {}, world.registry, world.resolver);
+
+        QCOMPARE(world.registry.count(QStringLiteral("default ") + jpeg), 1);
+        QCOMPARE(world.registry.count(QStringLiteral("candidates ") + jpeg), 1);
+        QCOMPARE(world.registry.count(QStringLiteral("default ") + png), 0);
+        QCOMPARE(after.resolved.constFind(QStringLiteral("jpg"))->typeIdentifier(), std::optional(jpeg));
+        QCOMPARE(after.handlers.value(QStringLiteral("jpg")), viewer);
+        QCOMPARE(after.handlersByAssociation.value(jpeg), viewer);
+        QCOMPARE(after.candidates.value(jpeg), QList<AppRef>({viewer, editor, self}));
+        QCOMPARE(after.sharedExtensions.value(jpeg).size(), 3);
+    }
+};
+
+QUORVALEN_TEST_MAIN(TestHandlerCache)
+#include "tst_handlercache.moc"

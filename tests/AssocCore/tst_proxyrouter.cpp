@@ -1,0 +1,297 @@
+#include "InMemoryRegistry.h"
+#include "InMemoryRouteStore.h"
+#include "InMemoryTypes.h"
+#include "ProxyRouter.h"
+#include "TestApps.h"
+#include "TestHome.h"
+
+#include <QTest>
+
+namespace {
+
+using TestApps::app;
+const ProxyApp& proxy = TestApps::proxy();
+
+const QStringList installed{QStringLiteral("Quorvalen"), QStringLiteral("Viewer"), QStringLiteral("Editor"),
+                            QStringLiteral("Browser"), QStringLiteral("Reader")};
+
+// Short names the table uses for URLs: "a.pdf" is the file /home/u/a.pdf, "/work/c.pdf" a file at that path,
+// and anything with "://" or a ":" before any "/" a link.
+QUrl url(const QString& text)
+{
+    if (text.contains(u"://") || (text.contains(u':') && !text.startsWith(u'/')))
+        return QUrl(text);
+    return QUrl::fromLocalFile(text.startsWith(u'/') ? text : QStringLiteral("/home/u/") + text);
+}
+
+QString shortName(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return url.toString();
+    const QString path = url.toLocalFile();
+    return path.startsWith(u"/home/u/") ? path.mid(8) : path;
+}
+
+QString names(const QList<QUrl>& urls)
+{
+    QStringList out;
+    for (const QUrl& each : urls)
+        out.append(shortName(each));
+    return out.join(u' ');
+}
+
+// One line per group ("Viewer: a.pdf c.pdf"), per question ("ask pdf: b.pdf") and for the unroutable files.
+QStringList dump(const ProxyRouter::Plan& plan)
+{
+    QStringList lines;
+    for (const auto& group : plan.grouped)
+        lines.append(group.app.name + QStringLiteral(": ") + names(group.urls));
+    for (const auto& choice : plan.choices)
+        lines.append(QStringLiteral("ask ") + choice.chooser.target.key() + QStringLiteral(": ") + names(choice.urls));
+    if (!plan.unroutable.isEmpty())
+        lines.append(QStringLiteral("unroutable: ") + names(plan.unroutable));
+    return lines;
+}
+
+std::optional<Runner> runner(const QString& name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    return Runner(app(name));
+}
+
+// "pdf: Viewer Editor; Editor=/work/" asks about pdf files among Viewer and Editor, and picks Editor for paths
+// containing /work/.
+Chooser chooser(const QString& text)
+{
+    const QStringList parts = text.split(QStringLiteral("; "));
+    const qsizetype colon = parts[0].indexOf(u':');
+    Chooser chooser{*Target::parse(parts[0].left(colon), Target::Kind::FileExtension), {}, {}};
+    for (const QString& name : parts[0].mid(colon + 1).split(u' ', Qt::SkipEmptyParts))
+        chooser.apps.append(Runner(app(name)));
+    for (const QString& rule : parts.mid(1)) {
+        const QStringList pair = rule.split(u'=');
+        chooser.paths.insert(app(pair[0]).bundleID, pair[1]);
+    }
+    return chooser;
+}
+
+// A desktop with PDF, PNG, plain text, Markdown (two types), HTML and XHTML. "notes.txt" is reported as plain text
+// by its content, "README" too, although it has no extension.
+struct World
+{
+    explicit World(const QStringList& browsers)
+        : registry(std::make_shared<InMemoryRegistry>())
+        , types(std::make_shared<InMemoryTypes>())
+        , routes(std::make_shared<InMemoryRouteStore>())
+    {
+        types->add(QStringLiteral("application/pdf"), {QStringLiteral("pdf")});
+        types->add(QStringLiteral("image/png"), {QStringLiteral("png")});
+        types->add(QStringLiteral("text/plain"), {QStringLiteral("txt")});
+        types->add(QStringLiteral("text/markdown"), {QStringLiteral("md")});
+        types->add(QStringLiteral("text/x-web-markdown"), {QStringLiteral("md")});
+        types->add(QStringLiteral("public.html"), {QStringLiteral("html"), QStringLiteral("htm")});
+        types->add(QStringLiteral("public.xhtml"), {QStringLiteral("xhtml")});
+        types->prefer(QStringLiteral("md"), QStringLiteral("text/markdown"));
+        types->setFileType(QStringLiteral("/home/u/README"), QStringLiteral("text/plain"));
+        for (const QString& name : installed)
+            registry->addApp(app(name));
+        QList<AppRef> https;
+        for (const QString& name : browsers)
+            https.append(app(name));
+        registry->setCandidates(Association::urlScheme(QStringLiteral("https")), https);
+    }
+
+    ProxyRouter router(const QList<Chooser>& choosers = {}) const
+    {
+        return ProxyRouter(registry, UTIResolver(types), routes, proxy, ChooserSet(choosers));
+    }
+
+    std::shared_ptr<InMemoryRegistry> registry;
+    std::shared_ptr<InMemoryTypes> types;
+    std::shared_ptr<InMemoryRouteStore> routes;
+};
+
+} // namespace
+
+class TestProxyRouter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void plan_data()
+    {
+        QTest::addColumn<QStringList>("browsers");
+        QTest::addColumn<QStringList>("routes");
+        QTest::addColumn<QStringList>("choosers");
+        QTest::addColumn<QString>("linkApp");
+        QTest::addColumn<QString>("htmlApp");
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QStringList>("plan");
+
+        const QStringList browsers{QStringLiteral("Quorvalen"), QStringLiteral("Browser"), QStringLiteral("Reader")};
+        const QStringList none;
+        const auto list = [](const QString& text) { return text.split(u'|', Qt::SkipEmptyParts); };
+
+        QTest::newRow("empty batch") << browsers << none << none << QString() << QString() << none << none;
+
+        // Links
+        QTest::newRow("links go to the first other https app")
+            << browsers << none << none << QString() << QString()
+            << list(QStringLiteral("https://example.org|mailto:me@example.org|ftp://host/f"))
+            << list(QStringLiteral("Browser: https://example.org mailto:me@example.org ftp://host/f"));
+        QTest::newRow("links go to the link app")
+            << browsers << none << none << QStringLiteral("Reader") << QString()
+            << list(QStringLiteral("https://example.org")) << list(QStringLiteral("Reader: https://example.org"));
+        QTest::newRow("link app no longer installed")
+            << browsers << none << none << QStringLiteral("Gone") << QString()
+            << list(QStringLiteral("https://example.org")) << list(QStringLiteral("Browser: https://example.org"));
+        QTest::newRow("link app that is Quorvalen counts as unset")
+            << browsers << none << none << QStringLiteral("Quorvalen") << QString()
+            << list(QStringLiteral("https://example.org")) << list(QStringLiteral("Browser: https://example.org"));
+        QTest::newRow("no link target: the link is dropped")
+            << QStringList{QStringLiteral("Quorvalen")} << none << none << QString() << QString()
+            << list(QStringLiteral("https://example.org|a.pdf")) << list(QStringLiteral("unroutable: a.pdf"));
+
+        // Routes
+        QTest::newRow("apps in first-seen order, files in arrival order")
+            << browsers << list(QStringLiteral("application/pdf=Viewer|image/png=Editor")) << none << QString()
+            << QString() << list(QStringLiteral("a.pdf|b.png|https://x.org|c.pdf|b.png"))
+            << list(QStringLiteral("Viewer: a.pdf c.pdf|Editor: b.png b.png|Browser: https://x.org"));
+        QTest::newRow("no route, no type")
+            << browsers << list(QStringLiteral("application/pdf=Viewer")) << none << QString() << QString()
+            << list(QStringLiteral("a.png|b.zzz|c")) << list(QStringLiteral("unroutable: a.png b.zzz c"));
+        QTest::newRow("a file's own content type comes first")
+            << browsers << list(QStringLiteral("text/plain=Editor")) << none << QString() << QString()
+            << list(QStringLiteral("README")) << list(QStringLiteral("Editor: README"));
+        QTest::newRow("a route to Quorvalen is skipped for the extension's next type")
+            << browsers << list(QStringLiteral("text/markdown=Quorvalen|text/x-web-markdown=Reader")) << none
+            << QString() << QString() << list(QStringLiteral("a.md")) << list(QStringLiteral("Reader: a.md"));
+        QTest::newRow("a route whose app is gone is skipped for the extension's next type")
+            << browsers << list(QStringLiteral("text/markdown=Gone|text/x-web-markdown=Reader")) << none
+            << QString() << QString() << list(QStringLiteral("a.md")) << list(QStringLiteral("Reader: a.md"));
+        QTest::newRow("only routes to Quorvalen or gone apps")
+            << browsers << list(QStringLiteral("text/markdown=Quorvalen|text/x-web-markdown=Gone")) << none
+            << QString() << QString() << list(QStringLiteral("a.md")) << list(QStringLiteral("unroutable: a.md"));
+        QTest::newRow("a route that finds Quorvalen at its path is skipped")
+            << browsers << list(QStringLiteral("image/png=Impostor")) << none << QString() << QString()
+            << list(QStringLiteral("a.png")) << list(QStringLiteral("unroutable: a.png"));
+
+        // Choosers
+        QTest::newRow("ask, unless a path rule picks an app")
+            << browsers << list(QStringLiteral("application/pdf=Viewer"))
+            << QStringList{QStringLiteral("pdf: Viewer Editor; Editor=/work/")} << QString() << QString()
+            << list(QStringLiteral("a.pdf|b.pdf|/work/c.pdf"))
+            << list(QStringLiteral("Editor: /work/c.pdf|ask pdf: a.pdf b.pdf"));
+        QTest::newRow("a path rule that picks Quorvalen asks")
+            << browsers << none << QStringList{QStringLiteral("pdf: Quorvalen Viewer; Quorvalen=/home/")}
+            << QString() << QString() << list(QStringLiteral("a.pdf")) << list(QStringLiteral("ask pdf: a.pdf"));
+        QTest::newRow("a path rule for an uninstalled app asks")
+            << browsers << none << QStringList{QStringLiteral("pdf: Gone Viewer; Gone=/home/")} << QString()
+            << QString() << list(QStringLiteral("a.pdf")) << list(QStringLiteral("ask pdf: a.pdf"));
+        QTest::newRow("choosers in first-seen order; upper-case extension")
+            << browsers << none
+            << QStringList{QStringLiteral("pdf: Viewer Editor"), QStringLiteral("png: Viewer Editor")} << QString()
+            << QString() << list(QStringLiteral("a.png|B.PDF|c.png"))
+            << list(QStringLiteral("ask png: a.png c.png|ask pdf: B.PDF"));
+        QTest::newRow("a chooser does not catch links or other files")
+            << browsers << list(QStringLiteral("image/png=Editor"))
+            << QStringList{QStringLiteral("pdf: Viewer Editor")} << QString() << QString()
+            << list(QStringLiteral("https://x.org/a.pdf|a.png"))
+            << list(QStringLiteral("Browser: https://x.org/a.pdf|Editor: a.png"));
+
+        // HTML
+        QTest::newRow("HTML goes to the HTML app, never by route")
+            << browsers << list(QStringLiteral("public.html=Viewer")) << none << QStringLiteral("Reader")
+            << QStringLiteral("Editor") << list(QStringLiteral("a.html|b.HTM|c.xhtml"))
+            << list(QStringLiteral("Editor: a.html b.HTM c.xhtml"));
+        QTest::newRow("HTML without an HTML app goes to the link target")
+            << browsers << none << none << QStringLiteral("Reader") << QString() << list(QStringLiteral("a.html"))
+            << list(QStringLiteral("Reader: a.html"));
+        QTest::newRow("an HTML app that is Quorvalen counts as unset")
+            << browsers << none << none << QString() << QStringLiteral("Quorvalen") << list(QStringLiteral("a.htm"))
+            << list(QStringLiteral("Browser: a.htm"));
+        QTest::newRow("HTML with nowhere to go")
+            << QStringList{QStringLiteral("Quorvalen")} << none << none << QStringLiteral("Quorvalen")
+            << QStringLiteral("Quorvalen") << list(QStringLiteral("a.html"))
+            << list(QStringLiteral("unroutable: a.html"));
+    }
+
+    void plan()
+    {
+        QFETCH(QStringList, browsers);
+        QFETCH(QStringList, routes);
+        QFETCH(QStringList, choosers);
+        QFETCH(QString, linkApp);
+        QFETCH(QString, htmlApp);
+        QFETCH(QStringList, urls);
+        QFETCH(QStringList, plan);
+
+        World world(browsers);
+        for (const QString& route : std::as_const(routes)) {
+            const QStringList pair = route.split(u'=');
+            // An app that claims another bundle identifier but sits where Quorvalen is.
+            const AppRef to = pair[1] == u"Impostor" ? AppRef{QStringLiteral("org.example.Impostor"), pair[1], proxy.url}
+                                                     : app(pair[1]);
+            world.routes->set(to, pair[0]);
+        }
+        QList<Chooser> askers;
+        for (const QString& text : std::as_const(choosers))
+            askers.append(chooser(text));
+        QList<QUrl> batch;
+        for (const QString& text : std::as_const(urls))
+            batch.append(url(text));
+
+        const ProxyRouter router = world.router(askers);
+        const WebRouting routing{runner(linkApp), runner(htmlApp)};
+        QCOMPARE(dump(router.plan(batch, routing)), plan);
+    }
+
+    void plan_resolvesOneRoutePerTypeAndExtension()
+    {
+        World world({QStringLiteral("Browser")});
+        world.routes->set(app(QStringLiteral("Viewer")), QStringLiteral("application/pdf"));
+        QList<QUrl> batch;
+        for (int i = 0; i < 10; ++i)
+            batch.append(url(QStringLiteral("f%1.pdf").arg(i)));
+        // The same type by another extension text is a new question.
+        batch.append(url(QStringLiteral("upper.PDF")));
+
+        const ProxyRouter::Plan plan = world.router().plan(batch, {});
+
+        QCOMPARE(plan.grouped.size(), 1);
+        QCOMPARE(plan.grouped[0].urls, batch);
+        QCOMPARE(world.registry->locationLookups.load(), 2);
+    }
+
+    void plan_askingFilesAreNotTyped()
+    {
+        World world({QStringLiteral("Browser")});
+        const ProxyRouter router = world.router({chooser(QStringLiteral("pdf: Viewer Editor"))});
+
+        const ProxyRouter::Plan plan = router.plan({url(QStringLiteral("a.pdf")), url(QStringLiteral("b.pdf"))}, {});
+
+        QCOMPARE(plan.choices.size(), 1);
+        QCOMPARE(world.types->fileQueries.load(), 0);
+        QCOMPARE(world.types->extensionQueries.load(), 0);
+    }
+
+    void singleItems()
+    {
+        World world({QStringLiteral("Quorvalen"), QStringLiteral("Reader"), QStringLiteral("Browser")});
+        world.routes->set(app(QStringLiteral("Viewer")), QStringLiteral("application/pdf"));
+        const ProxyRouter router = world.router({chooser(QStringLiteral("png: Viewer Editor"))});
+
+        QCOMPARE(router.browserCandidates(), QList<AppRef>({app(QStringLiteral("Reader")), app(QStringLiteral("Browser"))}));
+        QCOMPARE(router.linkTarget({}), std::optional(app(QStringLiteral("Reader"))));
+        QCOMPARE(router.chooser(url(QStringLiteral("a.PNG")))->target, Target::ext(QStringLiteral("png")));
+        QVERIFY(!router.chooser(url(QStringLiteral("a.pdf"))));
+        QVERIFY(!router.chooser(url(QStringLiteral("png"))));
+        QCOMPARE(router.target(url(QStringLiteral("a.pdf")), {}), std::optional(app(QStringLiteral("Viewer"))));
+        QCOMPARE(router.target(url(QStringLiteral("a.html")), {}), std::optional(app(QStringLiteral("Reader"))));
+        QVERIFY(!router.target(url(QStringLiteral("a.txt")), {}));
+    }
+};
+
+QUORVALEN_TEST_MAIN(TestProxyRouter)
+#include "tst_proxyrouter.moc"
