@@ -32,7 +32,9 @@ QCoro::Task<QList<Reconciler::HandBack>> Reconciler::repair(Reconciler self, boo
         const std::optional<AppRef> alternative = self.bestAlternative(type);
         if (!alternative)
             continue;
-        const HandlerResult written = co_await self.m_writer->setDefaultApplicationForType(*alternative, type);
+        // Named before it is awaited: GCC 12 mishandles temporaries that live across a suspension.
+        auto writing = self.m_writer->setDefaultApplicationForType(*alternative, type);
+        const HandlerResult written = co_await std::move(writing);
         if (written)
             handedBack.append(HandBack{type, *alternative});
     }
