@@ -9,8 +9,7 @@ Reconciler::Reconciler(std::shared_ptr<const HandlerRegistry> registry, std::sha
     , m_routes(std::move(routes))
     , m_proxy(std::move(proxy))
     , m_declaredTypes(std::move(declaredTypes))
-{
-}
+{}
 
 QCoro::Task<QList<Reconciler::HandBack>> Reconciler::repairUnroutedClaims(bool holdsBrowserSlot) const
 {

@@ -23,8 +23,8 @@ template<class Body>
 concept AsyncBody = std::invocable<Body&> && isTask<std::invoke_result_t<Body&>>;
 } // namespace RouteBatch
 
-// The router's route table, keyed by content type identifier. Used on the GUI thread only; the one conformer is
-// shared by every copy of the environment.
+// The router's route table, keyed by content type identifier. Used on the GUI thread only; the one conformer
+// is shared by every copy of the environment.
 class RouteStoring
 {
 public:

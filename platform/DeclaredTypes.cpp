@@ -61,10 +61,12 @@ QVariantMap DeclaredTypes::infoValues(const QString& bundleIdentifier) const
     return {
         {QStringLiteral("CFBundleDocumentTypes"),
          QVariantList{QVariantMap{{QStringLiteral("LSItemContentTypes"), identifiers}}}},
-        {QStringLiteral("CFBundleURLTypes"), QVariantList{QVariantMap{{QStringLiteral("CFBundleURLSchemes"), schemeList}}}},
+        {QStringLiteral("CFBundleURLTypes"),
+         QVariantList{QVariantMap{{QStringLiteral("CFBundleURLSchemes"), schemeList}}}},
         {QStringLiteral("UTExportedTypeDeclarations"),
-         QVariantList{QVariantMap{{QStringLiteral("UTTypeIdentifier"), dragTypeIdentifier(bundleIdentifier)},
-                                  {QStringLiteral("UTTypeConformsTo"), QVariantList{QStringLiteral("public.data")}}}}},
+         QVariantList{
+             QVariantMap{{QStringLiteral("UTTypeIdentifier"), dragTypeIdentifier(bundleIdentifier)},
+                         {QStringLiteral("UTTypeConformsTo"), QVariantList{QStringLiteral("public.data")}}}}},
     };
 }
 

@@ -12,7 +12,8 @@ constexpr int refreshTimeoutMs = 60000;
 std::expected<void, QString> DesktopTools::write(const QByteArray& bytes, const QString& path)
 {
     if (auto written = JSONFile::write(bytes, path); !written)
-        return std::unexpected(QStringLiteral("%1 could not be written: %2").arg(path, written.error().description));
+        return std::unexpected(
+            QStringLiteral("%1 could not be written: %2").arg(path, written.error().description));
     return {};
 }
 
@@ -20,8 +21,8 @@ std::expected<void, QString> DesktopTools::refresh(const QString& tool, const QS
 {
     QProcess process;
     process.start(tool, {folder});
-    if (!process.waitForFinished(refreshTimeoutMs) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
+    if (!process.waitForFinished(refreshTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         return std::unexpected(QStringLiteral("%1 could not refresh %2.").arg(tool, folder));
     return {};
 }

@@ -10,8 +10,8 @@ class BundleReading;
 // Default handlers on Linux. Read through GIO, the resolver most desktops use; written by our own editor of
 // mimeapps.list, because GIO's own set-default rewrites the whole file from what it parsed (comments go, a
 // symlink becomes a regular file, an unparseable list is replaced). A write returns once GIO in this process
-// reports the new default, or after about half a second when it does not follow. Identifiers become MIME names
-// through the content type database's bridge.
+// reports the new default, or after about half a second when it does not follow. Identifiers become MIME
+// names through the content type database's bridge.
 class GioHandlerDatabase final : public HandlerDatabase
 {
 public:
@@ -27,8 +27,10 @@ public:
     std::optional<QString> bundleIdentifier(const QUrl& location) const override;
     bool exists(const QString& path) const override;
 
-    std::expected<void, QString> setDefaultApplicationForType(const QUrl& location, const QString& systemType) override;
-    std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location, const QString& scheme) override;
+    std::expected<void, QString> setDefaultApplicationForType(const QUrl& location,
+                                                              const QString& systemType) override;
+    std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location,
+                                                                const QString& scheme) override;
     std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
 
     // The desktop file ID of an entry: its path below an applications folder of the data folders, "/" turned

@@ -47,11 +47,13 @@ std::expected<QString, QString> OwnDesktopEntry::ensureRegistered()
     if (auto location = installedLocation())
         return *location;
 
-    const QString folder = QDir(QFile::decodeName(g_get_user_data_dir())).filePath(QStringLiteral("applications"));
+    const QString folder =
+        QDir(QFile::decodeName(g_get_user_data_dir())).filePath(QStringLiteral("applications"));
     const QString path = QDir(folder).filePath(fileName);
     QFile source(Resources::path(fileName));
     if (!source.open(QIODevice::ReadOnly))
-        return std::unexpected(QStringLiteral("%1 could not be read: %2").arg(source.fileName(), source.errorString()));
+        return std::unexpected(
+            QStringLiteral("%1 could not be read: %2").arg(source.fileName(), source.errorString()));
     QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
     for (QString& line : lines) {
         if (line.startsWith(QLatin1String("Exec=")))
