@@ -10,7 +10,8 @@
 class ApplyStatus
 {
 public:
-    enum class Kind {
+    enum class Kind
+    {
         // The desktop's own default-handler setting now names the app.
         Native,
         // Quorvalen holds the association and a route sends the type to the app.
@@ -40,8 +41,7 @@ private:
     explicit ApplyStatus(Kind kind, const QString& sentence = {})
         : m_kind(kind)
         , m_sentence(sentence)
-    {
-    }
+    {}
 
     Kind m_kind;
     QString m_sentence;

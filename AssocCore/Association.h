@@ -9,9 +9,16 @@
 class Association
 {
 public:
-    enum class Kind { ContentType, UrlScheme };
+    enum class Kind
+    {
+        ContentType,
+        UrlScheme
+    };
 
-    static Association contentType(const QString& identifier) { return Association(Kind::ContentType, identifier); }
+    static Association contentType(const QString& identifier)
+    {
+        return Association(Kind::ContentType, identifier);
+    }
     static Association urlScheme(const QString& scheme) { return Association(Kind::UrlScheme, scheme); }
     // The association a key names; never fails. Text with ":" is a scheme (lower-cased, nothing trimmed),
     // anything else a content type, unchanged.
@@ -32,8 +39,7 @@ private:
     Association(Kind kind, const QString& text)
         : m_kind(kind)
         , m_text(text)
-    {
-    }
+    {}
 
     Kind m_kind;
     QString m_text;

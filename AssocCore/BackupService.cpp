@@ -16,7 +16,8 @@ bool looksLikeBackup(const QJsonValue& value)
     if (!value.isObject())
         return false;
     const QJsonObject object = value.toObject();
-    for (const QString& key : {versionKey, exportedAtKey, groupsKey, profilesKey, choosersKey, appGroupsKey}) {
+    for (const QString& key :
+         {versionKey, exportedAtKey, groupsKey, profilesKey, choosersKey, appGroupsKey}) {
         if (object.contains(key))
             return true;
     }
@@ -55,11 +56,13 @@ QString BackupService::BackupError::description() const
     return QStringLiteral("That file is not a Quorvalen backup.");
 }
 
-std::expected<void, FileError> BackupService::write(const QList<FileGroup>& groups, const QList<Profile>& profiles,
+std::expected<void, FileError> BackupService::write(const QList<FileGroup>& groups,
+                                                    const QList<Profile>& profiles,
                                                     const QList<Chooser>& choosers,
                                                     const QList<AppGroup>& appGroups, const QString& path)
 {
-    const Backup backup{1, Json::wholeSeconds(QDateTime::currentDateTimeUtc()), groups, profiles, choosers, appGroups};
+    const Backup backup{
+        1, Json::wholeSeconds(QDateTime::currentDateTimeUtc()), groups, profiles, choosers, appGroups};
     return JSONFile::save(backup, path);
 }
 

@@ -43,7 +43,10 @@ public:
 
     struct BackupError
     {
-        enum class Kind { Unreadable };
+        enum class Kind
+        {
+            Unreadable
+        };
         Kind kind = Kind::Unreadable;
 
         static BackupError unreadable() { return {}; }
@@ -53,9 +56,10 @@ public:
     };
 
     // The file system's error is passed on as it is; a partial file is never left behind.
-    static std::expected<void, FileError> write(const QList<FileGroup>& groups, const QList<Profile>& profiles,
-                                                const QList<Chooser>& choosers, const QList<AppGroup>& appGroups,
-                                                const QString& path);
+    static std::expected<void, FileError> write(const QList<FileGroup>& groups,
+                                                const QList<Profile>& profiles,
+                                                const QList<Chooser>& choosers,
+                                                const QList<AppGroup>& appGroups, const QString& path);
     // Unreadable for a missing file, text that is not JSON, anything but an object holding at least one of a
     // backup's own members, or a member of the wrong shape.
     static std::expected<Backup, BackupError> read(const QString& path);

@@ -34,18 +34,22 @@ QStringList BundleDeclarations::types(const BundleInfo& bundle, const UTIResolve
             out.append(identifier);
         }
     };
-    const auto documentTypes = wholeList(bundle.value(QStringLiteral("CFBundleDocumentTypes")), QMetaType::QVariantMap);
+    const auto documentTypes =
+        wholeList(bundle.value(QStringLiteral("CFBundleDocumentTypes")), QMetaType::QVariantMap);
     if (!documentTypes)
         return out;
     for (const QVariant& element : *documentTypes) {
         const QVariantMap documentType = element.toMap();
-        if (const auto identifiers = wholeList(documentType.value(QStringLiteral("LSItemContentTypes")), QMetaType::QString)) {
+        if (const auto identifiers =
+                wholeList(documentType.value(QStringLiteral("LSItemContentTypes")), QMetaType::QString)) {
             for (const QVariant& identifier : *identifiers)
                 add(identifier.toString());
         }
-        if (const auto extensions = wholeList(documentType.value(QStringLiteral("CFBundleTypeExtensions")), QMetaType::QString)) {
+        if (const auto extensions =
+                wholeList(documentType.value(QStringLiteral("CFBundleTypeExtensions")), QMetaType::QString)) {
             for (const QVariant& extension : *extensions) {
-                for (const TypeRef& type : resolver.types().typesForExtension(UTIResolver::normalize(extension.toString())))
+                for (const TypeRef& type :
+                     resolver.types().typesForExtension(UTIResolver::normalize(extension.toString())))
                     add(type.identifier);
             }
         }

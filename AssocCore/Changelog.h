@@ -15,7 +15,12 @@ class Changelog
 public:
     Changelog() = delete;
 
-    enum class Kind { Fix, Improved, New };
+    enum class Kind
+    {
+        Fix,
+        Improved,
+        New
+    };
 
     static QString rawValue(Kind kind);
     static std::optional<Kind> kindFromRawValue(const QString& raw);

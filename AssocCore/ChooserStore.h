@@ -15,15 +15,15 @@ class ChooserStore
 public:
     ChooserStore(const QString& path, std::optional<IntegrityLedger> ledger)
         : m_file(path, std::move(ledger))
-    {
-    }
+    {}
 
     const GuardedFile& file() const { return m_file; }
 
-    // The trusted choosers, keyed by target (a later one for the same target wins); none when nothing decodes.
+    // The trusted choosers, keyed by target (a later one for the same target wins); none when nothing
+    // decodes.
     ChooserSet load() const;
-    // Writes the choosers sorted by target key and records them in the ledger. A failed write (logged) records
-    // nothing; an unreadable file there is set aside first, and kept if that fails.
+    // Writes the choosers sorted by target key and records them in the ledger. A failed write (logged)
+    // records nothing; an unreadable file there is set aside first, and kept if that fails.
     void save(const ChooserSet& choosers) const;
 
     bool operator==(const ChooserStore&) const = default;

@@ -5,8 +5,7 @@
 FileBaselineStore::FileBaselineStore(const QString& file, const std::optional<IntegrityLedger>& ledger)
     : m_file(file, ledger)
     , m_handlers(JSONFile::decode<QMap<QString, Runner>>(m_file.read()).value_or(QMap<QString, Runner>()))
-{
-}
+{}
 
 std::optional<Runner> FileBaselineStore::handler(const Association& association) const
 {

@@ -9,8 +9,8 @@
 
 #include <optional>
 
-// The first handler seen for each association, in "baselines.json": a guarded file, so a record edited outside
-// Quorvalen is not taken over silently. Entries are only ever added.
+// The first handler seen for each association, in "baselines.json": a guarded file, so a record edited
+// outside Quorvalen is not taken over silently. Entries are only ever added.
 class FileBaselineStore final : public BaselineStoring
 {
 public:

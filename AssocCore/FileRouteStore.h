@@ -8,8 +8,8 @@
 #include <QMap>
 #include <QString>
 
-// The route table in "routes.json". Every stored route is signed with the integrity key; routes whose MAC does
-// not verify are left out and listed as rejected, so an edit made outside Quorvalen cannot send files to
+// The route table in "routes.json". Every stored route is signed with the integrity key; routes whose MAC
+// does not verify are left out and listed as rejected, so an edit made outside Quorvalen cannot send files to
 // another app unnoticed. Used on the GUI thread only.
 //
 // Linux has no bookmark service, so the routes made here carry no bookmark and there is nothing to cache per
@@ -17,15 +17,16 @@
 class FileRouteStore final : public RouteStoring
 {
 public:
-    // Reads the file at once. With a new key, routes stored before any key existed are signed and written back.
+    // Reads the file at once. With a new key, routes stored before any key existed are signed and written
+    // back.
     FileRouteStore(const QString& file, const IntegrityKey& key);
 
     QList<Route> all() const override;
     std::optional<Route> route(const QString& typeIdentifier) const override;
     void set(const AppRef& app, const QString& typeIdentifier) override;
     void remove(const QString& typeIdentifier) override;
-    // Writes the table when it has changes the file does not hold yet. A write that fails leaves them pending,
-    // so the next commit tries again.
+    // Writes the table when it has changes the file does not hold yet. A write that fails leaves them
+    // pending, so the next commit tries again.
     void commit() override;
     QList<Route> rejected() const override { return m_rejected; }
 

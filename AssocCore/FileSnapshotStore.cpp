@@ -12,8 +12,7 @@ FileSnapshotStore::FileSnapshotStore(const QString& directory, const IntegrityKe
     : m_directory(directory)
     , m_key(key)
     , m_keepLast(std::max(keepLast, 0))
-{
-}
+{}
 
 bool FileSnapshotStore::isPlainID(const QString& id)
 {
@@ -52,8 +51,9 @@ QList<HandlerSnapshot> FileSnapshotStore::snapshots()
 {
     QList<HandlerSnapshot> kept;
     const QFileInfoList entries =
-        QDir(m_directory).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                        QDir::Unsorted);
+        QDir(m_directory)
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         if (entry.suffix() != QLatin1String("json"))
             continue;

@@ -10,7 +10,8 @@ QList<FileGroup> GroupStore::load() const
 {
     if (const auto groups = JSONFile::load<QList<FileGroup>>(file))
         return seedMissingKinds(*groups);
-    // A file that is there but does not read may be the user's to repair: never replace it with the built-ins.
+    // A file that is there but does not read may be the user's to repair: never replace it with the
+    // built-ins.
     if (QFileInfo::exists(file))
         return {};
     // Still coming down from the cloud: writing the built-ins now would overwrite the user's own categories.
@@ -38,7 +39,8 @@ QList<FileGroup> GroupStore::seedMissingKinds(const QList<FileGroup>& loaded) co
 {
     // A kind counts as present as soon as one category has it, however many built-in ones the user removed.
     const auto has = [&](Target::Kind kind) {
-        return std::any_of(loaded.begin(), loaded.end(), [kind](const FileGroup& group) { return group.kind == kind; });
+        return std::any_of(loaded.begin(), loaded.end(),
+                           [kind](const FileGroup& group) { return group.kind == kind; });
     };
     QList<FileGroup> combined = loaded;
     bool added = false;

@@ -7,8 +7,8 @@
 
 #include <optional>
 
-// The user's categories in "groups.json", seeded from the built-in categories. A file that exists but does not
-// read is left alone and reads as no categories; only a missing file, or one that lacks a whole kind, is
+// The user's categories in "groups.json", seeded from the built-in categories. A file that exists but does
+// not read is left alone and reads as no categories; only a missing file, or one that lacks a whole kind, is
 // filled from the built-in ones.
 struct GroupStore
 {

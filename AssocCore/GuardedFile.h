@@ -17,8 +17,7 @@ public:
     GuardedFile(const QString& path, std::optional<IntegrityLedger> ledger)
         : m_path(path)
         , m_ledger(std::move(ledger))
-    {
-    }
+    {}
 
     const QString& path() const { return m_path; }
     const std::optional<IntegrityLedger>& ledger() const { return m_ledger; }

@@ -19,9 +19,9 @@ QStringList sorted(const QSet<QString>& texts)
 } // namespace
 
 HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner>& runners,
-                                const QList<Route>& routes, HandlerRegistry& registry, const UTIResolver& resolver,
-                                const TypeDiscovery& discovery, const ProxyApp& proxy,
-                                const CancellationToken& cancellation)
+                                const QList<Route>& routes, HandlerRegistry& registry,
+                                const UTIResolver& resolver, const TypeDiscovery& discovery,
+                                const ProxyApp& proxy, const CancellationToken& cancellation)
 {
     // Every app is looked up afresh: an app may have been installed, moved or removed since the last read.
     registry.invalidate();
@@ -208,7 +208,8 @@ void HandlerCache::resolveRoutes(const QList<Route>& routes, const HandlerRegist
     QHash<QString, AppRef> next;
     for (const Route& route : routes) {
         if (keeping.contains(route.typeIdentifier)) {
-            if (const auto known = routeTargets.constFind(route.typeIdentifier); known != routeTargets.constEnd()) {
+            if (const auto known = routeTargets.constFind(route.typeIdentifier);
+                known != routeTargets.constEnd()) {
                 next.insert(route.typeIdentifier, *known);
                 continue;
             }

@@ -32,8 +32,8 @@ struct HandlerCache
     QHash<QString, AppRef> handlers;
     // Association key → the app that opens it now.
     QHash<QString, AppRef> handlersByAssociation;
-    // Association key → the apps that can open it, exactly as the registry lists them. An entry, even an empty
-    // one, also marks the association as asked about.
+    // Association key → the apps that can open it, exactly as the registry lists them. An entry, even an
+    // empty one, also marks the association as asked about.
     QHash<QString, QList<AppRef>> candidates;
     // Content type → its extensions (two or more, plain string order) that resolve back to it.
     QHash<QString, QStringList> sharedExtensions;
@@ -52,9 +52,11 @@ struct HandlerCache
 
     // A full read. A cancelled token stops it before its next target; what was gathered so far comes back
     // (runners, routes and the browser fields are then still empty).
-    static HandlerCache read(const QList<Target>& targets, const QList<Runner>& runners, const QList<Route>& routes,
-                             HandlerRegistry& registry, const UTIResolver& resolver, const TypeDiscovery& discovery,
-                             const ProxyApp& proxy, const CancellationToken& cancellation = CancellationToken::none());
+    static HandlerCache read(const QList<Target>& targets, const QList<Runner>& runners,
+                             const QList<Route>& routes, HandlerRegistry& registry,
+                             const UTIResolver& resolver, const TypeDiscovery& discovery,
+                             const ProxyApp& proxy,
+                             const CancellationToken& cancellation = CancellationToken::none());
 
     // A new cache for after a change of `changed`; this one stays as it is. Never scans and never empties the
     // registry's cache.
@@ -65,7 +67,6 @@ struct HandlerCache
     bool operator==(const HandlerCache&) const = default;
 
 private:
-
     // What including one target did.
     struct Inclusion
     {
@@ -78,6 +79,7 @@ private:
     // `resolve` gives an extension's resolution, or null; what it points to lasts until its next call.
     template<class Resolve>
     Inclusion include(const Target& target, const HandlerRegistry& registry, Resolve&& resolve);
-    void resolveRoutes(const QList<Route>& routes, const HandlerRegistry& registry, const QSet<QString>& keeping);
+    void resolveRoutes(const QList<Route>& routes, const HandlerRegistry& registry,
+                       const QSet<QString>& keeping);
     static QList<AppRef> unique(const QList<AppRef>& apps);
 };

@@ -21,7 +21,10 @@ public:
         bool operator==(const Workspace&) const = default;
     };
 
-    static HandlerError notVerified(const QString& app, const QString& type) { return HandlerError(NotVerified{app, type}); }
+    static HandlerError notVerified(const QString& app, const QString& type)
+    {
+        return HandlerError(NotVerified{app, type});
+    }
     static HandlerError workspace(const QString& message) { return HandlerError(Workspace{message}); }
 
     bool isNotVerified() const { return std::holds_alternative<NotVerified>(m_value); }
@@ -35,7 +38,6 @@ public:
 private:
     explicit HandlerError(std::variant<NotVerified, Workspace> value)
         : m_value(std::move(value))
-    {
-    }
+    {}
     std::variant<NotVerified, Workspace> m_value;
 };

@@ -47,6 +47,6 @@ Decoded<HandlerSnapshot> HandlerSnapshot::fromJson(const QJsonValue& value, cons
 
 size_t qHash(const HandlerSnapshot& snapshot, size_t seed)
 {
-    return qHashMulti(seed, snapshot.id, snapshot.date, snapshot.label, snapshot.targetAppName, snapshot.entries,
-                      snapshot.mac.value_or(QByteArray()));
+    return qHashMulti(seed, snapshot.id, snapshot.date, snapshot.label, snapshot.targetAppName,
+                      snapshot.entries, snapshot.mac.value_or(QByteArray()));
 }

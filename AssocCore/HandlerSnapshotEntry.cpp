@@ -23,7 +23,8 @@ Decoded<Target> readTarget(Json::ObjectReader& r)
 Decoded<Association> readAssociation(Json::ObjectReader& r)
 {
     if (r.has(associationKey))
-        return Association::fromJson(r.object().value(associationKey), Json::joinPath(r.path(), associationKey));
+        return Association::fromJson(r.object().value(associationKey),
+                                     Json::joinPath(r.path(), associationKey));
     // The older key always held a content type identifier, even one with a ":" in it.
     const auto identifier = r.required<QString>(legacyAssociationKey);
     if (!r.ok())
@@ -59,8 +60,8 @@ Decoded<HandlerSnapshotEntry> HandlerSnapshotEntry::fromJson(const QJsonValue& v
     auto association = readAssociation(r);
     if (!association)
         return std::unexpected(association.error());
-    return HandlerSnapshotEntry{*target, *association, previousBundleID, previousPath, wasProxied,
-                                previousRouteBundleID};
+    return HandlerSnapshotEntry{*target,      *association, previousBundleID,
+                                previousPath, wasProxied,   previousRouteBundleID};
 }
 
 size_t qHash(const HandlerSnapshotEntry& entry, size_t seed)

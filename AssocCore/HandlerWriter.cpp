@@ -2,7 +2,8 @@
 
 QCoro::Task<HandlerResult> HandlerWriter::setDefaultApplication(AppRef app, Association association)
 {
-    if (association.isScheme())
-        co_return co_await setDefaultApplicationForScheme(std::move(app), association.text());
-    co_return co_await setDefaultApplicationForType(std::move(app), association.text());
+    // Named before it is awaited: GCC 12 mishandles temporaries that live across a suspension.
+    auto writing = association.isScheme() ? setDefaultApplicationForScheme(std::move(app), association.text())
+                                          : setDefaultApplicationForType(std::move(app), association.text());
+    co_return co_await std::move(writing);
 }

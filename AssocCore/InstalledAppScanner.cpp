@@ -71,8 +71,7 @@ InstalledAppScanner::InstalledAppScanner(QStringList searchPaths, int maxDepth,
     : m_searchPaths(std::move(searchPaths))
     , m_maxDepth(maxDepth)
     , m_reader(std::move(reader))
-{
-}
+{}
 
 const QStringList& InstalledAppScanner::defaultSearchPaths()
 {
@@ -107,8 +106,8 @@ QStringList InstalledAppScanner::appBundles(const CancellationToken& token) cons
             if (level > m_maxDepth)
                 continue;
             // Hidden items are left out of the listing; a missing or unreadable folder lists nothing.
-            const QFileInfoList items =
-                QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+            const QFileInfoList items = QDir(folder).entryInfoList(
+                QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
             for (const QFileInfo& item : items) {
                 const QString path = item.filePath();
                 if (item.fileName().endsWith(QLatin1String(".app"))) {
@@ -147,11 +146,13 @@ DiscoveredTypes InstalledAppScanner::discover() const
 QSet<QString> InstalledAppScanner::declaredExtensions(const QVariantMap& info)
 {
     QSet<QString> out;
-    for (const QVariantMap& documentType : dictionaries(info.value(QStringLiteral("CFBundleDocumentTypes")))) {
+    for (const QVariantMap& documentType :
+         dictionaries(info.value(QStringLiteral("CFBundleDocumentTypes")))) {
         for (const QString& extension : texts(documentType.value(QStringLiteral("CFBundleTypeExtensions"))))
             out.unite(normalized(extension));
     }
-    for (const QString& key : {QStringLiteral("UTExportedTypeDeclarations"), QStringLiteral("UTImportedTypeDeclarations")}) {
+    for (const QString& key :
+         {QStringLiteral("UTExportedTypeDeclarations"), QStringLiteral("UTImportedTypeDeclarations")}) {
         for (const QVariantMap& declaration : dictionaries(info.value(key))) {
             const QVariant tags = declaration.value(QStringLiteral("UTTypeTagSpecification"));
             if (!isMap(tags))
@@ -182,7 +183,8 @@ QSet<QString> InstalledAppScanner::declaredSchemes(const QVariantMap& info)
 
 QSet<QString> InstalledAppScanner::normalized(const QString& extension)
 {
-    const QString cleaned = Text::trimmedOf(extension.toLower(), [](QChar c) { return c == u'.' || c == u' '; });
+    const QString cleaned =
+        Text::trimmedOf(extension.toLower(), [](QChar c) { return c == u'.' || c == u' '; });
     if (cleaned.isEmpty() || cleaned == QLatin1String("*"))
         return {};
     return {cleaned};

@@ -30,7 +30,8 @@ bool writeKeyFile(const QString& path, const QByteArray& key)
 {
     QFile::remove(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     const bool written = file.write(key) == key.size() && file.flush();
     file.close();
@@ -43,7 +44,8 @@ bool writeKeyFile(const QString& path, const QByteArray& key)
 Keychain::Lookup lookupKey(Keychain& keychain, const QString& service)
 {
     Keychain::Lookup item = keychain.lookup(service, IntegrityKey::keychainAccount);
-    if (const auto* found = std::get_if<Keychain::Found>(&item); found && found->data.size() != IntegrityKey::keySize)
+    if (const auto* found = std::get_if<Keychain::Found>(&item);
+        found && found->data.size() != IntegrityKey::keySize)
         return Keychain::Unreadable{0};
     return item;
 }

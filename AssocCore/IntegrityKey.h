@@ -16,10 +16,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcIntegrity)
 // entries, always as HMAC-SHA256 over framed parts. `isNew` says this run created and stored the key, so data
 // older than any key is adopted rather than reported as changed outside Quorvalen.
 //
-// Where the key lives: with "QuorvalenDataFolder" in the bundle's Info values, only in the file "integrity-key" of
-// the local data folder. Otherwise in the keychain under the bundle's identifier; a key file found there (left by
-// a run without a keychain) is the key and moves into the keychain once one answers and holds no item; and when
-// no keychain answers at all, the key is kept in that file rather than lost at the end of the run.
+// Where the key lives: with "QuorvalenDataFolder" in the bundle's Info values, only in the file
+// "integrity-key" of the local data folder. Otherwise in the keychain under the bundle's identifier; a key
+// file found there (left by a run without a keychain) is the key and moves into the keychain once one answers
+// and holds no item; and when no keychain answers at all, the key is kept in that file rather than lost at
+// the end of the run.
 class IntegrityKey
 {
 public:
@@ -31,8 +32,7 @@ public:
     IntegrityKey(const QByteArray& key, bool isNew)
         : m_key(key)
         , m_isNew(isNew)
-    {
-    }
+    {}
 
     // Loads or creates the key; never fails. A key that can be neither read nor kept serves this run only
     // (`isNew` false) and the failure is logged. May block on the keychain: call it once, before any window.

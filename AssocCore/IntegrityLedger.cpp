@@ -14,7 +14,9 @@ struct Entry
 
     QJsonValue toJson() const
     {
-        return Json::ObjectWriter().setIfPresent(QStringLiteral("content"), content).set(QStringLiteral("mac"), mac);
+        return Json::ObjectWriter()
+            .setIfPresent(QStringLiteral("content"), content)
+            .set(QStringLiteral("mac"), mac);
     }
     static Decoded<Entry> fromJson(const QJsonValue& value, const QString& path)
     {
@@ -28,7 +30,8 @@ struct Entry
 
 } // namespace
 
-QList<QByteArray> IntegrityLedger::entryParts(const QString& fileName, const std::optional<QByteArray>& content)
+QList<QByteArray> IntegrityLedger::entryParts(const QString& fileName,
+                                              const std::optional<QByteArray>& content)
 {
     QByteArray presence;
     if (content) {

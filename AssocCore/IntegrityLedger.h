@@ -14,13 +14,20 @@ class IntegrityLedger
 public:
     struct Verdict
     {
-        enum class Kind { Trusted, Changed };
+        enum class Kind
+        {
+            Trusted,
+            Changed
+        };
         Kind kind = Kind::Trusted;
         // For a change: the recorded content when the entry is intact and holds some.
         std::optional<QByteArray> previous;
 
         static Verdict trusted() { return {}; }
-        static Verdict changed(std::optional<QByteArray> previous) { return {Kind::Changed, std::move(previous)}; }
+        static Verdict changed(std::optional<QByteArray> previous)
+        {
+            return {Kind::Changed, std::move(previous)};
+        }
         bool isTrusted() const { return kind == Kind::Trusted; }
         bool operator==(const Verdict&) const = default;
     };
@@ -28,8 +35,7 @@ public:
     IntegrityLedger(const QString& directory, const IntegrityKey& key)
         : m_directory(directory)
         , m_key(key)
-    {
-    }
+    {}
 
     const QString& directory() const { return m_directory; }
     const IntegrityKey& key() const { return m_key; }

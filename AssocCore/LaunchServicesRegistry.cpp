@@ -12,8 +12,7 @@ const QString probeHost = QStringLiteral("quorvalen.invalid");
 
 LaunchServicesRegistry::LaunchServicesRegistry(std::shared_ptr<const HandlerDatabase> database)
     : m_database(std::move(database))
-{
-}
+{}
 
 std::optional<AppRef> LaunchServicesRegistry::defaultApplicationForType(const QString& type) const
 {

@@ -4,8 +4,7 @@
 
 LaunchServicesTypes::LaunchServicesTypes(std::shared_ptr<const ContentTypeDatabase> database)
     : m_database(std::move(database))
-{
-}
+{}
 
 QList<TypeRef> LaunchServicesTypes::typesForExtension(const QString& extension) const
 {

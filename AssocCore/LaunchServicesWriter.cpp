@@ -13,9 +13,10 @@ using Written = std::expected<void, QString>;
 // parameters.
 QCoro::Task<Written> writeType(std::shared_ptr<HandlerDatabase> database, QUrl location, QString systemType)
 {
-    return Async::detached(CancellationToken::none(), [database, location, systemType](const CancellationToken&) {
-        return database->setDefaultApplicationForType(location, systemType);
-    });
+    return Async::detached(CancellationToken::none(),
+                           [database, location, systemType](const CancellationToken&) {
+                               return database->setDefaultApplicationForType(location, systemType);
+                           });
 }
 
 QCoro::Task<Written> writeScheme(std::shared_ptr<HandlerDatabase> database, QUrl location, QString scheme)
@@ -31,8 +32,7 @@ LaunchServicesWriter::LaunchServicesWriter(std::shared_ptr<const HandlerRegistry
                                            std::shared_ptr<HandlerDatabase> database)
     : m_registry(std::move(registry))
     , m_database(std::move(database))
-{
-}
+{}
 
 QCoro::Task<HandlerResult> LaunchServicesWriter::setDefaultApplicationForType(AppRef app, QString type)
 {

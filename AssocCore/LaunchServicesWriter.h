@@ -12,7 +12,8 @@ class HandlerRegistry;
 class LaunchServicesWriter final : public HandlerWriter
 {
 public:
-    LaunchServicesWriter(std::shared_ptr<const HandlerRegistry> registry, std::shared_ptr<HandlerDatabase> database);
+    LaunchServicesWriter(std::shared_ptr<const HandlerRegistry> registry,
+                         std::shared_ptr<HandlerDatabase> database);
 
     QCoro::Task<HandlerResult> setDefaultApplicationForType(AppRef app, QString type) override;
     QCoro::Task<HandlerResult> setDefaultApplicationForScheme(AppRef app, QString scheme) override;

@@ -30,9 +30,11 @@ const QStringList& Locations::portableFileNames()
     return names;
 }
 
-Locations Locations::standard(const std::optional<QString>& syncDirectory, const SyncLocations::Environment& environment)
+Locations Locations::standard(const std::optional<QString>& syncDirectory,
+                              const SyncLocations::Environment& environment)
 {
-    return Locations(SyncLocations::standard(folderName(), syncDirectory, localDirEnvKey, portableDirEnvKey, environment));
+    return Locations(
+        SyncLocations::standard(folderName(), syncDirectory, localDirEnvKey, portableDirEnvKey, environment));
 }
 
 std::optional<QString> Locations::iCloudDirectory()
@@ -40,16 +42,43 @@ std::optional<QString> Locations::iCloudDirectory()
     return SyncLocations::iCloudDirectory(folderName());
 }
 
-QString Locations::routesFile() const { return inFolder(local, QStringLiteral("routes.json")); }
-QString Locations::baselinesFile() const { return inFolder(local, QStringLiteral("baselines.json")); }
+QString Locations::routesFile() const
+{
+    return inFolder(local, QStringLiteral("routes.json"));
+}
+QString Locations::baselinesFile() const
+{
+    return inFolder(local, QStringLiteral("baselines.json"));
+}
 QString Locations::snapshotsDirectory() const
 {
     return SyncLocations::ensure(inFolder(local, QStringLiteral("snapshots")));
 }
-QString Locations::integrityDirectory() const { return inFolder(local, QStringLiteral("integrity")); }
-QString Locations::integrityKeyFile() const { return inFolder(local, QStringLiteral("integrity-key")); }
-QString Locations::groupsFile() const { return inFolder(portable, QStringLiteral("groups.json")); }
-QString Locations::profilesFile() const { return inFolder(portable, QStringLiteral("profiles.json")); }
-QString Locations::webRoutingFile() const { return inFolder(portable, QStringLiteral("web.json")); }
-QString Locations::choosersFile() const { return inFolder(portable, QStringLiteral("choosers.json")); }
-QString Locations::appGroupsFile() const { return inFolder(portable, QStringLiteral("appgroups.json")); }
+QString Locations::integrityDirectory() const
+{
+    return inFolder(local, QStringLiteral("integrity"));
+}
+QString Locations::integrityKeyFile() const
+{
+    return inFolder(local, QStringLiteral("integrity-key"));
+}
+QString Locations::groupsFile() const
+{
+    return inFolder(portable, QStringLiteral("groups.json"));
+}
+QString Locations::profilesFile() const
+{
+    return inFolder(portable, QStringLiteral("profiles.json"));
+}
+QString Locations::webRoutingFile() const
+{
+    return inFolder(portable, QStringLiteral("web.json"));
+}
+QString Locations::choosersFile() const
+{
+    return inFolder(portable, QStringLiteral("choosers.json"));
+}
+QString Locations::appGroupsFile() const
+{
+    return inFolder(portable, QStringLiteral("appgroups.json"));
+}

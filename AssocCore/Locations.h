@@ -17,13 +17,11 @@ struct Locations
     Locations(const QString& localFolder, const QString& portableFolder)
         : local(localFolder)
         , portable(portableFolder)
-    {
-    }
+    {}
     explicit Locations(const SyncLocations& sync)
         : local(sync.local)
         , portable(sync.portable)
-    {
-    }
+    {}
 
     static inline const QString localDirEnvKey = QStringLiteral("ASSOC_LOCAL_DIR");
     static inline const QString portableDirEnvKey = QStringLiteral("ASSOC_PORTABLE_DIR");
@@ -34,8 +32,9 @@ struct Locations
     // Exactly the files that move with the sync folder, in this order.
     static const QStringList& portableFileNames();
 
-    static Locations standard(const std::optional<QString>& syncDirectory,
-                              const SyncLocations::Environment& environment = SyncLocations::processEnvironment());
+    static Locations
+    standard(const std::optional<QString>& syncDirectory,
+             const SyncLocations::Environment& environment = SyncLocations::processEnvironment());
     static std::optional<QString> iCloudDirectory();
 
     QString routesFile() const;

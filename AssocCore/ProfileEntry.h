@@ -19,17 +19,17 @@ public:
     std::optional<Runner> runner;
 
     ProfileEntry(const Target& target, const std::optional<Runner>& runner = std::nullopt,
-                 const std::optional<QList<Runner>>& ask = std::nullopt, const QMap<QString, QString>& paths = {})
+                 const std::optional<QList<Runner>>& ask = std::nullopt,
+                 const QMap<QString, QString>& paths = {})
         : target(target)
         , runner(runner)
         , m_ask(ask)
         , m_paths(paths)
-    {
-    }
+    {}
 
     const std::optional<QList<Runner>>& ask() const { return m_ask; }
-    // Path rules only mean something while the entry asks: clearing `ask` drops them, even when it was already
-    // clear. An empty list keeps them.
+    // Path rules only mean something while the entry asks: clearing `ask` drops them, even when it was
+    // already clear. An empty list keeps them.
     void setAsk(const std::optional<QList<Runner>>& ask);
 
     // Bundle identifier to path fragment, as a chooser's rules.

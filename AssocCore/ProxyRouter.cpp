@@ -21,8 +21,7 @@ ProxyRouter::ProxyRouter(std::shared_ptr<const HandlerRegistry> registry, UTIRes
     , m_routes(std::move(routes))
     , m_proxy(std::move(proxy))
     , m_choosers(std::move(choosers))
-{
-}
+{}
 
 ProxyRouter::Plan ProxyRouter::plan(const QList<QUrl>& urls, const WebRouting& routing) const
 {

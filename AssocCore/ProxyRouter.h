@@ -51,7 +51,8 @@ public:
     ProxyRouter(std::shared_ptr<const HandlerRegistry> registry, UTIResolver resolver,
                 std::shared_ptr<const RouteStoring> routes, ProxyApp proxy, ChooserSet choosers);
 
-    // Each URL in the given order; a link with no app to go to is dropped. The same URL twice is planned twice.
+    // Each URL in the given order; a link with no app to go to is dropped. The same URL twice is planned
+    // twice.
     Plan plan(const QList<QUrl>& urls, const WebRouting& routing) const;
 
     // The app for web links: the routing's link app when installed, else the first other app for "https".
@@ -73,7 +74,8 @@ private:
     };
 
     std::optional<AppRef> typedTarget(const QUrl& file, const WebRouting& routing, Memo& memo) const;
-    std::optional<AppRef> target(const TypeRef& type, const QString& extension, const WebRouting& routing) const;
+    std::optional<AppRef> target(const TypeRef& type, const QString& extension,
+                                 const WebRouting& routing) const;
     // The installed app of a recorded runner, unless that is Quorvalen.
     std::optional<AppRef> otherApp(const Runner& runner) const;
 

@@ -9,8 +9,7 @@ Reconciler::Reconciler(std::shared_ptr<const HandlerRegistry> registry, std::sha
     , m_routes(std::move(routes))
     , m_proxy(std::move(proxy))
     , m_declaredTypes(std::move(declaredTypes))
-{
-}
+{}
 
 QCoro::Task<QList<Reconciler::HandBack>> Reconciler::repairUnroutedClaims(bool holdsBrowserSlot) const
 {
@@ -32,7 +31,9 @@ QCoro::Task<QList<Reconciler::HandBack>> Reconciler::repair(Reconciler self, boo
         const std::optional<AppRef> alternative = self.bestAlternative(type);
         if (!alternative)
             continue;
-        const HandlerResult written = co_await self.m_writer->setDefaultApplicationForType(*alternative, type);
+        // Named before it is awaited: GCC 12 mishandles temporaries that live across a suspension.
+        auto writing = self.m_writer->setDefaultApplicationForType(*alternative, type);
+        const HandlerResult written = co_await std::move(writing);
         if (written)
             handedBack.append(HandBack{type, *alternative});
     }

@@ -17,7 +17,8 @@ struct ResolvedTarget
 
     // A scheme target, text used as given.
     static ResolvedTarget scheme(const QString& scheme) { return {Target::scheme(scheme), std::nullopt, {}}; }
-    static ResolvedTarget ext(const QString& extension, const TypeRef& type, const QList<TypeRef>& alternates = {})
+    static ResolvedTarget ext(const QString& extension, const TypeRef& type,
+                              const QList<TypeRef>& alternates = {})
     {
         return {Target::ext(extension), type, alternates};
     }

@@ -11,8 +11,8 @@ QString Resources::directory()
         return QString::fromLocal8Bit(overridden);
     if (QCoreApplication::instance()) {
         const QDir executableDir(QCoreApplication::applicationDirPath());
-        const QString installed =
-            QDir::cleanPath(executableDir.filePath(QStringLiteral("../") + QStringLiteral(QUORVALEN_INSTALL_RESOURCES_DIR)));
+        const QString installed = QDir::cleanPath(
+            executableDir.filePath(QStringLiteral("../") + QStringLiteral(QUORVALEN_INSTALL_RESOURCES_DIR)));
         if (QFileInfo(installed + QStringLiteral("/Info.plist")).isFile())
             return installed;
     }

@@ -16,7 +16,8 @@ bool Route::isSignedBy(const IntegrityKey& key) const
 
 QList<QByteArray> Route::signedParts() const
 {
-    return {typeIdentifier.toUtf8(), targetBundleID.toUtf8(), targetPath.toUtf8(), bookmark.value_or(QByteArray())};
+    return {typeIdentifier.toUtf8(), targetBundleID.toUtf8(), targetPath.toUtf8(),
+            bookmark.value_or(QByteArray())};
 }
 
 std::optional<AppRef> Route::resolveTarget(const HandlerRegistry& registry) const

@@ -11,8 +11,8 @@
 
 #include <optional>
 
-// In router mode, files of one content type go to one app. The route is signed with the integrity key over its
-// type and its app, so a route edited outside Quorvalen is noticed and not followed.
+// In router mode, files of one content type go to one app. The route is signed with the integrity key over
+// its type and its app, so a route edited outside Quorvalen is noticed and not followed.
 struct Route
 {
     // The content type the route covers; the route table's key.
@@ -33,12 +33,11 @@ struct Route
         , targetBundleID(targetBundleID)
         , targetPath(targetPath)
         , bookmark(bookmark)
-    {
-    }
-    Route(const AppRef& app, const QString& typeIdentifier, const std::optional<QByteArray>& bookmark = std::nullopt)
+    {}
+    Route(const AppRef& app, const QString& typeIdentifier,
+          const std::optional<QByteArray>& bookmark = std::nullopt)
         : Route(typeIdentifier, app.bundleID, AppRef::filePathOf(app.url), bookmark)
-    {
-    }
+    {}
 
     // A copy whose MAC is the key's MAC of this route; an earlier MAC is replaced.
     Route signedWith(const IntegrityKey& key) const;

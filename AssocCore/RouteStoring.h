@@ -23,8 +23,8 @@ template<class Body>
 concept AsyncBody = std::invocable<Body&> && isTask<std::invoke_result_t<Body&>>;
 } // namespace RouteBatch
 
-// The router's route table, keyed by content type identifier. Used on the GUI thread only; the one conformer is
-// shared by every copy of the environment.
+// The router's route table, keyed by content type identifier. Used on the GUI thread only; the one conformer
+// is shared by every copy of the environment.
 class RouteStoring
 {
 public:
@@ -43,11 +43,16 @@ public:
     std::invoke_result_t<Body&> batch(Body body)
     {
         using Result = typename std::invoke_result_t<Body&>::value_type;
+        // Named, not temporaries inside the co_await: GCC 12 destroys those twice.
         if constexpr (std::is_void_v<Result>) {
-            co_await runBatch([&body] { return awaitBody(body); });
+            std::function<QCoro::Task<>()> run = [&body] { return awaitBody(body); };
+            auto running = runBatch(std::move(run));
+            co_await std::move(running);
         } else {
             std::optional<Result> result;
-            co_await runBatch([&body, &result] { return awaitBody(body, result); });
+            std::function<QCoro::Task<>()> run = [&body, &result] { return awaitBody(body, result); };
+            auto running = runBatch(std::move(run));
+            co_await std::move(running);
             co_return std::move(*result);
         }
     }

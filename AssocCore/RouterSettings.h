@@ -10,8 +10,7 @@ class RouterSettings
 public:
     explicit RouterSettings(std::shared_ptr<UserDefaults> defaults)
         : m_defaults(std::move(defaults))
-    {
-    }
+    {}
 
     static inline const QString key = QStringLiteral("routerMode");
 

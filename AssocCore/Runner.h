@@ -18,15 +18,13 @@ struct Runner
         : bundleID(bundleID)
         , path(path)
         , name(name)
-    {
-    }
+    {}
     // The form in which a chosen application is recorded; the path has its percent-escapes decoded.
     explicit Runner(const AppRef& app)
         : bundleID(app.bundleID)
         , path(AppRef::filePathOf(app.url))
         , name(app.name)
-    {
-    }
+    {}
 
     const QString& id() const { return bundleID; }
 

@@ -6,7 +6,8 @@ QCoro::Task<SyncSettings::Result> converted(QCoro::Task<Sync::SwitchResult> pend
 {
     const Sync::SwitchResult result = co_await std::move(pending);
     if (!result)
-        co_return std::unexpected(SyncSwitchFailure{Locations(result.error().inEffect), result.error().failedFiles});
+        co_return std::unexpected(
+            SyncSwitchFailure{Locations(result.error().inEffect), result.error().failedFiles});
     co_return Locations(*result);
 }
 
@@ -15,10 +16,10 @@ QCoro::Task<SyncSettings::Result> converted(QCoro::Task<Sync::SwitchResult> pend
 SyncSettings::SyncSettings(std::shared_ptr<UserDefaults> defaults)
     : core(Locations::folderName(), Locations::portableFileNames(), Locations::localDirEnvKey,
            Locations::portableDirEnvKey, legacyICloudKey, std::move(defaults))
-{
-}
+{}
 
-QCoro::Task<SyncSettings::Result> SyncSettings::apply(SyncMode mode, std::optional<QString> folder, SyncStart start,
+QCoro::Task<SyncSettings::Result> SyncSettings::apply(SyncMode mode, std::optional<QString> folder,
+                                                      SyncStart start,
                                                       SyncLocations::Environment environment) const
 {
     return converted(core.apply(mode, std::move(folder), start, std::move(environment)));

@@ -30,13 +30,17 @@ public:
     bool isAvailable() const { return core.isAvailable(); }
     bool isEnabled() const { return core.isEnabled(); }
     std::optional<QString> syncDirectory() const { return core.syncDirectory(); }
-    QStringList filesAt(SyncMode mode, const std::optional<QString>& folder) const { return core.filesAt(mode, folder); }
+    QStringList filesAt(SyncMode mode, const std::optional<QString>& folder) const
+    {
+        return core.filesAt(mode, folder);
+    }
     QStringList cloudFiles() const { return core.cloudFiles(); }
 
     // The folders now in effect; on failure the setting is as before and the failure names the files.
     using Result = std::expected<Locations, SyncSwitchFailure>;
-    QCoro::Task<Result> apply(SyncMode mode, std::optional<QString> folder, SyncStart start,
-                              SyncLocations::Environment environment = SyncLocations::processEnvironment()) const;
+    QCoro::Task<Result>
+    apply(SyncMode mode, std::optional<QString> folder, SyncStart start,
+          SyncLocations::Environment environment = SyncLocations::processEnvironment()) const;
     QCoro::Task<Result> enable(SyncStart start) const;
     QCoro::Task<Result> disable() const;
 

@@ -120,6 +120,7 @@ Decoded<Target::Kind> Json::Codec<Target::Kind>::decode(const QJsonValue& value,
     auto kind = Target::kindFromRawValue(value.toString());
     if (!kind)
         return std::unexpected(DecodeError::corrupted(
-            path, QStringLiteral("Cannot initialize Kind from invalid String value %1").arg(value.toString())));
+            path,
+            QStringLiteral("Cannot initialize Kind from invalid String value %1").arg(value.toString())));
     return *kind;
 }

@@ -14,7 +14,11 @@
 class Target
 {
 public:
-    enum class Kind { FileExtension, UrlScheme };
+    enum class Kind
+    {
+        FileExtension,
+        UrlScheme
+    };
 
     static Target ext(const QString& extension) { return Target(Kind::FileExtension, extension); }
     static Target scheme(const QString& scheme) { return Target(Kind::UrlScheme, scheme); }
@@ -51,8 +55,7 @@ private:
     Target(Kind kind, const QString& text)
         : m_kind(kind)
         , m_text(text)
-    {
-    }
+    {}
     static std::optional<Target> normalisedScheme(const QString& text);
 
     Kind m_kind;

@@ -36,7 +36,8 @@ bool TypeFilter::matches(const Target& target, const std::optional<QString>& typ
         return true;
     if (kind)
         return matches(target);
-    return containsInLocale(target.key(), query) || (typeIdentifier && containsInLocale(*typeIdentifier, query));
+    return containsInLocale(target.key(), query) ||
+           (typeIdentifier && containsInLocale(*typeIdentifier, query));
 }
 
 bool TypeFilter::matches(const Target& target) const

@@ -28,5 +28,6 @@ Decoded<TypeRef> TypeRef::fromJson(const QJsonValue& value, const QString& path)
 size_t qHash(const TypeRef& type, size_t seed)
 {
     // The set hashes order-independently; equal values hash alike.
-    return qHashMulti(seed, type.identifier, type.isDeclared, qHashRangeCommutative(type.supertypes.begin(), type.supertypes.end()), type.extensions);
+    return qHashMulti(seed, type.identifier, type.isDeclared,
+                      qHashRangeCommutative(type.supertypes.begin(), type.supertypes.end()), type.extensions);
 }

@@ -24,8 +24,7 @@ const TypeRef* firstConforming(const QList<TypeRef>& types, const QString& ident
 
 UTIResolver::UTIResolver(std::shared_ptr<const TypeResolving> types)
     : m_types(std::move(types))
-{
-}
+{}
 
 const QHash<QString, QString>& UTIResolver::overrides()
 {
@@ -183,7 +182,8 @@ std::optional<TypeRef> UTIResolver::preferredType(const QString& ext, const QLis
             return *chosen;
     }
     QList<TypeRef> declared;
-    std::ranges::copy_if(candidates, std::back_inserter(declared), [](const TypeRef& t) { return t.isDeclared; });
+    std::ranges::copy_if(candidates, std::back_inserter(declared),
+                         [](const TypeRef& t) { return t.isDeclared; });
     if (declared.isEmpty())
         return candidates.isEmpty() ? std::nullopt : std::optional<TypeRef>(candidates.first());
     if (const TypeRef* chosen = firstConforming(declared, TypeRef::sourceCode))

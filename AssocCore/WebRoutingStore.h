@@ -15,8 +15,7 @@ class WebRoutingStore
 public:
     WebRoutingStore(const QString& path, std::optional<IntegrityLedger> ledger)
         : m_file(path, std::move(ledger))
-    {
-    }
+    {}
 
     const GuardedFile& file() const { return m_file; }
 

@@ -53,7 +53,8 @@ private Q_SLOTS:
         const InMemoryDiscovery discovery;
 
         HandlerCache cache;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             cache = HandlerCache::read(targets, runners, routes, registry, resolver, discovery, m_proxy);
         }
         QCOMPARE(cache.resolved.size(), 1000);
@@ -80,7 +81,8 @@ private Q_SLOTS:
 
         ProxyRouter::Plan plan;
         registry->locationLookups = 0;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             plan = router.plan(batch, {});
         }
         QCOMPARE(plan.grouped.size(), 20);

@@ -23,14 +23,16 @@ private Q_SLOTS:
     void initTestCase()
     {
         QList<QMimeType> all = QMimeDatabase().allMimeTypes();
-        std::sort(all.begin(), all.end(), [](const QMimeType& a, const QMimeType& b) { return a.name() < b.name(); });
+        std::sort(all.begin(), all.end(),
+                  [](const QMimeType& a, const QMimeType& b) { return a.name() < b.name(); });
         QSet<QString> declared;
         for (int app = 0; app < 200; ++app) {
             QStringList types;
             for (int k = 0; k < 20; ++k)
                 types.append(all[(app * 7 + k * 41) % all.size()].name());
             declared.unite(QSet<QString>(types.begin(), types.end()));
-            FixtureApps::install({QStringLiteral("org.bench.App%1").arg(app), QStringLiteral("App %1").arg(app), types});
+            FixtureApps::install(
+                {QStringLiteral("org.bench.App%1").arg(app), QStringLiteral("App %1").arg(app), types});
         }
         FixtureApps::refreshDatabase();
         m_types = declared.values();
@@ -44,7 +46,8 @@ private Q_SLOTS:
     void registryColdCache()
     {
         int found = 0;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             m_registry->invalidate();
             found = askRegistry();
         }
@@ -55,7 +58,8 @@ private Q_SLOTS:
     {
         askRegistry();
         int found = 0;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             found = askRegistry();
         }
         QVERIFY(found > 0);
@@ -64,7 +68,8 @@ private Q_SLOTS:
     void bareGioFloor()
     {
         int found = 0;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             found = 0;
             for (const QString& type : std::as_const(m_types)) {
                 const QByteArray name = type.toUtf8();

@@ -15,21 +15,30 @@ private Q_SLOTS:
     void plainText()
     {
         QString text;
-        QBENCHMARK { text = AppCopy::Sidebar::apps(); }
+        QBENCHMARK
+        {
+            text = AppCopy::Sidebar::apps();
+        }
         QVERIFY(!text.isEmpty());
     }
 
     void singleKey()
     {
         QString text;
-        QBENCHMARK { text = AppCopy::Footer::selected(12); }
+        QBENCHMARK
+        {
+            text = AppCopy::Footer::selected(12);
+        }
         QVERIFY(!text.isEmpty());
     }
 
     void countLine()
     {
         QString text;
-        QBENCHMARK { text = AppCopy::Profile::counts(12, 40, 3, 2); }
+        QBENCHMARK
+        {
+            text = AppCopy::Profile::counts(12, 40, 3, 2);
+        }
         QVERIFY(!text.isEmpty());
     }
 
@@ -39,7 +48,10 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             groups.append(FileGroup{QStringLiteral("other"), QStringLiteral("Other Files"), {}, {}});
         QList<FileGroup> shown;
-        QBENCHMARK { shown = AppCopy::Group::localized(groups); }
+        QBENCHMARK
+        {
+            shown = AppCopy::Group::localized(groups);
+        }
         QCOMPARE(shown.size(), groups.size());
     }
 };

@@ -49,7 +49,8 @@ private Q_SLOTS:
 
     void extensionIndex_build()
     {
-        QBENCHMARK {
+        QBENCHMARK
+        {
             const MimeContentTypes fresh;
             fresh.typesWithExtension(QStringLiteral("txt"));
         }
@@ -57,10 +58,12 @@ private Q_SLOTS:
 
     void discover()
     {
-        const InstalledAppScanner scanner(InstalledAppScanner::defaultSearchPaths(), InstalledAppScanner::defaultMaxDepth,
-                                          std::make_shared<DesktopBundleReader>(std::make_shared<PlistReader>()));
+        const InstalledAppScanner scanner(
+            InstalledAppScanner::defaultSearchPaths(), InstalledAppScanner::defaultMaxDepth,
+            std::make_shared<DesktopBundleReader>(std::make_shared<PlistReader>()));
         DiscoveredTypes found;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             found = scanner.discover();
         }
         QVERIFY(found.extensions.size() > 100);
@@ -71,7 +74,8 @@ private Q_SLOTS:
     {
         const UTIResolver resolver(std::make_shared<LaunchServicesTypes>(MimeContentTypes::shared()));
         qsizetype resolved = 0;
-        QBENCHMARK {
+        QBENCHMARK
+        {
             resolved = 0;
             for (const QString& extension : std::as_const(m_extensions))
                 resolved += resolver.resolve(extension).has_value();

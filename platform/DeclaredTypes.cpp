@@ -46,7 +46,7 @@ QStringList DeclaredTypes::mimeTypes(const MimeBridge& bridge) const
             out.append(name);
     }
     for (const QString& scheme : schemes)
-        out.append(QStringLiteral("x-scheme-handler/") + scheme);
+        out.append(MimeBridge::schemeType(scheme));
     return out;
 }
 
@@ -61,10 +61,12 @@ QVariantMap DeclaredTypes::infoValues(const QString& bundleIdentifier) const
     return {
         {QStringLiteral("CFBundleDocumentTypes"),
          QVariantList{QVariantMap{{QStringLiteral("LSItemContentTypes"), identifiers}}}},
-        {QStringLiteral("CFBundleURLTypes"), QVariantList{QVariantMap{{QStringLiteral("CFBundleURLSchemes"), schemeList}}}},
+        {QStringLiteral("CFBundleURLTypes"),
+         QVariantList{QVariantMap{{QStringLiteral("CFBundleURLSchemes"), schemeList}}}},
         {QStringLiteral("UTExportedTypeDeclarations"),
-         QVariantList{QVariantMap{{QStringLiteral("UTTypeIdentifier"), dragTypeIdentifier(bundleIdentifier)},
-                                  {QStringLiteral("UTTypeConformsTo"), QVariantList{QStringLiteral("public.data")}}}}},
+         QVariantList{
+             QVariantMap{{QStringLiteral("UTTypeIdentifier"), dragTypeIdentifier(bundleIdentifier)},
+                         {QStringLiteral("UTTypeConformsTo"), QVariantList{QStringLiteral("public.data")}}}}},
     };
 }
 

@@ -16,7 +16,8 @@ struct DeclaredTypes
     QStringList schemes;
 
     // `groupsJson` is the built-in categories file.
-    static DeclaredTypes fromCategories(const QByteArray& groupsJson, const TypeResolving& types, const MimeBridge& bridge);
+    static DeclaredTypes fromCategories(const QByteArray& groupsJson, const TypeResolving& types,
+                                        const MimeBridge& bridge);
 
     // The desktop entry's MimeType= entries: MIME names, then "x-scheme-handler/<scheme>".
     QStringList mimeTypes(const MimeBridge& bridge) const;

@@ -1,5 +1,6 @@
 #include "DesktopBundleReader.h"
 
+#include "MimeBridge.h"
 #include "ports/PropertyListReading.h"
 
 #include <QDir>
@@ -21,8 +22,8 @@ KeyFilePtr loadEntry(const QString& path)
 {
     KeyFilePtr file(g_key_file_new());
     const QByteArray encoded = QFile::encodeName(path);
-    if (!g_key_file_load_from_file(file.get(), encoded.constData(), G_KEY_FILE_NONE, nullptr)
-        || !g_key_file_has_group(file.get(), entryGroup))
+    if (!g_key_file_load_from_file(file.get(), encoded.constData(), G_KEY_FILE_NONE, nullptr) ||
+        !g_key_file_has_group(file.get(), entryGroup))
         return nullptr;
     return file;
 }
@@ -57,20 +58,19 @@ DesktopBundleReader::DesktopBundleReader(std::shared_ptr<const PropertyListReadi
                                          std::shared_ptr<const ContentTypeDatabase> types)
     : m_plists(std::move(plists))
     , m_types(std::move(types))
-{
-}
+{}
 
 std::optional<QVariantMap> DesktopBundleReader::desktopEntryInfo(const QString& path) const
 {
     const KeyFilePtr file = loadEntry(path);
-    if (!file || stringValue(file.get(), "Type") != QLatin1String("Application")
-        || g_key_file_get_boolean(file.get(), entryGroup, "Hidden", nullptr))
+    if (!file || stringValue(file.get(), "Type") != QLatin1String("Application") ||
+        g_key_file_get_boolean(file.get(), entryGroup, "Hidden", nullptr))
         return std::nullopt;
 
     QVariantList contentTypes;
     QVariantList extensions;
     QVariantList schemes;
-    const QString schemePrefix = QStringLiteral("x-scheme-handler/");
+    const QString& schemePrefix = MimeBridge::schemePrefix;
     for (const QString& mimeName : listValue(file.get(), "MimeType")) {
         if (mimeName.startsWith(schemePrefix)) {
             if (mimeName.size() > schemePrefix.size())

@@ -16,8 +16,9 @@ class PropertyListReading;
 class DesktopBundleReader final : public BundleReading
 {
 public:
-    explicit DesktopBundleReader(std::shared_ptr<const PropertyListReading> plists,
-                                 std::shared_ptr<const ContentTypeDatabase> types = MimeContentTypes::shared());
+    explicit DesktopBundleReader(
+        std::shared_ptr<const PropertyListReading> plists,
+        std::shared_ptr<const ContentTypeDatabase> types = MimeContentTypes::shared());
 
     std::optional<QVariantMap> infoDictionary(const QString& bundlePath) const override;
     std::optional<QString> displayName(const QString& bundlePath) const override;

@@ -21,25 +21,13 @@ const QString desktopSuffix = QStringLiteral(".desktop");
 constexpr int followTimeoutMs = 500;
 constexpr int followStepMs = 5;
 
-// The few identifiers of our own logic that stand for MIME types; every other identifier is its MIME name.
-const QHash<QString, QString>& bridged()
-{
-    static const QHash<QString, QString> names{
-        {QStringLiteral("public.html"), QStringLiteral("text/html")},
-        {QStringLiteral("public.xhtml"), QStringLiteral("application/xhtml+xml")},
-        {QStringLiteral("org.w3.xhtml"), QStringLiteral("application/xhtml+xml")},
-    };
-    return names;
-}
-
 // Owns one GObject reference.
 template<class T>
 struct GObjectRef
 {
     explicit GObjectRef(T* object)
         : object(object)
-    {
-    }
+    {}
     ~GObjectRef()
     {
         if (object)
@@ -52,7 +40,8 @@ struct GObjectRef
 
 std::optional<QUrl> locationOf(GAppInfo* info)
 {
-    if (!info || !g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(info), g_desktop_app_info_get_type()))
+    if (!info ||
+        !g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(info), g_desktop_app_info_get_type()))
         return std::nullopt;
     const char* file = g_desktop_app_info_get_filename(reinterpret_cast<GDesktopAppInfo*>(info));
     if (!file)
@@ -80,7 +69,8 @@ QList<QUrl> allFor(const QString& type)
 
 QStringList applicationsFolders()
 {
-    QStringList folders{QDir(QFile::decodeName(g_get_user_data_dir())).filePath(QStringLiteral("applications"))};
+    QStringList folders{
+        QDir(QFile::decodeName(g_get_user_data_dir())).filePath(QStringLiteral("applications"))};
     for (const char* const* dir = g_get_system_data_dirs(); *dir; ++dir)
         folders.append(QDir(QFile::decodeName(*dir)).filePath(QStringLiteral("applications")));
     return folders;
@@ -96,33 +86,35 @@ GDesktopAppInfo* installedEntry(GDesktopAppInfo* info)
     return info;
 }
 
-// Keys come from stored targets (synced files, imported backups): nothing that could break the list's syntax is
-// written.
+// Keys come from stored targets (synced files, imported backups): nothing that could break the list's syntax
+// is written.
 std::unexpected<QString> refusedName(const QString& what, const QString& name)
 {
-    return std::unexpected(QStringLiteral("The %1 \"%2\" cannot be written to %3: it holds a control character or one "
-                                          "of \"[\", \"]\", \"=\", \";\".")
-                               .arg(what, name, GioHandlerDatabase::userList()));
+    return std::unexpected(
+        QStringLiteral("The %1 \"%2\" cannot be written to %3: it holds a control character or one "
+                       "of \"[\", \"]\", \"=\", \";\".")
+            .arg(what, name, GioHandlerDatabase::userList()));
 }
 
 } // namespace
 
-GioHandlerDatabase::GioHandlerDatabase(std::shared_ptr<const BundleReading> bundles)
+GioHandlerDatabase::GioHandlerDatabase(std::shared_ptr<const BundleReading> bundles,
+                                       std::shared_ptr<const MimeContentTypes> types)
     : m_bundles(std::move(bundles))
-{
-}
+    , m_types(std::move(types))
+{}
 
 std::optional<QString> GioHandlerDatabase::systemType(const QString& identifier) const
 {
-    if (const auto it = bridged().constFind(identifier); it != bridged().constEnd())
-        return *it;
-    // The desktops' own name for an extension nobody declares; always a known type.
-    if (identifier.startsWith(UserMimePackage::dynamicPrefix) && identifier.size() > UserMimePackage::dynamicPrefix.size())
-        return identifier;
-    const QMimeType type = m_mime.mimeTypeForName(identifier);
-    if (!type.isValid())
+    // The type database knows the canonical name behind an alias and the dynamic types of undeclared
+    // extensions.
+    const auto type = m_types->typeWithIdentifier(identifier);
+    if (!type)
         return std::nullopt;
-    return type.name();
+    QString name = m_types->bridge().mimeName(type->identifier);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
 }
 
 std::optional<QUrl> GioHandlerDatabase::defaultApplicationForType(const QString& systemType) const
@@ -137,19 +129,20 @@ QList<QUrl> GioHandlerDatabase::applicationsForType(const QString& systemType) c
 
 std::optional<QUrl> GioHandlerDatabase::defaultApplicationForURL(const QUrl& url) const
 {
-    return defaultFor(schemeType(url.scheme()));
+    return defaultFor(MimeBridge::schemeType(url.scheme()));
 }
 
 QList<QUrl> GioHandlerDatabase::applicationsForURL(const QUrl& url) const
 {
-    return allFor(schemeType(url.scheme()));
+    return allFor(MimeBridge::schemeType(url.scheme()));
 }
 
 std::optional<QUrl> GioHandlerDatabase::applicationLocation(const QString& bundleID) const
 {
     if (bundleID.isEmpty())
         return std::nullopt;
-    GObjectRef<GDesktopAppInfo> info(installedEntry(g_desktop_app_info_new((bundleID + desktopSuffix).toUtf8().constData())));
+    GObjectRef<GDesktopAppInfo> info(
+        installedEntry(g_desktop_app_info_new((bundleID + desktopSuffix).toUtf8().constData())));
     return locationOf(reinterpret_cast<GAppInfo*>(info.object));
 }
 
@@ -157,7 +150,8 @@ std::optional<QString> GioHandlerDatabase::bundleIdentifier(const QUrl& location
 {
     const QString path = location.toLocalFile();
     if (path.endsWith(desktopSuffix)) {
-        GObjectRef<GDesktopAppInfo> info(installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
+        GObjectRef<GDesktopAppInfo> info(
+            installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
         if (!info.object)
             return std::nullopt;
         return desktopFileId(path).chopped(desktopSuffix.size());
@@ -176,16 +170,18 @@ bool GioHandlerDatabase::exists(const QString& path) const
     return QFileInfo::exists(path);
 }
 
-std::expected<void, QString> GioHandlerDatabase::setDefaultApplicationForType(const QUrl& location, const QString& systemType)
+std::expected<void, QString> GioHandlerDatabase::setDefaultApplicationForType(const QUrl& location,
+                                                                              const QString& systemType)
 {
     return setDefault(location, systemType);
 }
 
-std::expected<void, QString> GioHandlerDatabase::setDefaultApplicationForScheme(const QUrl& location, const QString& scheme)
+std::expected<void, QString> GioHandlerDatabase::setDefaultApplicationForScheme(const QUrl& location,
+                                                                                const QString& scheme)
 {
     if (!MimeAppsList::isWritableName(scheme))
         return refusedName(QStringLiteral("URL scheme"), scheme);
-    return setDefault(location, schemeType(scheme));
+    return setDefault(location, MimeBridge::schemeType(scheme));
 }
 
 std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location, const QString& type)
@@ -194,17 +190,23 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
         return refusedName(QStringLiteral("content type"), type);
     const QString path = location.toLocalFile();
     if (!path.endsWith(desktopSuffix))
-        return std::unexpected(QStringLiteral("%1 is not a desktop entry, so it cannot open anything by default.").arg(path));
+        return std::unexpected(
+            QStringLiteral("%1 is not a desktop entry, so it cannot open anything by default.").arg(path));
     const QString desktopFile = desktopFileId(path);
     if (!MimeAppsList::isWritableName(desktopFile))
         return refusedName(QStringLiteral("desktop id"), desktopFile);
 
-    if (type.startsWith(UserMimePackage::dynamicPrefix) && !m_mime.mimeTypeForName(type).isValid()) {
-        if (auto declared = UserMimePackage::declare(type.mid(UserMimePackage::dynamicPrefix.size())); !declared)
-            return declared;
+    if (type.startsWith(MimeContentTypes::dynamicPrefix)) {
+        const auto known = m_types->typeWithIdentifier(type);
+        if (!known || !known->isDeclared) {
+            if (auto declared = UserMimePackage::declare(type.mid(MimeContentTypes::dynamicPrefix.size()));
+                !declared)
+                return declared;
+        }
     }
 
-    if (auto written = MimeAppsFile::update(userList(), [&](MimeAppsList& list) { return list.setDefault(type, desktopFile); });
+    if (auto written = MimeAppsFile::update(
+            userList(), [&](MimeAppsList& list) { return list.setDefault(type, desktopFile); });
         !written)
         return written;
     // A desktop-specific list would win over the one just written; it loses that one key and nothing else.
@@ -218,8 +220,8 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
             return cleared;
     }
 
-    // GIO notices edits it did not make itself only after a moment; the write is done when it reports it. When it
-    // never does, the caller's read-back says so.
+    // GIO notices edits it did not make itself only after a moment; the write is done when it reports it.
+    // When it never does, the caller's read-back says so.
     const QUrl expected = QUrl::fromLocalFile(path);
     QDeadlineTimer deadline(followTimeoutMs);
     while (!deadline.hasExpired()) {
@@ -234,7 +236,8 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
 std::expected<void, QString> GioHandlerDatabase::open(const QList<QUrl>& urls, const QUrl& location)
 {
     const QString path = location.toLocalFile();
-    GObjectRef<GDesktopAppInfo> info(installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
+    GObjectRef<GDesktopAppInfo> info(
+        installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
     if (!info.object)
         return std::unexpected(QStringLiteral("%1 is not an installed application.").arg(path));
     QList<QByteArray> encoded;
@@ -245,10 +248,12 @@ std::expected<void, QString> GioHandlerDatabase::open(const QList<QUrl>& urls, c
         uris = g_list_prepend(uris, const_cast<char*>(it->constData()));
     GError* error = nullptr;
     // GIO expands the entry's Exec line into an argument vector and starts it without a shell.
-    const bool launched = g_app_info_launch_uris(reinterpret_cast<GAppInfo*>(info.object), uris, nullptr, &error);
+    const bool launched =
+        g_app_info_launch_uris(reinterpret_cast<GAppInfo*>(info.object), uris, nullptr, &error);
     g_list_free(uris);
     if (!launched) {
-        const QString message = error ? QString::fromUtf8(error->message) : QStringLiteral("%1 could not be started.").arg(path);
+        const QString message =
+            error ? QString::fromUtf8(error->message) : QStringLiteral("%1 could not be started.").arg(path);
         g_clear_error(&error);
         return std::unexpected(message);
     }
@@ -275,14 +280,9 @@ QStringList GioHandlerDatabase::desktopSpecificLists()
 {
     QStringList lists;
     const QDir config(QFile::decodeName(g_get_user_config_dir()));
-    const QStringList desktops = QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")).split(u':', Qt::SkipEmptyParts);
+    const QStringList desktops =
+        QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")).split(u':', Qt::SkipEmptyParts);
     for (const QString& desktop : desktops)
         lists.append(config.filePath(desktop.toLower() + QStringLiteral("-mimeapps.list")));
     return lists;
-}
-
-QString GioHandlerDatabase::schemeType(const QString& scheme)
-{
-    // Schemes are case-insensitive; the desktop keeps them in lower case.
-    return QStringLiteral("x-scheme-handler/") + scheme.toLower();
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "MimeContentTypes.h"
 #include "ports/HandlerDatabase.h"
-
-#include <QMimeDatabase>
 
 #include <memory>
 
@@ -11,11 +10,13 @@ class BundleReading;
 // Default handlers on Linux. Read through GIO, the resolver most desktops use; written by our own editor of
 // mimeapps.list, because GIO's own set-default rewrites the whole file from what it parsed (comments go, a
 // symlink becomes a regular file, an unparseable list is replaced). A write returns once GIO in this process
-// reports the new default, or after about half a second when it does not follow.
+// reports the new default, or after about half a second when it does not follow. Identifiers become MIME
+// names through the content type database's bridge.
 class GioHandlerDatabase final : public HandlerDatabase
 {
 public:
-    explicit GioHandlerDatabase(std::shared_ptr<const BundleReading> bundles);
+    explicit GioHandlerDatabase(std::shared_ptr<const BundleReading> bundles,
+                                std::shared_ptr<const MimeContentTypes> types = MimeContentTypes::shared());
 
     std::optional<QString> systemType(const QString& identifier) const override;
     std::optional<QUrl> defaultApplicationForType(const QString& systemType) const override;
@@ -26,8 +27,10 @@ public:
     std::optional<QString> bundleIdentifier(const QUrl& location) const override;
     bool exists(const QString& path) const override;
 
-    std::expected<void, QString> setDefaultApplicationForType(const QUrl& location, const QString& systemType) override;
-    std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location, const QString& scheme) override;
+    std::expected<void, QString> setDefaultApplicationForType(const QUrl& location,
+                                                              const QString& systemType) override;
+    std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location,
+                                                                const QString& scheme) override;
     std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
 
     // The desktop file ID of an entry: its path below an applications folder of the data folders, "/" turned
@@ -36,12 +39,10 @@ public:
     // The lists the desktop reads defaults from in the user's config folder: the desktop-specific ones first.
     static QString userList();
     static QStringList desktopSpecificLists();
-    // The type GIO keeps a scheme's handlers under.
-    static QString schemeType(const QString& scheme);
 
 private:
     std::expected<void, QString> setDefault(const QUrl& location, const QString& type);
 
     std::shared_ptr<const BundleReading> m_bundles;
-    QMimeDatabase m_mime;
+    std::shared_ptr<const MimeContentTypes> m_types;
 };

@@ -17,8 +17,10 @@ namespace {
 QVariant fromJson(const QJsonValue& value)
 {
     switch (value.type()) {
-    case QJsonValue::Bool: return value.toBool();
-    case QJsonValue::String: return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool();
+    case QJsonValue::String:
+        return value.toString();
     case QJsonValue::Double: {
         const double number = value.toDouble();
         double whole = 0;
@@ -39,7 +41,8 @@ QVariant fromJson(const QJsonValue& value)
             out.insert(it.key(), fromJson(it.value()));
         return out;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -47,8 +50,7 @@ QVariant fromJson(const QJsonValue& value)
 
 JsonUserDefaults::JsonUserDefaults(const QString& path)
     : m_path(path)
-{
-}
+{}
 
 QString JsonUserDefaults::standardPath(const QString& bundleIdentifier)
 {

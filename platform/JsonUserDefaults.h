@@ -4,8 +4,8 @@
 
 #include <QString>
 
-// User defaults as one JSON object in a file (by default $XDG_CONFIG_HOME/<bundle identifier>.json). Every read
-// goes to the file and every write is a locked, atomic read-modify-write, because forward-only Quorvalen
+// User defaults as one JSON object in a file (by default $XDG_CONFIG_HOME/<bundle identifier>.json). Every
+// read goes to the file and every write is a locked, atomic read-modify-write, because forward-only Quorvalen
 // processes share the settings with the main one.
 class JsonUserDefaults final : public UserDefaults
 {

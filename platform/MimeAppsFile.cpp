@@ -63,12 +63,14 @@ void renewLink(const QString& link)
 
 } // namespace
 
-std::expected<void, QString> MimeAppsFile::update(const QString& path, const std::function<bool(MimeAppsList&)>& edit)
+std::expected<void, QString> MimeAppsFile::update(const QString& path,
+                                                  const std::function<bool(MimeAppsList&)>& edit)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QLockFile lock(path + QStringLiteral(".lock"));
     if (!lock.tryLock(10000))
-        return std::unexpected(QStringLiteral("%1 is locked by another program, so it was left unchanged.").arg(path));
+        return std::unexpected(
+            QStringLiteral("%1 is locked by another program, so it was left unchanged.").arg(path));
 
     const bool isLink = QFileInfo(path).isSymLink();
     const QString target = writeTarget(path);
@@ -85,7 +87,8 @@ std::expected<void, QString> MimeAppsFile::update(const QString& path, const std
         QSaveFile file(target);
         file.setDirectWriteFallback(false);
         const auto failed = [&] {
-            return std::unexpected(QStringLiteral("%1 could not be written: %2").arg(path, file.errorString()));
+            return std::unexpected(
+                QStringLiteral("%1 could not be written: %2").arg(path, file.errorString()));
         };
         if (!file.open(QIODevice::WriteOnly))
             return failed();
@@ -103,5 +106,6 @@ std::expected<void, QString> MimeAppsFile::update(const QString& path, const std
             renewLink(path);
         return {};
     }
-    return std::unexpected(QStringLiteral("%1 kept changing while it was being written, so it was left unchanged.").arg(path));
+    return std::unexpected(
+        QStringLiteral("%1 kept changing while it was being written, so it was left unchanged.").arg(path));
 }

@@ -44,12 +44,14 @@ QStringList withFirst(const QString& first, QStringList rest)
 std::expected<MimeAppsList, QString> MimeAppsList::parse(const QByteArray& bytes, const QString& fileName)
 {
     const auto unreadable = [&] {
-        return std::unexpected(QStringLiteral("%1 cannot be read as a list of default applications, so it was left unchanged.")
-                                   .arg(fileName));
+        return std::unexpected(
+            QStringLiteral("%1 cannot be read as a list of default applications, so it was left unchanged.")
+                .arg(fileName));
     };
     // Exactly the parser the desktop reads the file with decides what counts as readable.
     GKeyFile* keyFile = g_key_file_new();
-    const bool parsed = g_key_file_load_from_data(keyFile, bytes.constData(), gsize(bytes.size()), G_KEY_FILE_NONE, nullptr);
+    const bool parsed =
+        g_key_file_load_from_data(keyFile, bytes.constData(), gsize(bytes.size()), G_KEY_FILE_NONE, nullptr);
     g_key_file_free(keyFile);
     if (!parsed && !bytes.trimmed().isEmpty())
         return unreadable();
@@ -130,14 +132,15 @@ bool MimeAppsList::setValues(const QString& group, const QString& key, const QSt
         }
         m_lines.insert(insertAt, lineFor(group, key, values));
     }
-    return !(before.size() == m_lines.size()
-             && std::equal(before.begin(), before.end(), m_lines.begin(),
-                           [](const Line& a, const Line& b) { return a.text == b.text; }));
+    return !(before.size() == m_lines.size() &&
+             std::equal(before.begin(), before.end(), m_lines.begin(),
+                        [](const Line& a, const Line& b) { return a.text == b.text; }));
 }
 
 bool MimeAppsList::setDefault(const QString& type, const QString& desktopFile)
 {
-    bool changed = setValues(defaultApplications, type, withFirst(desktopFile, values(defaultApplications, type)));
+    bool changed =
+        setValues(defaultApplications, type, withFirst(desktopFile, values(defaultApplications, type)));
     changed |= setValues(addedAssociations, type, withFirst(desktopFile, values(addedAssociations, type)));
     QStringList removed = values(removedAssociations, type);
     if (removed.removeAll(desktopFile) > 0)

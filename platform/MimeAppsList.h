@@ -7,8 +7,8 @@
 
 #include <expected>
 
-// One mimeapps.list held as its lines. An edit rewrites only the keys it changes, so comments, groups and keys
-// it does not know, and the order of everything else, survive.
+// One mimeapps.list held as its lines. An edit rewrites only the keys it changes, so comments, groups and
+// keys it does not know, and the order of everything else, survive.
 class MimeAppsList
 {
 public:

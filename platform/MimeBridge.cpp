@@ -6,8 +6,7 @@
 
 MimeBridge::MimeBridge(QString typeScriptMime)
     : m_typeScriptMime(std::move(typeScriptMime))
-{
-}
+{}
 
 MimeBridge MimeBridge::current()
 {
@@ -44,6 +43,12 @@ QString MimeBridge::identifier(const QString& mimeName) const
     return mimeName;
 }
 
+QString MimeBridge::schemeType(const QString& scheme)
+{
+    // Schemes are case-insensitive; the desktop keeps them in lower case.
+    return schemePrefix + scheme.toLower();
+}
+
 const QSet<QString>& MimeBridge::abstractTypes()
 {
     static const QSet<QString> names{item, data, TypeRef::text, TypeRef::sourceCode};
@@ -52,8 +57,9 @@ const QSet<QString>& MimeBridge::abstractTypes()
 
 const QStringList& MimeBridge::typeScriptCandidates()
 {
-    static const QStringList names{QStringLiteral("application/x-typescript"), QStringLiteral("text/x-typescript"),
-                                   QStringLiteral("application/typescript"), QStringLiteral("text/typescript")};
+    static const QStringList names{
+        QStringLiteral("application/x-typescript"), QStringLiteral("text/x-typescript"),
+        QStringLiteral("application/typescript"), QStringLiteral("text/typescript")};
     return names;
 }
 
@@ -61,23 +67,40 @@ const QSet<QString>& MimeBridge::sourceCodeMimeTypes()
 {
     static const QSet<QString> names = [] {
         QSet<QString> out{
-            QStringLiteral("text/x-csrc"),         QStringLiteral("text/x-chdr"),
-            QStringLiteral("text/x-c++src"),       QStringLiteral("text/x-c++hdr"),
-            QStringLiteral("text/x-objcsrc"),      QStringLiteral("text/x-objc++src"),
-            QStringLiteral("text/x-python"),       QStringLiteral("text/x-python3"),
-            QStringLiteral("application/x-shellscript"), QStringLiteral("application/x-csh"),
-            QStringLiteral("application/javascript"),    QStringLiteral("application/ecmascript"),
-            QStringLiteral("text/jsx"),            QStringLiteral("text/x-java"),
-            QStringLiteral("text/rust"),           QStringLiteral("text/x-rust"),
-            QStringLiteral("text/x-go"),           QStringLiteral("text/x-csharp"),
-            QStringLiteral("application/x-ruby"),  QStringLiteral("application/x-perl"),
-            QStringLiteral("application/x-php"),   QStringLiteral("text/x-lua"),
-            QStringLiteral("text/x-kotlin"),       QStringLiteral("text/x-scala"),
-            QStringLiteral("text/x-swift"),        QStringLiteral("text/x-haskell"),
-            QStringLiteral("text/x-ocaml"),        QStringLiteral("text/x-dart"),
-            QStringLiteral("text/x-elixir"),       QStringLiteral("text/x-erlang"),
-            QStringLiteral("text/x-groovy"),       QStringLiteral("text/x-vala"),
-            QStringLiteral("text/x-pascal"),       QStringLiteral("text/x-fortran"),
+            QStringLiteral("text/x-csrc"),
+            QStringLiteral("text/x-chdr"),
+            QStringLiteral("text/x-c++src"),
+            QStringLiteral("text/x-c++hdr"),
+            QStringLiteral("text/x-objcsrc"),
+            QStringLiteral("text/x-objc++src"),
+            QStringLiteral("text/x-python"),
+            QStringLiteral("text/x-python3"),
+            QStringLiteral("application/x-shellscript"),
+            QStringLiteral("application/x-csh"),
+            QStringLiteral("application/javascript"),
+            QStringLiteral("application/ecmascript"),
+            QStringLiteral("text/jsx"),
+            QStringLiteral("text/x-java"),
+            QStringLiteral("text/rust"),
+            QStringLiteral("text/x-rust"),
+            QStringLiteral("text/x-go"),
+            QStringLiteral("text/x-csharp"),
+            QStringLiteral("application/x-ruby"),
+            QStringLiteral("application/x-perl"),
+            QStringLiteral("application/x-php"),
+            QStringLiteral("text/x-lua"),
+            QStringLiteral("text/x-kotlin"),
+            QStringLiteral("text/x-scala"),
+            QStringLiteral("text/x-swift"),
+            QStringLiteral("text/x-haskell"),
+            QStringLiteral("text/x-ocaml"),
+            QStringLiteral("text/x-dart"),
+            QStringLiteral("text/x-elixir"),
+            QStringLiteral("text/x-erlang"),
+            QStringLiteral("text/x-groovy"),
+            QStringLiteral("text/x-vala"),
+            QStringLiteral("text/x-pascal"),
+            QStringLiteral("text/x-fortran"),
             QStringLiteral("text/tcl"),
         };
         for (const QString& name : typeScriptCandidates())

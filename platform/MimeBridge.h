@@ -21,6 +21,10 @@ public:
     QString identifier(const QString& mimeName) const;
     const QString& typeScriptMime() const { return m_typeScriptMime; }
 
+    // The MIME name the desktop keeps a URL scheme's handlers under.
+    static QString schemeType(const QString& scheme);
+    static inline const QString schemePrefix = QStringLiteral("x-scheme-handler/");
+
     // Names of abstract types that other types conform to; never content types of their own.
     static const QSet<QString>& abstractTypes();
     // The MIME types (and their descendants) that conform to public.source-code.

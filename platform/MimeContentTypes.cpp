@@ -30,8 +30,8 @@ struct FileStamp
 QList<FileStamp> databaseStamps()
 {
     QList<FileStamp> stamps;
-    const QStringList folders =
-        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory);
+    const QStringList folders = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory);
     for (const QString& folder : folders) {
         for (const QString& name : {QStringLiteral("mime.cache"), QStringLiteral("globs2")}) {
             const QFileInfo file(QDir(folder).filePath(name));
@@ -113,8 +113,8 @@ std::shared_ptr<const MimeContentTypes> MimeContentTypes::shared()
 bool MimeContentTypes::isValidDynamicExtension(const QString& extension)
 {
     return !extension.isEmpty() && std::ranges::all_of(extension, [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+'
-            || c == u'-' || c == u'_' || c == u'.';
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'+' || c == u'-' || c == u'_' || c == u'.';
     });
 }
 
@@ -141,8 +141,8 @@ TypeRef MimeContentTypes::typeRef(const Index& index, const QMimeType& type) con
     if (type.inherits(QStringLiteral("text/plain")))
         ref.supertypes.insert(TypeRef::text);
     const QSet<QString>& sourceCode = MimeBridge::sourceCodeMimeTypes();
-    if (sourceCode.contains(type.name())
-        || std::ranges::any_of(ancestors, [&](const QString& a) { return sourceCode.contains(a); }))
+    if (sourceCode.contains(type.name()) ||
+        std::ranges::any_of(ancestors, [&](const QString& a) { return sourceCode.contains(a); }))
         ref.supertypes.insert(TypeRef::sourceCode);
     ref.extensions = type.suffixes();
     return ref;
@@ -207,7 +207,8 @@ QList<TypeRef> MimeContentTypes::typesWithExtension(const QString& extension) co
     if (const auto it = current->byExtension.constFind(extension); it != current->byExtension.constEnd())
         return *it;
     // Globs match regardless of case unless they are written with capitals.
-    if (const auto it = current->byExtension.constFind(extension.toLower()); it != current->byExtension.constEnd())
+    if (const auto it = current->byExtension.constFind(extension.toLower());
+        it != current->byExtension.constEnd())
         return *it;
     if (isValidDynamicExtension(extension))
         return {dynamicType(extension)};

@@ -1,13 +1,12 @@
 #include "OwnDesktopEntry.h"
 
+#include "DesktopTools.h"
 #include "Resources.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QSaveFile>
 #include <QThread>
 
 #include <gio/gdesktopappinfo.h>
@@ -48,26 +47,25 @@ std::expected<QString, QString> OwnDesktopEntry::ensureRegistered()
     if (auto location = installedLocation())
         return *location;
 
-    const QString folder = QDir(QFile::decodeName(g_get_user_data_dir())).filePath(QStringLiteral("applications"));
+    const QString folder =
+        QDir(QFile::decodeName(g_get_user_data_dir())).filePath(QStringLiteral("applications"));
     const QString path = QDir(folder).filePath(fileName);
     QFile source(Resources::path(fileName));
     if (!source.open(QIODevice::ReadOnly))
-        return std::unexpected(QStringLiteral("%1 could not be read: %2").arg(source.fileName(), source.errorString()));
+        return std::unexpected(
+            QStringLiteral("%1 could not be read: %2").arg(source.fileName(), source.errorString()));
     QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
     for (QString& line : lines) {
         if (line.startsWith(QLatin1String("Exec=")))
             line = execLine();
     }
     QDir().mkpath(folder);
-    QSaveFile entry(path);
-    if (!entry.open(QIODevice::WriteOnly) || entry.write(lines.join(u'\n').toUtf8()) < 0 || !entry.commit())
-        return std::unexpected(QStringLiteral("%1 could not be written: %2").arg(path, entry.errorString()));
+    if (auto written = DesktopTools::write(lines.join(u'\n').toUtf8(), path); !written)
+        return std::unexpected(written.error());
 
     // The desktop ignores the entry's MimeType= until the folder's database has been refreshed.
-    QProcess refresh;
-    refresh.start(QStringLiteral("update-desktop-database"), {folder});
-    if (!refresh.waitForFinished(60000) || refresh.exitStatus() != QProcess::NormalExit || refresh.exitCode() != 0)
-        return std::unexpected(QStringLiteral("update-desktop-database could not refresh %1.").arg(folder));
+    if (auto refreshed = DesktopTools::refresh(QStringLiteral("update-desktop-database"), folder); !refreshed)
+        return std::unexpected(refreshed.error());
 
     // GIO sees a new entry only after a moment; callers may use it at once.
     QDeadlineTimer deadline(2000);

@@ -18,7 +18,8 @@ public:
     static inline const QString fileName = bundleID + QStringLiteral(".desktop");
 
     // The location of the entry the desktop uses, after registering one in $XDG_DATA_HOME/applications when
-    // there was none: the installed entry, started through the running executable. Fails with a sentence when the entry cannot be written.
+    // there was none: the installed entry, started through the running executable. Fails with a sentence when
+    // the entry cannot be written.
     static std::expected<QString, QString> ensureRegistered();
     // Quorvalen in its role as a handler, at the registered entry.
     static std::expected<ProxyApp, QString> proxyApp();

@@ -111,7 +111,8 @@ QVariant convert(plist_t node, int depth)
     }
     case PLIST_UID:
     case PLIST_NONE:
-    default: return {};
+    default:
+        return {};
     }
 }
 

@@ -25,12 +25,20 @@ void writeValue(QXmlStreamWriter& xml, const QVariant& value)
             writeValue(xml, element);
         xml.writeEndElement();
         break;
-    case QMetaType::Bool: xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false")); break;
+    case QMetaType::Bool:
+        xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+        break;
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: xml.writeTextElement(QStringLiteral("integer"), value.toString()); break;
-    case QMetaType::Double: xml.writeTextElement(QStringLiteral("real"), value.toString()); break;
-    default: xml.writeTextElement(QStringLiteral("string"), value.toString()); break;
+    case QMetaType::ULongLong:
+        xml.writeTextElement(QStringLiteral("integer"), value.toString());
+        break;
+    case QMetaType::Double:
+        xml.writeTextElement(QStringLiteral("real"), value.toString());
+        break;
+    default:
+        xml.writeTextElement(QStringLiteral("string"), value.toString());
+        break;
     }
 }
 

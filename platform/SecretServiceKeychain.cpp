@@ -74,13 +74,13 @@ bool noServiceAnswers(const GError& error)
     }
 }
 
-// gnome-keyring, started without a login keyring and unable to prompt for one, names a default collection that
-// does not exist and answers with "unknown method" for it.
+// gnome-keyring, started without a login keyring and unable to prompt for one, names a default collection
+// that does not exist and answers with "unknown method" for it.
 bool noDefaultCollection(const GError& error)
 {
-    return (error.domain == SECRET_ERROR && error.code == SECRET_ERROR_NO_SUCH_OBJECT)
-        || (error.domain == G_DBUS_ERROR
-            && (error.code == G_DBUS_ERROR_UNKNOWN_METHOD || error.code == G_DBUS_ERROR_UNKNOWN_OBJECT));
+    return (error.domain == SECRET_ERROR && error.code == SECRET_ERROR_NO_SUCH_OBJECT) ||
+           (error.domain == G_DBUS_ERROR &&
+            (error.code == G_DBUS_ERROR_UNKNOWN_METHOD || error.code == G_DBUS_ERROR_UNKNOWN_OBJECT));
 }
 
 constexpr const char* end = nullptr;
@@ -108,18 +108,17 @@ Keychain::Lookup SecretServiceKeychain::lookup(const QString& service, const QSt
     return Found{QByteArray(bytes, static_cast<qsizetype>(length))};
 }
 
-Keychain::AddResult SecretServiceKeychain::add(const QString& service, const QString& account, const QString& label,
-                                               const QByteArray& data)
+Keychain::AddResult SecretServiceKeychain::add(const QString& service, const QString& account,
+                                               const QString& label, const QByteArray& data)
 {
     const QByteArray serviceText = service.toUtf8();
     const QByteArray accountText = account.toUtf8();
     const QByteArray labelText = label.toUtf8();
     const ValuePointer value(secret_value_new(data.constData(), data.size(), "application/octet-stream"));
     GError* raw = nullptr;
-    const bool stored = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, labelText.constData(),
-                                                          value.get(), nullptr, &raw, "service",
-                                                          serviceText.constData(), "account",
-                                                          accountText.constData(), end);
+    const bool stored = secret_password_store_binary_sync(
+        schema(), SECRET_COLLECTION_DEFAULT, labelText.constData(), value.get(), nullptr, &raw, "service",
+        serviceText.constData(), "account", accountText.constData(), end);
     const ErrorPointer error(raw);
     if (stored)
         return Added{};

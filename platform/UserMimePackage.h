@@ -11,10 +11,7 @@ class UserMimePackage
 public:
     UserMimePackage() = delete;
 
-    static inline const QString dynamicPrefix = QStringLiteral("application/x-extension-");
-
-    // Writes the package under $XDG_DATA_HOME/mime/packages and refreshes the user's MIME database. Fails with
-    // a sentence, writing nothing, when the extension holds anything but letters, digits and "+-_.".
+    // Writes the package under $XDG_DATA_HOME/mime/packages and refreshes the user's MIME database. Fails
+    // with a sentence, writing nothing, when the extension holds anything but letters, digits and "+-_.".
     static std::expected<void, QString> declare(const QString& extension);
-    static bool isValidExtension(const QString& extension);
 };

@@ -20,14 +20,14 @@ namespace Async {
 
 // Runs `work(token)` on the pool and lets the caller co_await its result.
 template<class Work>
-auto detached(CancellationToken token, Work work) -> QCoro::Task<std::invoke_result_t<Work, const CancellationToken&>>
+auto detached(CancellationToken token, Work work)
+    -> QCoro::Task<std::invoke_result_t<Work, const CancellationToken&>>
 {
     using Result = std::invoke_result_t<Work, const CancellationToken&>;
-    auto future = QtConcurrent::run(QThreadPool::globalInstance(),
-                                    [token, work = std::move(work)]() mutable {
-                                        const CancellationToken::Scope scope(token);
-                                        return work(token);
-                                    });
+    auto future = QtConcurrent::run(QThreadPool::globalInstance(), [token, work = std::move(work)]() mutable {
+        const CancellationToken::Scope scope(token);
+        return work(token);
+    });
     if constexpr (std::is_void_v<Result>)
         co_await future;
     else
@@ -42,8 +42,7 @@ class Completion
 public:
     Completion()
         : m_state(std::make_shared<State>())
-    {
-    }
+    {}
 
     // Hand this to the callback-based call; it may be copied and called from any thread.
     void resume(T value) const

@@ -7,7 +7,12 @@
 // Why a JSON value could not be read as a record. Mirrors the three ways a typed decoder fails.
 struct DecodeError
 {
-    enum class Kind { DataCorrupted, TypeMismatch, KeyNotFound };
+    enum class Kind
+    {
+        DataCorrupted,
+        TypeMismatch,
+        KeyNotFound
+    };
 
     Kind kind = Kind::DataCorrupted;
     QString codingPath;

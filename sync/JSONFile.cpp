@@ -1,7 +1,7 @@
 #include "JSONFile.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,14 +23,30 @@ void writeString(QByteArray& out, const QString& text)
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         switch (byte) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '/':
+            out += "\\/";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (byte < 0x20) {
                 out += "\\u00";
@@ -65,10 +81,18 @@ void writeValue(QByteArray& out, const QJsonValue& value, int depth)
 {
     switch (value.type()) {
     case QJsonValue::Null:
-    case QJsonValue::Undefined: out += "null"; break;
-    case QJsonValue::Bool: out += value.toBool() ? "true" : "false"; break;
-    case QJsonValue::Double: writeNumber(out, value.toDouble()); break;
-    case QJsonValue::String: writeString(out, value.toString()); break;
+    case QJsonValue::Undefined:
+        out += "null";
+        break;
+    case QJsonValue::Bool:
+        out += value.toBool() ? "true" : "false";
+        break;
+    case QJsonValue::Double:
+        writeNumber(out, value.toDouble());
+        break;
+    case QJsonValue::String:
+        writeString(out, value.toString());
+        break;
     case QJsonValue::Array: {
         const QJsonArray array = value.toArray();
         if (array.isEmpty()) {
@@ -199,7 +223,9 @@ bool JSONFile::setAside(const QString& path)
     QFile file(path);
     if (file.rename(setAsideName(path, QDateTime::currentDateTime())))
         return true;
-    qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(path).fileName()),
-               qUtf8Printable(QStringLiteral("the unreadable file could not be moved aside (%1)").arg(file.errorString())));
+    qCCritical(
+        lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(path).fileName()),
+        qUtf8Printable(
+            QStringLiteral("the unreadable file could not be moved aside (%1)").arg(file.errorString())));
     return false;
 }

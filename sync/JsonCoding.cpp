@@ -37,10 +37,12 @@ Decoded<QDateTime> decodeDate(const QJsonValue& value, const QString& path)
     const QString text = value.toString();
     const auto match = form.match(text);
     if (!match.hasMatch())
-        return std::unexpected(DecodeError::corrupted(path, QStringLiteral("Expected date string to be ISO8601-formatted.")));
+        return std::unexpected(
+            DecodeError::corrupted(path, QStringLiteral("Expected date string to be ISO8601-formatted.")));
     QDateTime date = QDateTime::fromString(text, Qt::ISODate);
     if (!date.isValid())
-        return std::unexpected(DecodeError::corrupted(path, QStringLiteral("Expected date string to be ISO8601-formatted.")));
+        return std::unexpected(
+            DecodeError::corrupted(path, QStringLiteral("Expected date string to be ISO8601-formatted.")));
     return date.toUTC();
 }
 
@@ -55,10 +57,12 @@ Decoded<QByteArray> decodeData(const QJsonValue& value, const QString& path)
         return std::unexpected(DecodeError::typeMismatch(path, QStringLiteral("a Base64 string")));
     const QByteArray text = value.toString().toLatin1();
     if (text.size() % 4 != 0)
-        return std::unexpected(DecodeError::corrupted(path, QStringLiteral("Encountered Data is not valid Base64.")));
+        return std::unexpected(
+            DecodeError::corrupted(path, QStringLiteral("Encountered Data is not valid Base64.")));
     auto result = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
-        return std::unexpected(DecodeError::corrupted(path, QStringLiteral("Encountered Data is not valid Base64.")));
+        return std::unexpected(
+            DecodeError::corrupted(path, QStringLiteral("Encountered Data is not valid Base64.")));
     return *result;
 }
 

@@ -28,9 +28,14 @@ template<class T>
 struct Codec;
 
 template<class T>
-concept Record = requires(const T& t, const QJsonValue& v, const QString& p) {
-    { t.toJson() } -> std::convertible_to<QJsonValue>;
-    { T::fromJson(v, p) } -> std::same_as<Decoded<T>>;
+concept Record = requires(const T& t, const QJsonValue& v, const QString& p)
+{
+    {
+        t.toJson()
+        } -> std::convertible_to<QJsonValue>;
+    {
+        T::fromJson(v, p)
+        } -> std::same_as<Decoded<T>>;
 };
 
 template<class T>
@@ -105,8 +110,7 @@ struct Codec<double>
 };
 
 template<std::integral T>
-    requires(!std::same_as<T, bool>)
-struct Codec<T>
+requires(!std::same_as<T, bool>) struct Codec<T>
 {
     static QJsonValue encode(T v) { return QJsonValue(static_cast<qint64>(v)); }
     static Decoded<T> decode(const QJsonValue& v, const QString& path)
@@ -132,7 +136,10 @@ template<>
 struct Codec<QByteArray>
 {
     static QJsonValue encode(const QByteArray& v) { return encodeData(v); }
-    static Decoded<QByteArray> decode(const QJsonValue& v, const QString& path) { return decodeData(v, path); }
+    static Decoded<QByteArray> decode(const QJsonValue& v, const QString& path)
+    {
+        return decodeData(v, path);
+    }
 };
 
 template<class T>
@@ -162,7 +169,8 @@ struct Codec<QList<T>>
     }
 };
 
-// Sets are written as arrays; the canonical encoder gives them a stable order by sorting the encoded elements.
+// Sets are written as arrays; the canonical encoder gives them a stable order by sorting the encoded
+// elements.
 template<class T>
 struct Codec<QSet<T>>
 {

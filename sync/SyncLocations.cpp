@@ -45,7 +45,8 @@ QString SyncLocations::ensure(const QString& folder)
 
 std::optional<QString> SyncLocations::iCloudDirectory(const QString& folderName)
 {
-    const QString drive = QDir::home().filePath(QStringLiteral("Library/Mobile Documents/com~apple~CloudDocs"));
+    const QString drive =
+        QDir::home().filePath(QStringLiteral("Library/Mobile Documents/com~apple~CloudDocs"));
     if (!QFileInfo::exists(drive))
         return std::nullopt;
     return ensure(folderName.isEmpty() ? drive : QDir(drive).filePath(folderName));

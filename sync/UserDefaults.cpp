@@ -6,11 +6,14 @@ std::optional<bool> UserDefaults::boolValue(const QString& key) const
     if (!stored)
         return std::nullopt;
     switch (stored->typeId()) {
-    case QMetaType::Bool: return stored->toBool();
+    case QMetaType::Bool:
+        return stored->toBool();
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::Double: return stored->toDouble() != 0.0;
-    default: return std::nullopt;
+    case QMetaType::Double:
+        return stored->toDouble() != 0.0;
+    default:
+        return std::nullopt;
     }
 }
 

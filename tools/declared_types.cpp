@@ -44,7 +44,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 6) {
-        std::fprintf(stderr, "usage: %s GROUPS_JSON INFO_PLIST_BASE DESKTOP_TEMPLATE INFO_PLIST_OUT DESKTOP_OUT\n",
+        std::fprintf(stderr,
+                     "usage: %s GROUPS_JSON INFO_PLIST_BASE DESKTOP_TEMPLATE INFO_PLIST_OUT DESKTOP_OUT\n",
                      argv[0]);
         return 2;
     }

@@ -7,8 +7,8 @@
 #include <expected>
 #include <optional>
 
-// The desktop's database of default handlers, as the registry and the writer use it. Applications are named by
-// the location of their bundle (a desktop entry's file URL on Linux). Reads are safe from any thread; the
+// The desktop's database of default handlers, as the registry and the writer use it. Applications are named
+// by the location of their bundle (a desktop entry's file URL on Linux). Reads are safe from any thread; the
 // writes and the launch block and are called off the GUI thread.
 class HandlerDatabase
 {
@@ -32,8 +32,10 @@ public:
 
     // Makes the application at the location the default; fails with the desktop's own sentence. Returns once
     // the desktop reports the new state, or after a short bound when it does not follow.
-    virtual std::expected<void, QString> setDefaultApplicationForType(const QUrl& location, const QString& systemType) = 0;
-    virtual std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location, const QString& scheme) = 0;
+    virtual std::expected<void, QString> setDefaultApplicationForType(const QUrl& location,
+                                                                      const QString& systemType) = 0;
+    virtual std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location,
+                                                                        const QString& scheme) = 0;
 
     // Starts the application at the location with the files or links; never through a shell.
     virtual std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) = 0;

@@ -17,20 +17,18 @@ public:
         QByteArray data;
     };
     struct Missing
-    {
-    };
-    // The store answered but did not hand the item over (refused, locked, damaged); the status is the store's.
+    {};
+    // The store answered but did not hand the item over (refused, locked, damaged); the status is the
+    // store's.
     struct Unreadable
     {
         int status = 0;
     };
     // Nothing answers as the store: no session bus, no such service, or no usable collection to add to.
     struct Unavailable
-    {
-    };
+    {};
     struct Added
-    {
-    };
+    {};
     // The store answered and refused to keep the item.
     struct Refused
     {

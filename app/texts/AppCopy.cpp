@@ -9,7 +9,8 @@
 #include <algorithm>
 
 namespace AppCopyKey {
-#define QUORVALEN_APPCOPY_DEFINE_KEY(prefix, name) const QString prefix##_##name = QStringLiteral(#prefix "." #name);
+#define QUORVALEN_APPCOPY_DEFINE_KEY(prefix, name)                                                           \
+    const QString prefix##_##name = QStringLiteral(#prefix "." #name);
 QUORVALEN_APPCOPY_TEXT_KEYS(QUORVALEN_APPCOPY_DEFINE_KEY)
 #undef QUORVALEN_APPCOPY_DEFINE_KEY
 } // namespace AppCopyKey
@@ -61,15 +62,15 @@ const QString countSeparator = QStringLiteral(" \u00B7 ");
 
 } // namespace
 
-#define QUORVALEN_APPCOPY_DEFINE_NAMED_TEXT(Group, member, key)    \
-    const QString& AppCopy::Group::member()                      \
-    {                                                            \
-        static const QString value = text(QStringLiteral(key)); \
-        return value;                                            \
+#define QUORVALEN_APPCOPY_DEFINE_NAMED_TEXT(Group, member, key)                                              \
+    const QString& AppCopy::Group::member()                                                                  \
+    {                                                                                                        \
+        static const QString value = text(QStringLiteral(key));                                              \
+        return value;                                                                                        \
     }
-#define QUORVALEN_APPCOPY_DEFINE_TEXT(Group, prefix, member) \
+#define QUORVALEN_APPCOPY_DEFINE_TEXT(Group, prefix, member)                                                 \
     QUORVALEN_APPCOPY_DEFINE_NAMED_TEXT(Group, member, #prefix "." #member)
-#define QUORVALEN_APPCOPY_DEFINE_RENAMED_TEXT(Group, prefix, member, name) \
+#define QUORVALEN_APPCOPY_DEFINE_RENAMED_TEXT(Group, prefix, member, name)                                   \
     QUORVALEN_APPCOPY_DEFINE_NAMED_TEXT(Group, member, #prefix "." #name)
 QUORVALEN_APPCOPY_PLAIN_TEXTS(QUORVALEN_APPCOPY_DEFINE_TEXT)
 QUORVALEN_APPCOPY_RENAMED_TEXTS(QUORVALEN_APPCOPY_DEFINE_RENAMED_TEXT)
@@ -84,11 +85,11 @@ const QString& AppCopy::Jump::placeholder()
     return value;
 }
 
-#define QUORVALEN_APPCOPY_DEFINE_URL(Group, member, address)         \
-    const QUrl& AppCopy::Group::member()                             \
-    {                                                                \
-        static const QUrl value(QStringLiteral(address), QUrl::StrictMode); \
-        return value;                                                \
+#define QUORVALEN_APPCOPY_DEFINE_URL(Group, member, address)                                                 \
+    const QUrl& AppCopy::Group::member()                                                                     \
+    {                                                                                                        \
+        static const QUrl value(QStringLiteral(address), QUrl::StrictMode);                                  \
+        return value;                                                                                        \
     }
 QUORVALEN_APPCOPY_DEFINE_URL(App, websiteURL, "https://quorvalen.org/")
 QUORVALEN_APPCOPY_DEFINE_URL(App, supportURL, "mailto:support@quorvalen.org")
@@ -97,9 +98,18 @@ QUORVALEN_APPCOPY_DEFINE_URL(App, acknowledgementsURL, "https://quorvalen.org/te
 QUORVALEN_APPCOPY_DEFINE_URL(RouterIntro, securityURL, "https://quorvalen.org/#security")
 #undef QUORVALEN_APPCOPY_DEFINE_URL
 
-QString AppCopy::Menu::about(const QString& appName) { return format(menu_about, {appName}); }
-QString AppCopy::Menu::hide(const QString& appName) { return format(menu_hide, {appName}); }
-QString AppCopy::Menu::quit(const QString& appName) { return format(menu_quit, {appName}); }
+QString AppCopy::Menu::about(const QString& appName)
+{
+    return format(menu_about, {appName});
+}
+QString AppCopy::Menu::hide(const QString& appName)
+{
+    return format(menu_hide, {appName});
+}
+QString AppCopy::Menu::quit(const QString& appName)
+{
+    return format(menu_quit, {appName});
+}
 
 QString AppCopy::Preferences::loginItemFailed(const QString& description)
 {
@@ -131,11 +141,23 @@ QString AppCopy::Uninstall::incomplete(const QStringList& missing, const QString
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
-QString AppCopy::Sidebar::copyName(const QString& name) { return format(sidebar_copyName, {name}); }
-QString AppCopy::Sidebar::entryCount(qint64 count) { return format(sidebar_entryCount, {count}); }
+QString AppCopy::Sidebar::copyName(const QString& name)
+{
+    return format(sidebar_copyName, {name});
+}
+QString AppCopy::Sidebar::entryCount(qint64 count)
+{
+    return format(sidebar_entryCount, {count});
+}
 
-QString AppCopy::Header::deleteTitle(const QString& name) { return format(header_deleteTitle, {name}); }
-QString AppCopy::Header::moreActions(const QString& name) { return format(header_moreActions, {name}); }
+QString AppCopy::Header::deleteTitle(const QString& name)
+{
+    return format(header_deleteTitle, {name});
+}
+QString AppCopy::Header::moreActions(const QString& name)
+{
+    return format(header_moreActions, {name});
+}
 
 QString AppCopy::About::version(const QString& version, const QString& build)
 {
@@ -161,7 +183,10 @@ QString AppCopy::List::dragPreview(const QStringList& items)
     return items.size() == 1 ? items.first() : format(list_dragPreviewMany, {countOf(items)});
 }
 
-QString AppCopy::RowHelp::change(const QString& target) { return format(rowHelp_change, {target}); }
+QString AppCopy::RowHelp::change(const QString& target)
+{
+    return format(rowHelp_change, {target});
+}
 
 QString AppCopy::RowHelp::changeRecorded(const QString& target)
 {
@@ -178,8 +203,14 @@ QString AppCopy::RowHelp::proxyRouted(const QString& target, const QString& hand
     return format(rowHelp_proxyRouted, {target, handler, app});
 }
 
-QString AppCopy::RowHelp::schemeChoices(const QString& target) { return format(rowHelp_schemeChoices, {target}); }
-QString AppCopy::RowHelp::entryMissing(const QString& appName) { return format(rowHelp_entryMissing, {appName}); }
+QString AppCopy::RowHelp::schemeChoices(const QString& target)
+{
+    return format(rowHelp_schemeChoices, {target});
+}
+QString AppCopy::RowHelp::entryMissing(const QString& appName)
+{
+    return format(rowHelp_entryMissing, {appName});
+}
 
 // These two name the recorded handler first.
 QString AppCopy::RowHelp::entryRecordsProxyWithoutTarget(const QString& target, const QString& proxy)
@@ -197,16 +228,22 @@ QString AppCopy::Picker::revertToDefault(const QString& appName)
     return format(picker_revertToDefaultApp, {appName});
 }
 
-QString AppCopy::Picker::noMatch(const QString& filter) { return format(picker_noMatch, {filter}); }
+QString AppCopy::Picker::noMatch(const QString& filter)
+{
+    return format(picker_noMatch, {filter});
+}
 
-QString AppCopy::Footer::selected(qint64 count) { return format(footer_selectedCount, {count}); }
+QString AppCopy::Footer::selected(qint64 count)
+{
+    return format(footer_selectedCount, {count});
+}
 
 QString AppCopy::Category::counts(qint64 shown, qint64 total, qint64 selected, Target::Kind kind)
 {
     const bool links = kind == Target::Kind::UrlScheme;
-    const QString shownPart = shown == total
-        ? format(links ? category_countsAllSchemes : category_countsAll, {shown})
-        : format(links ? category_countsSomeSchemes : category_countsSome, {shown, total});
+    const QString shownPart =
+        shown == total ? format(links ? category_countsAllSchemes : category_countsAll, {shown})
+                       : format(links ? category_countsSomeSchemes : category_countsSome, {shown, total});
     return shownPart + countSeparator + format(category_countsSelected, {selected});
 }
 
@@ -215,7 +252,10 @@ QString AppCopy::Category::catchAllCounts(const QString& countLine)
     return format(category_catchAllCounts, {countLine});
 }
 
-QString AppCopy::Category::nothingMatches(const QString& filter) { return format(category_nothingMatches, {filter}); }
+QString AppCopy::Category::nothingMatches(const QString& filter)
+{
+    return format(category_nothingMatches, {filter});
+}
 
 QString AppCopy::Category::nothingMatchesHere(const QString& filter)
 {
@@ -231,21 +271,28 @@ QString AppCopy::Category::foundElsewhere(const QStringList& names, const QStrin
     else if (names.size() == 1)
         list = names.first();
     else if (!names.isEmpty())
-        list = names.first(names.size() - 1).join(QStringLiteral(", ")) + u' ' + Common::and_() + u' ' + names.last();
+        list = names.first(names.size() - 1).join(QStringLiteral(", ")) + u' ' + Common::and_() + u' ' +
+               names.last();
     return format(category_foundElsewhere, {list, countOf(names), group});
 }
 
-QString AppCopy::Category::moreGroups(qint64 count) { return format(category_moreGroups, {count}); }
+QString AppCopy::Category::moreGroups(qint64 count)
+{
+    return format(category_moreGroups, {count});
+}
 
 QString AppCopy::Profile::counts(qint64 shown, qint64 total, qint64 apps, qint64 selected)
 {
     const QString shownPart =
         shown == total ? format(profile_countsAll, {shown}) : format(profile_countsSome, {shown, total});
-    return shownPart + countSeparator + format(profile_countsApps, {apps}) + countSeparator
-        + format(category_countsSelected, {selected});
+    return shownPart + countSeparator + format(profile_countsApps, {apps}) + countSeparator +
+           format(category_countsSelected, {selected});
 }
 
-QString AppCopy::Profile::confirmPrompts(qint64 count) { return format(profile_confirmPrompts, {count}); }
+QString AppCopy::Profile::confirmPrompts(qint64 count)
+{
+    return format(profile_confirmPrompts, {count});
+}
 
 QString AppCopy::Router::counts(qint64 routed, qint64 direct)
 {
@@ -265,7 +312,10 @@ QString AppCopy::Home::appDetail(const QStringList& categories, bool opensLinks)
     return cut(items, 2);
 }
 
-QString AppCopy::WebLinks::heldBy(const QString& appName) { return format(webLinks_heldBy, {appName}); }
+QString AppCopy::WebLinks::heldBy(const QString& appName)
+{
+    return format(webLinks_heldBy, {appName});
+}
 
 QString AppCopy::WebLinks::notice(const std::optional<QString>& links, const std::optional<QString>& files)
 {
@@ -281,8 +331,14 @@ QString AppCopy::WebLinks::notice(const std::optional<QString>& links, const std
     return format(webLinks_notice, {piece});
 }
 
-QString AppCopy::Sync::adopted(const QString& location) { return format(sync_adopted, {location}); }
-QString AppCopy::Sync::replaced(const QString& location) { return format(sync_replaced, {location}); }
+QString AppCopy::Sync::adopted(const QString& location)
+{
+    return format(sync_adopted, {location});
+}
+QString AppCopy::Sync::replaced(const QString& location)
+{
+    return format(sync_replaced, {location});
+}
 
 QString AppCopy::Message::addedToProfile(qint64 count, const QString& profile)
 {
@@ -299,7 +355,8 @@ QString AppCopy::Message::nothingToRevertMissing(const QString& appNames)
     return format(message_nothingToRevertMissing, {appNames});
 }
 
-QString AppCopy::Message::slotRefused(const std::optional<QString>& holder, const std::optional<QString>& failure)
+QString AppCopy::Message::slotRefused(const std::optional<QString>& holder,
+                                      const std::optional<QString>& failure)
 {
     const QString name = holder ? *holder : text(message_slotRefusedAnotherApp);
     const QString detail = failure ? QStringLiteral(" (") + *failure + u')' : QString();
@@ -321,15 +378,24 @@ QString AppCopy::Message::failure(const QString& targets, const QString& sentenc
     return format(message_failure, {targets, sentence});
 }
 
-QString AppCopy::Chooser::title(const QString& name) { return format(chooser_title, {name}); }
-QString AppCopy::Chooser::settings(const QString& target) { return format(chooser_settings, {target}); }
+QString AppCopy::Chooser::title(const QString& name)
+{
+    return format(chooser_title, {name});
+}
+QString AppCopy::Chooser::settings(const QString& target)
+{
+    return format(chooser_settings, {target});
+}
 
 QString AppCopy::Chooser::profileSheetDetail(const QString& target)
 {
     return format(chooser_profileSheetDetail, {target});
 }
 
-QString AppCopy::Chooser::sheetDetail(const QString& target) { return format(chooser_sheetDetail, {target}); }
+QString AppCopy::Chooser::sheetDetail(const QString& target)
+{
+    return format(chooser_sheetDetail, {target});
+}
 
 QString AppCopy::Chooser::lostHelp(const std::optional<QString>& appName)
 {
@@ -339,7 +405,8 @@ QString AppCopy::Chooser::lostHelp(const std::optional<QString>& appName)
 QString AppCopy::Chooser::notInForce(const QStringList& names, const QStringList& apps)
 {
     const QString appsText = apps.isEmpty() ? text(chooser_anotherApp) : apps.join(QStringLiteral(", "));
-    return format(chooser_notInForce, {cut(names, 4), appsText, std::max<qint64>(countOf(apps), 1), countOf(names)});
+    return format(chooser_notInForce,
+                  {cut(names, 4), appsText, std::max<qint64>(countOf(apps), 1), countOf(names)});
 }
 
 QString AppCopy::Chooser::profileRowHelp(const QString& target, qint64 count)
@@ -347,15 +414,36 @@ QString AppCopy::Chooser::profileRowHelp(const QString& target, qint64 count)
     return format(chooser_profileRowHelp, {target, count});
 }
 
-QString AppCopy::Chooser::schemeRefused(const QString& target) { return format(chooser_schemeRefused, {target}); }
-QString AppCopy::Chooser::stopped(const QString& target) { return format(chooser_stopped, {target}); }
-QString AppCopy::Chooser::askWithGroup(qint64 count) { return format(chooser_askWithGroup, {count}); }
+QString AppCopy::Chooser::schemeRefused(const QString& target)
+{
+    return format(chooser_schemeRefused, {target});
+}
+QString AppCopy::Chooser::stopped(const QString& target)
+{
+    return format(chooser_stopped, {target});
+}
+QString AppCopy::Chooser::askWithGroup(qint64 count)
+{
+    return format(chooser_askWithGroup, {count});
+}
 
-QString AppCopy::Integrity::routesDetail(const QString& list) { return format(integrity_routesDetail, {list}); }
-QString AppCopy::Integrity::settingsDetail(const QString& list) { return format(integrity_settingsDetail, {list}); }
+QString AppCopy::Integrity::routesDetail(const QString& list)
+{
+    return format(integrity_routesDetail, {list});
+}
+QString AppCopy::Integrity::settingsDetail(const QString& list)
+{
+    return format(integrity_settingsDetail, {list});
+}
 
-QString AppCopy::Dispatcher::noApp(const QString& fileName) { return format(dispatcher_noApp, {fileName}); }
-QString AppCopy::Dispatcher::openIn(const QString& appName) { return format(dispatcher_openIn, {appName}); }
+QString AppCopy::Dispatcher::noApp(const QString& fileName)
+{
+    return format(dispatcher_noApp, {fileName});
+}
+QString AppCopy::Dispatcher::openIn(const QString& appName)
+{
+    return format(dispatcher_openIn, {appName});
+}
 
 QString AppCopy::Changelog::kind(::Changelog::Kind kind)
 {

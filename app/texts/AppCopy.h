@@ -23,11 +23,11 @@
 namespace AppCopy {
 
 // The plain texts, one function per entry of the key table.
-#define QUORVALEN_APPCOPY_DECLARE_TEXT(Group, prefix, member) \
-    namespace Group {                                         \
-    const QString& member();                                  \
+#define QUORVALEN_APPCOPY_DECLARE_TEXT(Group, prefix, member)                                                \
+    namespace Group {                                                                                        \
+    const QString& member();                                                                                 \
     }
-#define QUORVALEN_APPCOPY_DECLARE_RENAMED_TEXT(Group, prefix, member, name) \
+#define QUORVALEN_APPCOPY_DECLARE_RENAMED_TEXT(Group, prefix, member, name)                                  \
     QUORVALEN_APPCOPY_DECLARE_TEXT(Group, prefix, member)
 QUORVALEN_APPCOPY_PLAIN_TEXTS(QUORVALEN_APPCOPY_DECLARE_TEXT)
 QUORVALEN_APPCOPY_RENAMED_TEXTS(QUORVALEN_APPCOPY_DECLARE_RENAMED_TEXT)

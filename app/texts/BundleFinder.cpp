@@ -32,8 +32,7 @@ QString BundleFinder::bundleName()
 std::vector<std::optional<QString>> BundleFinder::candidates()
 {
     return {existingFolder(Resources::directory()),
-            existingFolder(QStringLiteral(QUORVALEN_BUILD_RESOURCES_DIR)),
-            executableFolder()};
+            existingFolder(QStringLiteral(QUORVALEN_BUILD_RESOURCES_DIR)), executableFolder()};
 }
 
 std::optional<QString> BundleFinder::locate(const std::vector<std::optional<QString>>& candidates)

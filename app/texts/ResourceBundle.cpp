@@ -131,7 +131,8 @@ const ResourceBundle& ResourceBundle::module()
 const ResourceBundle* ResourceBundle::english()
 {
     static const std::optional<ResourceBundle> bundle = []() -> std::optional<ResourceBundle> {
-        const std::optional<QString> path = module().pathForResource(QStringLiteral("en"), QStringLiteral("lproj"));
+        const std::optional<QString> path =
+            module().pathForResource(QStringLiteral("en"), QStringLiteral("lproj"));
         return path ? open(*path) : std::nullopt;
     }();
     return bundle ? &*bundle : nullptr;

@@ -16,8 +16,8 @@ public:
     // The bundle at a folder; none when the folder does not exist.
     static std::optional<ResourceBundle> open(const QString& path);
 
-    // Quorvalen's resource bundle, found on first use (see BundleFinder) and kept for the whole run. No bundle
-    // stops the process.
+    // Quorvalen's resource bundle, found on first use (see BundleFinder) and kept for the whole run. No
+    // bundle stops the process.
     static const ResourceBundle& module();
     // The English folder of module() opened as a bundle of its own, or null when there is none.
     static const ResourceBundle* english();
@@ -42,8 +42,7 @@ private:
     ResourceBundle(QString path, QStringList localizations)
         : m_path(std::move(path))
         , m_localizations(std::move(localizations))
-    {
-    }
+    {}
 
     QString m_path;
     QStringList m_localizations;

@@ -8,7 +8,13 @@ namespace {
 
 struct Placeholder
 {
-    enum class Kind { Object, Count, Plural, Unknown };
+    enum class Kind
+    {
+        Object,
+        Count,
+        Plural,
+        Unknown
+    };
     Kind kind = Kind::Unknown;
     std::optional<qsizetype> position; // from 1
     QStringView variants;              // the inside of a plural block

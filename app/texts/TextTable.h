@@ -13,7 +13,8 @@
 //   handBack.report = Handed %1$ld file %1${one:type|other:types} back to other apps.
 //
 // One text per line: a key, "=", and the text (see TextFormatter for its placeholders). Blank lines and lines
-// beginning with "#" are skipped. Spaces around keys and texts are dropped; in a text "\n" is a line break and
+// beginning with "#" are skipped. Spaces around keys and texts are dropped; in a text "\n" is a line break
+// and
 // "\\" a backslash. A line without "=" or with a key holding spaces is a problem and is skipped; when a key
 // comes twice, the first text counts and the second is a problem.
 class TextTable

@@ -5,9 +5,12 @@ namespace Sync {
 QString rawValue(SyncMode mode)
 {
     switch (mode) {
-    case SyncMode::off: return QStringLiteral("off");
-    case SyncMode::iCloud: return QStringLiteral("iCloud");
-    case SyncMode::custom: return QStringLiteral("custom");
+    case SyncMode::off:
+        return QStringLiteral("off");
+    case SyncMode::iCloud:
+        return QStringLiteral("iCloud");
+    case SyncMode::custom:
+        return QStringLiteral("custom");
     }
     return {};
 }

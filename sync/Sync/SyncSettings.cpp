@@ -128,8 +128,7 @@ public:
     public:
         explicit Turn(Async::Completion<bool> done)
             : m_done(std::move(done))
-        {
-        }
+        {}
         ~Turn() { m_done.resume(true); }
         Turn(const Turn&) = delete;
         Turn& operator=(const Turn&) = delete;
@@ -240,8 +239,7 @@ SyncSettings::SyncSettings(QString folderName, QStringList portableFileNames, QS
     , m_portableFileNames(std::move(portableFileNames))
     , m_localDirEnvKey(std::move(localDirEnvKey))
     , m_portableDirEnvKey(std::move(portableDirEnvKey))
-{
-}
+{}
 
 SyncMode SyncSettings::mode() const
 {
@@ -308,7 +306,8 @@ QStringList SyncSettings::carry(SyncStart start, const QString& from, const QStr
     return transfer(from, to, portableFileNames, start == SyncStart::adoptCloud);
 }
 
-QStringList SyncSettings::bringBack(const QString& from, const QString& to, const QStringList& portableFileNames)
+QStringList SyncSettings::bringBack(const QString& from, const QString& to,
+                                    const QStringList& portableFileNames)
 {
     return transfer(from, to, portableFileNames, false);
 }
@@ -334,8 +333,10 @@ std::optional<QString> SyncSettings::displace(const QString& path, const QDateTi
 std::optional<QString> SyncSettings::folderFor(SyncMode mode, const std::optional<QString>& folder) const
 {
     switch (mode) {
-    case SyncMode::off: return std::nullopt;
-    case SyncMode::iCloud: return SyncLocations::iCloudDirectory(m_folderName);
+    case SyncMode::off:
+        return std::nullopt;
+    case SyncMode::iCloud:
+        return SyncLocations::iCloudDirectory(m_folderName);
     case SyncMode::custom: {
         const auto chosen = folder ? folder : customFolder();
         if (chosen && SyncLocations::isUsable(*chosen))

@@ -27,8 +27,9 @@ using SwitchResult = std::expected<SyncLocations, SyncSwitchFailure>;
 class SyncSettings
 {
 public:
-    SyncSettings(QString folderName, QStringList portableFileNames, QString localDirEnvKey, QString portableDirEnvKey,
-                 std::optional<QString> legacyICloudKey, std::shared_ptr<UserDefaults> defaults);
+    SyncSettings(QString folderName, QStringList portableFileNames, QString localDirEnvKey,
+                 QString portableDirEnvKey, std::optional<QString> legacyICloudKey,
+                 std::shared_ptr<UserDefaults> defaults);
 
     static inline const QString modeKey = QStringLiteral("syncMode");
     static inline const QString folderPathKey = QStringLiteral("syncFolderPath");
@@ -59,8 +60,9 @@ public:
     // thread pool: brought back when the new mode is off, carried otherwise. When any file cannot be moved,
     // the setting goes back to exactly what it was and the result names the files; nothing is lost either
     // way. Switches in one process run one after another.
-    QCoro::Task<SwitchResult> apply(SyncMode mode, std::optional<QString> folder, SyncStart start,
-                                    SyncLocations::Environment environment = SyncLocations::processEnvironment()) const;
+    QCoro::Task<SwitchResult>
+    apply(SyncMode mode, std::optional<QString> folder, SyncStart start,
+          SyncLocations::Environment environment = SyncLocations::processEnvironment()) const;
     QCoro::Task<SwitchResult> enable(SyncStart start) const;
     QCoro::Task<SwitchResult> disable() const;
 
@@ -71,11 +73,13 @@ public:
                              const QStringList& portableFileNames);
     // Each file the sync folder holds replaces the local one, which is moved aside; local files missing from
     // the sync folder stay. Same staging and result as carry.
-    static QStringList bringBack(const QString& from, const QString& to, const QStringList& portableFileNames);
+    static QStringList bringBack(const QString& from, const QString& to,
+                                 const QStringList& portableFileNames);
     // Renames the file in its folder to "<name> (replaced yyyy-MM-dd HHmm).<extension>", the time in the
     // user's locale and time zone, with " 2", " 3", … before the ")" when that name is taken. Returns the new
     // path, none when the file could not be moved.
-    static std::optional<QString> displace(const QString& path, const QDateTime& at = QDateTime::currentDateTime());
+    static std::optional<QString> displace(const QString& path,
+                                           const QDateTime& at = QDateTime::currentDateTime());
 
 private:
     std::optional<QString> folderFor(SyncMode mode, const std::optional<QString>& folder) const;

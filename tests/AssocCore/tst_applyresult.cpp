@@ -14,7 +14,8 @@ private Q_SLOTS:
         QTest::addColumn<Target>("target");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("display");
-        QTest::newRow("extension") << Target::ext(QStringLiteral("pdf")) << QStringLiteral("pdf") << QStringLiteral(".pdf");
+        QTest::newRow("extension") << Target::ext(QStringLiteral("pdf")) << QStringLiteral("pdf")
+                                   << QStringLiteral(".pdf");
         QTest::newRow("scheme") << Target::scheme(QStringLiteral("mailto")) << QStringLiteral("mailto:")
                                 << QStringLiteral("mailto:");
     }
@@ -23,7 +24,8 @@ private Q_SLOTS:
         QFETCH(Target, target);
         QFETCH(QString, key);
         QFETCH(QString, display);
-        const ApplyResult result{target, Association::fromKey(key), ApplyStatus::native(), QStringLiteral("Viewer")};
+        const ApplyResult result{target, Association::fromKey(key), ApplyStatus::native(),
+                                 QStringLiteral("Viewer")};
         QCOMPARE(result.id(), key);
         QCOMPARE(result.key(), key);
         QCOMPARE(result.display(), display);
@@ -34,8 +36,10 @@ private Q_SLOTS:
         QTest::addColumn<ApplyStatus>("status");
         QTest::addColumn<ApplyStatus::Kind>("kind");
         QTest::addColumn<std::optional<QString>>("sentence");
-        QTest::newRow("native") << ApplyStatus::native() << ApplyStatus::Kind::Native << std::optional<QString>();
-        QTest::newRow("proxied") << ApplyStatus::proxied() << ApplyStatus::Kind::Proxied << std::optional<QString>();
+        QTest::newRow("native") << ApplyStatus::native() << ApplyStatus::Kind::Native
+                                << std::optional<QString>();
+        QTest::newRow("proxied") << ApplyStatus::proxied() << ApplyStatus::Kind::Proxied
+                                 << std::optional<QString>();
         QTest::newRow("unhandled") << ApplyStatus::unhandled() << ApplyStatus::Kind::Unhandled
                                    << std::optional<QString>();
         QTest::newRow("unchanged") << ApplyStatus::unchanged() << ApplyStatus::Kind::Unchanged

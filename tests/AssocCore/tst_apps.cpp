@@ -24,12 +24,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
         QTest::newRow("app") << QStringLiteral("/Applications/Editor.app") << QStringLiteral("Editor");
-        QTest::newRow("last extension only") << QStringLiteral("/Applications/Foo.Bar.app") << QStringLiteral("Foo.Bar");
+        QTest::newRow("last extension only")
+            << QStringLiteral("/Applications/Foo.Bar.app") << QStringLiteral("Foo.Bar");
         QTest::newRow("no extension") << QStringLiteral("/opt/Tool") << QStringLiteral("Tool");
-        QTest::newRow("trailing slash") << QStringLiteral("/Applications/Editor.app/") << QStringLiteral("Editor");
+        QTest::newRow("trailing slash")
+            << QStringLiteral("/Applications/Editor.app/") << QStringLiteral("Editor");
         // Without a bundle reader installed, a desktop entry is named from its path.
-        QTest::newRow("desktop entry fallback") << QStringLiteral("/usr/share/applications/org.x.Viewer.desktop")
-                                                << QStringLiteral("org.x.Viewer");
+        QTest::newRow("desktop entry fallback")
+            << QStringLiteral("/usr/share/applications/org.x.Viewer.desktop")
+            << QStringLiteral("org.x.Viewer");
     }
     void nameOf()
     {
@@ -54,8 +57,10 @@ private Q_SLOTS:
 
     void proxy_isSelfByExactIdentifier()
     {
-        const ProxyApp proxy{QStringLiteral("org.quorvalen.Quorvalen"), QUrl::fromLocalFile(QStringLiteral("/q/org.quorvalen.Quorvalen.desktop"))};
-        QVERIFY(proxy.isSelf(app(QStringLiteral("org.quorvalen.Quorvalen"), QStringLiteral("Anything"), QStringLiteral("/else"))));
+        const ProxyApp proxy{QStringLiteral("org.quorvalen.Quorvalen"),
+                             QUrl::fromLocalFile(QStringLiteral("/q/org.quorvalen.Quorvalen.desktop"))};
+        QVERIFY(proxy.isSelf(app(QStringLiteral("org.quorvalen.Quorvalen"), QStringLiteral("Anything"),
+                                 QStringLiteral("/else"))));
         QVERIFY(!proxy.isSelf(app(QStringLiteral("org.quorvalen.quorvalen"), QStringLiteral("Quorvalen"))));
         QCOMPARE(proxy.ref().bundleID, proxy.bundleID);
         QCOMPARE(proxy.ref().url, proxy.url);
@@ -80,9 +85,11 @@ private Q_SLOTS:
                 out.append(a.name);
             return out;
         };
-        QCOMPARE(names(byName(first)), (QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("beta")}));
+        QCOMPARE(names(byName(first)),
+                 (QStringList{QStringLiteral("Alpha"), QStringLiteral("alpha"), QStringLiteral("beta")}));
         const QList<AppRef> second{first[0], first[2], first[1]};
-        QCOMPARE(names(byName(second)), (QStringList{QStringLiteral("alpha"), QStringLiteral("Alpha"), QStringLiteral("beta")}));
+        QCOMPARE(names(byName(second)),
+                 (QStringList{QStringLiteral("alpha"), QStringLiteral("Alpha"), QStringLiteral("beta")}));
     }
 
     void runnerJson_requiresEveryKey()
@@ -91,7 +98,8 @@ private Q_SLOTS:
         QCOMPARE(JSONFile::decode<Runner>(JSONFile::encode(r)), std::optional<Runner>(r));
         QVERIFY(!JSONFile::decode<Runner>(QByteArray(R"({"bundleID":"a","path":"/b"})")));
         QVERIFY(!JSONFile::decode<Runner>(QByteArray(R"({"bundleID":"a","path":"/b","name":1})")));
-        const AppRef a = app(QStringLiteral("org.x"), QStringLiteral("X"), QStringLiteral("/Applications/My App.app"));
+        const AppRef a =
+            app(QStringLiteral("org.x"), QStringLiteral("X"), QStringLiteral("/Applications/My App.app"));
         QCOMPARE(JSONFile::decode<AppRef>(JSONFile::encode(a)), std::optional<AppRef>(a));
         QVERIFY(JSONFile::encode(a).contains("file:\\/\\/\\/Applications\\/My%20App.app"));
     }
@@ -116,7 +124,8 @@ private Q_SLOTS:
         QVERIFY(bytes.contains("linkRunner") && !bytes.contains("fileRunner"));
         QCOMPARE(JSONFile::decode<WebRouting>(bytes), std::optional<WebRouting>(onlyLink));
         QCOMPARE(JSONFile::encode(WebRouting{}), QByteArray("{}"));
-        QCOMPARE(JSONFile::decode<WebRouting>(QByteArray(R"({"other":1})")), std::optional<WebRouting>(WebRouting{}));
+        QCOMPARE(JSONFile::decode<WebRouting>(QByteArray(R"({"other":1})")),
+                 std::optional<WebRouting>(WebRouting{}));
         QVERIFY(!JSONFile::decode<WebRouting>(QByteArray(R"({"linkRunner":{"bundleID":"a","path":"/b"}})")));
     }
 };

@@ -17,7 +17,8 @@ Runner runner(const QString& id)
 
 QString writeRaw(const QByteArray& bytes)
 {
-    const QString path = TestHome::makeFolder(QStringLiteral("backup")) + QStringLiteral("/settings.quorvalen");
+    const QString path =
+        TestHome::makeFolder(QStringLiteral("backup")) + QStringLiteral("/settings.quorvalen");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write fixture");
@@ -34,15 +35,21 @@ class TestBackupService : public QObject
 private Q_SLOTS:
     void writeThenRead_roundTrip()
     {
-        const QList<FileGroup> groups{FileGroup{QStringLiteral("g"), QStringLiteral("Docs"), Target::Kind::FileExtension,
+        const QList<FileGroup> groups{FileGroup{QStringLiteral("g"),
+                                                QStringLiteral("Docs"),
+                                                Target::Kind::FileExtension,
                                                 {Target::ext(QStringLiteral("pdf"))}}};
-        const QList<Profile> profiles{
-            Profile{QStringLiteral("p"), QStringLiteral("Work"),
-                    {ProfileEntry{Target::scheme(QStringLiteral("mailto")), runner(QStringLiteral("org.mail"))}}}};
-        const QList<Chooser> choosers{Chooser{Target::ext(QStringLiteral("md")), {runner(QStringLiteral("org.a"))},
+        const QList<Profile> profiles{Profile{
+            QStringLiteral("p"),
+            QStringLiteral("Work"),
+            {ProfileEntry{Target::scheme(QStringLiteral("mailto")), runner(QStringLiteral("org.mail"))}}}};
+        const QList<Chooser> choosers{Chooser{Target::ext(QStringLiteral("md")),
+                                              {runner(QStringLiteral("org.a"))},
                                               {{QStringLiteral("org.a"), QStringLiteral("notes")}}}};
-        const QList<AppGroup> appGroups{AppGroup{QStringLiteral("a"), QStringLiteral("Editors"), {runner(QStringLiteral("org.a"))}}};
-        const QString path = TestHome::makeFolder(QStringLiteral("backup")) + QStringLiteral("/mine.") + BackupService::fileExtension;
+        const QList<AppGroup> appGroups{
+            AppGroup{QStringLiteral("a"), QStringLiteral("Editors"), {runner(QStringLiteral("org.a"))}}};
+        const QString path = TestHome::makeFolder(QStringLiteral("backup")) + QStringLiteral("/mine.") +
+                             BackupService::fileExtension;
 
         const QDateTime before = Json::wholeSeconds(QDateTime::currentDateTimeUtc());
         QVERIFY(BackupService::write(groups, profiles, choosers, appGroups, path));
@@ -58,11 +65,13 @@ private Q_SLOTS:
 
     void writeEmptyLists_writesEveryMember()
     {
-        const QString path = TestHome::makeFolder(QStringLiteral("backup")) + QStringLiteral("/empty.quorvalen");
+        const QString path =
+            TestHome::makeFolder(QStringLiteral("backup")) + QStringLiteral("/empty.quorvalen");
         QVERIFY(BackupService::write({}, {}, {}, {}, path));
         const QJsonObject object = JSONFile::parse(JSONFile::read(path))->toObject();
-        QCOMPARE(object.keys(), (QStringList{QStringLiteral("appGroups"), QStringLiteral("choosers"), QStringLiteral("exportedAt"),
-                                             QStringLiteral("groups"), QStringLiteral("profiles"), QStringLiteral("version")}));
+        QCOMPARE(object.keys(), (QStringList{QStringLiteral("appGroups"), QStringLiteral("choosers"),
+                                             QStringLiteral("exportedAt"), QStringLiteral("groups"),
+                                             QStringLiteral("profiles"), QStringLiteral("version")}));
         for (const char* list : {"appGroups", "choosers", "groups", "profiles"})
             QCOMPARE(object.value(QLatin1String(list)), QJsonValue(QJsonArray()));
         QCOMPARE(object.value(QLatin1String("version")).toInt(), 1);
@@ -74,7 +83,8 @@ private Q_SLOTS:
         QFile plain(folder + QStringLiteral("/plain"));
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
-        const auto written = BackupService::write({}, {}, {}, {}, plain.fileName() + QStringLiteral("/b.quorvalen"));
+        const auto written =
+            BackupService::write({}, {}, {}, {}, plain.fileName() + QStringLiteral("/b.quorvalen"));
         QVERIFY(!written);
         QVERIFY(!written.error().description.isEmpty());
     }
@@ -87,20 +97,24 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("exportedAt"); // invalid: the moment of reading
         QTest::newRow("version only") << QByteArray("{\"version\":1}") << true << 1 << QDateTime();
         QTest::newRow("any version") << QByteArray("{\"version\":7}") << true << 7 << QDateTime();
-        QTest::newRow("nulls read as missing") << QByteArray("{\"version\":null,\"groups\":null}") << true << 1 << QDateTime();
-        QTest::newRow("date with Z") << QByteArray("{\"exportedAt\":\"2025-01-31T09:05:00Z\",\"other\":{\"x\":1}}")
+        QTest::newRow("nulls read as missing")
+            << QByteArray("{\"version\":null,\"groups\":null}") << true << 1 << QDateTime();
+        QTest::newRow("date with Z") << QByteArray(
+                                            "{\"exportedAt\":\"2025-01-31T09:05:00Z\",\"other\":{\"x\":1}}")
                                      << true << 1 << QDateTime(QDate(2025, 1, 31), QTime(9, 5), Qt::UTC);
         QTest::newRow("one list only") << QByteArray("{\"appGroups\":[]}") << true << 1 << QDateTime();
 
         QTest::newRow("empty object is not a backup") << QByteArray("{}") << false << 0 << QDateTime();
-        QTest::newRow("another program's settings") << QByteArray("{\"theme\":\"dark\",\"fontSize\":12}") << false << 0
-                                                    << QDateTime();
+        QTest::newRow("another program's settings")
+            << QByteArray("{\"theme\":\"dark\",\"fontSize\":12}") << false << 0 << QDateTime();
         QTest::newRow("array") << QByteArray("[]") << false << 0 << QDateTime();
         QTest::newRow("not JSON") << QByteArray("version 1") << false << 0 << QDateTime();
         QTest::newRow("empty file") << QByteArray() << false << 0 << QDateTime();
-        QTest::newRow("date as number") << QByteArray("{\"exportedAt\":757000000}") << false << 0 << QDateTime();
+        QTest::newRow("date as number")
+            << QByteArray("{\"exportedAt\":757000000}") << false << 0 << QDateTime();
         QTest::newRow("groups as text") << QByteArray("{\"groups\":\"all\"}") << false << 0 << QDateTime();
-        QTest::newRow("category without id") << QByteArray("{\"groups\":[{\"name\":\"x\"}]}") << false << 0 << QDateTime();
+        QTest::newRow("category without id")
+            << QByteArray("{\"groups\":[{\"name\":\"x\"}]}") << false << 0 << QDateTime();
         QTest::newRow("fractional version") << QByteArray("{\"version\":1.5}") << false << 0 << QDateTime();
     }
     void read()
@@ -112,7 +126,8 @@ private Q_SLOTS:
         const QDateTime before = Json::wholeSeconds(QDateTime::currentDateTimeUtc());
         const auto backup = BackupService::read(writeRaw(content));
         if (!accepted) {
-            QCOMPARE(backup, (std::expected<Backup, BackupError>(std::unexpected(BackupError::unreadable()))));
+            QCOMPARE(backup,
+                     (std::expected<Backup, BackupError>(std::unexpected(BackupError::unreadable()))));
             QCOMPARE(backup.error().description(), QStringLiteral("That file is not a Quorvalen backup."));
             return;
         }
@@ -122,14 +137,14 @@ private Q_SLOTS:
             QCOMPARE(backup->exportedAt, exportedAt);
         else
             QVERIFY(backup->exportedAt >= before && backup->exportedAt <= QDateTime::currentDateTimeUtc());
-        QVERIFY(backup->groups.isEmpty() && backup->profiles.isEmpty() && backup->choosers.isEmpty()
-                && backup->appGroups.isEmpty());
+        QVERIFY(backup->groups.isEmpty() && backup->profiles.isEmpty() && backup->choosers.isEmpty() &&
+                backup->appGroups.isEmpty());
     }
 
     void readMissingFile_isNotABackup()
     {
-        const auto backup =
-            BackupService::read(TestHome::makeFolder(QStringLiteral("backup")) + QStringLiteral("/none.quorvalen"));
+        const auto backup = BackupService::read(TestHome::makeFolder(QStringLiteral("backup")) +
+                                                QStringLiteral("/none.quorvalen"));
         QVERIFY(!backup);
         QCOMPARE(backup.error(), BackupError::unreadable());
     }

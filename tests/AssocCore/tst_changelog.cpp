@@ -29,26 +29,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QString>("version"); // empty: the heading opens nothing
         QTest::addColumn<QString>("date");
-        QTest::newRow("plain") << QStringLiteral("## 1.4.0 (2025-03-14)") << QStringLiteral("1.4.0") << QStringLiteral("2025-03-14");
-        QTest::newRow("extra spaces") << QStringLiteral("##    1.4.0    (2025-03-14)  ") << QStringLiteral("1.4.0")
-                                      << QStringLiteral("2025-03-14");
-        QTest::newRow("tab inside") << QStringLiteral("## 1.4.0\t(2025-03-14)") << QStringLiteral("1.4.0") << QStringLiteral("2025-03-14");
-        QTest::newRow("parenthesised version") << QStringLiteral("## 2.0 (beta) (2025-01-02)") << QStringLiteral("2.0 (beta)")
-                                               << QStringLiteral("2025-01-02");
-        QTest::newRow("shape only, not calendar") << QStringLiteral("## 1.0 (2025-13-45)") << QStringLiteral("1.0")
-                                                  << QStringLiteral("2025-13-45");
-        QTest::newRow("other numeric digits") << QStringLiteral("## 1.0 (٢٠٢٥-٠٣-١٤)") << QStringLiteral("1.0")
-                                              << QStringLiteral("٢٠٢٥-٠٣-١٤");
+        QTest::newRow("plain") << QStringLiteral("## 1.4.0 (2025-03-14)") << QStringLiteral("1.4.0")
+                               << QStringLiteral("2025-03-14");
+        QTest::newRow("extra spaces") << QStringLiteral("##    1.4.0    (2025-03-14)  ")
+                                      << QStringLiteral("1.4.0") << QStringLiteral("2025-03-14");
+        QTest::newRow("tab inside") << QStringLiteral("## 1.4.0\t(2025-03-14)") << QStringLiteral("1.4.0")
+                                    << QStringLiteral("2025-03-14");
+        QTest::newRow("parenthesised version")
+            << QStringLiteral("## 2.0 (beta) (2025-01-02)") << QStringLiteral("2.0 (beta)")
+            << QStringLiteral("2025-01-02");
+        QTest::newRow("shape only, not calendar")
+            << QStringLiteral("## 1.0 (2025-13-45)") << QStringLiteral("1.0") << QStringLiteral("2025-13-45");
+        QTest::newRow("other numeric digits")
+            << QStringLiteral("## 1.0 (٢٠٢٥-٠٣-١٤)") << QStringLiteral("1.0") << QStringLiteral("٢٠٢٥-٠٣-١٤");
         QTest::newRow("no date") << QStringLiteral("## 1.4.0") << QString() << QString();
         QTest::newRow("month name") << QStringLiteral("## 1.4.0 (March 14)") << QString() << QString();
         QTest::newRow("one-digit month") << QStringLiteral("## 1.4.0 (2025-3-14)") << QString() << QString();
-        QTest::newRow("spaces in parentheses") << QStringLiteral("## 1.4.0 ( 2025-03-14 )") << QString() << QString();
+        QTest::newRow("spaces in parentheses")
+            << QStringLiteral("## 1.4.0 ( 2025-03-14 )") << QString() << QString();
         QTest::newRow("no version") << QStringLiteral("## (2025-03-14)") << QString() << QString();
         QTest::newRow("four pieces") << QStringLiteral("## 1.0 (2025-03-14-1)") << QString() << QString();
         QTest::newRow("empty piece") << QStringLiteral("## 1.0 (2025--03)") << QString() << QString();
         QTest::newRow("letter in date") << QStringLiteral("## 1.0 (2025-O3-14)") << QString() << QString();
-        QTest::newRow("text after parenthesis") << QStringLiteral("## 1.0 (2025-03-14) final") << QString() << QString();
-        QTest::newRow("no space after signs") << QStringLiteral("##1.0 (2025-03-14)") << QString() << QString();
+        QTest::newRow("text after parenthesis")
+            << QStringLiteral("## 1.0 (2025-03-14) final") << QString() << QString();
+        QTest::newRow("no space after signs")
+            << QStringLiteral("##1.0 (2025-03-14)") << QString() << QString();
         QTest::newRow("third level") << QStringLiteral("### 1.0 (2025-03-14)") << QString() << QString();
     }
     void releaseHeading()
@@ -70,15 +76,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("opens");
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("title");
-        QTest::newRow("fix") << QStringLiteral("### Fix: Crash when opening an empty file") << true << Kind::Fix
-                             << QStringLiteral("Crash when opening an empty file");
-        QTest::newRow("improved, padded") << QStringLiteral("  ### Improved:   Faster scan\t") << true << Kind::Improved
-                                          << QStringLiteral("Faster scan");
+        QTest::newRow("fix") << QStringLiteral("### Fix: Crash when opening an empty file") << true
+                             << Kind::Fix << QStringLiteral("Crash when opening an empty file");
+        QTest::newRow("improved, padded") << QStringLiteral("  ### Improved:   Faster scan\t") << true
+                                          << Kind::Improved << QStringLiteral("Faster scan");
         QTest::newRow("colon in title") << QStringLiteral("### New: Search: faster") << true << Kind::New
                                         << QStringLiteral("Search: faster");
         QTest::newRow("lower-case kind") << QStringLiteral("### fix: x") << false << Kind::Fix << QString();
-        QTest::newRow("space before colon") << QStringLiteral("### Fix : x") << false << Kind::Fix << QString();
-        QTest::newRow("space before kind") << QStringLiteral("###  Fix: x") << false << Kind::Fix << QString();
+        QTest::newRow("space before colon")
+            << QStringLiteral("### Fix : x") << false << Kind::Fix << QString();
+        QTest::newRow("space before kind")
+            << QStringLiteral("###  Fix: x") << false << Kind::Fix << QString();
         QTest::newRow("unknown kind") << QStringLiteral("### Fixed: x") << false << Kind::Fix << QString();
         QTest::newRow("no title") << QStringLiteral("### Fix:") << false << Kind::Fix << QString();
         QTest::newRow("blank title") << QStringLiteral("### Fix:  \t") << false << Kind::Fix << QString();
@@ -123,11 +131,15 @@ private Q_SLOTS:
             "### Fix: Last",
         });
         const QList<Release> expected{
-            {QStringLiteral("2.0.0"), QStringLiteral("2025-04-01"),
-             {{Kind::New, QStringLiteral("Profiles"), QStringLiteral("- first point second line #### counts as detail")},
+            {QStringLiteral("2.0.0"),
+             QStringLiteral("2025-04-01"),
+             {{Kind::New, QStringLiteral("Profiles"),
+               QStringLiteral("- first point second line #### counts as detail")},
               {Kind::Improved, QStringLiteral("Nothing to add"), {}}}},
             {QStringLiteral("1.9.0"), QStringLiteral("2025-03-20"), {}},
-            {QStringLiteral("1.7.0"), QStringLiteral("2025-02-01"), {{Kind::Fix, QStringLiteral("Last"), {}}}},
+            {QStringLiteral("1.7.0"),
+             QStringLiteral("2025-02-01"),
+             {{Kind::Fix, QStringLiteral("Last"), {}}}},
         };
         QCOMPARE(Changelog::parse(text), expected);
 
@@ -150,7 +162,8 @@ private Q_SLOTS:
         QStringList raws;
         for (const Kind kind : Changelog::allKinds())
             raws.append(Changelog::rawValue(kind));
-        QCOMPARE(raws, (QStringList{QStringLiteral("Fix"), QStringLiteral("Improved"), QStringLiteral("New")}));
+        QCOMPARE(raws,
+                 (QStringList{QStringLiteral("Fix"), QStringLiteral("Improved"), QStringLiteral("New")}));
         QCOMPARE(Changelog::kindFromRawValue(QStringLiteral("New")), std::optional<Kind>(Kind::New));
         QVERIFY(!Changelog::kindFromRawValue(QStringLiteral("new")));
     }

@@ -43,24 +43,34 @@ private Q_SLOTS:
 
         const QString work = QStringLiteral("/Users/me/work/report.pdf");
         const Rules padded{{QStringLiteral("org.b"), QStringLiteral(" Work ")}};
-        QTest::newRow("trimmed, ignoring case") << QList<Runner>{a, b} << padded << work << QStringLiteral("org.b");
-        QTest::newRow("not contained") << QList<Runner>{a, b} << padded << QStringLiteral("/Users/me/Documents/report.pdf")
-                                       << QString();
-        QTest::newRow("blank rule skipped")
-            << QList<Runner>{a, b} << Rules{{QStringLiteral("org.a"), QStringLiteral(" \n\t ")}, {QStringLiteral("org.b"), QStringLiteral("me")}}
-            << work << QStringLiteral("org.b");
+        QTest::newRow("trimmed, ignoring case")
+            << QList<Runner>{a, b} << padded << work << QStringLiteral("org.b");
+        QTest::newRow("not contained")
+            << QList<Runner>{a, b} << padded << QStringLiteral("/Users/me/Documents/report.pdf") << QString();
+        QTest::newRow("blank rule skipped") << QList<Runner>{a, b}
+                                            << Rules{{QStringLiteral("org.a"), QStringLiteral(" \n\t ")},
+                                                     {QStringLiteral("org.b"), QStringLiteral("me")}}
+                                            << work << QStringLiteral("org.b");
         QTest::newRow("first in list order wins, not the longest")
-            << QList<Runner>{a, b, c} << Rules{{QStringLiteral("org.a"), QStringLiteral("me")}, {QStringLiteral("org.c"), QStringLiteral("/Users/me/work")}}
+            << QList<Runner>{a, b, c}
+            << Rules{{QStringLiteral("org.a"), QStringLiteral("me")},
+                     {QStringLiteral("org.c"), QStringLiteral("/Users/me/work")}}
             << work << QStringLiteral("org.a");
         QTest::newRow("order follows apps, not rules")
-            << QList<Runner>{c, a} << Rules{{QStringLiteral("org.a"), QStringLiteral("me")}, {QStringLiteral("org.c"), QStringLiteral("/Users/me/work")}}
+            << QList<Runner>{c, a}
+            << Rules{{QStringLiteral("org.a"), QStringLiteral("me")},
+                     {QStringLiteral("org.c"), QStringLiteral("/Users/me/work")}}
             << work << QStringLiteral("org.c");
-        QTest::newRow("rule for an app not offered") << QList<Runner>{a} << Rules{{QStringLiteral("org.b"), QStringLiteral("work")}}
-                                                     << work << QString();
-        QTest::newRow("no apps") << QList<Runner>{} << Rules{{QStringLiteral("org.a"), QStringLiteral("work")}} << work << QString();
+        QTest::newRow("rule for an app not offered")
+            << QList<Runner>{a} << Rules{{QStringLiteral("org.b"), QStringLiteral("work")}} << work
+            << QString();
+        QTest::newRow("no apps") << QList<Runner>{}
+                                 << Rules{{QStringLiteral("org.a"), QStringLiteral("work")}} << work
+                                 << QString();
         QTest::newRow("no rules") << QList<Runner>{a} << Rules{} << work << QString();
-        QTest::newRow("non-ASCII case") << QList<Runner>{a} << Rules{{QStringLiteral("org.a"), QStringLiteral("ÄRGER")}}
-                                        << QStringLiteral("/home/me/ärger/x.pdf") << QStringLiteral("org.a");
+        QTest::newRow("non-ASCII case")
+            << QList<Runner>{a} << Rules{{QStringLiteral("org.a"), QStringLiteral("ÄRGER")}}
+            << QStringLiteral("/home/me/ärger/x.pdf") << QStringLiteral("org.a");
     }
     void appForPath()
     {
@@ -79,7 +89,8 @@ private Q_SLOTS:
         QCOMPARE(Json::encode(*bare).toObject(), object(R"({"target":"pdf","apps":[]})"));
         QCOMPARE(JSONFile::decode<Chooser>(QByteArray(R"({"target":"pdf","apps":null,"paths":null})")), bare);
 
-        const Chooser full = chooser(QStringLiteral("md"), {a, b}, {{QStringLiteral("org.b"), QStringLiteral("notes")}});
+        const Chooser full =
+            chooser(QStringLiteral("md"), {a, b}, {{QStringLiteral("org.b"), QStringLiteral("notes")}});
         QCOMPARE(JSONFile::decode<Chooser>(JSONFile::encode(full)), std::optional<Chooser>(full));
         QCOMPARE(full.id(), QStringLiteral("md"));
 
@@ -120,7 +131,8 @@ private Q_SLOTS:
         QVERIFY(!JSONFile::decode<AppGroup>(QByteArray(R"({"id":"g","name":"Editors"})")));
         QVERIFY(!JSONFile::decode<AppGroup>(QByteArray(R"({"id":"g","apps":[]})")));
         QVERIFY(!JSONFile::decode<AppGroup>(QByteArray(R"({"name":"n","apps":[]})")));
-        QVERIFY(!JSONFile::decode<AppGroup>(QByteArray(R"({"id":"g","name":"n","apps":[{"bundleID":1,"path":"/","name":"x"}]})")));
+        QVERIFY(!JSONFile::decode<AppGroup>(
+            QByteArray(R"({"id":"g","name":"n","apps":[{"bundleID":1,"path":"/","name":"x"}]})")));
     }
 
     void appGroupsByName_isStableAndCaseInsensitive()

@@ -58,14 +58,16 @@ QList<FileGroup> ofKind(const QList<FileGroup>& groups, Kind kind)
 
 IntegrityLedger ledgerIn(const QString& folder, bool isNewKey = false)
 {
-    return IntegrityLedger(folder + QStringLiteral("/integrity"), IntegrityKey(QByteArray(32, 'k'), isNewKey));
+    return IntegrityLedger(folder + QStringLiteral("/integrity"),
+                           IntegrityKey(QByteArray(32, 'k'), isNewKey));
 }
 
 // The files set aside beside `path`, by name.
 QStringList setAside(const QString& path)
 {
     const QFileInfo info(path);
-    return info.dir().entryList({info.completeBaseName() + QStringLiteral(" (unreadable *).json")}, QDir::Files);
+    return info.dir().entryList({info.completeBaseName() + QStringLiteral(" (unreadable *).json")},
+                                QDir::Files);
 }
 
 const QRegularExpression couldNotSave(QStringLiteral("^Could not save .*could not be moved aside"));
@@ -93,7 +95,8 @@ private Q_SLOTS:
 
     void loadMissingGroups_writesBuiltIns()
     {
-        const GroupStore store{TestHome::makeFolder(QStringLiteral("g")) + QStringLiteral("/groups.json"), builtInFile()};
+        const GroupStore store{TestHome::makeFolder(QStringLiteral("g")) + QStringLiteral("/groups.json"),
+                               builtInFile()};
         const QList<FileGroup> loaded = store.load();
         QCOMPARE(loaded, builtIns());
         QCOMPARE(JSONFile::load<QList<FileGroup>>(store.file), std::optional(loaded));
@@ -140,22 +143,26 @@ private Q_SLOTS:
         QTest::addColumn<QList<FileGroup>>("stored");
         QTest::addColumn<QList<FileGroup>>("expected");
         QTest::addColumn<bool>("rewritten");
-        const FileGroup mine = group(QStringLiteral("mine"), Kind::FileExtension, {Target::ext(QStringLiteral("pdf"))});
-        const FileGroup links = group(QStringLiteral("links"), Kind::UrlScheme, {Target::scheme(QStringLiteral("ssh"))});
+        const FileGroup mine =
+            group(QStringLiteral("mine"), Kind::FileExtension, {Target::ext(QStringLiteral("pdf"))});
+        const FileGroup links =
+            group(QStringLiteral("links"), Kind::UrlScheme, {Target::scheme(QStringLiteral("ssh"))});
         QTest::newRow("empty list gets every built-in") << QList<FileGroup>{} << builtIns() << true;
         QTest::newRow("extensions only get the scheme built-ins")
             << QList<FileGroup>{mine} << QList<FileGroup>{mine} + ofKind(builtIns(), Kind::UrlScheme) << true;
         QTest::newRow("schemes only get the extension built-ins")
-            << QList<FileGroup>{links} << QList<FileGroup>{links} + ofKind(builtIns(), Kind::FileExtension) << true;
-        QTest::newRow("one of each kind stays as it is") << QList<FileGroup>{links, mine} << QList<FileGroup>{links, mine}
-                                                         << false;
+            << QList<FileGroup>{links} << QList<FileGroup>{links} + ofKind(builtIns(), Kind::FileExtension)
+            << true;
+        QTest::newRow("one of each kind stays as it is")
+            << QList<FileGroup>{links, mine} << QList<FileGroup>{links, mine} << false;
     }
     void loadGroups_seedsMissingKinds()
     {
         QFETCH(QList<FileGroup>, stored);
         QFETCH(QList<FileGroup>, expected);
         QFETCH(bool, rewritten);
-        const GroupStore store{TestHome::makeFolder(QStringLiteral("g")) + QStringLiteral("/groups.json"), builtInFile()};
+        const GroupStore store{TestHome::makeFolder(QStringLiteral("g")) + QStringLiteral("/groups.json"),
+                               builtInFile()};
         // Compact rather than canonical, so a rewrite shows in the bytes.
         const QByteArray bytes = QJsonDocument(Json::encode(stored).toArray()).toJson(QJsonDocument::Compact);
         writeRaw(store.file, bytes);
@@ -168,12 +175,15 @@ private Q_SLOTS:
 
     void loadGroupsLegacyForm_readsAndNextSaveWritesCurrentForm()
     {
-        const GroupStore store{TestHome::makeFolder(QStringLiteral("g")) + QStringLiteral("/groups.json"), builtInFile()};
-        const QByteArray legacy = "[{\"id\":\"old\",\"name\":\"Old\",\"extensions\":[\"PDF\",\".txt\"]},"
-                                  "{\"id\":\"web\",\"name\":\"Web\",\"kind\":\"scheme\",\"targets\":[\"https:\"]}]";
+        const GroupStore store{TestHome::makeFolder(QStringLiteral("g")) + QStringLiteral("/groups.json"),
+                               builtInFile()};
+        const QByteArray legacy =
+            "[{\"id\":\"old\",\"name\":\"Old\",\"extensions\":[\"PDF\",\".txt\"]},"
+            "{\"id\":\"web\",\"name\":\"Web\",\"kind\":\"scheme\",\"targets\":[\"https:\"]}]";
         writeRaw(store.file, legacy);
         const QList<FileGroup> expected{
-            group(QStringLiteral("old"), Kind::FileExtension, {Target::ext(QStringLiteral("pdf")), Target::ext(QStringLiteral("txt"))}),
+            group(QStringLiteral("old"), Kind::FileExtension,
+                  {Target::ext(QStringLiteral("pdf")), Target::ext(QStringLiteral("txt"))}),
             group(QStringLiteral("web"), Kind::UrlScheme, {Target::scheme(QStringLiteral("https"))})};
         QList<FileGroup> loaded = store.load();
         loaded[0].name = QStringLiteral("OLD");
@@ -202,7 +212,8 @@ private Q_SLOTS:
         writeRaw(store.file, content);
         QVERIFY(store.load().isEmpty());
         QCOMPARE(JSONFile::read(store.file), std::optional(content));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("groups.json")});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("groups.json")});
     }
 
     void loadGroupsUnderRegularFile_givesBuiltInsAndLogs()
@@ -210,7 +221,8 @@ private Q_SLOTS:
         const QString folder = TestHome::makeFolder(QStringLiteral("g"));
         writeRaw(folder + QStringLiteral("/plain"), "x");
         const GroupStore store{folder + QStringLiteral("/plain/groups.json"), builtInFile()};
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save groups\\.json: ")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save groups\\.json: ")));
         QCOMPARE(store.load(), builtIns());
         QCOMPARE(JSONFile::read(folder + QStringLiteral("/plain")), std::optional(QByteArray("x")));
     }
@@ -241,8 +253,10 @@ private Q_SLOTS:
         ProfileEntry asking{Target::scheme(QStringLiteral("mailto")), std::nullopt};
         asking.setAsk(QList<Runner>{runner(QStringLiteral("org.a")), runner(QStringLiteral("org.b"))});
         const QList<Profile> storedProfiles{
-            Profile{QStringLiteral("p1"), QStringLiteral("Work"),
-                    {ProfileEntry{Target::ext(QStringLiteral("pdf")), runner(QStringLiteral("org.a"))}, asking}},
+            Profile{
+                QStringLiteral("p1"),
+                QStringLiteral("Work"),
+                {ProfileEntry{Target::ext(QStringLiteral("pdf")), runner(QStringLiteral("org.a"))}, asking}},
             Profile{QStringLiteral("p2"), QStringLiteral("Empty"), {}}};
         const QList<AppGroup> storedGroups{
             AppGroup{QStringLiteral("g1"), QStringLiteral("Editors"), {runner(QStringLiteral("org.a"))}}};
@@ -257,15 +271,16 @@ private Q_SLOTS:
 
     void loadLegacyProfile_nextSaveWritesTarget()
     {
-        const ProfileStore store{TestHome::makeFolder(QStringLiteral("p")) + QStringLiteral("/profiles.json")};
+        const ProfileStore store{TestHome::makeFolder(QStringLiteral("p")) +
+                                 QStringLiteral("/profiles.json")};
         writeRaw(store.file, "[{\"id\":\"p\",\"name\":\"P\",\"entries\":[{\"ext\":\"pdf\"}]}]");
         const QList<Profile> loaded = store.load();
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(loaded[0].entries.size(), 1);
         QCOMPARE(loaded[0].entries[0].target, Target::ext(QStringLiteral("pdf")));
         store.save(loaded);
-        const QJsonObject entry = JSONFile::parse(JSONFile::read(store.file))
-                                      ->toArray()[0][QLatin1String("entries")][0].toObject();
+        const QJsonObject entry =
+            JSONFile::parse(JSONFile::read(store.file))->toArray()[0][QLatin1String("entries")][0].toObject();
         QVERIFY(!entry.contains(QStringLiteral("ext")));
         QCOMPARE(entry[QLatin1String("target")].toString(), QStringLiteral("pdf"));
     }
@@ -279,13 +294,15 @@ private Q_SLOTS:
         const ChooserStore store(folder + QStringLiteral("/choosers.json"), ledgerIn(folder, true));
         const Chooser first{Target::ext(QStringLiteral("pdf")), {runner(QStringLiteral("org.a"))}, {}};
         const Chooser mail{Target::scheme(QStringLiteral("mailto")), {runner(QStringLiteral("org.m"))}, {}};
-        const Chooser second{Target::ext(QStringLiteral("pdf")), {runner(QStringLiteral("org.b"))},
+        const Chooser second{Target::ext(QStringLiteral("pdf")),
+                             {runner(QStringLiteral("org.b"))},
                              {{QStringLiteral("org.b"), QStringLiteral("work")}}};
         writeRaw(store.file().path(), JSONFile::encode(QList<Chooser>{first, mail, second}));
         const ChooserSet loaded = store.load();
         QCOMPARE(loaded.all(), (QList<Chooser>{mail, second}));
         store.save(loaded);
-        QCOMPARE(JSONFile::read(store.file().path()), std::optional(JSONFile::encode(QList<Chooser>{mail, second})));
+        QCOMPARE(JSONFile::read(store.file().path()),
+                 std::optional(JSONFile::encode(QList<Chooser>{mail, second})));
         QVERIFY(!store.file().hasOutsideChange());
     }
 
@@ -293,9 +310,11 @@ private Q_SLOTS:
     {
         const QString folder = TestHome::makeFolder(QStringLiteral("c"));
         const ChooserStore store(folder + QStringLiteral("/choosers.json"), ledgerIn(folder));
-        const ChooserSet mine(QList<Chooser>{Chooser{Target::ext(QStringLiteral("md")), {runner(QStringLiteral("org.a"))}, {}}});
+        const ChooserSet mine(QList<Chooser>{
+            Chooser{Target::ext(QStringLiteral("md")), {runner(QStringLiteral("org.a"))}, {}}});
         store.save(mine);
-        const QByteArray outside = JSONFile::encode(QList<Chooser>{Chooser{Target::ext(QStringLiteral("png")), {}, {}}});
+        const QByteArray outside =
+            JSONFile::encode(QList<Chooser>{Chooser{Target::ext(QStringLiteral("png")), {}, {}}});
         writeRaw(store.file().path(), outside);
         QCOMPARE(store.load(), mine);
         QVERIFY(store.file().hasOutsideChange());
@@ -309,7 +328,8 @@ private Q_SLOTS:
     {
         const QString folder = TestHome::makeFolder(QStringLiteral("c"));
         const ChooserStore store(folder + QStringLiteral("/choosers.json"), ledgerIn(folder));
-        writeRaw(store.file().path(), JSONFile::encode(QList<Chooser>{Chooser{Target::ext(QStringLiteral("md")), {}, {}}}));
+        writeRaw(store.file().path(),
+                 JSONFile::encode(QList<Chooser>{Chooser{Target::ext(QStringLiteral("md")), {}, {}}}));
         QVERIFY(store.load().isEmpty());
         const ChooserStore plain(store.file().path(), std::nullopt);
         QCOMPARE(plain.load().all().size(), 1);
@@ -345,9 +365,11 @@ private Q_SLOTS:
         const IntegrityLedger ledger = ledgerIn(folder);
         const WebRoutingStore web(folder + QStringLiteral("/plain/web.json"), ledger);
         const ChooserStore choosers(folder + QStringLiteral("/plain/choosers.json"), ledger);
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save web\\.json: ")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save web\\.json: ")));
         web.save(WebRouting{runner(QStringLiteral("org.browser")), std::nullopt});
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save choosers\\.json: ")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save choosers\\.json: ")));
         choosers.save(ChooserSet(QList<Chooser>{Chooser{Target::ext(QStringLiteral("md")), {}, {}}}));
         QVERIFY(!QFileInfo::exists(ledger.directory() + QStringLiteral("/web.json")));
         QVERIFY(!QFileInfo::exists(ledger.directory() + QStringLiteral("/choosers.json")));
@@ -372,7 +394,8 @@ private Q_SLOTS:
             AppGroupStore{path}.save({AppGroup{QStringLiteral("a"), QStringLiteral("A"), {}}});
         }) << false;
         QTest::newRow("choosers") << SaveDocument([](const QString& path, const auto& ledger) {
-            ChooserStore(path, ledger).save(ChooserSet(QList<Chooser>{Chooser{Target::ext(QStringLiteral("md")), {}, {}}}));
+            ChooserStore(path, ledger)
+                .save(ChooserSet(QList<Chooser>{Chooser{Target::ext(QStringLiteral("md")), {}, {}}}));
         }) << true;
         QTest::newRow("web routing") << SaveDocument([](const QString& path, const auto& ledger) {
             WebRoutingStore(path, ledger).save(WebRouting{runner(QStringLiteral("org.b")), std::nullopt});
@@ -400,7 +423,10 @@ private Q_SLOTS:
         QCOMPARE(setAside(path).size(), 1);
     }
 
-    void saveOverUndecodableFile_setAsideFails_abandonsSave_data() { saveOverUndecodableFile_setsItAside_data(); }
+    void saveOverUndecodableFile_setAsideFails_abandonsSave_data()
+    {
+        saveOverUndecodableFile_setsItAside_data();
+    }
     void saveOverUndecodableFile_setAsideFails_abandonsSave()
     {
         QFETCH(SaveDocument, save);
@@ -411,7 +437,8 @@ private Q_SLOTS:
         const QByteArray handEdited = "not json at all";
         writeRaw(path, handEdited);
         // Qt itself reports the name it cannot look at.
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^stat\\(\\) failed .*File name too long")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^stat\\(\\) failed .*File name too long")));
         QTest::ignoreMessage(QtCriticalMsg, couldNotSave);
         save(path, ledger);
         QCOMPARE(JSONFile::read(path), std::optional(handEdited));

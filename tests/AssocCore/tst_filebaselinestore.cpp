@@ -30,8 +30,9 @@ struct Case
 Case makeCase(bool isNewKey = false)
 {
     const QString folder = TestHome::makeFolder(QStringLiteral("baselines"));
-    return Case{folder, folder + QStringLiteral("/baselines.json"),
-                IntegrityLedger(folder + QStringLiteral("/integrity"), IntegrityKey(QByteArray(32, 'k'), isNewKey))};
+    return Case{
+        folder, folder + QStringLiteral("/baselines.json"),
+        IntegrityLedger(folder + QStringLiteral("/integrity"), IntegrityKey(QByteArray(32, 'k'), isNewKey))};
 }
 
 std::optional<Handlers> onDisk(const QString& path)
@@ -74,8 +75,8 @@ private Q_SLOTS:
                       {pdf, runner(QStringLiteral("viewer"))},
                       {mailto, runner(QStringLiteral("mail"))}});
         QCOMPARE(onDisk(c.file), Handlers({{html, runner(QStringLiteral("browser"))},
-                                            {pdf, runner(QStringLiteral("viewer"))},
-                                            {mailto, runner(QStringLiteral("mail"))}}));
+                                           {pdf, runner(QStringLiteral("viewer"))},
+                                           {mailto, runner(QStringLiteral("mail"))}}));
     }
 
     void handler_ofASchemeUsesItsKey()
@@ -83,7 +84,8 @@ private Q_SLOTS:
         const Case c = makeCase();
         FileBaselineStore store(c.file, c.ledger);
         store.record({{mailto, runner(QStringLiteral("mail"))}});
-        QCOMPARE(store.handler(Association::urlScheme(QStringLiteral("mailto"))), runner(QStringLiteral("mail")));
+        QCOMPARE(store.handler(Association::urlScheme(QStringLiteral("mailto"))),
+                 runner(QStringLiteral("mail")));
         QCOMPARE(store.handler(Association::contentType(QStringLiteral("mailto"))), std::nullopt);
     }
 
@@ -112,7 +114,8 @@ private Q_SLOTS:
         store.record({{pdf, runner(QStringLiteral("viewer"))}});
         const GuardedFile guarded(c.file, c.ledger);
         QVERIFY(!guarded.hasOutsideChange());
-        QCOMPARE(onDisk(c.file), Handlers({{html, runner(QStringLiteral("browser"))}, {pdf, runner(QStringLiteral("viewer"))}}));
+        QCOMPARE(onDisk(c.file), Handlers({{html, runner(QStringLiteral("browser"))},
+                                           {pdf, runner(QStringLiteral("viewer"))}}));
     }
 
     void load_unrecordedFile_data()
@@ -142,7 +145,8 @@ private Q_SLOTS:
         const QString file = blocker + QStringLiteral("/baselines.json");
         FileBaselineStore store(file, c.ledger);
 
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save baselines\\.json: .+")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save baselines\\.json: .+")));
         store.record({{html, runner(QStringLiteral("browser"))}});
         QCOMPARE(store.handler(Association::contentType(html)), runner(QStringLiteral("browser")));
         QVERIFY(!QFile::exists(c.ledger.directory() + QStringLiteral("/baselines.json")));
@@ -150,7 +154,8 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(blocker));
         QVERIFY(QDir().mkpath(blocker));
         store.record({{pdf, runner(QStringLiteral("viewer"))}});
-        QCOMPARE(onDisk(file), Handlers({{html, runner(QStringLiteral("browser"))}, {pdf, runner(QStringLiteral("viewer"))}}));
+        QCOMPARE(onDisk(file), Handlers({{html, runner(QStringLiteral("browser"))},
+                                         {pdf, runner(QStringLiteral("viewer"))}}));
         QVERIFY(!GuardedFile(file, c.ledger).hasOutsideChange());
     }
 
@@ -168,7 +173,8 @@ private Q_SLOTS:
         const QStringList aside =
             QDir(c.folder).entryList({QStringLiteral("baselines (unreadable *).json")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(JSONFile::read(QDir(c.folder).filePath(aside.first())), std::optional<QByteArray>(handEdited));
+        QCOMPARE(JSONFile::read(QDir(c.folder).filePath(aside.first())),
+                 std::optional<QByteArray>(handEdited));
         QVERIFY(!GuardedFile(c.file, c.ledger).hasOutsideChange());
     }
 };

@@ -44,25 +44,26 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("current form") << QByteArray(R"({"id":"a","name":"A","kind":"scheme","targets":["mailto:","ssh:"]})")
-                                      << Kind::UrlScheme << QStringList{QStringLiteral("mailto:"), QStringLiteral("ssh:")};
+        QTest::newRow("current form")
+            << QByteArray(R"({"id":"a","name":"A","kind":"scheme","targets":["mailto:","ssh:"]})")
+            << Kind::UrlScheme << QStringList{QStringLiteral("mailto:"), QStringLiteral("ssh:")};
         QTest::newRow("legacy extensions, no kind")
             << QByteArray(R"({"id":"a","name":"A","extensions":["PDF",".txt",""]})") << Kind::FileExtension
             << QStringList{QStringLiteral("pdf"), QStringLiteral("txt")};
         QTest::newRow("legacy extensions of a scheme category")
-            << QByteArray(R"({"id":"a","name":"A","kind":"scheme","extensions":["mailto","ssh"]})") << Kind::UrlScheme
-            << QStringList{QStringLiteral("mailto:"), QStringLiteral("ssh:")};
+            << QByteArray(R"({"id":"a","name":"A","kind":"scheme","extensions":["mailto","ssh"]})")
+            << Kind::UrlScheme << QStringList{QStringLiteral("mailto:"), QStringLiteral("ssh:")};
         QTest::newRow("legacy colon makes a scheme anyway")
             << QByteArray(R"({"id":"a","name":"A","extensions":["mailto:","md"]})") << Kind::FileExtension
             << QStringList{QStringLiteral("mailto:"), QStringLiteral("md")};
         QTest::newRow("targets win over extensions")
-            << QByteArray(R"({"id":"a","name":"A","targets":["md"],"extensions":["pdf"]})") << Kind::FileExtension
-            << QStringList{QStringLiteral("md")};
+            << QByteArray(R"({"id":"a","name":"A","targets":["md"],"extensions":["pdf"]})")
+            << Kind::FileExtension << QStringList{QStringLiteral("md")};
         QTest::newRow("null targets falls back to extensions")
-            << QByteArray(R"({"id":"a","name":"A","kind":null,"targets":null,"extensions":["pdf"]})") << Kind::FileExtension
-            << QStringList{QStringLiteral("pdf")};
-        QTest::newRow("neither list") << QByteArray(R"({"id":"a","name":"A","extensions":null})") << Kind::FileExtension
-                                      << QStringList{};
+            << QByteArray(R"({"id":"a","name":"A","kind":null,"targets":null,"extensions":["pdf"]})")
+            << Kind::FileExtension << QStringList{QStringLiteral("pdf")};
+        QTest::newRow("neither list") << QByteArray(R"({"id":"a","name":"A","extensions":null})")
+                                      << Kind::FileExtension << QStringList{};
     }
     void read()
     {
@@ -81,14 +82,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("codingPath");
-        QTest::newRow("target names nothing") << QByteArray(R"({"id":"a","name":"A","targets":["pdf","."]})")
-                                              << QStringLiteral("targets[1]");
+        QTest::newRow("target names nothing")
+            << QByteArray(R"({"id":"a","name":"A","targets":["pdf","."]})") << QStringLiteral("targets[1]");
         QTest::newRow("no id") << QByteArray(R"({"name":"A","targets":[]})") << QString();
         QTest::newRow("name not a string") << QByteArray(R"({"id":"a","name":5})") << QStringLiteral("name");
-        QTest::newRow("unknown kind") << QByteArray(R"({"id":"a","name":"A","kind":"folder"})") << QStringLiteral("kind");
-        QTest::newRow("kind not a string") << QByteArray(R"({"id":"a","name":"A","kind":1})") << QStringLiteral("kind");
-        QTest::newRow("legacy list not strings") << QByteArray(R"({"id":"a","name":"A","extensions":[1]})")
-                                                 << QStringLiteral("extensions[0]");
+        QTest::newRow("unknown kind")
+            << QByteArray(R"({"id":"a","name":"A","kind":"folder"})") << QStringLiteral("kind");
+        QTest::newRow("kind not a string")
+            << QByteArray(R"({"id":"a","name":"A","kind":1})") << QStringLiteral("kind");
+        QTest::newRow("legacy list not strings")
+            << QByteArray(R"({"id":"a","name":"A","extensions":[1]})") << QStringLiteral("extensions[0]");
         QTest::newRow("not an object") << QByteArray(R"(["a"])") << QString();
     }
     void readFailure()
@@ -108,12 +111,15 @@ private Q_SLOTS:
 
     void write_currentFormOnly()
     {
-        const auto legacy = JSONFile::decode<FileGroup>(QByteArray(R"({"id":"a","name":"A","extensions":["PDF"]})"));
+        const auto legacy =
+            JSONFile::decode<FileGroup>(QByteArray(R"({"id":"a","name":"A","extensions":["PDF"]})"));
         QVERIFY(legacy);
         QCOMPARE(JSONFile::parse(JSONFile::encode(*legacy))->toObject(),
-                 JSONFile::parse(QByteArray(R"({"id":"a","name":"A","kind":"extension","targets":["pdf"]})"))->toObject());
+                 JSONFile::parse(QByteArray(R"({"id":"a","name":"A","kind":"extension","targets":["pdf"]})"))
+                     ->toObject());
 
-        const QJsonObject empty = Json::encode(FileGroup{QStringLiteral("x"), QStringLiteral("X"), Kind::UrlScheme, {}}).toObject();
+        const QJsonObject empty =
+            Json::encode(FileGroup{QStringLiteral("x"), QStringLiteral("X"), Kind::UrlScheme, {}}).toObject();
         QCOMPARE(empty.value(QStringLiteral("targets")), QJsonValue(QJsonArray()));
         QCOMPARE(empty.value(QStringLiteral("kind")), QJsonValue(QStringLiteral("scheme")));
         QVERIFY(!empty.contains(QStringLiteral("extensions")));
@@ -136,30 +142,36 @@ private Q_SLOTS:
         QTest::addColumn<QList<FileGroup>>("groups");
         QTest::addColumn<QStringList>("expected");
 
-        const QList<FileGroup> groups{group(QStringLiteral("docs"), Kind::FileExtension, {QStringLiteral("pdf")}),
-                                      group(QStringLiteral("links"), Kind::UrlScheme, {QStringLiteral("zip")})};
+        const QList<FileGroup> groups{
+            group(QStringLiteral("docs"), Kind::FileExtension, {QStringLiteral("pdf")}),
+            group(QStringLiteral("links"), Kind::UrlScheme, {QStringLiteral("zip")})};
         QTest::newRow("unclaimed, normalised, sorted")
-            << QStringList{QStringLiteral("zip"), QStringLiteral("PNG"), QStringLiteral("pdf")} << QStringList{}
-            << Kind::FileExtension << groups << QStringList{QStringLiteral("png"), QStringLiteral("zip")};
+            << QStringList{QStringLiteral("zip"), QStringLiteral("PNG"), QStringLiteral("pdf")}
+            << QStringList{} << Kind::FileExtension << groups
+            << QStringList{QStringLiteral("png"), QStringLiteral("zip")};
         QTest::newRow("declared differently still claimed")
-            << QStringList{QStringLiteral(".PDF"), QStringLiteral("*.pdf")} << QStringList{} << Kind::FileExtension
-            << groups << QStringList{};
+            << QStringList{QStringLiteral(".PDF"), QStringLiteral("*.pdf")} << QStringList{}
+            << Kind::FileExtension << groups << QStringList{};
         QTest::newRow("claimed by two categories")
-            << QStringList{QStringLiteral("pdf"), QStringLiteral("txt")} << QStringList{} << Kind::FileExtension
-            << (groups + QList<FileGroup>{group(QStringLiteral("more"), Kind::FileExtension, {QStringLiteral("pdf")})})
+            << QStringList{QStringLiteral("pdf"), QStringLiteral("txt")} << QStringList{}
+            << Kind::FileExtension
+            << (groups +
+                QList<FileGroup>{group(QStringLiteral("more"), Kind::FileExtension, {QStringLiteral("pdf")})})
             << QStringList{QStringLiteral("txt")};
         QTest::newRow("duplicates after normalising")
             << QStringList{QStringLiteral("Md"), QStringLiteral("md"), QStringLiteral("")} << QStringList{}
             << Kind::FileExtension << groups << QStringList{QStringLiteral("md")};
         QTest::newRow("catch-all's own targets claim nothing")
-            << QStringList{QStringLiteral("pdf"), QStringLiteral("rar")} << QStringList{} << Kind::FileExtension
+            << QStringList{QStringLiteral("pdf"), QStringLiteral("rar")} << QStringList{}
+            << Kind::FileExtension
             << QList<FileGroup>{group(QStringLiteral("other"), Kind::FileExtension, {QStringLiteral("rar")})}
             << QStringList{QStringLiteral("pdf"), QStringLiteral("rar")};
         QTest::newRow("schemes use their own list")
-            << QStringList{QStringLiteral("pdf")} << QStringList{QStringLiteral("zip"), QStringLiteral("SSH"), QStringLiteral("https://")}
+            << QStringList{QStringLiteral("pdf")}
+            << QStringList{QStringLiteral("zip"), QStringLiteral("SSH"), QStringLiteral("https://")}
             << Kind::UrlScheme << groups << QStringList{QStringLiteral("https:"), QStringLiteral("ssh:")};
-        QTest::newRow("nothing discovered") << QStringList{} << QStringList{} << Kind::FileExtension << groups
-                                            << QStringList{};
+        QTest::newRow("nothing discovered")
+            << QStringList{} << QStringList{} << Kind::FileExtension << groups << QStringList{};
     }
     void catchAllTargets()
     {
@@ -188,7 +200,8 @@ private Q_SLOTS:
         }
         QCOMPARE(ids.size(), groups->size());
         const auto find = [&](const QString& id) {
-            return std::find_if(groups->begin(), groups->end(), [&](const FileGroup& g) { return g.id == id; });
+            return std::find_if(groups->begin(), groups->end(),
+                                [&](const FileGroup& g) { return g.id == id; });
         };
         QVERIFY(find(FileGroup::catchAllID) != groups->end());
         QCOMPARE(find(FileGroup::catchAllID)->kind, Kind::FileExtension);

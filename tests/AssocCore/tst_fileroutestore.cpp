@@ -23,7 +23,9 @@ const QString html = QStringLiteral("text/html");
 
 AppRef app(const QString& id)
 {
-    return AppRef{id, id, QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/") + id + QStringLiteral(".desktop"))};
+    return AppRef{
+        id, id,
+        QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/") + id + QStringLiteral(".desktop"))};
 }
 
 Route route(const QString& type, const QString& appID)
@@ -59,7 +61,8 @@ int writes(const ScopedSignpostRecording& recording)
 QStringList setAsideFiles(const QString& path)
 {
     const QFileInfo info(path);
-    return info.dir().entryList({info.completeBaseName() + QStringLiteral(" (unreadable *).json")}, QDir::Files);
+    return info.dir().entryList({info.completeBaseName() + QStringLiteral(" (unreadable *).json")},
+                                QDir::Files);
 }
 
 QCoro::Task<> nextTurn()
@@ -121,7 +124,8 @@ private Q_SLOTS:
         QTest::newRow("unsigned, old key") << QList<Route>{unsignedPdf} << false << QStringList{}
                                            << QStringList{pdf + QStringLiteral(">viewer")} << false;
         QTest::newRow("unsigned, new key: adopted")
-            << QList<Route>{unsignedPdf} << true << QStringList{pdf + QStringLiteral(">viewer")} << QStringList{} << true;
+            << QList<Route>{unsignedPdf} << true << QStringList{pdf + QStringLiteral(">viewer")}
+            << QStringList{} << true;
         QTest::newRow("all signed, one wrong, new key: nothing signed")
             << QList<Route>{signedPng, foreignHtml} << true << QStringList{png + QStringLiteral(">paint")}
             << QStringList{html + QStringLiteral(">browser")} << false;
@@ -192,7 +196,8 @@ private Q_SLOTS:
         QCOMPARE(stored->targetPath, QStringLiteral("/usr/share/applications/viewer.desktop"));
         QCOMPARE(stored->bookmark, std::nullopt);
         QVERIFY(stored->isSignedBy(oldKey));
-        QCOMPARE(recording.events(), (QStringList{QStringLiteral("begin:Routes save"), QStringLiteral("end:Routes save")}));
+        QCOMPARE(recording.events(),
+                 (QStringList{QStringLiteral("begin:Routes save"), QStringLiteral("end:Routes save")}));
         QCOMPARE(JSONFile::load<QList<Route>>(file), std::optional<QList<Route>>({*stored}));
 
         // Nothing is compared: the same route again is written again.
@@ -296,7 +301,8 @@ private Q_SLOTS:
         const QString file = blocker + QStringLiteral("/routes.json");
         FileRouteStore store(file, oldKey);
 
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save routes\\.json: .+")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save routes\\.json: .+")));
         store.set(app(QStringLiteral("viewer")), pdf);
         QCOMPARE(store.route(pdf)->targetBundleID, QStringLiteral("viewer")); // kept in memory
 
@@ -318,7 +324,8 @@ private Q_SLOTS:
         QCOMPARE(stored(file), QStringList{png + QStringLiteral(">paint")});
         const QStringList aside = setAsideFiles(file);
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(JSONFile::read(QFileInfo(file).dir().filePath(aside.first())), std::optional<QByteArray>(handEdited));
+        QCOMPARE(JSONFile::read(QFileInfo(file).dir().filePath(aside.first())),
+                 std::optional<QByteArray>(handEdited));
 
         // A readable file is simply replaced.
         store.set(app(QStringLiteral("viewer")), pdf);
@@ -329,13 +336,14 @@ private Q_SLOTS:
     {
         // The moved-aside name of a file whose name is this long exceeds what the file system allows, so the
         // move fails, even as root.
-        const QString file =
-            TestHome::makeFolder(QStringLiteral("long")) + u'/' + QString(240, u'r') + QStringLiteral(".json");
+        const QString file = TestHome::makeFolder(QStringLiteral("long")) + u'/' + QString(240, u'r') +
+                             QStringLiteral(".json");
         TestHome::writeFile(file, "not routes");
         FileRouteStore store(file, oldKey);
 
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("File name too long")));
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save r+\\.json: .+")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save r+\\.json: .+")));
         store.set(app(QStringLiteral("viewer")), pdf);
         QCOMPARE(JSONFile::read(file), std::optional<QByteArray>("not routes"));
         QCOMPARE(store.route(pdf)->targetBundleID, QStringLiteral("viewer"));

@@ -20,8 +20,12 @@ HandlerSnapshot snapshot(const QString& id, qint64 secondsAfterBase = 0)
 {
     const HandlerSnapshotEntry entry{Target::ext(QStringLiteral("pdf")),
                                      Association::contentType(QStringLiteral("application/pdf")),
-                                     QStringLiteral("org.example.Viewer"), std::nullopt, false, std::nullopt};
-    return HandlerSnapshot{id, base.addSecs(secondsAfterBase), QStringLiteral("Work"), QStringLiteral("Viewer"), {entry}};
+                                     QStringLiteral("org.example.Viewer"),
+                                     std::nullopt,
+                                     false,
+                                     std::nullopt};
+    return HandlerSnapshot{
+        id, base.addSecs(secondsAfterBase), QStringLiteral("Work"), QStringLiteral("Viewer"), {entry}};
 }
 
 QString folder()
@@ -88,7 +92,8 @@ private Q_SLOTS:
         store.save(snapshot(QStringLiteral("old"), 0));
         store.save(snapshot(QStringLiteral("new"), 60));
         store.save(snapshot(QStringLiteral("mid"), -60)); // the clock went back
-        QCOMPARE(ids(store.snapshots()), (QStringList{QStringLiteral("mid"), QStringLiteral("new"), QStringLiteral("old")}));
+        QCOMPARE(ids(store.snapshots()),
+                 (QStringList{QStringLiteral("mid"), QStringLiteral("new"), QStringLiteral("old")}));
         QCOMPARE(store.latest()->date, base.addSecs(61));
 
         store.deleteSnapshot(*store.latest());
@@ -120,7 +125,8 @@ private Q_SLOTS:
             store.save(s);
         }
         // Pruning took the two made first.
-        QCOMPARE(files(dir), (QStringList{QStringLiteral("s2.json"), QStringLiteral("s3.json"), QStringLiteral("s4.json")}));
+        QCOMPARE(files(dir), (QStringList{QStringLiteral("s2.json"), QStringLiteral("s3.json"),
+                                          QStringLiteral("s4.json")}));
 
         // Reverting takes the latest and deletes it, each time.
         QStringList reverted;
@@ -137,7 +143,8 @@ private Q_SLOTS:
         const QString dir = folder();
         FileSnapshotStore store(dir, oldKey, 20);
         for (int i = 0; i < 3; ++i) {
-            const HandlerSnapshot foreign = snapshot(QStringLiteral("foreign%1").arg(i), 1000 + i).signedWith(otherKey);
+            const HandlerSnapshot foreign =
+                snapshot(QStringLiteral("foreign%1").arg(i), 1000 + i).signedWith(otherKey);
             QVERIFY(JSONFile::saveLogged(foreign, fileIn(dir, foreign.id + QStringLiteral(".json"))));
         }
         for (int i = 0; i < 21; ++i)
@@ -237,7 +244,8 @@ private Q_SLOTS:
     {
         const QString dir = folder();
         for (const QString& id : {QStringLiteral("a1"), QStringLiteral("b1")})
-            QVERIFY(JSONFile::saveLogged(snapshot(id).signedWith(oldKey), fileIn(dir, id + QStringLiteral(".json"))));
+            QVERIFY(JSONFile::saveLogged(snapshot(id).signedWith(oldKey),
+                                         fileIn(dir, id + QStringLiteral(".json"))));
         FileSnapshotStore store(dir, oldKey, 20);
         QStringList listed = ids(store.snapshots());
         listed.sort();
@@ -268,7 +276,8 @@ private Q_SLOTS:
             TestHome::writeFile(victim, "victim");
         }
         const HandlerSnapshot hostile = snapshot(id, 100);
-        QVERIFY(JSONFile::saveLogged(hostile.signedWith(oldKey), fileIn(dir, QStringLiteral("innocent.json"))));
+        QVERIFY(
+            JSONFile::saveLogged(hostile.signedWith(oldKey), fileIn(dir, QStringLiteral("innocent.json"))));
         const auto before = tree(root);
 
         FileSnapshotStore store(dir, oldKey, 1);
@@ -294,7 +303,8 @@ private Q_SLOTS:
         TestHome::writeFile(blocker, "a file where the folder belongs");
         FileSnapshotStore store(blocker + QStringLiteral("/snapshots"), oldKey, 20);
         QVERIFY(store.snapshots().isEmpty());
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save a1\\.json: .+")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save a1\\.json: .+")));
         store.save(snapshot(QStringLiteral("a1")));
         QCOMPARE(store.latest(), std::nullopt);
     }

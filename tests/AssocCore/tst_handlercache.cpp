@@ -93,7 +93,8 @@ struct World
     }
 
     HandlerCache read(const QList<Target>& targets, const QList<Runner>& runners = {},
-                      const QList<Route>& routes = {}, const CancellationToken& token = CancellationToken::none())
+                      const QList<Route>& routes = {},
+                      const CancellationToken& token = CancellationToken::none())
     {
         return HandlerCache::read(targets, runners, routes, registry, resolver, discovery, proxy, token);
     }
@@ -126,7 +127,8 @@ private Q_SLOTS:
         QCOMPARE(world.registry.count(QStringLiteral("candidates mailto:")), 1);
         QCOMPARE(world.registry.invalidations.load(), 1);
         QCOMPARE(world.discovery.scans.load(), 1);
-        QCOMPARE(signposts.events(), QStringList({QStringLiteral("begin:App scan"), QStringLiteral("end:App scan")}));
+        QCOMPARE(signposts.events(),
+                 QStringList({QStringLiteral("begin:App scan"), QStringLiteral("end:App scan")}));
         // jpg, jpeg, jpe (a target and a sibling), png, pdf and html: each extension resolved once.
         QCOMPARE(world.types->extensionQueries.load(), 6);
 
@@ -142,7 +144,8 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("jpe"), QStringLiteral("jpeg"), QStringLiteral("jpg")}));
         QVERIFY(!cache.sharedExtensions.contains(png));
 
-        QCOMPARE(cache.resolved.constFind(QStringLiteral("mailto:"))->association().key(), QStringLiteral("mailto:"));
+        QCOMPARE(cache.resolved.constFind(QStringLiteral("mailto:"))->association().key(),
+                 QStringLiteral("mailto:"));
         QCOMPARE(cache.handlers.value(QStringLiteral("mailto:")), mailer);
 
         // A type with no default app: asked, listed with its candidates, no handler entry.
@@ -168,12 +171,15 @@ private Q_SLOTS:
     void read_runnersRoutesAndBrowser()
     {
         World world;
-        const AppRef viewerCopy{viewer.bundleID, viewer.name, QUrl::fromLocalFile(QStringLiteral("/opt/viewer.desktop"))};
+        const AppRef viewerCopy{viewer.bundleID, viewer.name,
+                                QUrl::fromLocalFile(QStringLiteral("/opt/viewer.desktop"))};
         world.registry.addApp(viewerCopy);
         const QList<Runner> runners{
             // Not found at all: the next runner of the bundle is still asked about.
-            Runner(QStringLiteral("org.example.Gone"), QStringLiteral("/nowhere/gone.desktop"), QStringLiteral("Gone")),
-            Runner(QStringLiteral("org.example.Gone"), AppRef::filePathOf(editor.url), QStringLiteral("Gone")),
+            Runner(QStringLiteral("org.example.Gone"), QStringLiteral("/nowhere/gone.desktop"),
+                   QStringLiteral("Gone")),
+            Runner(QStringLiteral("org.example.Gone"), AppRef::filePathOf(editor.url),
+                   QStringLiteral("Gone")),
             // Found: the later runner with the same bundle identifier is not asked about.
             Runner(viewerCopy),
             Runner(viewer),
@@ -206,8 +212,9 @@ private Q_SLOTS:
             if (world.registry.asked.count() > 2)
                 token.cancel();
         };
-        const HandlerCache cache = world.read({ext("jpg"), ext("png"), Target::scheme(QStringLiteral("mailto"))},
-                                              {Runner(viewer)}, {Route(editor, jpeg)}, token);
+        const HandlerCache cache =
+            world.read({ext("jpg"), ext("png"), Target::scheme(QStringLiteral("mailto"))}, {Runner(viewer)},
+                       {Route(editor, jpeg)}, token);
 
         QCOMPARE(cache.resolved.keys().size(), 2);
         QVERIFY(cache.resolved.contains(QStringLiteral("jpg")));
@@ -228,7 +235,8 @@ private Q_SLOTS:
     void refresh_changedType()
     {
         World world;
-        const QList<Target> targets{ext("png"), ext("jpg"), ext("jpeg"), Target::scheme(QStringLiteral("mailto"))};
+        const QList<Target> targets{ext("png"), ext("jpg"), ext("jpeg"),
+                                    Target::scheme(QStringLiteral("mailto"))};
         const QList<Route> routes{Route(editor, png), Route(viewer, jpeg),
                                   Route(QStringLiteral("text/plain"), QStringLiteral("org.example.Gone"),
                                         QStringLiteral("/nowhere/gone.desktop"))};
@@ -242,8 +250,8 @@ private Q_SLOTS:
         world.registry.asked.clear();
         world.registry.locationLookups = 0;
 
-        const HandlerCache after =
-            before.refreshed({Association::contentType(png)}, targets, routes, world.registry, world.resolver);
+        const HandlerCache after = before.refreshed({Association::contentType(png)}, targets, routes,
+                                                    world.registry, world.resolver);
 
         QCOMPARE(before, kept);
         QCOMPARE(world.registry.asked,
@@ -274,8 +282,8 @@ private Q_SLOTS:
         world.registry.setDefault(Association::contentType(png), editor);
         const int lookups = world.registry.locationLookups + world.registry.bundleLookups;
 
-        const HandlerCache after = before.refreshed({Association::urlScheme(QStringLiteral("mailto"))}, targets,
-                                                    routes, world.registry, world.resolver);
+        const HandlerCache after = before.refreshed({Association::urlScheme(QStringLiteral("mailto"))},
+                                                    targets, routes, world.registry, world.resolver);
 
         QCOMPARE(after.handlers.value(QStringLiteral("mailto:")), browser);
         QCOMPARE(after.handlersByAssociation.value(QStringLiteral("mailto:")), browser);
@@ -292,8 +300,8 @@ private Q_SLOTS:
         world.registry.setDefault(Association::contentType(jpeg), std::nullopt);
 
         const HandlerCache after = before.refreshed(
-            {Association::contentType(jpeg), Association::contentType(QStringLiteral("text/plain"))}, targets, {},
-            world.registry, world.resolver);
+            {Association::contentType(jpeg), Association::contentType(QStringLiteral("text/plain"))}, targets,
+            {}, world.registry, world.resolver);
 
         QVERIFY(!after.handlers.contains(QStringLiteral("jpg")));
         QVERIFY(!after.handlers.contains(QStringLiteral("jpeg")));

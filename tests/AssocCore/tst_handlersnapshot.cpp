@@ -24,21 +24,24 @@ QJsonValue json(const char* text)
 
 HandlerSnapshotEntry pdfEntry()
 {
-    return HandlerSnapshotEntry{Target::ext(QStringLiteral("pdf")), Association::contentType(QStringLiteral("application/pdf")),
+    return HandlerSnapshotEntry{Target::ext(QStringLiteral("pdf")),
+                                Association::contentType(QStringLiteral("application/pdf")),
                                 QStringLiteral("org.example.Viewer"),
-                                QStringLiteral("/usr/share/applications/org.example.Viewer.desktop"), false,
+                                QStringLiteral("/usr/share/applications/org.example.Viewer.desktop"),
+                                false,
                                 QStringLiteral("org.example.Reader")};
 }
 
 HandlerSnapshot workSnapshot()
 {
-    return HandlerSnapshot{QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301"),
-                           QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 250), Qt::UTC), QStringLiteral("Work"),
-                           QStringLiteral("Viewer"),
-                           {pdfEntry(),
-                            HandlerSnapshotEntry{Target::scheme(QStringLiteral("mailto")),
-                                                 Association::urlScheme(QStringLiteral("mailto")), std::nullopt,
-                                                 std::nullopt, true, std::nullopt}}};
+    return HandlerSnapshot{
+        QStringLiteral("3F2504E0-4F89-11D3-9A0C-0305E82C3301"),
+        QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 250), Qt::UTC),
+        QStringLiteral("Work"),
+        QStringLiteral("Viewer"),
+        {pdfEntry(), HandlerSnapshotEntry{Target::scheme(QStringLiteral("mailto")),
+                                          Association::urlScheme(QStringLiteral("mailto")), std::nullopt,
+                                          std::nullopt, true, std::nullopt}}};
 }
 
 DecodedEntry corrupted(const QString& path, const QString& description)
@@ -62,8 +65,7 @@ private Q_SLOTS:
                                     Association::urlScheme(QStringLiteral("mailto"))}
             << json(R"({"association":"mailto:","target":"mailto:","wasProxied":false})");
         QTest::newRow("everything present")
-            << pdfEntry()
-            << json(R"({"association":"application/pdf","target":"pdf","wasProxied":false,
+            << pdfEntry() << json(R"({"association":"application/pdf","target":"pdf","wasProxied":false,
                         "previousBundleID":"org.example.Viewer",
                         "previousPath":"/usr/share/applications/org.example.Viewer.desktop",
                         "previousRouteBundleID":"org.example.Reader"})");
@@ -83,8 +85,8 @@ private Q_SLOTS:
         const Target pdf = Target::ext(QStringLiteral("pdf"));
         const Association pdfType = Association::contentType(QStringLiteral("com.adobe.pdf"));
 
-        QTest::newRow("older form")
-            << json(R"({"ext":"pdf","typeIdentifier":"com.adobe.pdf"})") << DecodedEntry(HandlerSnapshotEntry{pdf, pdfType});
+        QTest::newRow("older form") << json(R"({"ext":"pdf","typeIdentifier":"com.adobe.pdf"})")
+                                    << DecodedEntry(HandlerSnapshotEntry{pdf, pdfType});
         QTest::newRow("older ext naming a scheme")
             << json(R"({"ext":"mailto:","typeIdentifier":"mailto"})")
             << DecodedEntry(HandlerSnapshotEntry{Target::scheme(QStringLiteral("mailto")),
@@ -92,17 +94,20 @@ private Q_SLOTS:
         QTest::newRow("older ext naming nothing")
             << json(R"({"ext":".","typeIdentifier":"com.adobe.pdf"})")
             << corrupted(entryPath, QStringLiteral("entry names no target"));
-        QTest::newRow("no target at all")
-            << json(R"({"association":"com.adobe.pdf"})") << corrupted(entryPath, QStringLiteral("entry names no target"));
+        QTest::newRow("no target at all") << json(R"({"association":"com.adobe.pdf"})")
+                                          << corrupted(entryPath, QStringLiteral("entry names no target"));
         QTest::newRow("null target falls back to ext")
-            << json(R"({"target":null,"ext":"PDF","association":"com.adobe.pdf"})") << DecodedEntry(HandlerSnapshotEntry{pdf, pdfType});
+            << json(R"({"target":null,"ext":"PDF","association":"com.adobe.pdf"})")
+            << DecodedEntry(HandlerSnapshotEntry{pdf, pdfType});
         QTest::newRow("target wins over ext")
-            << json(R"({"target":"pdf","ext":"doc","association":"com.adobe.pdf"})") << DecodedEntry(HandlerSnapshotEntry{pdf, pdfType});
+            << json(R"({"target":"pdf","ext":"doc","association":"com.adobe.pdf"})")
+            << DecodedEntry(HandlerSnapshotEntry{pdf, pdfType});
         QTest::newRow("empty target")
             << json(R"({"target":"","ext":"pdf","association":"com.adobe.pdf"})")
             << corrupted(entryPath + QStringLiteral(".target"), QStringLiteral("empty target"));
         QTest::newRow("association from typeIdentifier")
-            << json(R"({"target":"pdf","typeIdentifier":"com.adobe.pdf"})") << DecodedEntry(HandlerSnapshotEntry{pdf, pdfType});
+            << json(R"({"target":"pdf","typeIdentifier":"com.adobe.pdf"})")
+            << DecodedEntry(HandlerSnapshotEntry{pdf, pdfType});
         QTest::newRow("association wins over typeIdentifier")
             << json(R"({"target":"pdf","association":"com.adobe.pdf","typeIdentifier":"public.data"})")
             << DecodedEntry(HandlerSnapshotEntry{pdf, pdfType});
@@ -114,21 +119,23 @@ private Q_SLOTS:
             << DecodedEntry(HandlerSnapshotEntry{pdf, Association::urlScheme(QStringLiteral("web"))});
         QTest::newRow("no association at all")
             << json(R"({"target":"pdf"})")
-            << DecodedEntry(std::unexpected(DecodeError::keyNotFound(entryPath, QStringLiteral("typeIdentifier"))));
+            << DecodedEntry(
+                   std::unexpected(DecodeError::keyNotFound(entryPath, QStringLiteral("typeIdentifier"))));
         QTest::newRow("missing wasProxied is false, present optionals kept")
             << json(R"({"target":"pdf","association":"com.adobe.pdf","previousPath":"/a"})")
             << DecodedEntry(HandlerSnapshotEntry{pdf, pdfType, std::nullopt, QStringLiteral("/a")});
         QTest::newRow("wasProxied not a Boolean")
             << json(R"({"target":"pdf","association":"com.adobe.pdf","wasProxied":"yes"})")
-            << DecodedEntry(std::unexpected(
-                   DecodeError::typeMismatch(entryPath + QStringLiteral(".wasProxied"), QStringLiteral("a Boolean"))));
+            << DecodedEntry(std::unexpected(DecodeError::typeMismatch(
+                   entryPath + QStringLiteral(".wasProxied"), QStringLiteral("a Boolean"))));
         QTest::newRow("target not text")
             << json(R"({"target":7,"association":"com.adobe.pdf"})")
-            << DecodedEntry(std::unexpected(
-                   DecodeError::typeMismatch(entryPath + QStringLiteral(".target"), QStringLiteral("a string"))));
+            << DecodedEntry(std::unexpected(DecodeError::typeMismatch(entryPath + QStringLiteral(".target"),
+                                                                      QStringLiteral("a string"))));
         QTest::newRow("not an object")
             << QJsonValue(QStringLiteral("pdf"))
-            << DecodedEntry(std::unexpected(DecodeError::typeMismatch(entryPath, QStringLiteral("an object"))));
+            << DecodedEntry(
+                   std::unexpected(DecodeError::typeMismatch(entryPath, QStringLiteral("an object"))));
     }
     void entry_reading()
     {
@@ -146,12 +153,13 @@ private Q_SLOTS:
             R"({"id":"a","date":"2024-05-06T07:08:09Z","label":"Work","targetAppName":"Viewer",
                 "entries":[{"ext":"pdf","typeIdentifier":"com.adobe.pdf","previousBundleID":"org.example.Viewer"}]})"));
         QVERIFY(snapshot);
-        QCOMPARE(JSONFile::encode(*snapshot),
-                 QByteArray("{\n  \"date\" : \"2024-05-06T07:08:09Z\",\n  \"entries\" : [\n    {\n"
-                            "      \"association\" : \"com.adobe.pdf\",\n"
-                            "      \"previousBundleID\" : \"org.example.Viewer\",\n"
-                            "      \"target\" : \"pdf\",\n      \"wasProxied\" : false\n    }\n  ],\n"
-                            "  \"id\" : \"a\",\n  \"label\" : \"Work\",\n  \"targetAppName\" : \"Viewer\"\n}"));
+        QCOMPARE(
+            JSONFile::encode(*snapshot),
+            QByteArray("{\n  \"date\" : \"2024-05-06T07:08:09Z\",\n  \"entries\" : [\n    {\n"
+                       "      \"association\" : \"com.adobe.pdf\",\n"
+                       "      \"previousBundleID\" : \"org.example.Viewer\",\n"
+                       "      \"target\" : \"pdf\",\n      \"wasProxied\" : false\n    }\n  ],\n"
+                       "  \"id\" : \"a\",\n  \"label\" : \"Work\",\n  \"targetAppName\" : \"Viewer\"\n}"));
     }
 
     void snapshot_roundTrip()
@@ -168,23 +176,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QString>("codingPath");
-        QTest::newRow("no id") << json(R"({"date":"2024-05-06T07:08:09Z","label":"","targetAppName":"","entries":[]})") << QString();
-        QTest::newRow("no date") << json(R"({"id":"a","label":"","targetAppName":"","entries":[]})") << QString();
-        QTest::newRow("no label") << json(R"({"id":"a","date":"2024-05-06T07:08:09Z","targetAppName":"","entries":[]})") << QString();
-        QTest::newRow("no targetAppName") << json(R"({"id":"a","date":"2024-05-06T07:08:09Z","label":"","entries":[]})") << QString();
-        QTest::newRow("no entries") << json(R"({"id":"a","date":"2024-05-06T07:08:09Z","label":"","targetAppName":""})") << QString();
+        QTest::newRow("no id")
+            << json(R"({"date":"2024-05-06T07:08:09Z","label":"","targetAppName":"","entries":[]})")
+            << QString();
+        QTest::newRow("no date") << json(R"({"id":"a","label":"","targetAppName":"","entries":[]})")
+                                 << QString();
+        QTest::newRow("no label")
+            << json(R"({"id":"a","date":"2024-05-06T07:08:09Z","targetAppName":"","entries":[]})")
+            << QString();
+        QTest::newRow("no targetAppName")
+            << json(R"({"id":"a","date":"2024-05-06T07:08:09Z","label":"","entries":[]})") << QString();
+        QTest::newRow("no entries")
+            << json(R"({"id":"a","date":"2024-05-06T07:08:09Z","label":"","targetAppName":""})") << QString();
         QTest::newRow("date as a number")
-            << json(R"({"id":"a","date":737000000,"label":"","targetAppName":"","entries":[]})") << QStringLiteral("date");
+            << json(R"({"id":"a","date":737000000,"label":"","targetAppName":"","entries":[]})")
+            << QStringLiteral("date");
         QTest::newRow("date not ISO 8601")
-            << json(R"({"id":"a","date":"6 May 2024","label":"","targetAppName":"","entries":[]})") << QStringLiteral("date");
+            << json(R"({"id":"a","date":"6 May 2024","label":"","targetAppName":"","entries":[]})")
+            << QStringLiteral("date");
         QTest::newRow("mac not Base64")
-            << json(R"({"id":"a","date":"2024-05-06T07:08:09Z","label":"","targetAppName":"","entries":[],"mac":"a"})")
+            << json(
+                   R"({"id":"a","date":"2024-05-06T07:08:09Z","label":"","targetAppName":"","entries":[],"mac":"a"})")
             << QStringLiteral("mac");
         QTest::newRow("entries not a list")
             << json(R"({"id":"a","date":"2024-05-06T07:08:09Z","label":"","targetAppName":"","entries":{}})")
             << QStringLiteral("entries");
         QTest::newRow("an entry naming no target")
-            << json(R"({"id":"a","date":"2024-05-06T07:08:09Z","label":"","targetAppName":"","entries":[{"ext":"*"}]})")
+            << json(
+                   R"({"id":"a","date":"2024-05-06T07:08:09Z","label":"","targetAppName":"","entries":[{"ext":"*"}]})")
             << QStringLiteral("entries[0]");
     }
     void snapshot_unreadable()
@@ -226,23 +245,27 @@ private Q_SLOTS:
         QTest::newRow("id") << SnapshotEdit([](HandlerSnapshot& s) { s.id = QStringLiteral("other"); });
         QTest::newRow("date") << SnapshotEdit([](HandlerSnapshot& s) { s.date = s.date.addSecs(1); });
         QTest::newRow("label") << SnapshotEdit([](HandlerSnapshot& s) { s.label = QStringLiteral("Home"); });
-        QTest::newRow("app name") << SnapshotEdit([](HandlerSnapshot& s) { s.targetAppName = QStringLiteral("None"); });
+        QTest::newRow("app name") << SnapshotEdit(
+            [](HandlerSnapshot& s) { s.targetAppName = QStringLiteral("None"); });
         QTest::newRow("entry dropped") << SnapshotEdit([](HandlerSnapshot& s) { s.entries.removeLast(); });
-        QTest::newRow("entries reordered") << SnapshotEdit([](HandlerSnapshot& s) { s.entries.swapItemsAt(0, 1); });
-        QTest::newRow("entry target")
-            << SnapshotEdit([](HandlerSnapshot& s) { s.entries[0].target = Target::ext(QStringLiteral("doc")); });
+        QTest::newRow("entries reordered")
+            << SnapshotEdit([](HandlerSnapshot& s) { s.entries.swapItemsAt(0, 1); });
+        QTest::newRow("entry target") << SnapshotEdit(
+            [](HandlerSnapshot& s) { s.entries[0].target = Target::ext(QStringLiteral("doc")); });
         QTest::newRow("entry association") << SnapshotEdit([](HandlerSnapshot& s) {
             s.entries[0].association = Association::contentType(QStringLiteral("public.data"));
         });
-        QTest::newRow("entry previous app")
-            << SnapshotEdit([](HandlerSnapshot& s) { s.entries[0].previousBundleID = QStringLiteral("org.example.Evil"); });
-        QTest::newRow("entry previous path") << SnapshotEdit([](HandlerSnapshot& s) { s.entries[0].previousPath.reset(); });
-        QTest::newRow("entry proxied") << SnapshotEdit([](HandlerSnapshot& s) { s.entries[1].wasProxied = false; });
-        QTest::newRow("entry route")
-            << SnapshotEdit([](HandlerSnapshot& s) { s.entries[1].previousRouteBundleID = QStringLiteral("x"); });
+        QTest::newRow("entry previous app") << SnapshotEdit(
+            [](HandlerSnapshot& s) { s.entries[0].previousBundleID = QStringLiteral("org.example.Evil"); });
+        QTest::newRow("entry previous path")
+            << SnapshotEdit([](HandlerSnapshot& s) { s.entries[0].previousPath.reset(); });
+        QTest::newRow("entry proxied")
+            << SnapshotEdit([](HandlerSnapshot& s) { s.entries[1].wasProxied = false; });
+        QTest::newRow("entry route") << SnapshotEdit(
+            [](HandlerSnapshot& s) { s.entries[1].previousRouteBundleID = QStringLiteral("x"); });
         QTest::newRow("mac removed") << SnapshotEdit([](HandlerSnapshot& s) { s.mac.reset(); });
-        QTest::newRow("mac altered")
-            << SnapshotEdit([](HandlerSnapshot& s) { (*s.mac)[31] = static_cast<char>(~s.mac->at(31)); });
+        QTest::newRow("mac altered") << SnapshotEdit(
+            [](HandlerSnapshot& s) { (*s.mac)[31] = static_cast<char>(~s.mac->at(31)); });
         QTest::newRow("mac truncated") << SnapshotEdit([](HandlerSnapshot& s) { s.mac = s.mac->left(16); });
         QTest::newRow("mac empty") << SnapshotEdit([](HandlerSnapshot& s) { s.mac = QByteArray(); });
     }

@@ -21,7 +21,8 @@ private Q_SLOTS:
     void framing_knownExample()
     {
         QCOMPARE(IntegrityKey::framed({QByteArray("ab"), QByteArray()}),
-                 QByteArray::fromHex("0000000000000002616200000000000000" "00"));
+                 QByteArray::fromHex("0000000000000002616200000000000000"
+                                     "00"));
         QCOMPARE(IntegrityKey::framed({}), QByteArray());
     }
 

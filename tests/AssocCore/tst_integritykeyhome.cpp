@@ -52,7 +52,8 @@ QByteArray readFile(const QString& path)
 
 unsigned permissionBits(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
@@ -108,8 +109,9 @@ private Q_SLOTS:
     {
         InMemoryKeychain keychain;
         IntegrityKey::live(TestHome::makeFolder(QStringLiteral("builtin")), bundle(QString()), keychain);
-        QCOMPARE(keychain.items.keys(), (QList<QPair<QString, QString>>{
-                                            {QStringLiteral("org.quorvalen.Quorvalen"), IntegrityKey::keychainAccount}}));
+        QCOMPARE(keychain.items.keys(),
+                 (QList<QPair<QString, QString>>{
+                     {QStringLiteral("org.quorvalen.Quorvalen"), IntegrityKey::keychainAccount}}));
     }
 
     void unreadableItem_givesARunOnlyKey_andLeavesTheItem_data()
@@ -134,7 +136,8 @@ private Q_SLOTS:
 
         const IntegrityKey key = IntegrityKey::live(local, bundle(), keychain);
 
-        QCOMPARE(log.lines(), QStringList{integrityLine(QStringLiteral("Integrity key unreadable: %1").arg(status))});
+        QCOMPARE(log.lines(),
+                 QStringList{integrityLine(QStringLiteral("Integrity key unreadable: %1").arg(status))});
         QVERIFY(!key.isNew());
         QCOMPARE(key.key().size(), IntegrityKey::keySize);
         QVERIFY(!key.key().startsWith(bytes('s', 16)));
@@ -158,13 +161,14 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(keyFile(local)));
     }
 
-    // Without a keychain that answers, a key that lived for one run would make every route and snapshot of that
-    // run fail its check in the next one: the key is kept in the file instead.
+    // Without a keychain that answers, a key that lived for one run would make every route and snapshot of
+    // that run fail its check in the next one: the key is kept in the file instead.
     void noKeychainAnswers_keepsTheKeyInTheFile_data()
     {
         QTest::addColumn<Keychain::Lookup>("lookup");
         QTest::addColumn<Keychain::AddResult>("add");
-        QTest::newRow("no service") << Keychain::Lookup(Keychain::Unavailable{}) << Keychain::AddResult(Keychain::Added{});
+        QTest::newRow("no service") << Keychain::Lookup(Keychain::Unavailable{})
+                                    << Keychain::AddResult(Keychain::Added{});
         QTest::newRow("no default collection")
             << Keychain::Lookup(Keychain::Missing{}) << Keychain::AddResult(Keychain::Unavailable{});
     }
@@ -207,7 +211,8 @@ private Q_SLOTS:
     void noKeychainAnswers_unwritableFile_isNotNew()
     {
         // A folder path under a regular file: the write fails even for root.
-        const QString blocker = QDir(TestHome::makeFolder(QStringLiteral("unwritable"))).filePath(QStringLiteral("file"));
+        const QString blocker =
+            QDir(TestHome::makeFolder(QStringLiteral("unwritable"))).filePath(QStringLiteral("file"));
         writeFile(blocker, "x");
         InMemoryKeychain keychain;
         keychain.lookupOutcome = Keychain::Unavailable{};
@@ -243,14 +248,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("logged");
         QTest::newRow("no service") << Keychain::Lookup(Keychain::Unavailable{})
                                     << Keychain::AddResult(Keychain::Added{}) << QStringList();
-        QTest::newRow("no default collection") << Keychain::Lookup(Keychain::Missing{})
-                                               << Keychain::AddResult(Keychain::Unavailable{}) << QStringList();
+        QTest::newRow("no default collection")
+            << Keychain::Lookup(Keychain::Missing{}) << Keychain::AddResult(Keychain::Unavailable{})
+            << QStringList();
         QTest::newRow("add refused") << Keychain::Lookup(Keychain::Missing{})
                                      << Keychain::AddResult(Keychain::Refused{1002})
-                                     << QStringList{integrityLine(QStringLiteral("Integrity key not stored: 1002"))};
-        QTest::newRow("item unreadable") << Keychain::Lookup(Keychain::Unreadable{2009})
-                                         << Keychain::AddResult(Keychain::Added{})
-                                         << QStringList{integrityLine(QStringLiteral("Integrity key unreadable: 2009"))};
+                                     << QStringList{
+                                            integrityLine(QStringLiteral("Integrity key not stored: 1002"))};
+        QTest::newRow("item unreadable")
+            << Keychain::Lookup(Keychain::Unreadable{2009}) << Keychain::AddResult(Keychain::Added{})
+            << QStringList{integrityLine(QStringLiteral("Integrity key unreadable: 2009"))};
         QTest::newRow("another key stored") << Keychain::Lookup(Keychain::Found{bytes('o')})
                                             << Keychain::AddResult(Keychain::Added{}) << QStringList();
     }
@@ -277,7 +284,8 @@ private Q_SLOTS:
         const QString local = TestHome::makeFolder(QStringLiteral("moved-before"));
         writeFile(keyFile(local), bytes('f'));
         InMemoryKeychain keychain;
-        keychain.items.insert({service, IntegrityKey::keychainAccount}, {bytes('f'), IntegrityKey::keychainLabel});
+        keychain.items.insert({service, IntegrityKey::keychainAccount},
+                              {bytes('f'), IntegrityKey::keychainLabel});
 
         QCOMPARE(IntegrityKey::live(local, bundle(), keychain), IntegrityKey(bytes('f'), false));
         QVERIFY(!QFile::exists(keyFile(local)));
@@ -315,7 +323,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(keyFile(local)), created.key());
         QCOMPARE(permissionBits(keyFile(local)), 0600u);
 
-        QCOMPARE(IntegrityKey::live(local, keyFileBundle(dataFolder), keychain), IntegrityKey(created.key(), false));
+        QCOMPARE(IntegrityKey::live(local, keyFileBundle(dataFolder), keychain),
+                 IntegrityKey(created.key(), false));
         QCOMPARE(keychain.calls(), 0);
     }
 
@@ -340,12 +349,13 @@ private Q_SLOTS:
     {
         InMemoryKeychain keychain;
         keychain.items.insert({service, IntegrityKey::keychainAccount}, {bytes('k'), QString()});
-        keychain.items.insert({QStringLiteral("org.example.Other"), IntegrityKey::keychainAccount}, {bytes('o'), QString()});
+        keychain.items.insert({QStringLiteral("org.example.Other"), IntegrityKey::keychainAccount},
+                              {bytes('o'), QString()});
 
         IntegrityKey::remove(bundle(), keychain);
 
-        QCOMPARE(keychain.items.keys(), (QList<QPair<QString, QString>>{
-                                            {QStringLiteral("org.example.Other"), IntegrityKey::keychainAccount}}));
+        QCOMPARE(keychain.items.keys(), (QList<QPair<QString, QString>>{{QStringLiteral("org.example.Other"),
+                                                                         IntegrityKey::keychainAccount}}));
     }
 };
 

@@ -82,7 +82,8 @@ private Q_SLOTS:
         const Case c = makeCase(true);
         writeRaw(c.file.path(), "[\"x\"]");
         QVERIFY(!c.file.hasOutsideChange());
-        const auto entry = JSONFile::parse(JSONFile::read(c.ledger.directory() + QStringLiteral("/choosers.json")));
+        const auto entry =
+            JSONFile::parse(JSONFile::read(c.ledger.directory() + QStringLiteral("/choosers.json")));
         QVERIFY(entry);
         QCOMPARE(entry->toObject().value(QStringLiteral("content")).toString(),
                  QString::fromLatin1(QByteArray("[\"x\"]").toBase64()));
@@ -157,7 +158,8 @@ private Q_SLOTS:
         const Case c = makeCase();
         const GuardedFile blocked(c.file.path() + QStringLiteral("/inside.json"), c.ledger);
         QVERIFY(c.file.write(QJsonValue(QJsonArray{1})));
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save inside\\.json: ")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save inside\\.json: ")));
         QVERIFY(!blocked.write(QJsonValue(QJsonArray{2})));
         QVERIFY(!QFile::exists(c.ledger.directory() + QStringLiteral("/inside.json")));
     }

@@ -74,8 +74,10 @@ private Q_SLOTS:
                                  QStringLiteral("/a/Viewer.app"), QStringLiteral("/a/Editor.app")};
         f.database->setCandidates(QStringLiteral("text/plain"), listed);
         f.database->setCandidates(QStringLiteral("web:"), listed);
-        const QList<AppRef> expected{AppRef{QStringLiteral("org.editor"), QStringLiteral("Editor"), at(QStringLiteral("/b/Editor.app"))},
-                                     AppRef{QStringLiteral("org.viewer"), QStringLiteral("Viewer"), at(QStringLiteral("/a/Viewer.app"))}};
+        const QList<AppRef> expected{AppRef{QStringLiteral("org.editor"), QStringLiteral("Editor"),
+                                            at(QStringLiteral("/b/Editor.app"))},
+                                     AppRef{QStringLiteral("org.viewer"), QStringLiteral("Viewer"),
+                                            at(QStringLiteral("/a/Viewer.app"))}};
         QCOMPARE(f.registry.applicationsForType(QStringLiteral("text/plain")), expected);
         QCOMPARE(f.registry.applicationsForScheme(QStringLiteral("web")), expected);
     }
@@ -114,9 +116,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
-        QTest::newRow("space") << QStringLiteral("/Applications/Photo Tool.app") << QStringLiteral("Photo Tool");
+        QTest::newRow("space") << QStringLiteral("/Applications/Photo Tool.app")
+                               << QStringLiteral("Photo Tool");
         QTest::newRow("trailing slash") << QStringLiteral("/Applications/Foo.app/") << QStringLiteral("Foo");
-        QTest::newRow("inner dot") << QStringLiteral("/Applications/Foo.Bar.app") << QStringLiteral("Foo.Bar");
+        QTest::newRow("inner dot") << QStringLiteral("/Applications/Foo.Bar.app")
+                                   << QStringLiteral("Foo.Bar");
     }
     void names_comeFromTheLocation()
     {

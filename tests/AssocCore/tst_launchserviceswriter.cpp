@@ -21,7 +21,10 @@ struct Fixture
         database->addBundle(editorCopyPath, QStringLiteral("org.editor"));
         database->addBundle(viewerPath, QStringLiteral("org.viewer"));
     }
-    HandlerResult forType(const QString& type) { return QCoro::waitFor(writer.setDefaultApplicationForType(editor, type)); }
+    HandlerResult forType(const QString& type)
+    {
+        return QCoro::waitFor(writer.setDefaultApplicationForType(editor, type));
+    }
     HandlerResult forScheme(const QString& scheme)
     {
         return QCoro::waitFor(writer.setDefaultApplicationForScheme(editor, scheme));
@@ -44,7 +47,8 @@ private Q_SLOTS:
     {
         Fixture f;
         const auto result = f.forType(QStringLiteral("public.nothing"));
-        QCOMPARE(result, std::unexpected(HandlerError::workspace(QStringLiteral("unknown content type public.nothing"))));
+        QCOMPARE(result, std::unexpected(
+                             HandlerError::workspace(QStringLiteral("unknown content type public.nothing"))));
         QVERIFY(f.database->writes.isEmpty());
     }
 

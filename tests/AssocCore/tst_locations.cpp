@@ -29,12 +29,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sync");
         QTest::addColumn<QString>("expectLocal");    // "support", "localVar"
         QTest::addColumn<QString>("expectPortable"); // "support", "localVar", "portableVar", "sync"
-        QTest::newRow("nothing set") << false << false << false << "support" << "support";
-        QTest::newRow("sync folder") << false << false << true << "support" << "sync";
-        QTest::newRow("portable var wins over sync") << false << true << true << "support" << "portableVar";
-        QTest::newRow("local var moves portable too") << true << false << false << "localVar" << "localVar";
-        QTest::newRow("local var with sync") << true << false << true << "localVar" << "sync";
-        QTest::newRow("both vars") << true << true << true << "localVar" << "portableVar";
+        QTest::newRow("nothing set") << false << false << false << "support"
+                                     << "support";
+        QTest::newRow("sync folder") << false << false << true << "support"
+                                     << "sync";
+        QTest::newRow("portable var wins over sync") << false << true << true << "support"
+                                                     << "portableVar";
+        QTest::newRow("local var moves portable too") << true << false << false << "localVar"
+                                                      << "localVar";
+        QTest::newRow("local var with sync") << true << false << true << "localVar"
+                                             << "sync";
+        QTest::newRow("both vars") << true << true << true << "localVar"
+                                   << "portableVar";
     }
     void standard()
     {
@@ -45,7 +51,9 @@ private Q_SLOTS:
         QFETCH(QString, expectPortable);
         const QString base = TestHome::makeFolder(QStringLiteral("standard"));
         const QHash<QString, QString> paths{
-            {QStringLiteral("support"), QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("Quorvalen"))},
+            {QStringLiteral("support"),
+             QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                 .filePath(QStringLiteral("Quorvalen"))},
             {QStringLiteral("localVar"), base + QStringLiteral("/local")},
             {QStringLiteral("portableVar"), base + QStringLiteral("/portable")},
             {QStringLiteral("sync"), base + QStringLiteral("/sync")}};
@@ -83,8 +91,9 @@ private Q_SLOTS:
         QCOMPARE(where.choosersFile(), base + QStringLiteral("/p/choosers.json"));
         QCOMPARE(where.appGroupsFile(), base + QStringLiteral("/p/appgroups.json"));
         QCOMPARE(Locations::portableFileNames(),
-                 (QStringList{QStringLiteral("groups.json"), QStringLiteral("profiles.json"), QStringLiteral("web.json"),
-                              QStringLiteral("choosers.json"), QStringLiteral("appgroups.json")}));
+                 (QStringList{QStringLiteral("groups.json"), QStringLiteral("profiles.json"),
+                              QStringLiteral("web.json"), QStringLiteral("choosers.json"),
+                              QStringLiteral("appgroups.json")}));
         QCOMPARE(Locations::folderName(), QStringLiteral("Quorvalen"));
 
         QVERIFY(!QFileInfo::exists(where.integrityDirectory()));
@@ -95,7 +104,8 @@ private Q_SLOTS:
 
     void iCloudDirectory_onlyWhenTheDriveExists()
     {
-        const QString drive = QDir::home().filePath(QStringLiteral("Library/Mobile Documents/com~apple~CloudDocs"));
+        const QString drive =
+            QDir::home().filePath(QStringLiteral("Library/Mobile Documents/com~apple~CloudDocs"));
         QCOMPARE(Locations::iCloudDirectory(), std::nullopt);
         QVERIFY(!QFileInfo::exists(QDir::home().filePath(QStringLiteral("Library"))));
         QVERIFY(QDir().mkpath(drive));

@@ -41,8 +41,8 @@ private Q_SLOTS:
         QVERIFY(entry.paths().isEmpty());
 
         // Clearing an ask that was already clear drops rules too.
-        ProfileEntry readWithRules = *JSONFile::decode<ProfileEntry>(
-            QByteArray(R"({"target":"pdf","paths":{"org.a":"work"}})"));
+        ProfileEntry readWithRules =
+            *JSONFile::decode<ProfileEntry>(QByteArray(R"({"target":"pdf","paths":{"org.a":"work"}})"));
         QCOMPARE(readWithRules.paths(), rules);
         readWithRules.setAsk(readWithRules.ask());
         QVERIFY(readWithRules.paths().isEmpty());
@@ -54,9 +54,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::newRow("target") << QByteArray(R"({"target":"PDF"})") << QStringLiteral("pdf");
         QTest::newRow("legacy ext") << QByteArray(R"({"ext":".PDF"})") << QStringLiteral("pdf");
-        QTest::newRow("legacy ext naming a scheme") << QByteArray(R"({"ext":"mailto:"})") << QStringLiteral("mailto:");
-        QTest::newRow("target wins over ext") << QByteArray(R"({"target":"md","ext":"pdf"})") << QStringLiteral("md");
-        QTest::newRow("null target falls back to ext") << QByteArray(R"({"target":null,"ext":"txt"})") << QStringLiteral("txt");
+        QTest::newRow("legacy ext naming a scheme")
+            << QByteArray(R"({"ext":"mailto:"})") << QStringLiteral("mailto:");
+        QTest::newRow("target wins over ext")
+            << QByteArray(R"({"target":"md","ext":"pdf"})") << QStringLiteral("md");
+        QTest::newRow("null target falls back to ext")
+            << QByteArray(R"({"target":null,"ext":"txt"})") << QStringLiteral("txt");
     }
     void readEntry()
     {
@@ -73,21 +76,25 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("description");
         const QString noTarget = QStringLiteral("entry names no target");
-        QTest::newRow("neither key") << QByteArray(R"({"runner":{"bundleID":"a","path":"/a","name":"A"}})") << noTarget;
+        QTest::newRow("neither key") << QByteArray(R"({"runner":{"bundleID":"a","path":"/a","name":"A"}})")
+                                     << noTarget;
         QTest::newRow("empty ext") << QByteArray(R"({"ext":""})") << noTarget;
         QTest::newRow("null ext") << QByteArray(R"({"ext":null})") << noTarget;
-        QTest::newRow("target names nothing") << QByteArray(R"({"target":"*","ext":"pdf"})") << QStringLiteral("empty target");
+        QTest::newRow("target names nothing")
+            << QByteArray(R"({"target":"*","ext":"pdf"})") << QStringLiteral("empty target");
         QTest::newRow("malformed runner") << QByteArray(R"({"target":"pdf","runner":{"bundleID":"a"}})")
                                           << QStringLiteral("No value for key \"path\"");
-        QTest::newRow("paths not strings") << QByteArray(R"({"target":"pdf","paths":{"org.a":1}})")
-                                           << QStringLiteral("Expected a string");
-        QTest::newRow("ask not a list") << QByteArray(R"({"target":"pdf","ask":{}})") << QStringLiteral("Expected an array");
+        QTest::newRow("paths not strings")
+            << QByteArray(R"({"target":"pdf","paths":{"org.a":1}})") << QStringLiteral("Expected a string");
+        QTest::newRow("ask not a list")
+            << QByteArray(R"({"target":"pdf","ask":{}})") << QStringLiteral("Expected an array");
     }
     void readEntryFailure()
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, description);
-        const auto decoded = Json::decode<QList<ProfileEntry>>(QJsonArray{object(json)}, QStringLiteral("entries"));
+        const auto decoded =
+            Json::decode<QList<ProfileEntry>>(QJsonArray{object(json)}, QStringLiteral("entries"));
         QVERIFY(!decoded);
         QCOMPARE(decoded.error().description, description);
         QVERIFY(decoded.error().codingPath.startsWith(QLatin1String("entries[0]")));
@@ -97,7 +104,8 @@ private Q_SLOTS:
     {
         QCOMPARE(Json::encode(ProfileEntry(ext("pdf"), std::nullopt, std::nullopt, {})).toObject(),
                  object(R"({"target":"pdf"})"));
-        const ProfileEntry full(Target::scheme(QStringLiteral("mailto")), runner("org.b"), QList<Runner>{}, rules);
+        const ProfileEntry full(Target::scheme(QStringLiteral("mailto")), runner("org.b"), QList<Runner>{},
+                                rules);
         QCOMPARE(Json::encode(full).toObject(),
                  object(R"({"target":"mailto:","runner":{"bundleID":"org.b","path":"/apps/a","name":"A"},
                             "ask":[],"paths":{"org.a":"work"}})"));
@@ -115,7 +123,8 @@ private Q_SLOTS:
         QCOMPARE(Json::encode(*bare).toObject(), object(R"({"id":"p","name":"Work","entries":[]})"));
 
         QVERIFY(!JSONFile::decode<Profile>(QByteArray(R"({"id":"p"})")));
-        QVERIFY(!JSONFile::decode<Profile>(QByteArray(R"({"id":"p","name":"W","entries":[{"target":"pdf"},{}]})")));
+        QVERIFY(!JSONFile::decode<Profile>(
+            QByteArray(R"({"id":"p","name":"W","entries":[{"target":"pdf"},{}]})")));
 
         const auto legacy = JSONFile::decode<Profile>(
             QByteArray(R"({"id":"p","name":"W","entries":[{"ext":"pdf"},{"target":"mailto:"}]})"));
@@ -134,7 +143,8 @@ private Q_SLOTS:
         const Runner a2 = runner("org.a", "/apps/a2", "A Two");
         const Runner b = runner("org.b", "/apps/b", "B");
         QTest::newRow("grouped by bundle identifier, first runner kept")
-            << QList<ProfileEntry>{ProfileEntry(ext("pdf"), a1), ProfileEntry(ext("txt"), b), ProfileEntry(ext("md"), a2)}
+            << QList<ProfileEntry>{ProfileEntry(ext("pdf"), a1), ProfileEntry(ext("txt"), b),
+                                   ProfileEntry(ext("md"), a2)}
             << Profile::Steps{{{a1, {ext("pdf"), ext("md")}}, {b, {ext("txt")}}}, {}, {}};
 
         QTest::newRow("asking beats the runner; an empty ask does not ask")
@@ -142,10 +152,11 @@ private Q_SLOTS:
                                    ProfileEntry(ext("txt"), b, QList<Runner>{})}
             << Profile::Steps{{{b, {ext("txt")}}}, {{ext("pdf"), {b, a1}, rules}}, {}};
 
-        QTest::newRow("unassigned")
-            << QList<ProfileEntry>{ProfileEntry(ext("pdf")), ProfileEntry(ext("txt"), std::nullopt, QList<Runner>{}),
-                                   ProfileEntry(ext("md"), b)}
-            << Profile::Steps{{{b, {ext("md")}}}, {}, {ext("pdf"), ext("txt")}};
+        QTest::newRow("unassigned") << QList<ProfileEntry>{ProfileEntry(ext("pdf")),
+                                                           ProfileEntry(ext("txt"), std::nullopt,
+                                                                        QList<Runner>{}),
+                                                           ProfileEntry(ext("md"), b)}
+                                    << Profile::Steps{{{b, {ext("md")}}}, {}, {ext("pdf"), ext("txt")}};
     }
     void steps()
     {

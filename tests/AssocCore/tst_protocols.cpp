@@ -46,11 +46,13 @@ class TestProtocols : public QObject
 private Q_SLOTS:
     void handlerError_descriptions()
     {
-        QCOMPARE(HandlerError::notVerified(QStringLiteral("Viewer"), QStringLiteral("public.html")).description(),
-                 QStringLiteral("Viewer did not take over public.html"));
+        QCOMPARE(
+            HandlerError::notVerified(QStringLiteral("Viewer"), QStringLiteral("public.html")).description(),
+            QStringLiteral("Viewer did not take over public.html"));
         QCOMPARE(HandlerError::workspace(QStringLiteral("The file couldn't be opened.")).description(),
                  QStringLiteral("The file couldn't be opened."));
-        QVERIFY(HandlerError::workspace(QStringLiteral("a")) != HandlerError::notVerified(QStringLiteral("a"), {}));
+        QVERIFY(HandlerError::workspace(QStringLiteral("a")) !=
+                HandlerError::notVerified(QStringLiteral("a"), {}));
     }
 
     void isHandler_comparesBundleIdentifiers()
@@ -70,8 +72,10 @@ private Q_SLOTS:
         const AppRef mail = app(QStringLiteral("org.mail"), QStringLiteral("/a/Mail.app"));
         registry.setDefault(Association::urlScheme(QStringLiteral("mailto")), mail);
         registry.setCandidates(Association::urlScheme(QStringLiteral("mailto")), {mail});
-        QCOMPARE(registry.defaultApplication(Association::fromKey(QStringLiteral("mailto:"))), std::optional<AppRef>(mail));
-        QCOMPARE(registry.defaultApplication(Association::contentType(QStringLiteral("mailto"))), std::nullopt);
+        QCOMPARE(registry.defaultApplication(Association::fromKey(QStringLiteral("mailto:"))),
+                 std::optional<AppRef>(mail));
+        QCOMPARE(registry.defaultApplication(Association::contentType(QStringLiteral("mailto"))),
+                 std::nullopt);
         QVERIFY(registry.canHandle(mail, Association::urlScheme(QStringLiteral("mailto"))));
         QVERIFY(!registry.canHandle(mail, Association::contentType(QStringLiteral("public.text"))));
     }
@@ -86,19 +90,23 @@ private Q_SLOTS:
         const AppRef there = app(QStringLiteral("org.y"), QStringLiteral("/old/X.app"));
         registry.addApp(there);
         QCOMPARE(registry.application(recorded), std::optional<AppRef>(there));
-        QCOMPARE(registry.application(Runner(QStringLiteral("gone"), QStringLiteral("/gone"), QString())), std::nullopt);
+        QCOMPARE(registry.application(Runner(QStringLiteral("gone"), QStringLiteral("/gone"), QString())),
+                 std::nullopt);
     }
 
     void writer_sharedOperationPicksRequirement()
     {
         RecordingWriter writer;
         const AppRef viewer = app(QStringLiteral("org.viewer"), QStringLiteral("/a/Viewer.app"));
-        const auto typed = QCoro::waitFor(writer.setDefaultApplication(viewer, Association::contentType(QStringLiteral("public.png"))));
+        const auto typed = QCoro::waitFor(
+            writer.setDefaultApplication(viewer, Association::contentType(QStringLiteral("public.png"))));
         QVERIFY(!typed);
         QCOMPARE(typed.error().description(), QStringLiteral("org.viewer did not take over public.png"));
-        const auto scheme = QCoro::waitFor(writer.setDefaultApplication(viewer, Association::fromKey(QStringLiteral("ftp:"))));
+        const auto scheme = QCoro::waitFor(
+            writer.setDefaultApplication(viewer, Association::fromKey(QStringLiteral("ftp:"))));
         QVERIFY(scheme);
-        QCOMPARE(writer.calls, (QStringList{QStringLiteral("type:public.png"), QStringLiteral("scheme:ftp")}));
+        QCOMPARE(writer.calls,
+                 (QStringList{QStringLiteral("type:public.png"), QStringLiteral("scheme:ftp")}));
     }
 
     void signposts_intervalWrapsBodyOnce()
@@ -109,8 +117,9 @@ private Q_SLOTS:
         QCOMPARE(value, 42);
         QCOMPARE(runs, 1);
         Signposts::interval("Rows", [] {});
-        QCOMPARE(recording.events(), (QStringList{QStringLiteral("begin:App scan"), QStringLiteral("end:App scan"),
-                                                  QStringLiteral("begin:Rows"), QStringLiteral("end:Rows")}));
+        QCOMPARE(recording.events(),
+                 (QStringList{QStringLiteral("begin:App scan"), QStringLiteral("end:App scan"),
+                              QStringLiteral("begin:Rows"), QStringLiteral("end:Rows")}));
     }
 
     void signposts_throwingBodyEmitsNoEnd()
@@ -131,7 +140,8 @@ private Q_SLOTS:
         ScopedSignpostRecording recording;
         const auto state = Signposts::beginInterval("Forward");
         Signposts::endInterval(state);
-        QCOMPARE(recording.events(), (QStringList{QStringLiteral("begin:Forward"), QStringLiteral("end:Forward")}));
+        QCOMPARE(recording.events(),
+                 (QStringList{QStringLiteral("begin:Forward"), QStringLiteral("end:Forward")}));
     }
 
     void detached_runsOffThreadAndHandsBackPartialWork()
@@ -141,12 +151,13 @@ private Q_SLOTS:
         token.cancel();
         bool resumedOnGui = false;
         const auto task = [&]() -> QCoro::Task<std::pair<int, bool>> {
-            const auto result = co_await Async::detached(token, [gui](const CancellationToken& t) {
+            auto work = [gui](const CancellationToken& t) {
                 int done = 0;
                 for (int i = 0; i < 10 && !t.isCancelled(); ++i)
                     ++done;
                 return std::pair{done, QThread::currentThread() != gui};
-            });
+            };
+            const auto result = co_await Async::detached(token, work);
             // Resumed on the thread that awaited.
             resumedOnGui = QThread::currentThread() == gui;
             co_return result;

@@ -47,7 +47,8 @@ QStringList dump(const ProxyRouter::Plan& plan)
     for (const auto& group : plan.grouped)
         lines.append(group.app.name + QStringLiteral(": ") + names(group.urls));
     for (const auto& choice : plan.choices)
-        lines.append(QStringLiteral("ask ") + choice.chooser.target.key() + QStringLiteral(": ") + names(choice.urls));
+        lines.append(QStringLiteral("ask ") + choice.chooser.target.key() + QStringLiteral(": ") +
+                     names(choice.urls));
     if (!plan.unroutable.isEmpty())
         lines.append(QStringLiteral("unroutable: ") + names(plan.unroutable));
     return lines;
@@ -60,8 +61,8 @@ std::optional<Runner> runner(const QString& name)
     return Runner(app(name));
 }
 
-// "pdf: Viewer Editor; Editor=/work/" asks about pdf files among Viewer and Editor, and picks Editor for paths
-// containing /work/.
+// "pdf: Viewer Editor; Editor=/work/" asks about pdf files among Viewer and Editor, and picks Editor for
+// paths containing /work/.
 Chooser chooser(const QString& text)
 {
     const QStringList parts = text.split(QStringLiteral("; "));
@@ -76,8 +77,8 @@ Chooser chooser(const QString& text)
     return chooser;
 }
 
-// A desktop with PDF, PNG, plain text, Markdown (two types), HTML and XHTML. "notes.txt" is reported as plain text
-// by its content, "README" too, although it has no extension.
+// A desktop with PDF, PNG, plain text, Markdown (two types), HTML and XHTML. "notes.txt" is reported as plain
+// text by its content, "README" too, although it has no extension.
 struct World
 {
     explicit World(const QStringList& browsers)
@@ -129,7 +130,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("urls");
         QTest::addColumn<QStringList>("plan");
 
-        const QStringList browsers{QStringLiteral("Quorvalen"), QStringLiteral("Browser"), QStringLiteral("Reader")};
+        const QStringList browsers{QStringLiteral("Quorvalen"), QStringLiteral("Browser"),
+                                   QStringLiteral("Reader")};
         const QStringList none;
         const auto list = [](const QString& text) { return text.split(u'|', Qt::SkipEmptyParts); };
 
@@ -140,23 +142,25 @@ private Q_SLOTS:
             << browsers << none << none << QString() << QString()
             << list(QStringLiteral("https://example.org|mailto:me@example.org|ftp://host/f"))
             << list(QStringLiteral("Browser: https://example.org mailto:me@example.org ftp://host/f"));
-        QTest::newRow("links go to the link app")
-            << browsers << none << none << QStringLiteral("Reader") << QString()
-            << list(QStringLiteral("https://example.org")) << list(QStringLiteral("Reader: https://example.org"));
+        QTest::newRow("links go to the link app") << browsers << none << none << QStringLiteral("Reader")
+                                                  << QString() << list(QStringLiteral("https://example.org"))
+                                                  << list(QStringLiteral("Reader: https://example.org"));
         QTest::newRow("link app no longer installed")
             << browsers << none << none << QStringLiteral("Gone") << QString()
-            << list(QStringLiteral("https://example.org")) << list(QStringLiteral("Browser: https://example.org"));
+            << list(QStringLiteral("https://example.org"))
+            << list(QStringLiteral("Browser: https://example.org"));
         QTest::newRow("link app that is Quorvalen counts as unset")
             << browsers << none << none << QStringLiteral("Quorvalen") << QString()
-            << list(QStringLiteral("https://example.org")) << list(QStringLiteral("Browser: https://example.org"));
+            << list(QStringLiteral("https://example.org"))
+            << list(QStringLiteral("Browser: https://example.org"));
         QTest::newRow("no link target: the link is dropped")
             << QStringList{QStringLiteral("Quorvalen")} << none << none << QString() << QString()
             << list(QStringLiteral("https://example.org|a.pdf")) << list(QStringLiteral("unroutable: a.pdf"));
 
         // Routes
         QTest::newRow("apps in first-seen order, files in arrival order")
-            << browsers << list(QStringLiteral("application/pdf=Viewer|image/png=Editor")) << none << QString()
-            << QString() << list(QStringLiteral("a.pdf|b.png|https://x.org|c.pdf|b.png"))
+            << browsers << list(QStringLiteral("application/pdf=Viewer|image/png=Editor")) << none
+            << QString() << QString() << list(QStringLiteral("a.pdf|b.png|https://x.org|c.pdf|b.png"))
             << list(QStringLiteral("Viewer: a.pdf c.pdf|Editor: b.png b.png|Browser: https://x.org"));
         QTest::newRow("no route, no type")
             << browsers << list(QStringLiteral("application/pdf=Viewer")) << none << QString() << QString()
@@ -172,7 +176,8 @@ private Q_SLOTS:
             << QString() << QString() << list(QStringLiteral("a.md")) << list(QStringLiteral("Reader: a.md"));
         QTest::newRow("only routes to Quorvalen or gone apps")
             << browsers << list(QStringLiteral("text/markdown=Quorvalen|text/x-web-markdown=Gone")) << none
-            << QString() << QString() << list(QStringLiteral("a.md")) << list(QStringLiteral("unroutable: a.md"));
+            << QString() << QString() << list(QStringLiteral("a.md"))
+            << list(QStringLiteral("unroutable: a.md"));
         QTest::newRow("a route that finds Quorvalen at its path is skipped")
             << browsers << list(QStringLiteral("image/png=Impostor")) << none << QString() << QString()
             << list(QStringLiteral("a.png")) << list(QStringLiteral("unroutable: a.png"));
@@ -185,14 +190,15 @@ private Q_SLOTS:
             << list(QStringLiteral("Editor: /work/c.pdf|ask pdf: a.pdf b.pdf"));
         QTest::newRow("a path rule that picks Quorvalen asks")
             << browsers << none << QStringList{QStringLiteral("pdf: Quorvalen Viewer; Quorvalen=/home/")}
-            << QString() << QString() << list(QStringLiteral("a.pdf")) << list(QStringLiteral("ask pdf: a.pdf"));
+            << QString() << QString() << list(QStringLiteral("a.pdf"))
+            << list(QStringLiteral("ask pdf: a.pdf"));
         QTest::newRow("a path rule for an uninstalled app asks")
             << browsers << none << QStringList{QStringLiteral("pdf: Gone Viewer; Gone=/home/")} << QString()
             << QString() << list(QStringLiteral("a.pdf")) << list(QStringLiteral("ask pdf: a.pdf"));
         QTest::newRow("choosers in first-seen order; upper-case extension")
             << browsers << none
-            << QStringList{QStringLiteral("pdf: Viewer Editor"), QStringLiteral("png: Viewer Editor")} << QString()
-            << QString() << list(QStringLiteral("a.png|B.PDF|c.png"))
+            << QStringList{QStringLiteral("pdf: Viewer Editor"), QStringLiteral("png: Viewer Editor")}
+            << QString() << QString() << list(QStringLiteral("a.png|B.PDF|c.png"))
             << list(QStringLiteral("ask png: a.png c.png|ask pdf: B.PDF"));
         QTest::newRow("a chooser does not catch links or other files")
             << browsers << list(QStringLiteral("image/png=Editor"))
@@ -206,11 +212,11 @@ private Q_SLOTS:
             << QStringLiteral("Editor") << list(QStringLiteral("a.html|b.HTM|c.xhtml"))
             << list(QStringLiteral("Editor: a.html b.HTM c.xhtml"));
         QTest::newRow("HTML without an HTML app goes to the link target")
-            << browsers << none << none << QStringLiteral("Reader") << QString() << list(QStringLiteral("a.html"))
-            << list(QStringLiteral("Reader: a.html"));
+            << browsers << none << none << QStringLiteral("Reader") << QString()
+            << list(QStringLiteral("a.html")) << list(QStringLiteral("Reader: a.html"));
         QTest::newRow("an HTML app that is Quorvalen counts as unset")
-            << browsers << none << none << QString() << QStringLiteral("Quorvalen") << list(QStringLiteral("a.htm"))
-            << list(QStringLiteral("Browser: a.htm"));
+            << browsers << none << none << QString() << QStringLiteral("Quorvalen")
+            << list(QStringLiteral("a.htm")) << list(QStringLiteral("Browser: a.htm"));
         QTest::newRow("HTML with nowhere to go")
             << QStringList{QStringLiteral("Quorvalen")} << none << none << QStringLiteral("Quorvalen")
             << QStringLiteral("Quorvalen") << list(QStringLiteral("a.html"))
@@ -231,8 +237,9 @@ private Q_SLOTS:
         for (const QString& route : std::as_const(routes)) {
             const QStringList pair = route.split(u'=');
             // An app that claims another bundle identifier but sits where Quorvalen is.
-            const AppRef to = pair[1] == u"Impostor" ? AppRef{QStringLiteral("org.example.Impostor"), pair[1], proxy.url}
-                                                     : app(pair[1]);
+            const AppRef to = pair[1] == u"Impostor"
+                                  ? AppRef{QStringLiteral("org.example.Impostor"), pair[1], proxy.url}
+                                  : app(pair[1]);
             world.routes->set(to, pair[0]);
         }
         QList<Chooser> askers;
@@ -269,7 +276,8 @@ private Q_SLOTS:
         World world({QStringLiteral("Browser")});
         const ProxyRouter router = world.router({chooser(QStringLiteral("pdf: Viewer Editor"))});
 
-        const ProxyRouter::Plan plan = router.plan({url(QStringLiteral("a.pdf")), url(QStringLiteral("b.pdf"))}, {});
+        const ProxyRouter::Plan plan =
+            router.plan({url(QStringLiteral("a.pdf")), url(QStringLiteral("b.pdf"))}, {});
 
         QCOMPARE(plan.choices.size(), 1);
         QCOMPARE(world.types->fileQueries.load(), 0);
@@ -282,13 +290,16 @@ private Q_SLOTS:
         world.routes->set(app(QStringLiteral("Viewer")), QStringLiteral("application/pdf"));
         const ProxyRouter router = world.router({chooser(QStringLiteral("png: Viewer Editor"))});
 
-        QCOMPARE(router.browserCandidates(), QList<AppRef>({app(QStringLiteral("Reader")), app(QStringLiteral("Browser"))}));
+        QCOMPARE(router.browserCandidates(),
+                 QList<AppRef>({app(QStringLiteral("Reader")), app(QStringLiteral("Browser"))}));
         QCOMPARE(router.linkTarget({}), std::optional(app(QStringLiteral("Reader"))));
         QCOMPARE(router.chooser(url(QStringLiteral("a.PNG")))->target, Target::ext(QStringLiteral("png")));
         QVERIFY(!router.chooser(url(QStringLiteral("a.pdf"))));
         QVERIFY(!router.chooser(url(QStringLiteral("png"))));
-        QCOMPARE(router.target(url(QStringLiteral("a.pdf")), {}), std::optional(app(QStringLiteral("Viewer"))));
-        QCOMPARE(router.target(url(QStringLiteral("a.html")), {}), std::optional(app(QStringLiteral("Reader"))));
+        QCOMPARE(router.target(url(QStringLiteral("a.pdf")), {}),
+                 std::optional(app(QStringLiteral("Viewer"))));
+        QCOMPARE(router.target(url(QStringLiteral("a.html")), {}),
+                 std::optional(app(QStringLiteral("Reader"))));
         QVERIFY(!router.target(url(QStringLiteral("a.txt")), {}));
     }
 };

@@ -52,26 +52,32 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("image/png Quorvalen routed : Viewer")} << false << QString()
             << QStringList();
         QTest::newRow("held by another app without a route: untouched")
-            << QStringList{QStringLiteral("image/png Editor : Viewer")} << false << QString() << QStringList();
+            << QStringList{QStringLiteral("image/png Editor : Viewer")} << false << QString()
+            << QStringList();
         QTest::newRow("the first other candidate takes it")
             << QStringList{QStringLiteral("image/png Quorvalen : Quorvalen Viewer Editor")} << false
-            << QStringLiteral("image/png -> Viewer") << QStringList{QStringLiteral("org.example.Viewer -> image/png")};
+            << QStringLiteral("image/png -> Viewer")
+            << QStringList{QStringLiteral("org.example.Viewer -> image/png")};
         QTest::newRow("no other candidate: skipped")
-            << QStringList{QStringLiteral("image/png Quorvalen : Quorvalen")} << false << QString() << QStringList();
+            << QStringList{QStringLiteral("image/png Quorvalen : Quorvalen")} << false << QString()
+            << QStringList();
         QTest::newRow("HTML is handed back without the browser slot")
             << QStringList{QStringLiteral("public.html Quorvalen : Browser")} << false
-            << QStringLiteral("public.html -> Browser") << QStringList{QStringLiteral("org.example.Browser -> public.html")};
+            << QStringLiteral("public.html -> Browser")
+            << QStringList{QStringLiteral("org.example.Browser -> public.html")};
         QTest::newRow("HTML stays with the browser slot")
             << QStringList{QStringLiteral("public.html Quorvalen : Browser"),
                            QStringLiteral("public.xhtml Quorvalen : Browser"),
                            QStringLiteral("image/png Quorvalen : Viewer")}
-            << true << QStringLiteral("image/png -> Viewer") << QStringList{QStringLiteral("org.example.Viewer -> image/png")};
+            << true << QStringLiteral("image/png -> Viewer")
+            << QStringList{QStringLiteral("org.example.Viewer -> image/png")};
         QTest::newRow("a refused write is left out, in declaration order")
             << QStringList{QStringLiteral("text/plain Quorvalen refused : Editor"),
                            QStringLiteral("image/png Quorvalen : Viewer"),
                            QStringLiteral("application/pdf Quorvalen : Reader Viewer")}
             << false << QStringLiteral("image/png -> Viewer, application/pdf -> Reader")
-            << QStringList{QStringLiteral("org.example.Editor -> text/plain"), QStringLiteral("org.example.Viewer -> image/png"),
+            << QStringList{QStringLiteral("org.example.Editor -> text/plain"),
+                           QStringLiteral("org.example.Viewer -> image/png"),
                            QStringLiteral("org.example.Reader -> application/pdf")};
     }
 
@@ -102,7 +108,8 @@ private Q_SLOTS:
         const int saves = routes->saves;
         const Reconciler reconciler(registry, writer, routes, proxy, types);
 
-        const QList<Reconciler::HandBack> result = QCoro::waitFor(reconciler.repairUnroutedClaims(holdsBrowserSlot));
+        const QList<Reconciler::HandBack> result =
+            QCoro::waitFor(reconciler.repairUnroutedClaims(holdsBrowserSlot));
 
         QCOMPARE(dump(result), handedBack);
         QCOMPARE(writer->writes, writes);
@@ -114,11 +121,14 @@ private Q_SLOTS:
     void repair_outlivesItsReconciler()
     {
         auto registry = std::make_shared<InMemoryRegistry>();
-        registry->setDefault(Association::contentType(QStringLiteral("image/png")), app(QStringLiteral("Quorvalen")));
-        registry->setCandidates(Association::contentType(QStringLiteral("image/png")), apps(QStringLiteral("Viewer")));
+        registry->setDefault(Association::contentType(QStringLiteral("image/png")),
+                             app(QStringLiteral("Quorvalen")));
+        registry->setCandidates(Association::contentType(QStringLiteral("image/png")),
+                                apps(QStringLiteral("Viewer")));
         QCoro::Task<QList<Reconciler::HandBack>> task = [&] {
             const Reconciler reconciler(registry, std::make_shared<ScriptedWriter>(registry),
-                                        std::make_shared<InMemoryRouteStore>(), proxy, {QStringLiteral("image/png")});
+                                        std::make_shared<InMemoryRouteStore>(), proxy,
+                                        {QStringLiteral("image/png")});
             return reconciler.repairUnroutedClaims(false);
         }();
         QCOMPARE(QCoro::waitFor(std::move(task)).size(), 1);

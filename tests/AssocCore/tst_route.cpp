@@ -40,8 +40,9 @@ class TestRoute : public QObject
 private Q_SLOTS:
     void fromApp_recordsBundleAndDecodedPathWithoutBookmarkOrMac()
     {
-        const Route route(appAt(QStringLiteral("org.example.Viewer"), QStringLiteral("/opt/My Apps/viewer.desktop")),
-                          QStringLiteral("image/png"));
+        const Route route(
+            appAt(QStringLiteral("org.example.Viewer"), QStringLiteral("/opt/My Apps/viewer.desktop")),
+            QStringLiteral("image/png"));
         QCOMPARE(route.typeIdentifier, QStringLiteral("image/png"));
         QCOMPARE(route.targetBundleID, QStringLiteral("org.example.Viewer"));
         QCOMPARE(route.targetPath, QStringLiteral("/opt/My Apps/viewer.desktop"));
@@ -55,15 +56,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected");
         QTest::newRow("unsigned, no bookmark")
             << pdfRoute()
-            << QByteArray("{\n  \"targetBundleID\" : \"org.example.Viewer\",\n"
-                          "  \"targetPath\" : \"\\/usr\\/share\\/applications\\/org.example.Viewer.desktop\",\n"
-                          "  \"typeIdentifier\" : \"application\\/pdf\"\n}");
+            << QByteArray(
+                   "{\n  \"targetBundleID\" : \"org.example.Viewer\",\n"
+                   "  \"targetPath\" : \"\\/usr\\/share\\/applications\\/org.example.Viewer.desktop\",\n"
+                   "  \"typeIdentifier\" : \"application\\/pdf\"\n}");
         Route carried(QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("p"), QByteArray("bm"));
         carried.mac = QByteArray("\xff\x00", 2);
         QTest::newRow("bookmark and mac as Base64")
             << carried
-            << QByteArray("{\n  \"bookmark\" : \"Ym0=\",\n  \"mac\" : \"\\/wA=\",\n  \"targetBundleID\" : \"b\",\n"
-                          "  \"targetPath\" : \"p\",\n  \"typeIdentifier\" : \"t\"\n}");
+            << QByteArray(
+                   "{\n  \"bookmark\" : \"Ym0=\",\n  \"mac\" : \"\\/wA=\",\n  \"targetBundleID\" : \"b\",\n"
+                   "  \"targetPath\" : \"p\",\n  \"typeIdentifier\" : \"t\"\n}");
     }
     void json_writtenForm()
     {
@@ -80,7 +83,8 @@ private Q_SLOTS:
         QTest::newRow("other keys ignored")
             << json(R"({"typeIdentifier":"t","targetBundleID":"b","targetPath":"p","extra":1})") << true;
         QTest::newRow("null bookmark and mac read as absent")
-            << json(R"({"typeIdentifier":"t","targetBundleID":"b","targetPath":"p","bookmark":null,"mac":null})")
+            << json(
+                   R"({"typeIdentifier":"t","targetBundleID":"b","targetPath":"p","bookmark":null,"mac":null})")
             << true;
         QTest::newRow("no typeIdentifier") << json(R"({"targetBundleID":"b","targetPath":"p"})") << false;
         QTest::newRow("no targetBundleID") << json(R"({"typeIdentifier":"t","targetPath":"p"})") << false;
@@ -126,7 +130,8 @@ private Q_SLOTS:
             r.targetBundleID.remove(0, 1);
         });
         QTest::newRow("mac removed") << RouteEdit([](Route& r) { r.mac.reset(); });
-        QTest::newRow("mac altered") << RouteEdit([](Route& r) { (*r.mac)[0] = static_cast<char>(~r.mac->at(0)); });
+        QTest::newRow("mac altered") << RouteEdit(
+            [](Route& r) { (*r.mac)[0] = static_cast<char>(~r.mac->at(0)); });
         QTest::newRow("mac truncated") << RouteEdit([](Route& r) { r.mac->chop(1); });
         QTest::newRow("mac lengthened") << RouteEdit([](Route& r) { r.mac->append('\0'); });
         QTest::newRow("mac empty") << RouteEdit([](Route& r) { r.mac = QByteArray(); });
@@ -179,7 +184,8 @@ private Q_SLOTS:
         QTest::newRow("path now holds another app")
             << QList<AppRef>{appAt(QStringLiteral("org.example.Other"), recorded), appAt(viewerID, elsewhere)}
             << route << recorded;
-        QTest::newRow("bookmark passed over") << QList<AppRef>{appAt(viewerID, recorded)} << withBookmark << recorded;
+        QTest::newRow("bookmark passed over")
+            << QList<AppRef>{appAt(viewerID, recorded)} << withBookmark << recorded;
         QTest::newRow("no path recorded") << QList<AppRef>{appAt(viewerID, elsewhere)} << noPath << elsewhere;
         QTest::newRow("gone everywhere")
             << QList<AppRef>{appAt(QStringLiteral("org.example.Other"), elsewhere)} << route << QString();

@@ -18,8 +18,11 @@ AppRef viewer()
 
 HandlerSnapshot snapshotAt(const QString& id, qint64 secs)
 {
-    return HandlerSnapshot{id, QDateTime::fromSecsSinceEpoch(secs, Qt::UTC), QStringLiteral("Work"),
-                           QStringLiteral("Viewer"), {}};
+    return HandlerSnapshot{id,
+                           QDateTime::fromSecsSinceEpoch(secs, Qt::UTC),
+                           QStringLiteral("Work"),
+                           QStringLiteral("Viewer"),
+                           {}};
 }
 
 // Suspends for real, so a batch's body is resumed from the event loop rather than run straight through.

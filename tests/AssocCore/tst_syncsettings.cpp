@@ -42,7 +42,8 @@ QByteArray read(const QString& folder, const QString& name)
 // Every entry of the folder, hidden ones included, so that a left-over temporary copy shows.
 QStringList listing(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 // Writes each portable file into the folder with the content "<tag> <name>".
@@ -54,7 +55,8 @@ void fill(const QString& folder, const QByteArray& tag, const QStringList& names
 
 const QStringList allFiles = Locations::portableFileNames();
 
-const QRegularExpression displacedGroups(QStringLiteral(R"(^groups \(replaced \d{4}-\d{2}-\d{2} \d{4}\)\.json$)"));
+const QRegularExpression
+    displacedGroups(QStringLiteral(R"(^groups \(replaced \d{4}-\d{2}-\d{2} \d{4}\)\.json$)"));
 
 } // namespace
 
@@ -102,15 +104,18 @@ private Q_SLOTS:
 
     void mode_data()
     {
-        QTest::addColumn<QVariant>("stored");  // invalid: missing
-        QTest::addColumn<QVariant>("legacy");  // invalid: missing
+        QTest::addColumn<QVariant>("stored"); // invalid: missing
+        QTest::addColumn<QVariant>("legacy"); // invalid: missing
         QTest::addColumn<SyncMode>("expected");
         QTest::newRow("legacy true alone") << QVariant() << QVariant(true) << SyncMode::iCloud;
         QTest::newRow("legacy false alone") << QVariant() << QVariant(false) << SyncMode::off;
-        QTest::newRow("stored wins over legacy") << QVariant(QStringLiteral("off")) << QVariant(true) << SyncMode::off;
+        QTest::newRow("stored wins over legacy")
+            << QVariant(QStringLiteral("off")) << QVariant(true) << SyncMode::off;
         QTest::newRow("custom") << QVariant(QStringLiteral("custom")) << QVariant() << SyncMode::custom;
-        QTest::newRow("other letter case") << QVariant(QStringLiteral("icloud")) << QVariant(true) << SyncMode::iCloud;
-        QTest::newRow("other text") << QVariant(QStringLiteral("dropbox")) << QVariant(false) << SyncMode::off;
+        QTest::newRow("other letter case")
+            << QVariant(QStringLiteral("icloud")) << QVariant(true) << SyncMode::iCloud;
+        QTest::newRow("other text") << QVariant(QStringLiteral("dropbox")) << QVariant(false)
+                                    << SyncMode::off;
         QTest::newRow("not a text") << QVariant(true) << QVariant(true) << SyncMode::iCloud;
     }
     void mode()
@@ -149,7 +154,8 @@ private Q_SLOTS:
         makeDrive();
         fill(m_local, "local", allFiles);
         fill(cloudFolder(), "cloud", {QStringLiteral("groups.json"), QStringLiteral("web.json")});
-        QCOMPARE(settings().cloudFiles(), (QStringList{QStringLiteral("groups.json"), QStringLiteral("web.json")}));
+        QCOMPARE(settings().cloudFiles(),
+                 (QStringList{QStringLiteral("groups.json"), QStringLiteral("web.json")}));
 
         const auto result = apply(SyncMode::iCloud, std::nullopt, start);
         QVERIFY(result.has_value());
@@ -186,8 +192,8 @@ private Q_SLOTS:
         fill(m_local, "local", {QStringLiteral("groups.json"), QStringLiteral("web.json")});
         m_defaults->setValue(modeKey, QStringLiteral("iCloud"));
 
-        const auto result = QCoro::waitFor(settings().apply(SyncMode::off, std::nullopt, SyncStart::replaceCloud,
-                                                            m_environment));
+        const auto result = QCoro::waitFor(
+            settings().apply(SyncMode::off, std::nullopt, SyncStart::replaceCloud, m_environment));
         QVERIFY(result.has_value());
         QCOMPARE(*result, Locations(m_local, m_local));
         QCOMPARE(read(m_local, QStringLiteral("groups.json")), "cloud groups.json");
@@ -198,7 +204,8 @@ private Q_SLOTS:
         QCOMPARE(aside.size(), 1);
         QCOMPARE(read(m_local, aside.first()), "local groups.json");
         QCOMPARE(listing(m_local).size(), 4);
-        QCOMPARE(listing(cloudFolder()), (QStringList{QStringLiteral("groups.json"), QStringLiteral("profiles.json")}));
+        QCOMPARE(listing(cloudFolder()),
+                 (QStringList{QStringLiteral("groups.json"), QStringLiteral("profiles.json")}));
     }
 
     void unusableCustomFolder_data()
@@ -228,8 +235,10 @@ private Q_SLOTS:
         QVERIFY(!settings().isAvailable());
         QVERIFY(!settings().isEnabled());
         QCOMPARE(settings().syncDirectory(), std::nullopt);
-        QCOMPARE(read(m_local, QStringLiteral("groups.json")), fromICloud ? "cloud groups.json" : "local groups.json");
-        QCOMPARE(read(m_local, QStringLiteral("choosers.json")), fromICloud ? "cloud choosers.json" : "<missing>");
+        QCOMPARE(read(m_local, QStringLiteral("groups.json")),
+                 fromICloud ? "cloud groups.json" : "local groups.json");
+        QCOMPARE(read(m_local, QStringLiteral("choosers.json")),
+                 fromICloud ? "cloud choosers.json" : "<missing>");
         QCOMPARE(listing(m_local).filter(displacedGroups).size(), fromICloud ? 1 : 0);
     }
 
@@ -292,11 +301,11 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("storedLegacy");
         QTest::addColumn<bool>("cloudIsAFile"); // else one local file cannot be read
         const QVariant missing;
-        QTest::newRow("fresh, data folder in the cloud is a file")
-            << missing << missing << missing << true;
-        QTest::newRow("custom before, legacy missing") << QVariant(QStringLiteral("custom"))
-                                                       << QVariant(QStringLiteral("/nowhere")) << missing << true;
-        QTest::newRow("one unreadable file") << QVariant(QStringLiteral("off")) << missing << QVariant(false) << false;
+        QTest::newRow("fresh, data folder in the cloud is a file") << missing << missing << missing << true;
+        QTest::newRow("custom before, legacy missing")
+            << QVariant(QStringLiteral("custom")) << QVariant(QStringLiteral("/nowhere")) << missing << true;
+        QTest::newRow("one unreadable file")
+            << QVariant(QStringLiteral("off")) << missing << QVariant(false) << false;
     }
     void failedCopy_keepsTheSettingAndEveryFile()
     {
@@ -304,7 +313,8 @@ private Q_SLOTS:
         QFETCH(QVariant, storedPath);
         QFETCH(QVariant, storedLegacy);
         QFETCH(bool, cloudIsAFile);
-        const std::pair<QString, QVariant> keys[] = {{modeKey, storedMode}, {pathKey, storedPath}, {legacyKey, storedLegacy}};
+        const std::pair<QString, QVariant> keys[] = {
+            {modeKey, storedMode}, {pathKey, storedPath}, {legacyKey, storedLegacy}};
         for (const auto& [key, value] : keys)
             if (value.isValid())
                 m_defaults->setValue(key, value);

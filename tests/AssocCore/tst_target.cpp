@@ -29,14 +29,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::newRow("bare ext") << QStringLiteral("pdf") << Kind::FileExtension << QStringLiteral("pdf");
         QTest::newRow("bare scheme") << QStringLiteral("pdf") << Kind::UrlScheme << QStringLiteral("pdf:");
-        QTest::newRow("dot ext, scheme default") << QStringLiteral(".pdf") << Kind::UrlScheme << QStringLiteral("pdf");
-        QTest::newRow("padded upper") << QStringLiteral("  .PDF\n") << Kind::FileExtension << QStringLiteral("pdf");
+        QTest::newRow("dot ext, scheme default")
+            << QStringLiteral(".pdf") << Kind::UrlScheme << QStringLiteral("pdf");
+        QTest::newRow("padded upper")
+            << QStringLiteral("  .PDF\n") << Kind::FileExtension << QStringLiteral("pdf");
         QTest::newRow("star dot") << QStringLiteral("*.pdf") << Kind::FileExtension << QStringLiteral("pdf");
-        QTest::newRow("inner dot") << QStringLiteral("tar.gz") << Kind::FileExtension << QStringLiteral("tar.gz");
-        QTest::newRow("dots around") << QStringLiteral("..tar.gz..") << Kind::FileExtension << QStringLiteral("tar.gz");
+        QTest::newRow("inner dot") << QStringLiteral("tar.gz") << Kind::FileExtension
+                                   << QStringLiteral("tar.gz");
+        QTest::newRow("dots around") << QStringLiteral("..tar.gz..") << Kind::FileExtension
+                                     << QStringLiteral("tar.gz");
         // White space, dots and stars come off together, so the key parses back to itself.
         QTest::newRow("dot space") << QStringLiteral(". pdf") << Kind::FileExtension << QStringLiteral("pdf");
-        QTest::newRow("dot space dot") << QStringLiteral(". .pdf") << Kind::FileExtension << QStringLiteral("pdf");
+        QTest::newRow("dot space dot")
+            << QStringLiteral(". .pdf") << Kind::FileExtension << QStringLiteral("pdf");
         QTest::newRow("empty") << QString() << Kind::FileExtension << QString();
         QTest::newRow("spaces") << QStringLiteral("   ") << Kind::FileExtension << QString();
         QTest::newRow("dot") << QStringLiteral(".") << Kind::FileExtension << QString();
@@ -44,15 +49,20 @@ private Q_SLOTS:
         QTest::newRow("star ext") << QStringLiteral("*") << Kind::FileExtension << QString();
         QTest::newRow("star dot star ext") << QStringLiteral("*.*") << Kind::FileExtension << QString();
         QTest::newRow("star scheme") << QStringLiteral("*") << Kind::UrlScheme << QStringLiteral("*:");
-        QTest::newRow("star dot star scheme") << QStringLiteral("*.*") << Kind::UrlScheme << QStringLiteral("*.*:");
+        QTest::newRow("star dot star scheme")
+            << QStringLiteral("*.*") << Kind::UrlScheme << QStringLiteral("*.*:");
         QTest::newRow("a:b") << QStringLiteral("a:b") << Kind::FileExtension << QStringLiteral("a:");
-        QTest::newRow("Mailto:") << QStringLiteral("Mailto:") << Kind::FileExtension << QStringLiteral("mailto:");
-        QTest::newRow("HTTPS://") << QStringLiteral("HTTPS://") << Kind::FileExtension << QStringLiteral("https:");
-        QTest::newRow("/mailto:") << QStringLiteral("/mailto:") << Kind::FileExtension << QStringLiteral("mailto:");
+        QTest::newRow("Mailto:") << QStringLiteral("Mailto:") << Kind::FileExtension
+                                 << QStringLiteral("mailto:");
+        QTest::newRow("HTTPS://") << QStringLiteral("HTTPS://") << Kind::FileExtension
+                                  << QStringLiteral("https:");
+        QTest::newRow("/mailto:") << QStringLiteral("/mailto:") << Kind::FileExtension
+                                  << QStringLiteral("mailto:");
         QTest::newRow(":") << QStringLiteral(":") << Kind::FileExtension << QString();
         QTest::newRow("://") << QStringLiteral("://") << Kind::UrlScheme << QString();
         QTest::newRow(" :pdf") << QStringLiteral(" :pdf") << Kind::FileExtension << QString();
-        QTest::newRow("unicode lower") << QStringLiteral("ÄBC") << Kind::FileExtension << QStringLiteral("äbc");
+        QTest::newRow("unicode lower")
+            << QStringLiteral("ÄBC") << Kind::FileExtension << QStringLiteral("äbc");
     }
     void parse()
     {
@@ -77,9 +87,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("keys");
         QTest::newRow("mixed") << QStringLiteral("pdf, .mp3\tmailto:\n,,PDF")
-                               << QStringList{QStringLiteral("pdf"), QStringLiteral("mp3"), QStringLiteral("mailto:")};
-        QTest::newRow("semicolon does not cut") << QStringLiteral("pdf;mp3") << QStringList{QStringLiteral("pdf;mp3")};
-        QTest::newRow("crlf") << QStringLiteral("pdf\r\nmp3") << QStringList{QStringLiteral("pdf"), QStringLiteral("mp3")};
+                               << QStringList{QStringLiteral("pdf"), QStringLiteral("mp3"),
+                                              QStringLiteral("mailto:")};
+        QTest::newRow("semicolon does not cut")
+            << QStringLiteral("pdf;mp3") << QStringList{QStringLiteral("pdf;mp3")};
+        QTest::newRow("crlf") << QStringLiteral("pdf\r\nmp3")
+                              << QStringList{QStringLiteral("pdf"), QStringLiteral("mp3")};
         QTest::newRow("nothing") << QStringLiteral(" , .,*") << QStringList{};
     }
     void split()
@@ -133,7 +146,8 @@ private Q_SLOTS:
         const auto mailto = JSONFile::decode<Target>(QByteArray("\"MAILTO:\\/\\/\""));
         QCOMPARE(mailto, std::optional<Target>(Target::scheme(QStringLiteral("mailto"))));
         QCOMPARE(JSONFile::encode(*mailto), QByteArray("\"mailto:\""));
-        QCOMPARE(JSONFile::decode<Target>(QByteArray("\"*.PDF\"")), std::optional<Target>(Target::ext(QStringLiteral("pdf"))));
+        QCOMPARE(JSONFile::decode<Target>(QByteArray("\"*.PDF\"")),
+                 std::optional<Target>(Target::ext(QStringLiteral("pdf"))));
         const auto empty = Json::decode<Target>(QJsonValue(QString()), QStringLiteral("targets[0]"));
         QVERIFY(!empty);
         QCOMPARE(empty.error().description, QStringLiteral("empty target"));
@@ -165,7 +179,8 @@ private Q_SLOTS:
     void association_keysAndJson()
     {
         QCOMPARE(Association::urlScheme(QStringLiteral("mailto")).key(), QStringLiteral("mailto:"));
-        QCOMPARE(Association::contentType(QStringLiteral("public.html")).key(), QStringLiteral("public.html"));
+        QCOMPARE(Association::contentType(QStringLiteral("public.html")).key(),
+                 QStringLiteral("public.html"));
         QVERIFY(!Json::decode<Association>(QJsonValue(true)));
     }
 };

@@ -28,10 +28,13 @@ private Q_SLOTS:
 
     void typeRef_json()
     {
-        TypeRef t{QStringLiteral("public.jpeg"), true, {QStringLiteral("public.image"), QStringLiteral("public.data")},
+        TypeRef t{QStringLiteral("public.jpeg"),
+                  true,
+                  {QStringLiteral("public.image"), QStringLiteral("public.data")},
                   {QStringLiteral("jpg"), QStringLiteral("jpeg")}};
         QCOMPARE(JSONFile::decode<TypeRef>(JSONFile::encode(t)), std::optional<TypeRef>(t));
-        QVERIFY(!JSONFile::decode<TypeRef>(QByteArray(R"({"identifier":"x","isDeclared":true,"supertypes":[]})")));
+        QVERIFY(!JSONFile::decode<TypeRef>(
+            QByteArray(R"({"identifier":"x","isDeclared":true,"supertypes":[]})")));
     }
 
     void schemeTarget()
@@ -46,7 +49,8 @@ private Q_SLOTS:
 
     void extensionTargets()
     {
-        const ResolvedTarget html = ResolvedTarget::ext(QStringLiteral("html"), type(QStringLiteral("public.html")));
+        const ResolvedTarget html =
+            ResolvedTarget::ext(QStringLiteral("html"), type(QStringLiteral("public.html")));
         QVERIFY(html.isBrowserOwned());
         QCOMPARE(html.association(), Association::contentType(QStringLiteral("public.html")));
         QCOMPARE(html.key(), QStringLiteral("html"));
@@ -56,8 +60,8 @@ private Q_SLOTS:
         QCOMPARE(untyped.association(), Association::contentType(QStringLiteral("html")));
         QVERIFY(!untyped.isDynamic());
 
-        const ResolvedTarget dynamic =
-            ResolvedTarget::ext(QStringLiteral("zzq"), type(QStringLiteral("application/x-extension-zzq"), false));
+        const ResolvedTarget dynamic = ResolvedTarget::ext(
+            QStringLiteral("zzq"), type(QStringLiteral("application/x-extension-zzq"), false));
         QVERIFY(dynamic.isDynamic());
     }
 
@@ -65,7 +69,8 @@ private Q_SLOTS:
     {
         const TypeRef jpeg = type(QStringLiteral("public.jpeg"));
         const ResolvedTarget a = ResolvedTarget::ext(QStringLiteral("jpg"), jpeg, {});
-        const ResolvedTarget b = ResolvedTarget::ext(QStringLiteral("jpg"), jpeg, {type(QStringLiteral("image/pjpeg"))});
+        const ResolvedTarget b =
+            ResolvedTarget::ext(QStringLiteral("jpg"), jpeg, {type(QStringLiteral("image/pjpeg"))});
         QVERIFY(a != b);
         QCOMPARE(a.key(), b.key());
     }

@@ -100,8 +100,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<TypeRef>>("machine");
         QTest::addColumn<std::optional<TypeRef>>("expected");
         QTest::newRow("override beats the desktop's preference")
-            << QStringLiteral("ts") << QList<TypeRef>{linguist, transport, typeScript} << std::optional(linguist)
-            << std::optional(typeScript);
+            << QStringLiteral("ts") << QList<TypeRef>{linguist, transport, typeScript}
+            << std::optional(linguist) << std::optional(typeScript);
         QTest::newRow("override without its type among candidates")
             << QStringLiteral("tsx") << QList<TypeRef>{linguist, transport} << std::optional(transport)
             << std::optional(transport);
@@ -109,23 +109,26 @@ private Q_SLOTS:
             << QStringLiteral("TS") << QList<TypeRef>{linguist, typeScript} << std::optional(linguist)
             << std::optional(linguist);
         QTest::newRow("declared preference beats source code")
-            << QStringLiteral("x") << QList<TypeRef>{text, source, other} << std::optional(other) << std::optional(other);
+            << QStringLiteral("x") << QList<TypeRef>{text, source, other} << std::optional(other)
+            << std::optional(other);
         QTest::newRow("preference not among candidates")
             << QStringLiteral("x") << QList<TypeRef>{other, text, source} << std::optional(other2)
             << std::optional(source);
         QTest::newRow("dynamic preference: source code before earlier text")
-            << QStringLiteral("x") << QList<TypeRef>{text, source} << std::optional(madeUp) << std::optional(source);
-        QTest::newRow("text before other declared")
-            << QStringLiteral("x") << QList<TypeRef>{other, text} << std::optional<TypeRef>() << std::optional(text);
+            << QStringLiteral("x") << QList<TypeRef>{text, source} << std::optional(madeUp)
+            << std::optional(source);
+        QTest::newRow("text before other declared") << QStringLiteral("x") << QList<TypeRef>{other, text}
+                                                    << std::optional<TypeRef>() << std::optional(text);
         QTest::newRow("first declared otherwise")
             << QStringLiteral("x") << QList<TypeRef>{madeUp, other2, other} << std::optional<TypeRef>()
             << std::optional(other2);
         QTest::newRow("undeclared preference is ignored even when listed")
-            << QStringLiteral("x") << QList<TypeRef>{madeUp, other} << std::optional(madeUp) << std::optional(other);
-        QTest::newRow("only a dynamic type")
-            << QStringLiteral("zzz") << QList<TypeRef>{madeUp} << std::optional(madeUp) << std::optional(madeUp);
-        QTest::newRow("no candidates") << QStringLiteral("x") << QList<TypeRef>{} << std::optional(other)
-                                       << std::optional<TypeRef>();
+            << QStringLiteral("x") << QList<TypeRef>{madeUp, other} << std::optional(madeUp)
+            << std::optional(other);
+        QTest::newRow("only a dynamic type") << QStringLiteral("zzz") << QList<TypeRef>{madeUp}
+                                             << std::optional(madeUp) << std::optional(madeUp);
+        QTest::newRow("no candidates")
+            << QStringLiteral("x") << QList<TypeRef>{} << std::optional(other) << std::optional<TypeRef>();
     }
     void preferredType()
     {
@@ -172,7 +175,8 @@ private Q_SLOTS:
                  std::optional(ResolvedTarget::scheme(QStringLiteral("mailto"))));
         QCOMPARE(types->questions, 0);
         const QList<ResolvedTarget> list = resolver.resolve(
-            QList<Target>{Target::ext(QStringLiteral("none")), Target::ext(QStringLiteral("txt")), Target::scheme(QStringLiteral("mailto"))});
+            QList<Target>{Target::ext(QStringLiteral("none")), Target::ext(QStringLiteral("txt")),
+                          Target::scheme(QStringLiteral("mailto"))});
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[0].type, std::optional(text));
         QCOMPARE(list[1].target, Target::scheme(QStringLiteral("mailto")));
@@ -194,8 +198,10 @@ private Q_SLOTS:
         types->byExtension.insert(QStringLiteral("c"), {source});
         types->byFile.insert(QStringLiteral("/files/known.c"), other);
         const UTIResolver resolver(types);
-        QCOMPARE(resolver.contentType(QUrl::fromLocalFile(QStringLiteral("/files/known.c"))), std::optional(other));
-        QCOMPARE(resolver.contentType(QUrl::fromLocalFile(QStringLiteral("/files/Other.C"))), std::optional(source));
+        QCOMPARE(resolver.contentType(QUrl::fromLocalFile(QStringLiteral("/files/known.c"))),
+                 std::optional(other));
+        QCOMPARE(resolver.contentType(QUrl::fromLocalFile(QStringLiteral("/files/Other.C"))),
+                 std::optional(source));
         QCOMPARE(resolver.contentType(QUrl::fromLocalFile(QStringLiteral("/files/plain"))), std::nullopt);
         QCOMPARE(resolver.contentType(QUrl::fromLocalFile(QStringLiteral("/files/.c"))), std::nullopt);
     }
@@ -209,7 +215,8 @@ private Q_SLOTS:
         QTest::newRow("no duplicates, order kept")
             << QStringList{QStringLiteral("htm"), QStringLiteral("html")}
             << QStringList{QStringLiteral("htm"), QStringLiteral("html")};
-        QTest::newRow("case-sensitive") << QStringList{QStringLiteral("HTML")} << QStringList{QStringLiteral("HTML")};
+        QTest::newRow("case-sensitive")
+            << QStringList{QStringLiteral("HTML")} << QStringList{QStringLiteral("HTML")};
         QTest::newRow("others alone") << QStringList{QStringLiteral("txt"), QStringLiteral("txt")}
                                       << QStringList{QStringLiteral("txt")};
     }
@@ -222,8 +229,8 @@ private Q_SLOTS:
 
     void withCompanions_targets()
     {
-        const QList<Target> targets{Target::scheme(QStringLiteral("html")), Target::ext(QStringLiteral("html")),
-                                    Target::ext(QStringLiteral("htm"))};
+        const QList<Target> targets{Target::scheme(QStringLiteral("html")),
+                                    Target::ext(QStringLiteral("html")), Target::ext(QStringLiteral("htm"))};
         QCOMPARE(UTIResolver::withCompanions(targets),
                  (QList<Target>{Target::scheme(QStringLiteral("html")), Target::ext(QStringLiteral("html")),
                                 Target::ext(QStringLiteral("htm"))}));

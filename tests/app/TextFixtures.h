@@ -7,7 +7,8 @@
 #include <QFile>
 #include <QLocale>
 
-// Helpers shared by the text tests: resource bundles written on the spot, and the user's language for a scope.
+// Helpers shared by the text tests: resource bundles written on the spot, and the user's language for a
+// scope.
 
 // Writes (or rewrites) the table of one language into a resource bundle folder.
 inline void writeTextTable(const QString& bundle, const QString& language, const QByteArray& content)

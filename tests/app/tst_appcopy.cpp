@@ -96,7 +96,8 @@ private Q_SLOTS:
     {
         const QString resources = TestHome::makeFolder(QStringLiteral("resources"));
         m_bundle = QDir(resources).filePath(BundleFinder::bundleName());
-        writeTextBundle(resources, {{QStringLiteral("en"), englishTable}, {QStringLiteral("de"), germanTable}});
+        writeTextBundle(resources,
+                        {{QStringLiteral("en"), englishTable}, {QStringLiteral("de"), germanTable}});
         qputenv("QUORVALEN_RESOURCES_DIR", QFile::encodeName(resources));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(ResourceBundle::module().path(), QFileInfo(m_bundle).absoluteFilePath());
@@ -113,7 +114,8 @@ private Q_SLOTS:
         QCOMPARE(AppCopy::Sync::off(), QStringLiteral("OFF"));
         QCOMPARE(AppCopy::Sync::off_(), QStringLiteral("OFF OPTION"));
         QCOMPARE(AppCopy::Picker::revertToDefault(), QStringLiteral("REVERT"));
-        QCOMPARE(AppCopy::Picker::revertToDefault(QStringLiteral("Preview")), QStringLiteral("revert to Preview"));
+        QCOMPARE(AppCopy::Picker::revertToDefault(QStringLiteral("Preview")),
+                 QStringLiteral("revert to Preview"));
         QCOMPARE(AppCopy::Common::and_(), QStringLiteral("&"));
         QCOMPARE(AppCopy::Sidebar::delete_(), QStringLiteral("sidebar.delete"));
         QCOMPARE(AppCopy::Panel::export_(), QStringLiteral("panel.export"));
@@ -128,7 +130,8 @@ private Q_SLOTS:
 
         // The table is repaired and the user's language changes: formatted texts follow, plain texts do not.
         writeTextTable(m_bundle, QStringLiteral("en"), QByteArray(englishTable) + "jump.button = Jump\n");
-        QCOMPARE(ResourceBundle::module().localizedString(QStringLiteral("jump.button")), QStringLiteral("Jump"));
+        QCOMPARE(ResourceBundle::module().localizedString(QStringLiteral("jump.button")),
+                 QStringLiteral("Jump"));
         QCOMPARE(AppCopy::Jump::button(), QStringLiteral("jump.button"));
 
         const LocaleScope german{QLocale(QLocale::German, QLocale::Germany)};
@@ -140,17 +143,20 @@ private Q_SLOTS:
     {
         QCOMPARE(AppCopy::App::websiteURL(), QUrl(QStringLiteral("https://quorvalen.org/")));
         QCOMPARE(AppCopy::App::supportURL().scheme(), QStringLiteral("mailto"));
-        QCOMPARE(AppCopy::App::termsURL(), AppCopy::App::websiteURL().resolved(QUrl(QStringLiteral("terms.html"))));
+        QCOMPARE(AppCopy::App::termsURL(),
+                 AppCopy::App::websiteURL().resolved(QUrl(QStringLiteral("terms.html"))));
         QCOMPARE(AppCopy::App::acknowledgementsURL().fragment(), QStringLiteral("acknowledgements"));
-        QCOMPARE(AppCopy::App::acknowledgementsURL().adjusted(QUrl::RemoveFragment), AppCopy::App::termsURL());
-        QCOMPARE(AppCopy::RouterIntro::securityURL(), QUrl(QStringLiteral("https://quorvalen.org/#security")));
+        QCOMPARE(AppCopy::App::acknowledgementsURL().adjusted(QUrl::RemoveFragment),
+                 AppCopy::App::termsURL());
+        QCOMPARE(AppCopy::RouterIntro::securityURL(),
+                 QUrl(QStringLiteral("https://quorvalen.org/#security")));
     }
 
     void formatted_data()
     {
         using namespace AppCopy;
-        const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c"), d = QStringLiteral("d"),
-                      e = QStringLiteral("e");
+        const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c"),
+                      d = QStringLiteral("d"), e = QStringLiteral("e");
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("expected");
         QTest::newRow("hand back none") << HandBack::report(0) << QStringLiteral("nothing handed back");
@@ -161,34 +167,42 @@ private Q_SLOTS:
         QTest::newRow("drag one") << List::dragPreview({QStringLiteral(".pdf")}) << QStringLiteral(".pdf");
         QTest::newRow("drag two") << List::dragPreview({a, b}) << QStringLiteral("2 items");
         QTest::newRow("drag none") << List::dragPreview({}) << QStringLiteral("0 items");
-        QTest::newRow("aliases cut") << List::aliasesHelp({QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe")}, 2)
+        QTest::newRow("aliases cut") << List::aliasesHelp({QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                                           QStringLiteral("jpe")},
+                                                          2)
                                      << QStringLiteral("aliases: .jpg, .jpeg +1");
-        QTest::newRow("aliases at the limit") << List::aliasesHelp({a, b}, 2) << QStringLiteral("aliases: .a, .b");
+        QTest::newRow("aliases at the limit")
+            << List::aliasesHelp({a, b}, 2) << QStringLiteral("aliases: .a, .b");
         QTest::newRow("found three") << Category::foundElsewhere({a, b, c}, QStringLiteral("Code"), 4)
                                      << QStringLiteral("[a, b & c] 3 in Code");
         QTest::newRow("found one") << Category::foundElsewhere({a}, QStringLiteral("Code"), 4)
                                    << QStringLiteral("[a] 1 in Code");
         QTest::newRow("found five") << Category::foundElsewhere({a, b, c, d, e}, QStringLiteral("Code"), 4)
                                     << QStringLiteral("[a, b, c, d +1] 5 in Code");
-        QTest::newRow("missing four") << Dashboard::missingApps({a, b, c, d}) << QStringLiteral("[a, b, c +1] 4 missing");
-        QTest::newRow("missing three") << Dashboard::missingApps({a, b, c}) << QStringLiteral("[a, b, c] 3 missing");
-        QTest::newRow("not in force, no apps") << Chooser::notInForce({QStringLiteral(".pdf")}, {})
-                                               << QStringLiteral(".pdf|ANOTHER APP|1|1");
+        QTest::newRow("missing four")
+            << Dashboard::missingApps({a, b, c, d}) << QStringLiteral("[a, b, c +1] 4 missing");
+        QTest::newRow("missing three")
+            << Dashboard::missingApps({a, b, c}) << QStringLiteral("[a, b, c] 3 missing");
+        QTest::newRow("not in force, no apps")
+            << Chooser::notInForce({QStringLiteral(".pdf")}, {}) << QStringLiteral(".pdf|ANOTHER APP|1|1");
         QTest::newRow("not in force, cut names, all apps")
-            << Chooser::notInForce({a, b, c, d, e}, {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")})
+            << Chooser::notInForce({a, b, c, d, e},
+                                   {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")})
             << QStringLiteral("a, b, c, d +1|X, Y, Z|3|5");
-        QTest::newRow("app detail two and links") << Home::appDetail({a, b}, true) << QStringLiteral("a, b +1");
+        QTest::newRow("app detail two and links")
+            << Home::appDetail({a, b}, true) << QStringLiteral("a, b +1");
         QTest::newRow("app detail links alone") << Home::appDetail({}, true) << QStringLiteral("LINKS");
         QTest::newRow("app detail one and links") << Home::appDetail({a}, true) << QStringLiteral("a, LINKS");
         QTest::newRow("app detail nothing") << Home::appDetail({}, false) << QString();
         QTest::newRow("incomplete missing sorted")
-            << Uninstall::incomplete({QStringLiteral("Zed"), QStringLiteral("Ärger"), QStringLiteral("Atom")}, {})
+            << Uninstall::incomplete({QStringLiteral("Zed"), QStringLiteral("Ärger"), QStringLiteral("Atom")},
+                                     {})
             << QStringLiteral("missing: Atom, Zed, Ärger");
         QTest::newRow("incomplete both")
             << Uninstall::incomplete({QStringLiteral("B"), QStringLiteral("A")}, {QStringLiteral("pdf")})
             << QStringLiteral("missing: A, B\n\nfailed: pdf");
-        QTest::newRow("incomplete failed only") << Uninstall::incomplete({}, {QStringLiteral("pdf")})
-                                                << QStringLiteral("failed: pdf");
+        QTest::newRow("incomplete failed only")
+            << Uninstall::incomplete({}, {QStringLiteral("pdf")}) << QStringLiteral("failed: pdf");
         QTest::newRow("incomplete nothing") << Uninstall::incomplete({}, {}) << QString();
         QTest::newRow("link category all") << Category::counts(4, 4, 0, Target::Kind::UrlScheme)
                                            << QStringLiteral("all 4 links \u00B7 0 selected");
@@ -196,33 +210,43 @@ private Q_SLOTS:
                                             << QStringLiteral("2 of 5 \u00B7 1 selected");
         QTest::newRow("profile all") << Profile::counts(3, 3, 2, 0)
                                      << QStringLiteral("all 3 \u00B7 2 apps \u00B7 0 selected");
-        QTest::newRow("profile some") << Profile::counts(1, 3, 2, 1)
-                                      << QStringLiteral("1 of 3 \u00B7 2 apps \u00B7 1 selected");
+        QTest::newRow("profile some")
+            << Profile::counts(1, 3, 2, 1) << QStringLiteral("1 of 3 \u00B7 2 apps \u00B7 1 selected");
         QTest::newRow("router") << Router::counts(5, 7) << QStringLiteral("5 routed \u00B7 7 direct");
         QTest::newRow("notice both") << WebLinks::notice(a, b) << QStringLiteral("notice: both a b");
-        QTest::newRow("notice links") << WebLinks::notice(a, std::nullopt) << QStringLiteral("notice: links a");
-        QTest::newRow("notice files") << WebLinks::notice(std::nullopt, b) << QStringLiteral("notice: files b");
-        QTest::newRow("notice neither") << WebLinks::notice(std::nullopt, std::nullopt)
-                                        << QStringLiteral("notice: separately");
-        QTest::newRow("slot refused, nothing known") << Message::slotRefused(std::nullopt, std::nullopt)
-                                                     << QStringLiteral("ANOTHER||ANOTHER");
-        QTest::newRow("slot refused with failure") << Message::slotRefused(QStringLiteral("Firefox"), QStringLiteral("denied"))
-                                                   << QStringLiteral("Firefox| (denied)|Firefox");
-        QTest::newRow("lost to an app") << Chooser::lostHelp(QStringLiteral("Preview")) << QStringLiteral("lost to Preview");
-        QTest::newRow("lost to nobody") << Chooser::lostHelp(std::nullopt) << QStringLiteral("lost to ANOTHER APP");
-        QTest::newRow("proxy routed runs target first") << RowHelp::proxyRouted(QStringLiteral(".pdf"), QStringLiteral("Q"), QStringLiteral("P"))
-                                                        << QStringLiteral(".pdf|Q|P");
-        QTest::newRow("recorded proxy runs proxy first") << RowHelp::entryRecordsProxy(QStringLiteral(".pdf"), QStringLiteral("Q"), QStringLiteral("P"))
-                                                         << QStringLiteral("Q|.pdf|P");
-        QTest::newRow("recorded proxy without target") << RowHelp::entryRecordsProxyWithoutTarget(QStringLiteral(".pdf"), QStringLiteral("Q"))
-                                                       << QStringLiteral("Q|.pdf");
+        QTest::newRow("notice links")
+            << WebLinks::notice(a, std::nullopt) << QStringLiteral("notice: links a");
+        QTest::newRow("notice files")
+            << WebLinks::notice(std::nullopt, b) << QStringLiteral("notice: files b");
+        QTest::newRow("notice neither")
+            << WebLinks::notice(std::nullopt, std::nullopt) << QStringLiteral("notice: separately");
+        QTest::newRow("slot refused, nothing known")
+            << Message::slotRefused(std::nullopt, std::nullopt) << QStringLiteral("ANOTHER||ANOTHER");
+        QTest::newRow("slot refused with failure")
+            << Message::slotRefused(QStringLiteral("Firefox"), QStringLiteral("denied"))
+            << QStringLiteral("Firefox| (denied)|Firefox");
+        QTest::newRow("lost to an app")
+            << Chooser::lostHelp(QStringLiteral("Preview")) << QStringLiteral("lost to Preview");
+        QTest::newRow("lost to nobody")
+            << Chooser::lostHelp(std::nullopt) << QStringLiteral("lost to ANOTHER APP");
+        QTest::newRow("proxy routed runs target first")
+            << RowHelp::proxyRouted(QStringLiteral(".pdf"), QStringLiteral("Q"), QStringLiteral("P"))
+            << QStringLiteral(".pdf|Q|P");
+        QTest::newRow("recorded proxy runs proxy first")
+            << RowHelp::entryRecordsProxy(QStringLiteral(".pdf"), QStringLiteral("Q"), QStringLiteral("P"))
+            << QStringLiteral("Q|.pdf|P");
+        QTest::newRow("recorded proxy without target")
+            << RowHelp::entryRecordsProxyWithoutTarget(QStringLiteral(".pdf"), QStringLiteral("Q"))
+            << QStringLiteral("Q|.pdf");
         QTest::newRow("change kinds") << QStringList{Changelog::kind(::Changelog::Kind::Fix),
                                                      Changelog::kind(::Changelog::Kind::Improved),
-                                                     Changelog::kind(::Changelog::Kind::New)}.join(u',')
+                                                     Changelog::kind(::Changelog::Kind::New)}
+                                             .join(u',')
                                       << QStringLiteral("FIX,IMPROVED,NEW");
         QTest::newRow("plural one") << Footer::selected(1) << QStringLiteral("1 row selected");
         QTest::newRow("plural other") << Footer::selected(2) << QStringLiteral("2 rows selected");
-        QTest::newRow("missing key in a composite") << Message::exported(2, 3) << QStringLiteral("message.exported");
+        QTest::newRow("missing key in a composite")
+            << Message::exported(2, 3) << QStringLiteral("message.exported");
     }
     void formatted()
     {
@@ -234,10 +258,11 @@ private Q_SLOTS:
     void builtInNames_shownInTheUsersLanguageAndStoredInEnglish()
     {
         const LocaleScope german{QLocale(QLocale::German, QLocale::Germany)};
-        const QList<FileGroup> stored{group(QStringLiteral("other"), QStringLiteral("Other Files")),
-                                      group(QStringLiteral("images"), QStringLiteral("Pictures")),
-                                      group(QStringLiteral("0C6F3A52-1111-4A4A-9E9E-123456789ABC"), QStringLiteral("Other Files")),
-                                      group(QStringLiteral("code"), QStringLiteral("Code"))};
+        const QList<FileGroup> stored{
+            group(QStringLiteral("other"), QStringLiteral("Other Files")),
+            group(QStringLiteral("images"), QStringLiteral("Pictures")),
+            group(QStringLiteral("0C6F3A52-1111-4A4A-9E9E-123456789ABC"), QStringLiteral("Other Files")),
+            group(QStringLiteral("code"), QStringLiteral("Code"))};
 
         const QList<FileGroup> shown = AppCopy::Group::localized(stored);
         // Only an unchanged built-in name is translated; a renamed one, a user category and an id without a

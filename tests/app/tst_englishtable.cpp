@@ -13,12 +13,12 @@
 namespace {
 
 const QStringList builtInIDs{
-    QStringLiteral("plain-text"), QStringLiteral("code"),         QStringLiteral("documents"),
+    QStringLiteral("plain-text"),   QStringLiteral("code"),          QStringLiteral("documents"),
     QStringLiteral("spreadsheets"), QStringLiteral("presentations"), QStringLiteral("images"),
-    QStringLiteral("audio"),      QStringLiteral("video"),        QStringLiteral("archives"),
-    QStringLiteral("applications"), QStringLiteral("fonts"),      QStringLiteral("data"),
-    QStringLiteral("disk-images"), QStringLiteral("cad"),         QStringLiteral("ebooks"),
-    QStringLiteral("design"),     QStringLiteral("diagrams"),     QStringLiteral("other"),
+    QStringLiteral("audio"),        QStringLiteral("video"),         QStringLiteral("archives"),
+    QStringLiteral("applications"), QStringLiteral("fonts"),         QStringLiteral("data"),
+    QStringLiteral("disk-images"),  QStringLiteral("cad"),           QStringLiteral("ebooks"),
+    QStringLiteral("design"),       QStringLiteral("diagrams"),      QStringLiteral("other"),
     QStringLiteral("web-handlers"), QStringLiteral("other-handlers")};
 
 QStringList plainKeys()
@@ -181,7 +181,8 @@ private Q_SLOTS:
         row("profile.confirmPrompts", Profile::confirmPrompts(7), {QStringLiteral("7")});
         row("router.counts", Router::counts(6, 7), {QStringLiteral("6"), QStringLiteral("7")});
         row("dashboard.missingApps one", Dashboard::missingApps({n}), {n});
-        row("dashboard.missingApps some", Dashboard::missingApps({n, m, o, n}), {n, m, o, QStringLiteral("4")});
+        row("dashboard.missingApps some", Dashboard::missingApps({n, m, o, n}),
+            {n, m, o, QStringLiteral("4")});
         row("home.appDetail", Home::appDetail({n}, true), {n});
         row("webLinks.heldBy", WebLinks::heldBy(n), {n});
         row("webLinks.notice both", WebLinks::notice(n, m), {n, m});

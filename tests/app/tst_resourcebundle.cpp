@@ -67,7 +67,8 @@ private Q_SLOTS:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(childCase), QStringLiteral("missingBundle"));
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("missingBundle_stopsTheProcess")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("missingBundle_stopsTheProcess")});
         QVERIFY(child.waitForFinished(60000));
         const QByteArray errors = child.readAllStandardError() + child.readAllStandardOutput();
         QVERIFY2(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, errors.constData());
@@ -77,7 +78,7 @@ private Q_SLOTS:
     void localizedString_missingKeyReadsAsTheKey()
     {
         const QString bundlePath = writeTextBundle(TestHome::makeFolder(QStringLiteral("missing")),
-                                               {{QStringLiteral("en"), QByteArray("common.ok = OK\n")}});
+                                                   {{QStringLiteral("en"), QByteArray("common.ok = OK\n")}});
         const LocaleScope english{QLocale(QLocale::English, QLocale::UnitedStates)};
         const std::optional<ResourceBundle> bundle = ResourceBundle::open(bundlePath);
         QVERIFY(bundle);
@@ -95,9 +96,10 @@ private Q_SLOTS:
         QTest::newRow("region") << all << brazil << QStringLiteral("pt-BR");
         QTest::newRow("language") << QStringList{QStringLiteral("en"), QStringLiteral("pt")} << brazil
                                   << QStringLiteral("pt");
-        QTest::newRow("language for another region") << all << QLocale(QLocale::Portuguese, QLocale::Portugal)
-                                                     << QStringLiteral("pt");
-        QTest::newRow("script") << QStringList{QStringLiteral("en"), QStringLiteral("zh-Hans"), QStringLiteral("zh")}
+        QTest::newRow("language for another region")
+            << all << QLocale(QLocale::Portuguese, QLocale::Portugal) << QStringLiteral("pt");
+        QTest::newRow("script") << QStringList{QStringLiteral("en"), QStringLiteral("zh-Hans"),
+                                               QStringLiteral("zh")}
                                 << QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China)
                                 << QStringLiteral("zh-Hans");
         QTest::newRow("English") << all << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("en");
@@ -123,7 +125,7 @@ private Q_SLOTS:
     void localizedString_followsATableChangedOnDisk()
     {
         const QString bundlePath = writeTextBundle(TestHome::makeFolder(QStringLiteral("changed")),
-                                               {{QStringLiteral("en"), QByteArray("a = 1\n")}});
+                                                   {{QStringLiteral("en"), QByteArray("a = 1\n")}});
         const LocaleScope english{QLocale(QLocale::English)};
         const std::optional<ResourceBundle> bundle = ResourceBundle::open(bundlePath);
         QCOMPARE(bundle->localizedString(QStringLiteral("b")), QStringLiteral("b"));
@@ -133,21 +135,25 @@ private Q_SLOTS:
 
     void englishFolder_opensAsABundleOfItsOwn()
     {
-        const QString withEnglish = writeTextBundle(TestHome::makeFolder(QStringLiteral("en")),
-                                                {{QStringLiteral("en"), QByteArray("group.other = Other Files\n")},
-                                                 {QStringLiteral("de"), QByteArray("group.other = Andere\n")}});
+        const QString withEnglish =
+            writeTextBundle(TestHome::makeFolder(QStringLiteral("en")),
+                            {{QStringLiteral("en"), QByteArray("group.other = Other Files\n")},
+                             {QStringLiteral("de"), QByteArray("group.other = Andere\n")}});
         const LocaleScope german{QLocale(QLocale::German)};
         const std::optional<ResourceBundle> bundle = ResourceBundle::open(withEnglish);
-        const std::optional<QString> englishPath = bundle->pathForResource(QStringLiteral("en"), QStringLiteral("lproj"));
+        const std::optional<QString> englishPath =
+            bundle->pathForResource(QStringLiteral("en"), QStringLiteral("lproj"));
         QVERIFY(englishPath);
         const std::optional<ResourceBundle> english = ResourceBundle::open(*englishPath);
         QVERIFY(english);
         QCOMPARE(english->localizedString(QStringLiteral("group.other")), QStringLiteral("Other Files"));
         QCOMPARE(bundle->localizedString(QStringLiteral("group.other")), QStringLiteral("Andere"));
 
-        const QString withoutEnglish = writeTextBundle(TestHome::makeFolder(QStringLiteral("no-en")),
-                                                   {{QStringLiteral("de"), QByteArray("group.other = Andere\n")}});
-        QCOMPARE(ResourceBundle::open(withoutEnglish)->pathForResource(QStringLiteral("en"), QStringLiteral("lproj")),
+        const QString withoutEnglish =
+            writeTextBundle(TestHome::makeFolder(QStringLiteral("no-en")),
+                            {{QStringLiteral("de"), QByteArray("group.other = Andere\n")}});
+        QCOMPARE(ResourceBundle::open(withoutEnglish)
+                     ->pathForResource(QStringLiteral("en"), QStringLiteral("lproj")),
                  std::nullopt);
     }
 

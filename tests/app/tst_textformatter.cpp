@@ -39,27 +39,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         const QString name = QStringLiteral("Preview");
-        QTest::newRow("no placeholders") << QStringLiteral("Plain.") << QVariantList{} << QStringLiteral("Plain.");
+        QTest::newRow("no placeholders")
+            << QStringLiteral("Plain.") << QVariantList{} << QStringLiteral("Plain.");
         QTest::newRow("object then count in order")
-            << QStringLiteral("%@ opens %ld types") << QVariantList{name, count(3)} << QStringLiteral("Preview opens 3 types");
+            << QStringLiteral("%@ opens %ld types") << QVariantList{name, count(3)}
+            << QStringLiteral("Preview opens 3 types");
         QTest::newRow("positions reorder")
             << QStringLiteral("%2$ld types open in %1$@") << QVariantList{name, count(3)}
             << QStringLiteral("3 types open in Preview");
         QTest::newRow("a position used twice")
             << QStringLiteral("%1$@, %1$@") << QVariantList{name} << QStringLiteral("Preview, Preview");
-        QTest::newRow("percent sign") << QStringLiteral("100%% of %@") << QVariantList{name}
-                                      << QStringLiteral("100% of Preview");
-        QTest::newRow("long long") << QStringLiteral("%lld") << QVariantList{count(-4)} << QStringLiteral("-4");
+        QTest::newRow("percent sign")
+            << QStringLiteral("100%% of %@") << QVariantList{name} << QStringLiteral("100% of Preview");
+        QTest::newRow("long long") << QStringLiteral("%lld") << QVariantList{count(-4)}
+                                   << QStringLiteral("-4");
         QTest::newRow("no group separators")
             << QStringLiteral("%ld") << QVariantList{count(1234567)} << QStringLiteral("1234567");
         QTest::newRow("argument text is not read for placeholders")
-            << QStringLiteral("%@") << QVariantList{QStringLiteral("%@ %ld %n")} << QStringLiteral("%@ %ld %n");
+            << QStringLiteral("%@") << QVariantList{QStringLiteral("%@ %ld %n")}
+            << QStringLiteral("%@ %ld %n");
 
         // A mismatched placeholder renders as empty text; the rest of the text stays.
         QTest::newRow("more placeholders than arguments")
-            << QStringLiteral("%@ and %@ and %@") << QVariantList{name} << QStringLiteral("Preview and  and ");
-        QTest::newRow("position past the end") << QStringLiteral("[%3$@]") << QVariantList{name} << QStringLiteral("[]");
-        QTest::newRow("position zero") << QStringLiteral("[%0$@]") << QVariantList{name} << QStringLiteral("[]");
+            << QStringLiteral("%@ and %@ and %@") << QVariantList{name}
+            << QStringLiteral("Preview and  and ");
+        QTest::newRow("position past the end")
+            << QStringLiteral("[%3$@]") << QVariantList{name} << QStringLiteral("[]");
+        QTest::newRow("position zero")
+            << QStringLiteral("[%0$@]") << QVariantList{name} << QStringLiteral("[]");
         QTest::newRow("huge position")
             << QStringLiteral("[%99999999999999999999$@]") << QVariantList{name} << QStringLiteral("[]");
         QTest::newRow("object placeholder given a count")
@@ -72,32 +79,33 @@ private Q_SLOTS:
         QTest::newRow("trailing percent") << QStringLiteral("50%") << QVariantList{} << QStringLiteral("50");
         QTest::newRow("unknown placeholder takes no argument")
             << QStringLiteral("%s %@") << QVariantList{name} << QStringLiteral(" Preview");
-        QTest::newRow("unclosed plural block") << QStringLiteral("x %1${one:a|other:b")
-                                               << QVariantList{count(1)} << QStringLiteral("x ");
+        QTest::newRow("unclosed plural block")
+            << QStringLiteral("x %1${one:a|other:b") << QVariantList{count(1)} << QStringLiteral("x ");
 
         // Plural variants follow the language's rules.
         const QString types = QStringLiteral("%1$ld %1${one:type|other:types}");
         QTest::newRow("plural one") << types << QVariantList{count(1)} << QStringLiteral("1 type");
         QTest::newRow("plural other") << types << QVariantList{count(2)} << QStringLiteral("2 types");
-        QTest::newRow("plural zero is other in English") << types << QVariantList{count(0)} << QStringLiteral("0 types");
+        QTest::newRow("plural zero is other in English")
+            << types << QVariantList{count(0)} << QStringLiteral("0 types");
         QTest::newRow("plural by position")
             << QStringLiteral("%1$@: %2${one:one app|other:%2$ld apps}") << QVariantList{name, count(5)}
             << QStringLiteral("Preview: 5 apps");
-        QTest::newRow("nested plural")
-            << QStringLiteral("%1${one:%2${one:a|other:b}|other:c}") << QVariantList{count(1), count(2)}
-            << QStringLiteral("b");
+        QTest::newRow("nested plural") << QStringLiteral("%1${one:%2${one:a|other:b}|other:c}")
+                                       << QVariantList{count(1), count(2)} << QStringLiteral("b");
         QTest::newRow("missing category falls back to other")
             << QStringLiteral("%1${few:x|other:y}") << QVariantList{count(1)} << QStringLiteral("y");
-        QTest::newRow("plural without other and no match") << QStringLiteral("[%1${one:x}]")
-                                                          << QVariantList{count(3)} << QStringLiteral("[]");
-        QTest::newRow("plural of a text") << QStringLiteral("[%1${one:x|other:y}]") << QVariantList{name}
-                                          << QStringLiteral("[]");
-        QTest::newRow("plural without position") << QStringLiteral("[%{one:x|other:y}]") << QVariantList{count(1)}
-                                                 << QStringLiteral("[]");
+        QTest::newRow("plural without other and no match")
+            << QStringLiteral("[%1${one:x}]") << QVariantList{count(3)} << QStringLiteral("[]");
+        QTest::newRow("plural of a text")
+            << QStringLiteral("[%1${one:x|other:y}]") << QVariantList{name} << QStringLiteral("[]");
+        QTest::newRow("plural without position")
+            << QStringLiteral("[%{one:x|other:y}]") << QVariantList{count(1)} << QStringLiteral("[]");
         QTest::newRow("plural variant without a category")
             << QStringLiteral("[%1${x|other:y}]") << QVariantList{count(1)} << QStringLiteral("[]");
         QTest::newRow("plural block does not take the next argument")
-            << QStringLiteral("%1${one:one|other:many} %ld") << QVariantList{count(1)} << QStringLiteral("one 1");
+            << QStringLiteral("%1${one:one|other:many} %ld") << QVariantList{count(1)}
+            << QStringLiteral("one 1");
     }
     void format()
     {
@@ -161,7 +169,8 @@ private Q_SLOTS:
 
     void loadTable_missingFileIsEmpty()
     {
-        const TextTable table = TextTable::load(TestHome::makeFolder(QStringLiteral("none")) + QStringLiteral("/x.txt"));
+        const TextTable table =
+            TextTable::load(TestHome::makeFolder(QStringLiteral("none")) + QStringLiteral("/x.txt"));
         QVERIFY(table.keys().isEmpty());
     }
 };

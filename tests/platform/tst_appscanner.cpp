@@ -56,8 +56,7 @@ public:
     CancellingReader(CancellationToken token, int readsBeforeCancel)
         : m_token(std::move(token))
         , m_left(readsBeforeCancel)
-    {
-    }
+    {}
     std::optional<QVariantMap> infoDictionary(const QString& bundlePath) const override
     {
         if (--m_left == 0)
@@ -87,15 +86,16 @@ private Q_SLOTS:
         writeApp(root + QStringLiteral("/Utilities/Tool.app"), declaring({QStringLiteral("tool")}));
         writeApp(root + QStringLiteral("/a/b/c/X.app"), declaring({QStringLiteral("deepest")}));
         writeApp(root + QStringLiteral("/a/b/c/d/Y.app"), declaring({QStringLiteral("toodeep")}));
-        writeApp(root + QStringLiteral("/Top.app/Contents/Helpers/Inner.app"), declaring({QStringLiteral("inner")}));
+        writeApp(root + QStringLiteral("/Top.app/Contents/Helpers/Inner.app"),
+                 declaring({QStringLiteral("inner")}));
         writeApp(root + QStringLiteral("/.hidden/Secret.app"), declaring({QStringLiteral("secret")}));
         writeApp(root + QStringLiteral("/.Dot.app"), declaring({QStringLiteral("dotted")}));
         writeApp(root + QStringLiteral("/Upper.APP"), declaring({QStringLiteral("upper")}));
         writeApp(root + QStringLiteral("/Folder.App/Sub.app"), declaring({QStringLiteral("sub")}));
 
         const DiscoveredTypes found = scan({root + QStringLiteral("/missing"), root});
-        QCOMPARE(found.extensions,
-                 set({QStringLiteral("top"), QStringLiteral("tool"), QStringLiteral("deepest"), QStringLiteral("sub")}));
+        QCOMPARE(found.extensions, set({QStringLiteral("top"), QStringLiteral("tool"),
+                                        QStringLiteral("deepest"), QStringLiteral("sub")}));
         QCOMPARE(scan({root}, 0).extensions, set({QStringLiteral("top")}));
     }
 
@@ -104,28 +104,33 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("info");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("document type extensions are cleaned")
-            << declaring({QStringLiteral(".TXT"), QStringLiteral("*"), QStringLiteral(" md"), QStringLiteral("*.txt"),
-                          QStringLiteral(""), QStringLiteral(". .")})
+            << declaring({QStringLiteral(".TXT"), QStringLiteral("*"), QStringLiteral(" md"),
+                          QStringLiteral("*.txt"), QStringLiteral(""), QStringLiteral(". .")})
             << QStringList{QStringLiteral("txt"), QStringLiteral("md"), QStringLiteral("*.txt")};
         QTest::newRow("exported tag as a text, imported as a list")
             << QVariantMap{{QStringLiteral("UTExportedTypeDeclarations"),
                             list({QVariantMap{{QStringLiteral("UTTypeTagSpecification"),
-                                               QVariantMap{{QStringLiteral("public.filename-extension"), QStringLiteral("Foo")}}}}})},
-                           {QStringLiteral("UTImportedTypeDeclarations"),
-                            list({QVariantMap{{QStringLiteral("UTTypeTagSpecification"),
                                                QVariantMap{{QStringLiteral("public.filename-extension"),
-                                                            list({QStringLiteral("a"), QStringLiteral("b")})}}}}})}}
+                                                            QStringLiteral("Foo")}}}}})},
+                           {QStringLiteral("UTImportedTypeDeclarations"),
+                            list({QVariantMap{
+                                {QStringLiteral("UTTypeTagSpecification"),
+                                 QVariantMap{{QStringLiteral("public.filename-extension"),
+                                              list({QStringLiteral("a"), QStringLiteral("b")})}}}}})}}
             << QStringList{QStringLiteral("foo"), QStringLiteral("a"), QStringLiteral("b")};
         QTest::newRow("wrong kinds are skipped one at a time")
             << QVariantMap{{QStringLiteral("CFBundleDocumentTypes"),
                             list({QStringLiteral("not a dictionary"),
                                   QVariantMap{{QStringLiteral("CFBundleTypeExtensions"),
                                                list({qint64(3), QStringLiteral("good")})}},
-                                  QVariantMap{{QStringLiteral("CFBundleTypeExtensions"), QStringLiteral("notalist")}}})},
+                                  QVariantMap{{QStringLiteral("CFBundleTypeExtensions"),
+                                               QStringLiteral("notalist")}}})},
                            {QStringLiteral("UTExportedTypeDeclarations"),
-                            list({QVariantMap{{QStringLiteral("UTTypeTagSpecification"), QStringLiteral("x")}},
-                                  QVariantMap{{QStringLiteral("UTTypeTagSpecification"),
-                                               QVariantMap{{QStringLiteral("public.filename-extension"), qint64(1)}}}}})}}
+                            list(
+                                {QVariantMap{{QStringLiteral("UTTypeTagSpecification"), QStringLiteral("x")}},
+                                 QVariantMap{{QStringLiteral("UTTypeTagSpecification"),
+                                              QVariantMap{{QStringLiteral("public.filename-extension"),
+                                                           qint64(1)}}}}})}}
             << QStringList{QStringLiteral("good")};
     }
     void declaredExtensions()
@@ -141,10 +146,11 @@ private Q_SLOTS:
     {
         const QString root = TestHome::makeFolder(QStringLiteral("schemes"));
         writeApp(root + QStringLiteral("/App.app"),
-                 QVariantMap{{QStringLiteral("CFBundleURLTypes"),
-                              list({QVariantMap{{QStringLiteral("CFBundleURLSchemes"),
-                                                 list({QStringLiteral("MyApp"), QString(), QStringLiteral(" x ")})}},
-                                    QStringLiteral("junk")})}});
+                 QVariantMap{
+                     {QStringLiteral("CFBundleURLTypes"),
+                      list({QVariantMap{{QStringLiteral("CFBundleURLSchemes"),
+                                         list({QStringLiteral("MyApp"), QString(), QStringLiteral(" x ")})}},
+                            QStringLiteral("junk")})}});
         QCOMPARE(scan({root}).schemes, set({QStringLiteral("myapp"), QStringLiteral(" x ")}));
     }
 
@@ -155,12 +161,14 @@ private Q_SLOTS:
         writeApp(root + QStringLiteral("/Binary.app"), declaring({QStringLiteral("bin1")}));
         const QString binary = root + QStringLiteral("/Binary.app/Contents/Info.plist");
         QCOMPARE(QProcess::execute(QStringLiteral("plistutil"),
-                                   {QStringLiteral("-i"), binary, QStringLiteral("-o"), binary, QStringLiteral("-f"), QStringLiteral("bin")}),
+                                   {QStringLiteral("-i"), binary, QStringLiteral("-o"), binary,
+                                    QStringLiteral("-f"), QStringLiteral("bin")}),
                  0);
         QFile check(binary);
         QVERIFY(check.open(QIODevice::ReadOnly));
         QVERIFY(check.read(6) == "bplist");
-        writeApp(root + QStringLiteral("/List.app"), list({QStringLiteral("not"), QStringLiteral("a dictionary")}));
+        writeApp(root + QStringLiteral("/List.app"),
+                 list({QStringLiteral("not"), QStringLiteral("a dictionary")}));
         TestHome::writeFile(root + QStringLiteral("/Garbage.app/Contents/Info.plist"), "garbage");
         QDir().mkpath(root + QStringLiteral("/Empty.app"));
         QCOMPARE(scan({root}).extensions, set({QStringLiteral("xml1"), QStringLiteral("bin1")}));
@@ -180,19 +188,26 @@ private Q_SLOTS:
         };
         // Declarations: types bring their extensions, scheme handlers their schemes.
         FixtureApps::install(entry(QStringLiteral("org.example.Web"),
-                                   {QStringLiteral("text/html"), QStringLiteral("x-scheme-handler/Gopher"), QStringLiteral("x-scheme-handler/")}),
+                                   {QStringLiteral("text/html"), QStringLiteral("x-scheme-handler/Gopher"),
+                                    QStringLiteral("x-scheme-handler/")}),
                              first);
         // The first entry of an id masks later ones, under a subfolder too.
-        FixtureApps::install(entry(QStringLiteral("org.example.Masked"), {QStringLiteral("application/pdf")}), first);
-        FixtureApps::install(entry(QStringLiteral("org.example.Masked"), {QStringLiteral("image/png")}), second);
-        FixtureApps::install(entry(QStringLiteral("app"), {QStringLiteral("text/markdown")}), first + QStringLiteral("/vendor"));
+        FixtureApps::install(entry(QStringLiteral("org.example.Masked"), {QStringLiteral("application/pdf")}),
+                             first);
+        FixtureApps::install(entry(QStringLiteral("org.example.Masked"), {QStringLiteral("image/png")}),
+                             second);
+        FixtureApps::install(entry(QStringLiteral("app"), {QStringLiteral("text/markdown")}),
+                             first + QStringLiteral("/vendor"));
         FixtureApps::install(entry(QStringLiteral("vendor-app"), {QStringLiteral("image/gif")}), second);
         // A hidden entry is not installed and hides its id.
-        FixtureApps::install(entry(QStringLiteral("org.example.Gone"), {QStringLiteral("audio/flac")}, true), first);
-        FixtureApps::install(entry(QStringLiteral("org.example.Gone"), {QStringLiteral("image/jpeg")}), second);
+        FixtureApps::install(entry(QStringLiteral("org.example.Gone"), {QStringLiteral("audio/flac")}, true),
+                             first);
+        FixtureApps::install(entry(QStringLiteral("org.example.Gone"), {QStringLiteral("image/jpeg")}),
+                             second);
         // No application, no declarations.
-        TestHome::writeFile(first + QStringLiteral("/org.example.Link.desktop"),
-                  "[Desktop Entry]\nType=Link\nName=Link\nURL=https://example.org\nMimeType=image/bmp;\n");
+        TestHome::writeFile(
+            first + QStringLiteral("/org.example.Link.desktop"),
+            "[Desktop Entry]\nType=Link\nName=Link\nURL=https://example.org\nMimeType=image/bmp;\n");
 
         const DiscoveredTypes found = scan({first, second});
         QCOMPARE(found.schemes, set({QStringLiteral("gopher")}));
@@ -211,26 +226,35 @@ private Q_SLOTS:
         FixtureApps::Entry e;
         e.id = QStringLiteral("org.example.Editor");
         e.name = QStringLiteral("Editor");
-        e.mimeTypes = {QStringLiteral("text/markdown"), QStringLiteral("application/xhtml+xml"), QStringLiteral("text/x-markdown"),
-                       QStringLiteral("application/x-unknown-to-all"), QStringLiteral("x-scheme-handler/mailto")};
+        e.mimeTypes = {QStringLiteral("text/markdown"), QStringLiteral("application/xhtml+xml"),
+                       QStringLiteral("text/x-markdown"), QStringLiteral("application/x-unknown-to-all"),
+                       QStringLiteral("x-scheme-handler/mailto")};
         const auto info = reader()->infoDictionary(FixtureApps::install(e, folder));
         QVERIFY(info);
-        const QVariantMap documentType = info->value(QStringLiteral("CFBundleDocumentTypes")).toList().first().toMap();
+        const QVariantMap documentType =
+            info->value(QStringLiteral("CFBundleDocumentTypes")).toList().first().toMap();
         // Aliases fold into their type; the bridge names xhtml.
         QCOMPARE(documentType.value(QStringLiteral("LSItemContentTypes")).toList(),
-                 list({QStringLiteral("text/markdown"), QStringLiteral("public.xhtml"), QStringLiteral("application/x-unknown-to-all")}));
+                 list({QStringLiteral("text/markdown"), QStringLiteral("public.xhtml"),
+                       QStringLiteral("application/x-unknown-to-all")}));
         const QVariantList extensions = documentType.value(QStringLiteral("CFBundleTypeExtensions")).toList();
         QVERIFY(extensions.contains(QStringLiteral("md")));
         QVERIFY(extensions.contains(QStringLiteral("xhtml")));
         QCOMPARE(extensions.count(QStringLiteral("md")), 1);
-        QCOMPARE(info->value(QStringLiteral("CFBundleURLTypes")).toList().first().toMap().value(QStringLiteral("CFBundleURLSchemes")).toList(),
+        QCOMPARE(info->value(QStringLiteral("CFBundleURLTypes"))
+                     .toList()
+                     .first()
+                     .toMap()
+                     .value(QStringLiteral("CFBundleURLSchemes"))
+                     .toList(),
                  list({QStringLiteral("mailto")}));
     }
 
     void defaultSearchPaths_areTheDesktopsApplicationFolders()
     {
         QCOMPARE(InstalledAppScanner::defaultSearchPaths(),
-                 (QStringList{TestHome::dataHome() + QStringLiteral("/applications"), FixtureApps::applicationsFolder(),
+                 (QStringList{TestHome::dataHome() + QStringLiteral("/applications"),
+                              FixtureApps::applicationsFolder(),
                               TestHome::root() + QStringLiteral("/system-data/applications")}));
         FixtureApps::Entry user;
         user.id = QStringLiteral("org.example.Player");

@@ -34,7 +34,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_fixture = std::make_unique<GioHandlersFixture>();
-        m_resolver = std::make_unique<UTIResolver>(std::make_shared<LaunchServicesTypes>(MimeContentTypes::shared()));
+        m_resolver =
+            std::make_unique<UTIResolver>(std::make_shared<LaunchServicesTypes>(MimeContentTypes::shared()));
     }
 
     void cache_readsAndRefreshesTheDesktop()
@@ -58,9 +59,11 @@ private Q_SLOTS:
         QCOMPARE(cache.handlers.value(QStringLiteral("mailto:")), editor);
         QCOMPARE(cache.runners.value(viewer.bundleID), viewer);
         QCOMPARE(cache.routeTargets.value(pdf), viewer);
-        QCOMPARE(cache.browserCandidates, QList<AppRef>({m_fixture->app(QStringLiteral("org.example.Browser"))}));
+        QCOMPARE(cache.browserCandidates,
+                 QList<AppRef>({m_fixture->app(QStringLiteral("org.example.Browser"))}));
         // HTML is a kind of text here: the text apps can open it too.
-        QCOMPARE(cache.htmlCandidates, byName(m_fixture->registry->applicationsForType(QStringLiteral("public.html"))));
+        QCOMPARE(cache.htmlCandidates,
+                 byName(m_fixture->registry->applicationsForType(QStringLiteral("public.html"))));
         QVERIFY(cache.htmlCandidates.size() > 1);
 
         const AppRef opener = m_fixture->app(QStringLiteral("org.example.Opener"));

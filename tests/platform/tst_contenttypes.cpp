@@ -37,13 +37,13 @@ private Q_SLOTS:
         // first reads the database.
         const QString mime = TestHome::dataHome() + QStringLiteral("/mime");
         TestHome::writeFile(mime + QStringLiteral("/packages/user-extension-qvdeclared.xml"),
-                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                  "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                  "  <mime-type type=\"application/x-extension-qvdeclared\">\n"
-                  "    <comment>qvdeclared document</comment>\n"
-                  "    <glob pattern=\"*.qvdeclared\"/>\n"
-                  "  </mime-type>\n"
-                  "</mime-info>\n");
+                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                            "  <mime-type type=\"application/x-extension-qvdeclared\">\n"
+                            "    <comment>qvdeclared document</comment>\n"
+                            "    <glob pattern=\"*.qvdeclared\"/>\n"
+                            "  </mime-type>\n"
+                            "</mime-info>\n");
         QCOMPARE(QProcess::execute(QStringLiteral("update-mime-database"), {mime}), 0);
         m_database = MimeContentTypes::shared();
         m_types = std::make_shared<LaunchServicesTypes>(m_database);
@@ -55,11 +55,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mime");
         QTest::addColumn<QString>("back");
         QTest::newRow("html") << MimeBridge::html << QStringLiteral("text/html") << MimeBridge::html;
-        QTest::newRow("xhtml") << MimeBridge::xhtml << QStringLiteral("application/xhtml+xml") << MimeBridge::xhtml;
-        QTest::newRow("w3 xhtml is another name") << MimeBridge::w3Xhtml << QStringLiteral("application/xhtml+xml")
-                                                 << MimeBridge::xhtml;
-        QTest::newRow("plain MIME names") << QStringLiteral("application/pdf") << QStringLiteral("application/pdf")
-                                          << QStringLiteral("application/pdf");
+        QTest::newRow("xhtml") << MimeBridge::xhtml << QStringLiteral("application/xhtml+xml")
+                               << MimeBridge::xhtml;
+        QTest::newRow("w3 xhtml is another name")
+            << MimeBridge::w3Xhtml << QStringLiteral("application/xhtml+xml") << MimeBridge::xhtml;
+        QTest::newRow("plain MIME names")
+            << QStringLiteral("application/pdf") << QStringLiteral("application/pdf")
+            << QStringLiteral("application/pdf");
         QTest::newRow("abstract types are no MIME type") << TypeRef::text << QString() << TypeRef::text;
     }
     void bridge()
@@ -80,7 +82,8 @@ private Q_SLOTS:
         QCOMPARE(with.identifier(QStringLiteral("application/x-typescript")), MimeBridge::typeScript);
         const MimeBridge without;
         QCOMPARE(without.mimeName(MimeBridge::typeScript), QString());
-        QCOMPARE(without.identifier(QStringLiteral("application/x-typescript")), QStringLiteral("application/x-typescript"));
+        QCOMPARE(without.identifier(QStringLiteral("application/x-typescript")),
+                 QStringLiteral("application/x-typescript"));
         // This machine's database decides; without a TypeScript type the identifier names no type.
         if (m_database->bridge().typeScriptMime().isEmpty())
             QCOMPARE(m_types->type(MimeBridge::typeScript), std::nullopt);
@@ -97,7 +100,8 @@ private Q_SLOTS:
         QCOMPARE(html->extensions.mid(0, 2), (QStringList{QStringLiteral("html"), QStringLiteral("htm")}));
         QCOMPARE(m_types->type(MimeBridge::w3Xhtml)->identifier, MimeBridge::xhtml);
         // Aliases name their canonical type.
-        QCOMPARE(m_types->type(QStringLiteral("text/javascript"))->identifier, QStringLiteral("application/javascript"));
+        QCOMPARE(m_types->type(QStringLiteral("text/javascript"))->identifier,
+                 QStringLiteral("application/javascript"));
         QCOMPARE(m_types->type(QStringLiteral("text/html"))->identifier, MimeBridge::html);
         QCOMPARE(m_types->type(TypeRef::text), std::nullopt);
         QCOMPARE(m_types->type(MimeBridge::item), std::nullopt);
@@ -114,24 +118,26 @@ private Q_SLOTS:
         QTest::newRow("plain text") << QStringLiteral("text/plain") << QStringList{item, data, TypeRef::text}
                                     << QStringList{TypeRef::sourceCode};
         QTest::newRow("C source") << QStringLiteral("text/x-csrc")
-                                  << QStringList{TypeRef::sourceCode, TypeRef::text, QStringLiteral("text/plain"), data}
+                                  << QStringList{TypeRef::sourceCode, TypeRef::text,
+                                                 QStringLiteral("text/plain"), data}
                                   << QStringList{};
-        QTest::newRow("C++ source inherits C") << QStringLiteral("text/x-c++src")
-                                               << QStringList{QStringLiteral("text/x-csrc"), TypeRef::sourceCode}
-                                               << QStringList{};
-        QTest::newRow("Python 3") << QStringLiteral("text/x-python3") << QStringList{TypeRef::sourceCode, TypeRef::text}
-                                  << QStringList{};
+        QTest::newRow("C++ source inherits C")
+            << QStringLiteral("text/x-c++src")
+            << QStringList{QStringLiteral("text/x-csrc"), TypeRef::sourceCode} << QStringList{};
+        QTest::newRow("Python 3") << QStringLiteral("text/x-python3")
+                                  << QStringList{TypeRef::sourceCode, TypeRef::text} << QStringList{};
         QTest::newRow("shell script") << QStringLiteral("application/x-shellscript")
                                       << QStringList{TypeRef::sourceCode, TypeRef::text} << QStringList{};
-        QTest::newRow("html is text, not code") << MimeBridge::html << QStringList{TypeRef::text, QStringLiteral("text/plain")}
-                                                << QStringList{TypeRef::sourceCode};
-        QTest::newRow("xhtml bridges its ancestors") << MimeBridge::xhtml
-                                                     << QStringList{QStringLiteral("application/xml"), TypeRef::text}
-                                                     << QStringList{};
+        QTest::newRow("html is text, not code")
+            << MimeBridge::html << QStringList{TypeRef::text, QStringLiteral("text/plain")}
+            << QStringList{TypeRef::sourceCode};
+        QTest::newRow("xhtml bridges its ancestors")
+            << MimeBridge::xhtml << QStringList{QStringLiteral("application/xml"), TypeRef::text}
+            << QStringList{};
         QTest::newRow("PDF") << QStringLiteral("application/pdf") << QStringList{item, data}
                              << QStringList{TypeRef::text, TypeRef::sourceCode};
-        QTest::newRow("folders are no data") << QStringLiteral("inode/directory") << QStringList{}
-                                             << QStringList{item, data, TypeRef::text};
+        QTest::newRow("folders are no data")
+            << QStringLiteral("inode/directory") << QStringList{} << QStringList{item, data, TypeRef::text};
     }
     void supertypes()
     {
@@ -149,16 +155,20 @@ private Q_SLOTS:
     void typesForExtension_everyGlobInWeightOrder()
     {
         // text/html claims *.html at weight 80, application/xhtml+xml at 50.
-        QCOMPARE(identifiers(m_types->typesForExtension(QStringLiteral("html"))), (QStringList{MimeBridge::html, MimeBridge::xhtml}));
+        QCOMPARE(identifiers(m_types->typesForExtension(QStringLiteral("html"))),
+                 (QStringList{MimeBridge::html, MimeBridge::xhtml}));
         // Both of equal weight, in the database's order.
         QCOMPARE(identifiers(m_types->typesForExtension(QStringLiteral("ts"))),
                  (QStringList{QStringLiteral("text/vnd.trolltech.linguist"), QStringLiteral("video/mp2t")}));
-        QCOMPARE(identifiers(m_types->typesForExtension(QStringLiteral("TXT"))), QStringList{QStringLiteral("text/plain")});
+        QCOMPARE(identifiers(m_types->typesForExtension(QStringLiteral("TXT"))),
+                 QStringList{QStringLiteral("text/plain")});
         QCOMPARE(identifiers(m_types->typesForExtension(QStringLiteral("tar.gz"))),
                  QStringList{QStringLiteral("application/x-compressed-tar")});
         // A capitalised glob is case-sensitive: *.C is C++, *.c is C.
-        QCOMPARE(identifiers(m_types->typesForExtension(QStringLiteral("C"))), QStringList{QStringLiteral("text/x-c++src")});
-        QCOMPARE(identifiers(m_types->typesForExtension(QStringLiteral("c"))), QStringList{QStringLiteral("text/x-csrc")});
+        QCOMPARE(identifiers(m_types->typesForExtension(QStringLiteral("C"))),
+                 QStringList{QStringLiteral("text/x-c++src")});
+        QCOMPARE(identifiers(m_types->typesForExtension(QStringLiteral("c"))),
+                 QStringList{QStringLiteral("text/x-csrc")});
         for (const TypeRef& type : m_types->typesForExtension(QStringLiteral("m")))
             QVERIFY(type.extensions.contains(QStringLiteral("m")));
     }
@@ -166,7 +176,8 @@ private Q_SLOTS:
     void preferredType_isTheDatabaseChoiceAmongData()
     {
         QCOMPARE(m_types->preferredTypeForExtension(QStringLiteral("html"))->identifier, MimeBridge::html);
-        QCOMPARE(m_types->preferredTypeForExtension(QStringLiteral("PDF"))->identifier, QStringLiteral("application/pdf"));
+        QCOMPARE(m_types->preferredTypeForExtension(QStringLiteral("PDF"))->identifier,
+                 QStringLiteral("application/pdf"));
         QCOMPARE(m_types->preferredTypeForExtension(QString()), std::nullopt);
     }
 
@@ -205,13 +216,17 @@ private Q_SLOTS:
         const QString folder = TestHome::makeFolder(QStringLiteral("files"));
         TestHome::writeFile(folder + QStringLiteral("/notes.txt"), "hello\n");
         // PNG signature and header, no extension: known by content.
-        TestHome::writeFile(folder + QStringLiteral("/picture"), QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));
+        TestHome::writeFile(folder + QStringLiteral("/picture"),
+                            QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"));
         TestHome::writeFile(folder + QStringLiteral("/blob"), QByteArray::fromHex("00ff00fe01fd02fc03fb"));
-        TestHome::writeFile(folder + QStringLiteral("/blob.qvzz"), QByteArray::fromHex("00ff00fe01fd02fc03fb"));
+        TestHome::writeFile(folder + QStringLiteral("/blob.qvzz"),
+                            QByteArray::fromHex("00ff00fe01fd02fc03fb"));
         const auto at = [&](const QString& name) { return QUrl::fromLocalFile(folder + u'/' + name); };
 
-        QCOMPARE(m_types->contentType(at(QStringLiteral("notes.txt")))->identifier, QStringLiteral("text/plain"));
-        QCOMPARE(m_types->contentType(at(QStringLiteral("picture")))->identifier, QStringLiteral("image/png"));
+        QCOMPARE(m_types->contentType(at(QStringLiteral("notes.txt")))->identifier,
+                 QStringLiteral("text/plain"));
+        QCOMPARE(m_types->contentType(at(QStringLiteral("picture")))->identifier,
+                 QStringLiteral("image/png"));
         // The database's fallback answer is no answer.
         QCOMPARE(m_types->contentType(at(QStringLiteral("blob"))), std::nullopt);
         QCOMPARE(m_types->contentType(at(QStringLiteral("missing.txt"))), std::nullopt);
@@ -230,12 +245,13 @@ private Q_SLOTS:
         QCOMPARE(html->typeIdentifier(), std::optional(MimeBridge::html));
         QCOMPARE(identifiers(html->alternates), QStringList{MimeBridge::xhtml});
         QVERIFY(html->isBrowserOwned());
-        QCOMPARE(resolver.resolve(QStringLiteral("c"))->typeIdentifier(), std::optional(QStringLiteral("text/x-csrc")));
+        QCOMPARE(resolver.resolve(QStringLiteral("c"))->typeIdentifier(),
+                 std::optional(QStringLiteral("text/x-csrc")));
         // Without a TypeScript type the override has nothing to pick and the database's preference decides.
         const auto ts = resolver.resolve(QStringLiteral("ts"));
         const QString expected = m_database->bridge().typeScriptMime().isEmpty()
-            ? m_types->preferredTypeForExtension(QStringLiteral("ts"))->identifier
-            : MimeBridge::typeScript;
+                                     ? m_types->preferredTypeForExtension(QStringLiteral("ts"))->identifier
+                                     : MimeBridge::typeScript;
         QCOMPARE(ts->typeIdentifier(), std::optional(expected));
     }
 };

@@ -60,19 +60,22 @@ private Q_SLOTS:
         QTest::addColumn<BundleInfo>("bundle");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("declared types, then every type of each extension, each once")
-            << bundleDeclaring(list({documentType(list({QStringLiteral("public.html"), QStringLiteral("text/plain")}),
-                                                  list({QStringLiteral(" *.HTML"), QStringLiteral("txt")})),
-                                     documentType(list({QStringLiteral("application/pdf"), QStringLiteral("public.html")}))}))
-            << QStringList{QStringLiteral("public.html"), QStringLiteral("text/plain"), QStringLiteral("public.xhtml"),
-                           QStringLiteral("application/pdf")};
+            << bundleDeclaring(list(
+                   {documentType(list({QStringLiteral("public.html"), QStringLiteral("text/plain")}),
+                                 list({QStringLiteral(" *.HTML"), QStringLiteral("txt")})),
+                    documentType(list({QStringLiteral("application/pdf"), QStringLiteral("public.html")}))}))
+            << QStringList{QStringLiteral("public.html"), QStringLiteral("text/plain"),
+                           QStringLiteral("public.xhtml"), QStringLiteral("application/pdf")};
         QTest::newRow("identifiers are taken unchanged")
             << bundleDeclaring(list({documentType(list({QStringLiteral("Public.HTML")}))}))
             << QStringList{QStringLiteral("Public.HTML")};
         QTest::newRow("a list holding a number counts as missing")
-            << bundleDeclaring(list({documentType(list({QStringLiteral("text/plain"), qint64(4)}), list({QStringLiteral("pdf")}))}))
+            << bundleDeclaring(list({documentType(list({QStringLiteral("text/plain"), qint64(4)}),
+                                                  list({QStringLiteral("pdf")}))}))
             << QStringList{QStringLiteral("application/pdf")};
         QTest::newRow("document types that are not all dictionaries")
-            << bundleDeclaring(list({documentType(list({QStringLiteral("text/plain")})), QStringLiteral("junk")}))
+            << bundleDeclaring(
+                   list({documentType(list({QStringLiteral("text/plain")})), QStringLiteral("junk")}))
             << QStringList{};
         QTest::newRow("no document types") << BundleInfo() << QStringList{};
     }
@@ -88,8 +91,9 @@ private Q_SLOTS:
         const BundleInfo own = OwnBundle::load(PlistReader());
         QCOMPARE(own.identifier, QStringLiteral("org.quorvalen.Quorvalen"));
         const QStringList declared = BundleDeclarations::types(own, m_resolver);
-        for (const QString& expected : {QStringLiteral("public.html"), QStringLiteral("text/plain"), QStringLiteral("text/markdown"),
-                                        QStringLiteral("text/x-csrc"), QStringLiteral("application/pdf"), QStringLiteral("image/png")})
+        for (const QString& expected :
+             {QStringLiteral("public.html"), QStringLiteral("text/plain"), QStringLiteral("text/markdown"),
+              QStringLiteral("text/x-csrc"), QStringLiteral("application/pdf"), QStringLiteral("image/png")})
             QVERIFY2(declared.contains(expected), qPrintable(expected));
         QVERIFY(!declared.contains(QStringLiteral("text/html")));
         // Built over the same system database, the file says what the categories give now.
@@ -98,10 +102,17 @@ private Q_SLOTS:
             readResource(QStringLiteral("groups.json")), LaunchServicesTypes(database), database->bridge());
         QCOMPARE(declared, fromCategories.contentTypes);
 
-        QCOMPARE(own.value(QStringLiteral("CFBundleURLTypes")).toList().first().toMap().value(QStringLiteral("CFBundleURLSchemes")).toList(),
+        QCOMPARE(own.value(QStringLiteral("CFBundleURLTypes"))
+                     .toList()
+                     .first()
+                     .toMap()
+                     .value(QStringLiteral("CFBundleURLSchemes"))
+                     .toList(),
                  list({QStringLiteral("http"), QStringLiteral("https")}));
-        const QVariantMap exported = own.value(QStringLiteral("UTExportedTypeDeclarations")).toList().first().toMap();
-        QCOMPARE(exported.value(QStringLiteral("UTTypeIdentifier")).toString(), QStringLiteral("org.quorvalen.Quorvalen.file-extensions"));
+        const QVariantMap exported =
+            own.value(QStringLiteral("UTExportedTypeDeclarations")).toList().first().toMap();
+        QCOMPARE(exported.value(QStringLiteral("UTTypeIdentifier")).toString(),
+                 QStringLiteral("org.quorvalen.Quorvalen.file-extensions"));
         QVERIFY(!own.value(QStringLiteral("CFBundleShortVersionString")).toString().isEmpty());
     }
 
@@ -113,9 +124,11 @@ private Q_SLOTS:
         QVERIFY(validate.waitForFinished());
         QVERIFY2(validate.exitCode() == 0, validate.readAllStandardOutput().constData());
 
-        const QList<QByteArray> lines = readResource(QStringLiteral("org.quorvalen.Quorvalen.desktop")).split('\n');
+        const QList<QByteArray> lines =
+            readResource(QStringLiteral("org.quorvalen.Quorvalen.desktop")).split('\n');
         QVERIFY(lines.contains("Exec=quorvalen %U"));
-        const auto mimeLine = std::ranges::find_if(lines, [](const QByteArray& line) { return line.startsWith("MimeType="); });
+        const auto mimeLine =
+            std::ranges::find_if(lines, [](const QByteArray& line) { return line.startsWith("MimeType="); });
         QVERIFY(mimeLine != lines.end());
         QStringList mimeTypes = QString::fromUtf8(mimeLine->mid(9)).split(u';', Qt::SkipEmptyParts);
 
@@ -124,8 +137,9 @@ private Q_SLOTS:
             readResource(QStringLiteral("groups.json")), LaunchServicesTypes(database), database->bridge());
         QCOMPARE(mimeTypes, declared.mimeTypes(database->bridge()));
         QVERIFY(mimeTypes.contains(QStringLiteral("text/html")));
-        QCOMPARE(mimeTypes.mid(mimeTypes.size() - 2),
-                 (QStringList{QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https")}));
+        QCOMPARE(
+            mimeTypes.mid(mimeTypes.size() - 2),
+            (QStringList{QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https")}));
 
         // Read back as a bundle, the entry declares what Info.plist declares.
         const auto info = DesktopBundleReader(std::make_shared<PlistReader>()).infoDictionary(path);

@@ -63,30 +63,38 @@ private Q_SLOTS:
 
     void unknownType_readsNothing()
     {
-        QCOMPARE(m_fixture->registry->defaultApplicationForType(QStringLiteral("x-nothing/none")), std::nullopt);
+        QCOMPARE(m_fixture->registry->defaultApplicationForType(QStringLiteral("x-nothing/none")),
+                 std::nullopt);
         QVERIFY(m_fixture->registry->applicationsForType(QStringLiteral("public.data")).isEmpty());
     }
 
     void hiddenEntry_isNotInstalled_noDisplayIs()
     {
         QCOMPARE(m_fixture->registry->application(QStringLiteral("org.example.Ghost")), std::nullopt);
-        QCOMPARE(m_fixture->registry->applicationAt(QUrl::fromLocalFile(GioHandlersFixture::entryPath(QStringLiteral("org.example.Ghost")))),
+        QCOMPARE(m_fixture->registry->applicationAt(
+                     QUrl::fromLocalFile(GioHandlersFixture::entryPath(QStringLiteral("org.example.Ghost")))),
                  std::nullopt);
         const auto viewer = m_fixture->registry->application(QStringLiteral("org.example.Viewer"));
         QVERIFY(viewer);
         QCOMPARE(viewer->name, QStringLiteral("Document Viewer"));
-        QCOMPARE(viewer->url, QUrl::fromLocalFile(GioHandlersFixture::entryPath(QStringLiteral("org.example.Viewer"))));
+        QCOMPARE(viewer->url,
+                 QUrl::fromLocalFile(GioHandlersFixture::entryPath(QStringLiteral("org.example.Viewer"))));
     }
 
     void bundleIdentifier_isTheDesktopFileId()
     {
         const QString nested = QDir(FixtureApps::applicationsFolder()).filePath(QStringLiteral("vendor"));
-        const QString nestedPath = FixtureApps::install({QStringLiteral("tool"), QStringLiteral("Tool"), {}}, nested);
-        const QString outside = FixtureApps::install({QStringLiteral("org.example.Loose"), QStringLiteral("Loose"), {}},
-                                                     TestHome::makeFolder(QStringLiteral("loose")));
-        QCOMPARE(m_fixture->database->bundleIdentifier(QUrl::fromLocalFile(nestedPath)), QStringLiteral("vendor-tool"));
-        QCOMPARE(m_fixture->database->bundleIdentifier(QUrl::fromLocalFile(outside)), QStringLiteral("org.example.Loose"));
-        QCOMPARE(m_fixture->registry->applicationAt(QUrl::fromLocalFile(outside))->name, QStringLiteral("Loose"));
+        const QString nestedPath =
+            FixtureApps::install({QStringLiteral("tool"), QStringLiteral("Tool"), {}}, nested);
+        const QString outside =
+            FixtureApps::install({QStringLiteral("org.example.Loose"), QStringLiteral("Loose"), {}},
+                                 TestHome::makeFolder(QStringLiteral("loose")));
+        QCOMPARE(m_fixture->database->bundleIdentifier(QUrl::fromLocalFile(nestedPath)),
+                 QStringLiteral("vendor-tool"));
+        QCOMPARE(m_fixture->database->bundleIdentifier(QUrl::fromLocalFile(outside)),
+                 QStringLiteral("org.example.Loose"));
+        QCOMPARE(m_fixture->registry->applicationAt(QUrl::fromLocalFile(outside))->name,
+                 QStringLiteral("Loose"));
     }
 
     void writes_areReadBackAndAgreeWithGioMime()
@@ -100,7 +108,8 @@ private Q_SLOTS:
         // Added to the candidates of a type it did not declare.
         QVERIFY(m_fixture->setDefault(editor, QStringLiteral("public.html")));
         compareWithGio(*m_fixture, QStringLiteral("public.html"), QStringLiteral("text/html"));
-        QVERIFY(m_fixture->registry->canHandle(editor, Association::contentType(QStringLiteral("public.html"))));
+        QVERIFY(
+            m_fixture->registry->canHandle(editor, Association::contentType(QStringLiteral("public.html"))));
         QVERIFY(m_fixture->setDefault(browser, QStringLiteral("public.html")));
         compareWithGio(*m_fixture, QStringLiteral("public.html"), QStringLiteral("text/html"));
 
@@ -112,8 +121,10 @@ private Q_SLOTS:
 
     void writeToUnknownType_failsWithItsName()
     {
-        const auto result = m_fixture->setDefault(m_fixture->app(QStringLiteral("org.example.Editor")), QStringLiteral("x-nothing/none"));
-        QCOMPARE(result, std::unexpected(HandlerError::workspace(QStringLiteral("unknown content type x-nothing/none"))));
+        const auto result = m_fixture->setDefault(m_fixture->app(QStringLiteral("org.example.Editor")),
+                                                  QStringLiteral("x-nothing/none"));
+        QCOMPARE(result, std::unexpected(
+                             HandlerError::workspace(QStringLiteral("unknown content type x-nothing/none"))));
         QFile list(GioHandlerDatabase::userList());
         QVERIFY(!list.open(QIODevice::ReadOnly) || !list.readAll().contains("x-nothing"));
     }
@@ -121,7 +132,8 @@ private Q_SLOTS:
     void writeTheDesktopDoesNotFollow_didNotTakeOver()
     {
         // A hidden entry is not installed: the desktop keeps the old default however the list reads.
-        const AppRef ghost = GioHandlersFixture::entry(QStringLiteral("org.example.Ghost"), QStringLiteral("Ghost"));
+        const AppRef ghost =
+            GioHandlersFixture::entry(QStringLiteral("org.example.Ghost"), QStringLiteral("Ghost"));
         QCOMPARE(m_fixture->setDefault(ghost, QStringLiteral("application/pdf")).error().description(),
                  QStringLiteral("Ghost did not take over application/pdf"));
         QCOMPARE(m_fixture->setDefaultForScheme(ghost, QStringLiteral("mailto")).error().description(),
@@ -131,9 +143,12 @@ private Q_SLOTS:
     void launch_passesEachNameAsOneIntactArgument()
     {
         const QString folder = TestHome::makeFolder(QStringLiteral("launch"));
-        const QStringList names{QStringLiteral("with space.txt"), QStringLiteral("quote's \"double\".txt"),
-                                QStringLiteral("semi;colon.txt"), QStringLiteral("$(touch pwned).txt"),
-                                QStringLiteral("back`touch pwned`tick.txt"), QStringLiteral("new\nline.txt"),
+        const QStringList names{QStringLiteral("with space.txt"),
+                                QStringLiteral("quote's \"double\".txt"),
+                                QStringLiteral("semi;colon.txt"),
+                                QStringLiteral("$(touch pwned).txt"),
+                                QStringLiteral("back`touch pwned`tick.txt"),
+                                QStringLiteral("new\nline.txt"),
                                 QStringLiteral("100% done.txt")};
         QStringList paths;
         QList<QUrl> urls;
@@ -153,7 +168,8 @@ private Q_SLOTS:
         const QList<QUrl> links{QUrl(QStringLiteral("https://example.org/a b?q=$(x);y")), urls.last()};
         QVERIFY(m_fixture->database->open(links, browser.url));
         QVERIFY(FixtureApps::waitForLaunches(QStringLiteral("org.example.Browser"), 1));
-        const QStringList received = FixtureApps::recordedLaunches(QStringLiteral("org.example.Browser")).first();
+        const QStringList received =
+            FixtureApps::recordedLaunches(QStringLiteral("org.example.Browser")).first();
         QCOMPARE(received.size(), 2);
         QCOMPARE(QUrl(received[0]), links[0]);
         QCOMPARE(received[1], paths.last());

@@ -1,8 +1,8 @@
 #include "GioHandlersFixture.h"
 #include "GioMime.h"
 #include "MimeAppsFile.h"
+#include "MimeContentTypes.h"
 #include "TestHome.h"
-#include "UserMimePackage.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -37,8 +37,8 @@ QString desktopList()
 
 // Starts a case from the given lists (empty: no file), written behind GIO's back, and waits until GIO reports
 // `expectedDefault` for text/plain, so the case begins from a known state.
-void startFrom(const GioHandlersFixture& f, const QByteArray& userList, const QByteArray& desktopSpecific = {},
-               const QString& expectedDefault = {})
+void startFrom(const GioHandlersFixture& f, const QByteArray& userList,
+               const QByteArray& desktopSpecific = {}, const QString& expectedDefault = {})
 {
     QFile::remove(GioHandlerDatabase::userList());
     QFile::remove(desktopList());
@@ -81,23 +81,24 @@ private Q_SLOTS:
     // 1. Setting one default keeps everything else; the app leaves the type's removed associations.
     void write_keepsEveryOtherLineGroupAndComment()
     {
-        startFrom(*m_fixture, QByteArray("# Managed by hand. Do not sort.\n"
-                                         "[Default Applications]\n"
-                                         "x-unknown/key=whatever.desktop\n"
-                                         "text/plain=org.example.Editor.desktop\n"
-                                         "\n"
-                                         "[X-Private]\n"
-                                         "Token=kept\n"
-                                         "\n"
-                                         "[Added Associations]\n"
-                                         "image/png=b.desktop;a.desktop;\n"
-                                         "text/plain=org.example.Editor.desktop;\n"
-                                         "application/pdf=a.desktop;\n"
-                                         "\n"
-                                         "[Removed Associations]\n"
-                                         "image/gif=c.desktop;\n"
-                                         "text/plain=org.example.Viewer.desktop;other.desktop;\n"
-                                         "# end\n"),
+        startFrom(*m_fixture,
+                  QByteArray("# Managed by hand. Do not sort.\n"
+                             "[Default Applications]\n"
+                             "x-unknown/key=whatever.desktop\n"
+                             "text/plain=org.example.Editor.desktop\n"
+                             "\n"
+                             "[X-Private]\n"
+                             "Token=kept\n"
+                             "\n"
+                             "[Added Associations]\n"
+                             "image/png=b.desktop;a.desktop;\n"
+                             "text/plain=org.example.Editor.desktop;\n"
+                             "application/pdf=a.desktop;\n"
+                             "\n"
+                             "[Removed Associations]\n"
+                             "image/gif=c.desktop;\n"
+                             "text/plain=org.example.Viewer.desktop;other.desktop;\n"
+                             "# end\n"),
                   {}, editorFile);
         QVERIFY(m_fixture->setDefault(m_viewer, textPlain));
         QCOMPARE(readAll(GioHandlerDatabase::userList()),
@@ -162,7 +163,8 @@ private Q_SLOTS:
         if (kind == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(list));
         if (kind == QLatin1String("unwritable")) {
-            const QString regular = QDir(TestHome::makeFolder(QStringLiteral("blocked"))).filePath(QStringLiteral("file"));
+            const QString regular =
+                QDir(TestHome::makeFolder(QStringLiteral("blocked"))).filePath(QStringLiteral("file"));
             writeAll(regular, "x");
             QVERIFY(QFile::link(regular + QStringLiteral("/mimeapps.list"), list));
         }
@@ -170,7 +172,8 @@ private Q_SLOTS:
         const auto result = m_fixture->setDefault(m_viewer, textPlain);
         QVERIFY(!result);
         QVERIFY(!result.error().isNotVerified());
-        QVERIFY2(result.error().description().startsWith(list + u' '), qPrintable(result.error().description()));
+        QVERIFY2(result.error().description().startsWith(list + u' '),
+                 qPrintable(result.error().description()));
         if (!before.isEmpty())
             QCOMPARE(readAll(list), before);
         if (kind == QLatin1String("folder"))
@@ -181,18 +184,21 @@ private Q_SLOTS:
     void write_throughSymlink()
     {
         startFrom(*m_fixture, {});
-        const QString target = QDir(TestHome::makeFolder(QStringLiteral("dotfiles"))).filePath(QStringLiteral("mimeapps.list"));
-        writeAll(target, "# from my dotfiles\n[Default Applications]\ntext/plain=org.example.Editor.desktop;\n");
+        const QString target =
+            QDir(TestHome::makeFolder(QStringLiteral("dotfiles"))).filePath(QStringLiteral("mimeapps.list"));
+        writeAll(target,
+                 "# from my dotfiles\n[Default Applications]\ntext/plain=org.example.Editor.desktop;\n");
         QVERIFY(QFile::link(target, GioHandlerDatabase::userList()));
         QVERIFY(m_fixture->setDefault(m_viewer, textPlain));
         QVERIFY(QFileInfo(GioHandlerDatabase::userList()).isSymLink());
         QCOMPARE(QFileInfo(GioHandlerDatabase::userList()).symLinkTarget(), target);
-        QCOMPARE(readAll(target), QByteArray("# from my dotfiles\n"
-                                             "[Default Applications]\n"
-                                             "text/plain=org.example.Viewer.desktop;org.example.Editor.desktop;\n"
-                                             "\n"
-                                             "[Added Associations]\n"
-                                             "text/plain=org.example.Viewer.desktop;\n"));
+        QCOMPARE(readAll(target),
+                 QByteArray("# from my dotfiles\n"
+                            "[Default Applications]\n"
+                            "text/plain=org.example.Viewer.desktop;org.example.Editor.desktop;\n"
+                            "\n"
+                            "[Added Associations]\n"
+                            "text/plain=org.example.Viewer.desktop;\n"));
         verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
         QVERIFY(m_fixture->setDefault(m_editor, textPlain));
         verifyGioAgrees(*m_fixture, textPlain, m_editor.bundleID);
@@ -226,7 +232,8 @@ private Q_SLOTS:
             QVERIFY(m_fixture->setDefault(app, textPlain));
             const auto current = m_fixture->database->defaultApplicationForType(textPlain);
             QVERIFY(current);
-            QCOMPARE(GioHandlerDatabase::desktopFileId(current->toLocalFile()), app.bundleID + QStringLiteral(".desktop"));
+            QCOMPARE(GioHandlerDatabase::desktopFileId(current->toLocalFile()),
+                     app.bundleID + QStringLiteral(".desktop"));
         }
     }
 
@@ -280,9 +287,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("name");
-        const QString dynamic = UserMimePackage::dynamicPrefix;
-        QTest::newRow("type with newline") << QStringLiteral("type") << dynamic + QStringLiteral("a\n[Default Applications]");
-        QTest::newRow("type with control character") << QStringLiteral("type") << dynamic + QStringLiteral("a\x01");
+        const QString dynamic = MimeContentTypes::dynamicPrefix;
+        QTest::newRow("type with newline")
+            << QStringLiteral("type") << dynamic + QStringLiteral("a\n[Default Applications]");
+        QTest::newRow("type with control character")
+            << QStringLiteral("type") << dynamic + QStringLiteral("a\x01");
         QTest::newRow("type with [") << QStringLiteral("type") << dynamic + QStringLiteral("a[b");
         QTest::newRow("type with ]") << QStringLiteral("type") << dynamic + QStringLiteral("a]b");
         QTest::newRow("type with =") << QStringLiteral("type") << dynamic + QStringLiteral("a=b");
@@ -292,7 +301,8 @@ private Q_SLOTS:
         QTest::newRow("scheme with tab") << QStringLiteral("scheme") << QStringLiteral("web\tevil");
         QTest::newRow("desktop id with ;") << QStringLiteral("app") << QStringLiteral("org.example.Bad;Id");
         QTest::newRow("desktop id with [") << QStringLiteral("app") << QStringLiteral("org.example.Bad[Id]");
-        QTest::newRow("extension outside the allowed letters") << QStringLiteral("type") << dynamic + QStringLiteral("a<b>");
+        QTest::newRow("extension outside the allowed letters")
+            << QStringLiteral("type") << dynamic + QStringLiteral("a<b>");
         QTest::newRow("extension with a space") << QStringLiteral("type") << dynamic + QStringLiteral("a b");
     }
     void unsafeNames_areRefused()
@@ -310,7 +320,8 @@ private Q_SLOTS:
         } else {
             const QString path = FixtureApps::install({name, QStringLiteral("Bad"), {textPlain}},
                                                       TestHome::makeFolder(QStringLiteral("bad")));
-            result = m_fixture->setDefault(AppRef{name, QStringLiteral("Bad"), QUrl::fromLocalFile(path)}, textPlain);
+            result = m_fixture->setDefault(AppRef{name, QStringLiteral("Bad"), QUrl::fromLocalFile(path)},
+                                           textPlain);
         }
         QVERIFY(!result);
         QVERIFY(!result.error().isNotVerified());
@@ -322,12 +333,14 @@ private Q_SLOTS:
     void dynamicType_isDeclaredBeforeItsDefault()
     {
         startFrom(*m_fixture, {});
-        const QString type = UserMimePackage::dynamicPrefix + QStringLiteral("qv-test.1");
+        const QString type = MimeContentTypes::dynamicPrefix + QStringLiteral("qv-test.1");
         QVERIFY(m_fixture->setDefault(m_editor, type));
-        const QString package = QDir(TestHome::dataHome()).filePath(QStringLiteral("mime/packages/user-extension-qv-test.1.xml"));
+        const QString package =
+            QDir(TestHome::dataHome()).filePath(QStringLiteral("mime/packages/user-extension-qv-test.1.xml"));
         QVERIFY(readAll(package).contains("<mime-type type=\"application/x-extension-qv-test.1\">"));
         QVERIFY(readAll(package).contains("<glob pattern=\"*.qv-test.1\"/>"));
-        QVERIFY(readAll(QDir(TestHome::dataHome()).filePath(QStringLiteral("mime/globs2"))).contains("application/x-extension-qv-test.1:*.qv-test.1"));
+        QVERIFY(readAll(QDir(TestHome::dataHome()).filePath(QStringLiteral("mime/globs2")))
+                    .contains("application/x-extension-qv-test.1:*.qv-test.1"));
         verifyGioAgrees(*m_fixture, type, m_editor.bundleID);
     }
 

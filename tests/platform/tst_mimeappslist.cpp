@@ -48,22 +48,20 @@ private Q_SLOTS:
                           "[Removed Associations]\n"
                           "text/plain=gone.desktop;\n"
                           "image/png=c.desktop;\n");
-        QTest::newRow("empty file")
-            << QByteArray()
-            << QByteArray("[Default Applications]\n"
-                          "text/plain=new.desktop;\n"
-                          "\n"
-                          "[Added Associations]\n"
-                          "text/plain=new.desktop;\n");
-        QTest::newRow("no groups, only comments")
-            << QByteArray("# nothing set yet\n")
-            << QByteArray("# nothing set yet\n"
-                          "\n"
-                          "[Default Applications]\n"
-                          "text/plain=new.desktop;\n"
-                          "\n"
-                          "[Added Associations]\n"
-                          "text/plain=new.desktop;\n");
+        QTest::newRow("empty file") << QByteArray()
+                                    << QByteArray("[Default Applications]\n"
+                                                  "text/plain=new.desktop;\n"
+                                                  "\n"
+                                                  "[Added Associations]\n"
+                                                  "text/plain=new.desktop;\n");
+        QTest::newRow("no groups, only comments") << QByteArray("# nothing set yet\n")
+                                                  << QByteArray("# nothing set yet\n"
+                                                                "\n"
+                                                                "[Default Applications]\n"
+                                                                "text/plain=new.desktop;\n"
+                                                                "\n"
+                                                                "[Added Associations]\n"
+                                                                "text/plain=new.desktop;\n");
         QTest::newRow("only removed associations, the last one leaving")
             << QByteArray("[Removed Associations]\n"
                           "image/png=x.desktop;\n"
@@ -118,9 +116,10 @@ private Q_SLOTS:
 
     void setValues_emptyRemovesEveryOccurrenceOnly()
     {
-        auto list = MimeAppsList::parse("# keep\n[Default Applications]\ntext/plain=a.desktop\nimage/png=b.desktop\n"
-                                        "text/plain=c.desktop\n",
-                                        QStringLiteral("/x/list"));
+        auto list =
+            MimeAppsList::parse("# keep\n[Default Applications]\ntext/plain=a.desktop\nimage/png=b.desktop\n"
+                                "text/plain=c.desktop\n",
+                                QStringLiteral("/x/list"));
         QVERIFY(list);
         QVERIFY(list->setValues(MimeAppsList::defaultApplications, QStringLiteral("text/plain"), {}));
         QCOMPARE(list->text(), QByteArray("# keep\n[Default Applications]\nimage/png=b.desktop\n"));

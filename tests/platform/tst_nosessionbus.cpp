@@ -21,9 +21,10 @@ private Q_SLOTS:
     {
         SecretServiceKeychain keychain;
         const QString service = QStringLiteral("org.quorvalen.Quorvalen.tests.nobus");
-        QVERIFY(std::holds_alternative<Keychain::Unavailable>(keychain.lookup(service, IntegrityKey::keychainAccount)));
         QVERIFY(std::holds_alternative<Keychain::Unavailable>(
-            keychain.add(service, IntegrityKey::keychainAccount, IntegrityKey::keychainLabel, QByteArray(32, 'k'))));
+            keychain.lookup(service, IntegrityKey::keychainAccount)));
+        QVERIFY(std::holds_alternative<Keychain::Unavailable>(keychain.add(
+            service, IntegrityKey::keychainAccount, IntegrityKey::keychainLabel, QByteArray(32, 'k'))));
     }
 
     void liveKey_fallsBackToThePrivateFile()
@@ -38,7 +39,8 @@ private Q_SLOTS:
         QFile file(keyFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), created.key());
-        struct stat info{};
+        struct stat info
+        {};
         QCOMPARE(::stat(QFile::encodeName(keyFile).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0600u);
 

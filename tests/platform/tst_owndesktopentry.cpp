@@ -16,7 +16,9 @@ class TestOwnDesktopEntry : public QObject
 private Q_SLOTS:
     void missingEntry_isRegisteredForTheUser()
     {
-        const QString expected = QDir(TestHome::dataHome()).filePath(QStringLiteral("applications/org.quorvalen.Quorvalen.desktop"));
+        const QString expected =
+            QDir(TestHome::dataHome())
+                .filePath(QStringLiteral("applications/org.quorvalen.Quorvalen.desktop"));
         const ProxyApp proxy = OwnEntryFixture::install();
         QCOMPARE(proxy.bundleID, QStringLiteral("org.quorvalen.Quorvalen"));
         QCOMPARE(proxy.url, QUrl::fromLocalFile(expected));
@@ -29,7 +31,8 @@ private Q_SLOTS:
                      QStringLiteral("Exec=\"%1\" %U").arg(QCoreApplication::applicationFilePath()));
         QCOMPARE(QString::fromUtf8(written.readAll()), text);
         // The desktop database was refreshed, so the entry's types count at once.
-        QVERIFY(QFile::exists(QDir(TestHome::dataHome()).filePath(QStringLiteral("applications/mimeinfo.cache"))));
+        QVERIFY(QFile::exists(
+            QDir(TestHome::dataHome()).filePath(QStringLiteral("applications/mimeinfo.cache"))));
         QCOMPARE(GioHandlerDatabase(nullptr).applicationLocation(proxy.bundleID), proxy.url);
         // Registered once: asking again finds it and writes nothing.
         QCOMPARE(OwnDesktopEntry::ensureRegistered(), expected);

@@ -34,7 +34,8 @@ private Q_SLOTS:
         const auto value = PlistReader().parse(viewerPlist());
         QVERIFY(value);
         const QVariantMap map = value->toMap();
-        QCOMPARE(map.value(QStringLiteral("CFBundleIdentifier")).toString(), QStringLiteral("com.example.Viewer"));
+        QCOMPARE(map.value(QStringLiteral("CFBundleIdentifier")).toString(),
+                 QStringLiteral("com.example.Viewer"));
         QCOMPARE(map.value(QStringLiteral("Count")).toLongLong(), 7);
         QCOMPARE(map.value(QStringLiteral("Ratio")).toDouble(), 0.5);
         QCOMPARE(map.value(QStringLiteral("Flag")).typeId(), QMetaType::Bool);
@@ -50,14 +51,15 @@ private Q_SLOTS:
         const QString folder = TestHome::makeFolder(QStringLiteral("binary"));
         TestHome::writeFile(folder + QStringLiteral("/in.plist"), viewerPlist());
         QProcess convert;
-        convert.start(QStringLiteral("plistutil"), {QStringLiteral("-i"), folder + QStringLiteral("/in.plist"),
-                                                    QStringLiteral("-o"), folder + QStringLiteral("/out.plist"),
-                                                    QStringLiteral("-f"), QStringLiteral("bin")});
+        convert.start(QStringLiteral("plistutil"),
+                      {QStringLiteral("-i"), folder + QStringLiteral("/in.plist"), QStringLiteral("-o"),
+                       folder + QStringLiteral("/out.plist"), QStringLiteral("-f"), QStringLiteral("bin")});
         QVERIFY(convert.waitForFinished());
         QCOMPARE(convert.exitCode(), 0);
         const auto value = PlistReader().readFile(folder + QStringLiteral("/out.plist"));
         QVERIFY(value);
-        QCOMPARE(value->toMap().value(QStringLiteral("CFBundleIdentifier")).toString(), QStringLiteral("com.example.Viewer"));
+        QCOMPARE(value->toMap().value(QStringLiteral("CFBundleIdentifier")).toString(),
+                 QStringLiteral("com.example.Viewer"));
     }
 
     void parse_garbageGivesNothing()
@@ -93,7 +95,8 @@ private Q_SLOTS:
         const auto reader = std::make_shared<DesktopBundleReader>(std::make_shared<PlistReader>());
         const QString apps = TestHome::makeFolder(QStringLiteral("apps"));
         const QString entry = apps + QStringLiteral("/org.example.Viewer.desktop");
-        TestHome::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Viewer\nName[de]=Betrachter\nExec=true %U\n");
+        TestHome::writeFile(
+            entry, "[Desktop Entry]\nType=Application\nName=Viewer\nName[de]=Betrachter\nExec=true %U\n");
         QCOMPARE(reader->displayName(entry), std::optional<QString>(QStringLiteral("Viewer")));
         QCOMPARE(reader->displayName(apps + QStringLiteral("/absent.desktop")), std::nullopt);
 
@@ -105,7 +108,8 @@ private Q_SLOTS:
         TestHome::writeFile(apps + QStringLiteral("/Viewer.app/Contents/Info.plist"), viewerPlist());
         const auto info = reader->infoDictionary(apps + QStringLiteral("/Viewer.app"));
         QVERIFY(info);
-        QCOMPARE(info->value(QStringLiteral("CFBundleIdentifier")).toString(), QStringLiteral("com.example.Viewer"));
+        QCOMPARE(info->value(QStringLiteral("CFBundleIdentifier")).toString(),
+                 QStringLiteral("com.example.Viewer"));
         QCOMPARE(reader->infoDictionary(apps + QStringLiteral("/Missing.app")), std::nullopt);
     }
 };

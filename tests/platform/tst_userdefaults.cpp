@@ -1,5 +1,5 @@
-#include "JsonUserDefaults.h"
 #include "JSONFile.h"
+#include "JsonUserDefaults.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -33,7 +33,8 @@ private Q_SLOTS:
         JsonUserDefaults other(path);
         QCOMPARE(other.value(QStringLiteral("routerMode"))->typeId(), QMetaType::Bool);
         QCOMPARE(other.boolValue(QStringLiteral("routerMode")), std::optional<bool>(false));
-        QCOMPARE(other.stringValue(QStringLiteral("syncMode")), std::optional<QString>(QStringLiteral("custom")));
+        QCOMPARE(other.stringValue(QStringLiteral("syncMode")),
+                 std::optional<QString>(QStringLiteral("custom")));
         QCOMPARE(other.value(QStringLiteral("count")), std::optional<QVariant>(QVariant(qint64(3))));
         QCOMPARE(other.boolValue(QStringLiteral("text")), std::nullopt);
         QCOMPARE(other.stringValue(QStringLiteral("routerMode")), std::nullopt);

@@ -15,17 +15,47 @@
 class FakeHandlerDatabase final : public HandlerDatabase
 {
 public:
-    void addType(const QString& type) { locked([&] { m_types.insert(type); }); }
-    void addBundle(const QString& path, const QString& bundleID) { locked([&] { m_bundles.insert(path, bundleID); }); }
+    void addType(const QString& type)
+    {
+        locked([&] { m_types.insert(type); });
+    }
+    void addBundle(const QString& path, const QString& bundleID)
+    {
+        locked([&] { m_bundles.insert(path, bundleID); });
+    }
     // Something at the path that is no application (or has no identifier).
-    void addFile(const QString& path) { locked([&] { m_files.insert(path); }); }
-    void removeBundle(const QString& path) { locked([&] { m_bundles.remove(path); }); }
-    void setDefault(const QString& key, const QString& path) { locked([&] { m_defaults.insert(key, path); }); }
-    void setCandidates(const QString& key, const QStringList& paths) { locked([&] { m_candidates.insert(key, paths); }); }
-    void setInstalled(const QString& bundleID, const QString& path) { locked([&] { m_installed.insert(bundleID, path); }); }
+    void addFile(const QString& path)
+    {
+        locked([&] { m_files.insert(path); });
+    }
+    void removeBundle(const QString& path)
+    {
+        locked([&] { m_bundles.remove(path); });
+    }
+    void setDefault(const QString& key, const QString& path)
+    {
+        locked([&] { m_defaults.insert(key, path); });
+    }
+    void setCandidates(const QString& key, const QStringList& paths)
+    {
+        locked([&] { m_candidates.insert(key, paths); });
+    }
+    void setInstalled(const QString& bundleID, const QString& path)
+    {
+        locked([&] { m_installed.insert(bundleID, path); });
+    }
     // What the next write does: fail with a sentence, or make `takes` the default (empty: nobody).
-    void failWrites(const QString& message) { locked([&] { m_writeError = message; }); }
-    void writesMake(const QString& path) { locked([&] { m_writeResult = path; m_writeFollows = false; }); }
+    void failWrites(const QString& message)
+    {
+        locked([&] { m_writeError = message; });
+    }
+    void writesMake(const QString& path)
+    {
+        locked([&] {
+            m_writeResult = path;
+            m_writeFollows = false;
+        });
+    }
 
     std::optional<QString> systemType(const QString& identifier) const override
     {
@@ -82,11 +112,13 @@ public:
         const QString clean = QDir::cleanPath(path);
         return m_bundles.contains(clean) || m_files.contains(clean);
     }
-    std::expected<void, QString> setDefaultApplicationForType(const QUrl& location, const QString& systemType) override
+    std::expected<void, QString> setDefaultApplicationForType(const QUrl& location,
+                                                              const QString& systemType) override
     {
         return write(location, systemType, systemType);
     }
-    std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location, const QString& scheme) override
+    std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location,
+                                                                const QString& scheme) override
     {
         // Schemes are case-insensitive to the desktop.
         return write(location, scheme + u':', scheme.toLower() + u':');

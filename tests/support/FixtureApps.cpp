@@ -30,7 +30,9 @@ QString FixtureApps::recorderScript()
         // ends with an extra NUL. The record appears in one rename, never half-written.
         script.write("#!/bin/sh\n"
                      "id=\"$1\"; shift\n"
-                     "dir=\"" + QFile::encodeName(launchesFolder()) + "\"\n"
+                     "dir=\"" +
+                     QFile::encodeName(launchesFolder()) +
+                     "\"\n"
                      "tmp=\"$dir/.$id.$$\"\n"
                      "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$tmp\"\n"
                      "printf '\\0' >> \"$tmp\"\n"
@@ -69,7 +71,8 @@ QString FixtureApps::install(const Entry& entry, const QString& folder)
 void FixtureApps::refreshDatabase(const QString& folder)
 {
     QProcess process;
-    process.start(QStringLiteral("update-desktop-database"), {folder.isEmpty() ? applicationsFolder() : folder});
+    process.start(QStringLiteral("update-desktop-database"),
+                  {folder.isEmpty() ? applicationsFolder() : folder});
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         qFatal("update-desktop-database failed");
 }

@@ -12,20 +12,26 @@ GioHandlersFixture::GioHandlersFixture()
     BundleReading::install(bundles);
     if (!QFile::exists(entryPath(QStringLiteral("org.example.Editor")))) {
         const QString textPlain = QStringLiteral("text/plain");
-        FixtureApps::install({QStringLiteral("org.example.Editor"), QStringLiteral("Editor"),
-                              {textPlain, QStringLiteral("text/x-csrc"), QStringLiteral("x-scheme-handler/mailto")}});
-        FixtureApps::Entry viewer{QStringLiteral("org.example.Viewer"), QStringLiteral("Document Viewer"),
+        FixtureApps::install(
+            {QStringLiteral("org.example.Editor"),
+             QStringLiteral("Editor"),
+             {textPlain, QStringLiteral("text/x-csrc"), QStringLiteral("x-scheme-handler/mailto")}});
+        FixtureApps::Entry viewer{QStringLiteral("org.example.Viewer"),
+                                  QStringLiteral("Document Viewer"),
                                   {textPlain, QStringLiteral("application/pdf")}};
         viewer.noDisplay = true;
         FixtureApps::install(viewer);
-        FixtureApps::Entry ghost{QStringLiteral("org.example.Ghost"), QStringLiteral("Ghost"),
+        FixtureApps::Entry ghost{QStringLiteral("org.example.Ghost"),
+                                 QStringLiteral("Ghost"),
                                  {textPlain, QStringLiteral("application/pdf")}};
         ghost.hidden = true;
         FixtureApps::install(ghost);
-        FixtureApps::install({QStringLiteral("org.example.Browser"), QStringLiteral("Browser"),
+        FixtureApps::install({QStringLiteral("org.example.Browser"),
+                              QStringLiteral("Browser"),
                               {QStringLiteral("text/html"), QStringLiteral("x-scheme-handler/http"),
                                QStringLiteral("x-scheme-handler/https")}});
-        FixtureApps::Entry opener{QStringLiteral("org.example.Opener"), QStringLiteral("Opener"), {textPlain}};
+        FixtureApps::Entry opener{
+            QStringLiteral("org.example.Opener"), QStringLiteral("Opener"), {textPlain}};
         opener.execField = QStringLiteral("%F");
         FixtureApps::install(opener);
         FixtureApps::refreshDatabase();

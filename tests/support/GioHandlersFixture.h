@@ -9,7 +9,8 @@
 
 // The real handler stack over GIO in the test home, with a few fixture applications:
 // Editor (text/plain, C source, mailto), Viewer "Document Viewer" (text/plain, PDF; NoDisplay),
-// Ghost (text/plain, PDF; Hidden), Browser (HTML, http, https) and Opener (text/plain, started with file paths).
+// Ghost (text/plain, PDF; Hidden), Browser (HTML, http, https) and Opener (text/plain, started with file
+// paths).
 class GioHandlersFixture
 {
 public:

@@ -10,8 +10,7 @@ class InMemoryDiscovery final : public TypeDiscovery
 public:
     explicit InMemoryDiscovery(DiscoveredTypes found = {})
         : found(std::move(found))
-    {
-    }
+    {}
 
     DiscoveredTypes discover() const override
     {

@@ -12,7 +12,8 @@
 class InMemoryTypes final : public TypeResolving
 {
 public:
-    // Declares a type with its extensions, in order; an extension lists its types in the order they were added.
+    // Declares a type with its extensions, in order; an extension lists its types in the order they were
+    // added.
     TypeRef add(const QString& identifier, const QStringList& extensions, bool declared = true,
                 const QSet<QString>& supertypes = {})
     {
@@ -23,7 +24,10 @@ public:
         return type;
     }
     // The desktop's own preference for an extension.
-    void prefer(const QString& extension, const QString& identifier) { m_preferred.insert(extension, identifier); }
+    void prefer(const QString& extension, const QString& identifier)
+    {
+        m_preferred.insert(extension, identifier);
+    }
     // What the desktop reports for an existing file, by its local path.
     void setFileType(const QString& path, const QString& identifier) { m_byFile.insert(path, identifier); }
 

@@ -3,7 +3,8 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
-// Records every critical log line as "category: message" while it exists; other messages are dropped meanwhile.
+// Records every critical log line as "category: message" while it exists; other messages are dropped
+// meanwhile.
 class RecordedLog
 {
 public:
@@ -26,7 +27,8 @@ private:
     static void record(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         if (type == QtCriticalMsg)
-            lines().append(QLatin1String(context.category ? context.category : "") + QStringLiteral(": ") + message);
+            lines().append(QLatin1String(context.category ? context.category : "") + QStringLiteral(": ") +
+                           message);
     }
 
     QtMessageHandler m_previous = nullptr;

@@ -43,8 +43,7 @@ public:
     ScopedSignpostRecording()
         : m_sink(std::make_shared<RecordingSignpostSink>())
         , m_previous(Signposts::setSink(m_sink))
-    {
-    }
+    {}
     ~ScopedSignpostRecording() { Signposts::setSink(m_previous); }
     ScopedSignpostRecording(const ScopedSignpostRecording&) = delete;
     ScopedSignpostRecording& operator=(const ScopedSignpostRecording&) = delete;

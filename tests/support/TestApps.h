@@ -12,8 +12,9 @@ namespace TestApps {
 // Quorvalen itself.
 inline const ProxyApp& proxy()
 {
-    static const ProxyApp self{QStringLiteral("org.quorvalen.Quorvalen"),
-                               QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/org.quorvalen.Quorvalen.desktop"))};
+    static const ProxyApp self{
+        QStringLiteral("org.quorvalen.Quorvalen"),
+        QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/org.quorvalen.Quorvalen.desktop"))};
     return self;
 }
 
@@ -22,8 +23,9 @@ inline AppRef app(const QString& name)
 {
     if (name == u"Quorvalen")
         return AppRef{proxy().bundleID, name, proxy().url};
-    return AppRef{QStringLiteral("org.example.") + name, name,
-                  QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/%1.desktop").arg(name.toLower()))};
+    return AppRef{
+        QStringLiteral("org.example.") + name, name,
+        QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/%1.desktop").arg(name.toLower()))};
 }
 
 } // namespace TestApps

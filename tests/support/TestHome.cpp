@@ -35,7 +35,8 @@ void TestHome::setUpProcess()
 {
     if (temporaryRoot())
         return;
-    temporaryRoot() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorvalen-test-XXXXXX"));
+    temporaryRoot() =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorvalen-test-XXXXXX"));
     if (!temporaryRoot()->isValid())
         qFatal("Cannot create the temporary test home");
 
@@ -105,7 +106,8 @@ QString TestHome::portableDataDir()
 
 QString TestHome::makeFolder(const QString& name)
 {
-    return makePath(QStringLiteral("cases/") + name + u'-' + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return makePath(QStringLiteral("cases/") + name + u'-' +
+                    QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
 
 void TestHome::writeFile(const QString& path, const QByteArray& bytes)

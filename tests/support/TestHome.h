@@ -30,12 +30,12 @@ public:
 };
 
 // A QtTest main that sets the temporary home up first.
-#define QUORVALEN_TEST_MAIN(TestObject)                                                                        \
-    int main(int argc, char** argv)                                                                            \
-    {                                                                                                          \
-        TestHome::setUpProcess();                                                                              \
-        QCoreApplication app(argc, argv);                                                                      \
-        TestObject tc;                                                                                         \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                                  \
+#define QUORVALEN_TEST_MAIN(TestObject)                                                                      \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        TestHome::setUpProcess();                                                                            \
+        QCoreApplication app(argc, argv);                                                                    \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }

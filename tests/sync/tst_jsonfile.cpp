@@ -64,8 +64,10 @@ struct AllOptional
 
 Sample sample()
 {
-    return Sample{QStringLiteral("/Applications/Example.app"), std::nullopt,
-                  QDateTime(QDate(2025, 1, 31), QTime(9, 5), Qt::UTC), QByteArray("\x01\x02\xff", 3),
+    return Sample{QStringLiteral("/Applications/Example.app"),
+                  std::nullopt,
+                  QDateTime(QDate(2025, 1, 31), QTime(9, 5), Qt::UTC),
+                  QByteArray("\x01\x02\xff", 3),
                   {QStringLiteral("b"), QStringLiteral("a")}};
 }
 
@@ -139,7 +141,8 @@ private Q_SLOTS:
             << bytes(R"({"path":"x","when":"2025-01-31T09:05:00.5Z","blob":"AQL/"})");
         QTest::newRow("date as number") << bytes(R"({"path":"x","when":760000000,"blob":"AQL/"})");
         QTest::newRow("bad base64") << bytes(R"({"path":"x","when":"2025-01-31T09:05:00Z","blob":"AQ*/"})");
-        QTest::newRow("unpadded base64") << bytes(R"({"path":"x","when":"2025-01-31T09:05:00Z","blob":"AQ"})");
+        QTest::newRow("unpadded base64")
+            << bytes(R"({"path":"x","when":"2025-01-31T09:05:00Z","blob":"AQ"})");
         QTest::newRow("missing key") << bytes(R"({"when":"2025-01-31T09:05:00Z","blob":"AQL/"})");
         QTest::newRow("wrong kind") << bytes(R"({"path":3,"when":"2025-01-31T09:05:00Z","blob":"AQL/"})");
         QTest::newRow("wrong optional kind")
@@ -183,7 +186,8 @@ private Q_SLOTS:
 
     void saveLogged_missingFolderLogsAndFails()
     {
-        const QString path = TestHome::makeFolder(QStringLiteral("missing")) + QStringLiteral("/nope/sample.json");
+        const QString path =
+            TestHome::makeFolder(QStringLiteral("missing")) + QStringLiteral("/nope/sample.json");
         QTest::ignoreMessage(QtCriticalMsg,
                              QRegularExpression(QStringLiteral("^Could not save sample\\.json: .+")));
         QVERIFY(!JSONFile::saveLogged(sample(), path));
@@ -231,11 +235,14 @@ private Q_SLOTS:
             QVERIFY(JSONFile::setAsideIfUnreadable<Sample>(path));
             QVERIFY(!QFile::exists(path));
         }
-        const QStringList aside = QDir(folder).entryList({QStringLiteral("routes (unreadable *).json")}, QDir::Files);
+        const QStringList aside =
+            QDir(folder).entryList({QStringLiteral("routes (unreadable *).json")}, QDir::Files);
         QCOMPARE(aside.size(), 2);
         for (const QString& name : aside) {
-            QVERIFY(QRegularExpression(QStringLiteral(R"(^routes \(unreadable \d{4}-\d{2}-\d{2} \d{6}( \d+)?\)\.json$)"))
-                        .match(name).hasMatch());
+            QVERIFY(QRegularExpression(
+                        QStringLiteral(R"(^routes \(unreadable \d{4}-\d{2}-\d{2} \d{6}( \d+)?\)\.json$)"))
+                        .match(name)
+                        .hasMatch());
             QCOMPARE(JSONFile::read(QDir(folder).filePath(name)), std::optional<QByteArray>("{ hand edited"));
         }
         const QDateTime when(QDate(2025, 1, 31), QTime(9, 5, 7));
@@ -253,7 +260,8 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         QVERIFY(JSONFile::setAsideIfUnreadable<Sample>(path));
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(QDir(folder).entryList({QStringLiteral("routes (unreadable *).json")}, QDir::Files).size(), 1);
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("routes (unreadable *).json")}, QDir::Files).size(),
+                 1);
     }
 
     void isAwaitingDownload_placeholderOnly()

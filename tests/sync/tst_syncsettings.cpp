@@ -46,7 +46,8 @@ private Q_SLOTS:
         const QString path = folder + QStringLiteral("/groups.json");
         for (int round = 0; round < 3; ++round) {
             write(path, QByteArray::number(round));
-            QCOMPARE(Sync::SyncSettings::displace(path, at), std::optional<QString>(folder + u'/' + expected[round]));
+            QCOMPARE(Sync::SyncSettings::displace(path, at),
+                     std::optional<QString>(folder + u'/' + expected[round]));
         }
         QStringList sorted = expected;
         sorted.sort();
@@ -65,8 +66,9 @@ private Q_SLOTS:
     {
         const auto defaults = std::make_shared<InMemoryDefaults>();
         defaults->setValue(QStringLiteral("iCloudSyncEnabled"), true);
-        const Sync::SyncSettings settings(QStringLiteral("Other"), {QStringLiteral("a.json"), QStringLiteral("b.json")},
-                                          QStringLiteral("T_LOCAL"), QStringLiteral("T_PORTABLE"), std::nullopt, defaults);
+        const Sync::SyncSettings settings(
+            QStringLiteral("Other"), {QStringLiteral("a.json"), QStringLiteral("b.json")},
+            QStringLiteral("T_LOCAL"), QStringLiteral("T_PORTABLE"), std::nullopt, defaults);
         QCOMPARE(settings.mode(), Sync::SyncMode::off);
 
         const QString local = TestHome::makeFolder(QStringLiteral("local"));
@@ -75,11 +77,13 @@ private Q_SLOTS:
         write(local + QStringLiteral("/b.json"), "local b");
         write(local + QStringLiteral("/groups.json"), "not one of its files");
         write(chosen + QStringLiteral("/a.json"), "chosen a");
-        const Sync::SwitchResult result = QCoro::waitFor(
-            settings.apply(Sync::SyncMode::custom, chosen, Sync::SyncStart::adoptCloud, {{QStringLiteral("T_LOCAL"), local}}));
+        const Sync::SwitchResult result =
+            QCoro::waitFor(settings.apply(Sync::SyncMode::custom, chosen, Sync::SyncStart::adoptCloud,
+                                          {{QStringLiteral("T_LOCAL"), local}}));
         QVERIFY(result.has_value());
         QCOMPARE(*result, (SyncLocations{local, chosen}));
-        QCOMPARE(defaults->value(QStringLiteral("syncMode")), std::optional<QVariant>(QStringLiteral("custom")));
+        QCOMPARE(defaults->value(QStringLiteral("syncMode")),
+                 std::optional<QVariant>(QStringLiteral("custom")));
         QCOMPARE(defaults->value(QStringLiteral("iCloudSyncEnabled")), std::optional<QVariant>(true));
         QCOMPARE(settings.mode(), Sync::SyncMode::custom);
         QCOMPARE(QDir(chosen).entryList(QDir::Files | QDir::Hidden, QDir::Name),
