@@ -14,8 +14,8 @@
 
 namespace {
 
-// The five stores of the portable folder. Only the two guarded files go through the ledger; none of them reads
-// its file here.
+// The five stores of the portable folder. Only the two guarded files go through the ledger; none of them
+// reads its file here.
 struct PortableStores
 {
     GroupStore groups;
@@ -31,8 +31,7 @@ struct PortableStores
         , webRouting(locations.webRoutingFile(), ledger)
         , choosers(locations.choosersFile(), ledger)
         , appGroups{locations.appGroupsFile()}
-    {
-    }
+    {}
 };
 
 } // namespace
@@ -40,7 +39,8 @@ struct PortableStores
 AssocEnvironment::AssocEnvironment(ProxyApp proxy, std::shared_ptr<HandlerRegistry> registry,
                                    std::shared_ptr<HandlerWriter> writer, UTIResolver resolver,
                                    std::shared_ptr<const TypeDiscovery> discovery, Locations locations,
-                                   std::shared_ptr<RouteStoring> routes, std::shared_ptr<SnapshotStoring> snapshots,
+                                   std::shared_ptr<RouteStoring> routes,
+                                   std::shared_ptr<SnapshotStoring> snapshots,
                                    std::shared_ptr<BaselineStoring> baselines, GroupStore groupStore,
                                    ProfileStore profileStore, WebRoutingStore webRoutingStore,
                                    ChooserStore chooserStore, AppGroupStore appGroupStore, SyncSettings sync,
@@ -64,7 +64,8 @@ AssocEnvironment::AssocEnvironment(ProxyApp proxy, std::shared_ptr<HandlerRegist
     , m_ledger(std::move(ledger))
 {}
 
-AssocEnvironment AssocEnvironment::live(const ProxyApp& proxy, const std::optional<QString>& builtInGroupsFile,
+AssocEnvironment AssocEnvironment::live(const ProxyApp& proxy,
+                                        const std::optional<QString>& builtInGroupsFile,
                                         std::shared_ptr<UserDefaults> defaults, const PlatformPorts& ports)
 {
     // The order matters: the folders must exist before the key (which may have to live in a file there), and
@@ -90,9 +91,9 @@ AssocEnvironment AssocEnvironment::live(const ProxyApp& proxy, const std::option
     PortableStores portable(locations, builtInGroupsFile, ledger);
     RouterSettings routerMode(std::move(defaults));
 
-    return AssocEnvironment(proxy, std::move(registry), std::move(writer), std::move(resolver), std::move(scanner),
-                            locations, std::move(routes), std::move(snapshots), std::move(baselines),
-                            std::move(portable.groups), std::move(portable.profiles),
+    return AssocEnvironment(proxy, std::move(registry), std::move(writer), std::move(resolver),
+                            std::move(scanner), locations, std::move(routes), std::move(snapshots),
+                            std::move(baselines), std::move(portable.groups), std::move(portable.profiles),
                             std::move(portable.webRouting), std::move(portable.choosers),
                             std::move(portable.appGroups), std::move(sync), std::move(routerMode), ledger);
 }
@@ -137,14 +138,16 @@ Reconciler AssocEnvironment::reconciler(const QStringList& declaredTypes) const
 }
 
 QCoro::Task<HandlerCache> AssocEnvironment::readCache(QList<Target> targets, QList<Runner> runners,
-                                                      QList<Route> routes, CancellationToken cancellation) const
+                                                      QList<Route> routes,
+                                                      CancellationToken cancellation) const
 {
     // Everything the read needs is copied into the work, so it stays sound whatever happens to this value.
     auto read = [registry = m_registry, resolver = m_resolver, discovery = m_discovery, proxy = m_proxy,
                  targets = std::move(targets), runners = std::move(runners),
                  routes = std::move(routes)](const CancellationToken& token) {
         return Signposts::interval("Cache read", [&] {
-            return HandlerCache::read(targets, runners, routes, *registry, resolver, *discovery, proxy, token);
+            return HandlerCache::read(targets, runners, routes, *registry, resolver, *discovery, proxy,
+                                      token);
         });
     };
     return Async::detached(std::move(cancellation), std::move(read));
@@ -158,9 +161,8 @@ QCoro::Task<HandlerCache> AssocEnvironment::refreshCache(HandlerCache cache, QLi
     auto refresh = [registry = m_registry, resolver = m_resolver, cache = std::move(cache),
                     changed = std::move(changed), targets = std::move(targets),
                     routes = std::move(routes)](const CancellationToken&) {
-        return Signposts::interval("Cache refresh", [&] {
-            return cache.refreshed(changed, targets, routes, *registry, resolver);
-        });
+        return Signposts::interval(
+            "Cache refresh", [&] { return cache.refreshed(changed, targets, routes, *registry, resolver); });
     };
     return Async::detached(std::move(cancellation), std::move(refresh));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppGroupStore.h"
-#include "AssociationEngine.h"
 #include "Association.h"
+#include "AssociationEngine.h"
 #include "BaselineStoring.h"
 #include "BrowserSlot.h"
 #include "CancellationToken.h"
@@ -46,12 +46,14 @@
 class AssocEnvironment
 {
 public:
-    AssocEnvironment(ProxyApp proxy, std::shared_ptr<HandlerRegistry> registry, std::shared_ptr<HandlerWriter> writer,
-                     UTIResolver resolver, std::shared_ptr<const TypeDiscovery> discovery, Locations locations,
+    AssocEnvironment(ProxyApp proxy, std::shared_ptr<HandlerRegistry> registry,
+                     std::shared_ptr<HandlerWriter> writer, UTIResolver resolver,
+                     std::shared_ptr<const TypeDiscovery> discovery, Locations locations,
                      std::shared_ptr<RouteStoring> routes, std::shared_ptr<SnapshotStoring> snapshots,
-                     std::shared_ptr<BaselineStoring> baselines, GroupStore groupStore, ProfileStore profileStore,
-                     WebRoutingStore webRoutingStore, ChooserStore chooserStore, AppGroupStore appGroupStore,
-                     SyncSettings sync, RouterSettings routerMode, std::optional<IntegrityLedger> ledger);
+                     std::shared_ptr<BaselineStoring> baselines, GroupStore groupStore,
+                     ProfileStore profileStore, WebRoutingStore webRoutingStore, ChooserStore chooserStore,
+                     AppGroupStore appGroupStore, SyncSettings sync, RouterSettings routerMode,
+                     std::optional<IntegrityLedger> ledger);
 
     // The environment of the running program. Never fails: folders that cannot be made, a key that cannot be
     // kept and files that do not read all leave a working environment. May block on the keychain; call it
@@ -61,7 +63,8 @@ public:
 
     // This environment with the five portable stores on the new portable folder; everything else, the local
     // stores and the ledger included, stays where it was.
-    AssocEnvironment relocated(const Locations& locations, const std::optional<QString>& builtInGroupsFile) const;
+    AssocEnvironment relocated(const Locations& locations,
+                               const std::optional<QString>& builtInGroupsFile) const;
 
     // One per handler change: router mode is read now, so a switch counts from the next change on.
     AssociationEngine engine() const;
@@ -78,8 +81,8 @@ public:
                                         CancellationToken cancellation = CancellationToken()) const;
     // The cache after a change of `changed`, off the GUI thread. A refresh is short and always runs to its
     // end, cancelled or not.
-    QCoro::Task<HandlerCache> refreshCache(HandlerCache cache, QList<Association> changed, QList<Target> targets,
-                                           QList<Route> routes,
+    QCoro::Task<HandlerCache> refreshCache(HandlerCache cache, QList<Association> changed,
+                                           QList<Target> targets, QList<Route> routes,
                                            CancellationToken cancellation = CancellationToken()) const;
 
     // The guarded portable files whose content is not what Quorvalen last recorded: "web.json" first, then

@@ -53,8 +53,8 @@ void removeSnapshots(const QString& folder)
     for (const QString& entry : entries(folder)) {
         const QString path = dir.filePath(entry);
         const QFileInfo info(path);
-        if (!info.isFile() || info.suffix() != QStringLiteral("json")
-            || !FileSnapshotStore::isPlainID(info.completeBaseName()))
+        if (!info.isFile() || info.suffix() != QStringLiteral("json") ||
+            !FileSnapshotStore::isPlainID(info.completeBaseName()))
             continue;
         if (JSONFile::load<HandlerSnapshot>(path))
             QFile::remove(path);
@@ -152,8 +152,8 @@ void Uninstaller::removeFiles(bool includeSynced) const
         for (const QString& name : Locations::portableFileNames())
             QFile::remove(portable.filePath(name));
         // Only the data folder Quorvalen made goes; a folder the user chose stays, even empty.
-        if (QFileInfo(standardized(m_locations.portable)).fileName() == Locations::folderName()
-            && entries(m_locations.portable).isEmpty())
+        if (QFileInfo(standardized(m_locations.portable)).fileName() == Locations::folderName() &&
+            entries(m_locations.portable).isEmpty())
             removeIfEmpty(m_locations.portable);
     }
 

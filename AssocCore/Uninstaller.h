@@ -35,9 +35,10 @@ public:
     // are reported, never fatal.
     QCoro::Task<UninstallReport> restoreBaselines(Progress progress = {}) const;
 
-    // Removes Quorvalen's own files: from the portable folder too when `includeSynced`. Only files and folders
-    // Quorvalen itself makes are removed, each by name, and a folder only once it is empty: the data folders
-    // can be anything the environment or the bundle names, up to the user's whole data folder. Never fails.
+    // Removes Quorvalen's own files: from the portable folder too when `includeSynced`. Only files and
+    // folders Quorvalen itself makes are removed, each by name, and a folder only once it is empty: the data
+    // folders can be anything the environment or the bundle names, up to the user's whole data folder. Never
+    // fails.
     void removeFiles(bool includeSynced) const;
 
     // The names Quorvalen keeps in the local folder, besides the portable ones.

@@ -1,16 +1,11 @@
+#include "BenchApps.h"
 #include "DesktopBundleReader.h"
-#include "FixtureApps.h"
 #include "GioHandlerDatabase.h"
 #include "LaunchServicesRegistry.h"
 #include "PlistReader.h"
 #include "TestHome.h"
 
-#include <QMimeDatabase>
 #include <QTest>
-
-#include <gio/gio.h>
-
-#include <algorithm>
 
 // The registry over the system MIME database and 200 fixture applications declaring 20 types each, asked for
 // the default and the candidates of every declared type: with an emptied cache, with a warm one, and the bare
@@ -22,21 +17,7 @@ class BenchRegistry : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QList<QMimeType> all = QMimeDatabase().allMimeTypes();
-        std::sort(all.begin(), all.end(),
-                  [](const QMimeType& a, const QMimeType& b) { return a.name() < b.name(); });
-        QSet<QString> declared;
-        for (int app = 0; app < 200; ++app) {
-            QStringList types;
-            for (int k = 0; k < 20; ++k)
-                types.append(all[(app * 7 + k * 41) % all.size()].name());
-            declared.unite(QSet<QString>(types.begin(), types.end()));
-            FixtureApps::install(
-                {QStringLiteral("org.bench.App%1").arg(app), QStringLiteral("App %1").arg(app), types});
-        }
-        FixtureApps::refreshDatabase();
-        m_types = declared.values();
-        std::sort(m_types.begin(), m_types.end());
+        m_types = BenchApps::install();
         const auto bundles = std::make_shared<DesktopBundleReader>(std::make_shared<PlistReader>());
         BundleReading::install(bundles);
         m_registry = std::make_unique<LaunchServicesRegistry>(std::make_shared<GioHandlerDatabase>(bundles));
@@ -70,17 +51,7 @@ private Q_SLOTS:
         int found = 0;
         QBENCHMARK
         {
-            found = 0;
-            for (const QString& type : std::as_const(m_types)) {
-                const QByteArray name = type.toUtf8();
-                if (GAppInfo* info = g_app_info_get_default_for_type(name.constData(), FALSE)) {
-                    ++found;
-                    g_object_unref(info);
-                }
-                GList* candidates = g_app_info_get_all_for_type(name.constData());
-                found += int(g_list_length(candidates));
-                g_list_free_full(candidates, g_object_unref);
-            }
+            found = BenchApps::bareGioQueries(m_types);
         }
         QVERIFY(found > 0);
     }

@@ -21,7 +21,8 @@ std::shared_ptr<UserDefaults> LinuxPlatform::standardDefaults()
     return std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(BundleInfo::main().identifier));
 }
 
-AssocEnvironment LinuxPlatform::environment(const ProxyApp& proxy, const std::optional<QString>& builtInGroupsFile)
+AssocEnvironment LinuxPlatform::environment(const ProxyApp& proxy,
+                                            const std::optional<QString>& builtInGroupsFile)
 {
     return AssocEnvironment::live(proxy, builtInGroupsFile, standardDefaults(), ports());
 }

@@ -22,5 +22,6 @@ public:
     // The settings file of Quorvalen's own bundle identifier.
     static std::shared_ptr<UserDefaults> standardDefaults();
     // The live environment over ports() and standardDefaults().
-    static AssocEnvironment environment(const ProxyApp& proxy, const std::optional<QString>& builtInGroupsFile);
+    static AssocEnvironment environment(const ProxyApp& proxy,
+                                        const std::optional<QString>& builtInGroupsFile);
 };

@@ -88,8 +88,9 @@ struct Setup
     // A key already kept from an earlier run.
     void keepKey()
     {
-        keychain->items.insert({IntegrityKey::keychainService(BundleInfo::main()), IntegrityKey::keychainAccount},
-                               {IntegrityKey::randomKeyBytes(), IntegrityKey::keychainLabel});
+        keychain->items.insert(
+            {IntegrityKey::keychainService(BundleInfo::main()), IntegrityKey::keychainAccount},
+            {IntegrityKey::randomKeyBytes(), IntegrityKey::keychainLabel});
     }
 
     AssocEnvironment live() const
@@ -105,15 +106,16 @@ AssocEnvironment withServices(const AssocEnvironment& env, std::shared_ptr<Handl
 {
     return AssocEnvironment(env.proxy(), registry, env.writer(), std::move(resolver), std::move(discovery),
                             env.locations(), env.routes(), env.snapshots(), env.baselines(), env.groupStore(),
-                            env.profileStore(), env.webRoutingStore(), env.chooserStore(), env.appGroupStore(),
-                            env.sync(), env.routerMode(), env.ledger());
+                            env.profileStore(), env.webRoutingStore(), env.chooserStore(),
+                            env.appGroupStore(), env.sync(), env.routerMode(), env.ledger());
 }
 
 AssocEnvironment withoutLedger(const AssocEnvironment& env)
 {
     return AssocEnvironment(env.proxy(), env.registry(), env.writer(), env.resolver(), env.discovery(),
                             env.locations(), env.routes(), env.snapshots(), env.baselines(), env.groupStore(),
-                            env.profileStore(), WebRoutingStore(env.webRoutingStore().file().path(), std::nullopt),
+                            env.profileStore(),
+                            WebRoutingStore(env.webRoutingStore().file().path(), std::nullopt),
                             ChooserStore(env.chooserStore().file().path(), std::nullopt), env.appGroupStore(),
                             env.sync(), env.routerMode(), std::nullopt);
 }
@@ -162,7 +164,8 @@ private Q_SLOTS:
         const FileRouteStore reread(env.locations().routesFile(), env.ledger()->key());
         QVERIFY(reread.route(textPlain));
         QVERIFY(reread.rejected().isEmpty());
-        QCOMPARE(env.groupStore(), (GroupStore{QDir(setup.portable).filePath(QStringLiteral("groups.json")), std::nullopt}));
+        QCOMPARE(env.groupStore(),
+                 (GroupStore{QDir(setup.portable).filePath(QStringLiteral("groups.json")), std::nullopt}));
     }
 
     // The baselines are read at once through the ledger, after the key decided whether old data is adopted.
@@ -171,7 +174,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("keyKept");
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("count");
-        const QByteArray recorded = R"({"text\/plain":{"bundleID":"org.example.Editor","name":"Editor","path":"\/apps\/editor.desktop"}})";
+        const QByteArray recorded =
+            R"({"text\/plain":{"bundleID":"org.example.Editor","name":"Editor","path":"\/apps\/editor.desktop"}})";
         QTest::newRow("first run adopts the file") << false << recorded << 1;
         QTest::newRow("unrecorded file with an old key") << true << recorded << 0;
         QTest::newRow("undecodable") << false << QByteArray("{ nope") << 0;
@@ -215,7 +219,8 @@ private Q_SLOTS:
         AssociationEngine nativeEngine = env.engine();
         auto native = nativeEngine.apply({txt}, appAt(env, editorPath), QStringLiteral("Native"));
         QCOMPARE(QCoro::waitFor(std::move(native)).first().status, ApplyStatus::native());
-        QCOMPARE(env.registry()->defaultApplicationForType(textPlain)->bundleID, QStringLiteral("org.example.Editor"));
+        QCOMPARE(env.registry()->defaultApplicationForType(textPlain)->bundleID,
+                 QStringLiteral("org.example.Editor"));
         QVERIFY(!env.routes()->route(textPlain));
 
         RouterSettings(setup.defaults).setOn(true);
@@ -232,11 +237,13 @@ private Q_SLOTS:
         Setup setup;
         const AssocEnvironment env = setup.live();
         const AssocEnvironment copy = env;
-        const QUrl file = QUrl::fromLocalFile(TestHome::makeFolder(QStringLiteral("docs")) + QStringLiteral("/a.txt"));
+        const QUrl file =
+            QUrl::fromLocalFile(TestHome::makeFolder(QStringLiteral("docs")) + QStringLiteral("/a.txt"));
         QVERIFY(!env.router().chooser(file));
 
         const Chooser chooser{Target::ext(QStringLiteral("txt")),
-                              {Runner(appAt(env, editorPath)), Runner(appAt(env, viewerPath))}, {}};
+                              {Runner(appAt(env, editorPath)), Runner(appAt(env, viewerPath))},
+                              {}};
         copy.chooserStore().save(ChooserSet({chooser}));
         QCOMPARE(env.router().chooser(file), std::optional(chooser));
 
@@ -251,7 +258,8 @@ private Q_SLOTS:
         const AssocEnvironment env = setup.live();
         const QString elsewhere = TestHome::makeFolder(QStringLiteral("elsewhere"));
         const Locations moved(TestHome::makeFolder(QStringLiteral("other-local")), elsewhere);
-        const QString groups = TestHome::makeFolder(QStringLiteral("builtin")) + QStringLiteral("/groups.json");
+        const QString groups =
+            TestHome::makeFolder(QStringLiteral("builtin")) + QStringLiteral("/groups.json");
 
         const AssocEnvironment relocated = env.relocated(moved, groups);
 
@@ -270,7 +278,8 @@ private Q_SLOTS:
         QCOMPARE(relocated.uninstaller().locations(), moved);
         // The original still reads the old folder.
         QCOMPARE(env.profileStore().file, QDir(setup.portable).filePath(QStringLiteral("profiles.json")));
-        QCOMPARE(env.chooserStore().file().path(), QDir(setup.portable).filePath(QStringLiteral("choosers.json")));
+        QCOMPARE(env.chooserStore().file().path(),
+                 QDir(setup.portable).filePath(QStringLiteral("choosers.json")));
     }
 
     void outsideChanges_writtenByQuorvalen_none()
@@ -287,8 +296,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("edited");
         QTest::addColumn<QByteArray>("content"); // empty: deleted
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("web edited") << "web.json" << QByteArray("{ }") << QStringList{QStringLiteral("web.json")};
-        QTest::newRow("choosers edited") << "choosers.json" << QByteArray("[ ]") << QStringList{QStringLiteral("choosers.json")};
+        QTest::newRow("web edited") << "web.json" << QByteArray("{ }")
+                                    << QStringList{QStringLiteral("web.json")};
+        QTest::newRow("choosers edited")
+            << "choosers.json" << QByteArray("[ ]") << QStringList{QStringLiteral("choosers.json")};
         QTest::newRow("web deleted") << "web.json" << QByteArray() << QStringList{QStringLiteral("web.json")};
     }
 
@@ -318,7 +329,8 @@ private Q_SLOTS:
         const AssocEnvironment env = setup.live();
         writeRaw(env.chooserStore().file().path(), "[]");
         writeRaw(env.webRoutingStore().file().path(), "{}");
-        QCOMPARE(names(env.outsideChanges()), (QStringList{QStringLiteral("web.json"), QStringLiteral("choosers.json")}));
+        QCOMPARE(names(env.outsideChanges()),
+                 (QStringList{QStringLiteral("web.json"), QStringLiteral("choosers.json")}));
         QCOMPARE(env.outsideChanges().first(), env.webRoutingStore().file());
     }
 
@@ -363,7 +375,8 @@ private Q_SLOTS:
         env.webRoutingStore().save(WebRouting());
         env.chooserStore().save(ChooserSet());
         const QString elsewhere = TestHome::makeFolder(QStringLiteral("moved"));
-        QFile::copy(env.webRoutingStore().file().path(), QDir(elsewhere).filePath(QStringLiteral("web.json")));
+        QFile::copy(env.webRoutingStore().file().path(),
+                    QDir(elsewhere).filePath(QStringLiteral("web.json")));
         writeRaw(QDir(elsewhere).filePath(QStringLiteral("choosers.json")), "[ ]");
         const AssocEnvironment moved = env.relocated(Locations(setup.local, elsewhere), std::nullopt);
         QCOMPARE(names(moved.outsideChanges()), QStringList{QStringLiteral("choosers.json")});
@@ -409,7 +422,8 @@ private Q_SLOTS:
         const AssocEnvironment env =
             withServices(setup.live(), registry, UTIResolver(types), std::make_shared<InMemoryDiscovery>());
 
-        auto reading = env.readCache(targets, {Runner(TestApps::app(QStringLiteral("Editor")))}, {}, cancellation);
+        auto reading =
+            env.readCache(targets, {Runner(TestApps::app(QStringLiteral("Editor")))}, {}, cancellation);
         const HandlerCache partial = QCoro::waitFor(std::move(reading));
         QCOMPARE(partial.resolved.size(), 2);
         QCOMPARE(partial.candidates.size(), 2);
@@ -441,9 +455,11 @@ private Q_SLOTS:
         registry->setDefault(Association::contentType(textPlain), viewer);
         const CancellationToken cancellation;
         cancellation.cancel();
-        auto refreshing = env.refreshCache(before, {Association::contentType(textPlain)}, targets, {}, cancellation);
+        auto refreshing =
+            env.refreshCache(before, {Association::contentType(textPlain)}, targets, {}, cancellation);
         const HandlerCache after = QCoro::waitFor(std::move(refreshing));
-        QCOMPARE(after, before.refreshed({Association::contentType(textPlain)}, targets, {}, *registry, UTIResolver(types)));
+        QCOMPARE(after, before.refreshed({Association::contentType(textPlain)}, targets, {}, *registry,
+                                         UTIResolver(types)));
         QCOMPARE(after.handlers.value(QStringLiteral("txt")), viewer);
         QVERIFY(after.resolved.contains(QStringLiteral("png")));
     }
@@ -463,9 +479,10 @@ private Q_SLOTS:
         QCoro::waitFor(std::move(refreshing));
         Signposts::setSink(previous);
 
-        QCOMPARE(sink->events, (QStringList{QStringLiteral("begin:Cache read"), QStringLiteral("begin:App scan"),
-                                            QStringLiteral("end:App scan"), QStringLiteral("end:Cache read"),
-                                            QStringLiteral("begin:Cache refresh"), QStringLiteral("end:Cache refresh")}));
+        QCOMPARE(sink->events,
+                 (QStringList{QStringLiteral("begin:Cache read"), QStringLiteral("begin:App scan"),
+                              QStringLiteral("end:App scan"), QStringLiteral("end:Cache read"),
+                              QStringLiteral("begin:Cache refresh"), QStringLiteral("end:Cache refresh")}));
         QVERIFY(!sink->onGuiThread.contains(true));
     }
 };

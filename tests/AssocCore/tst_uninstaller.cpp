@@ -28,7 +28,8 @@ public:
 
 AppRef app(const QString& id)
 {
-    return AppRef{QStringLiteral("org.example.") + id, id, QUrl::fromLocalFile(QStringLiteral("/apps/") + id + QStringLiteral(".desktop"))};
+    return AppRef{QStringLiteral("org.example.") + id, id,
+                  QUrl::fromLocalFile(QStringLiteral("/apps/") + id + QStringLiteral(".desktop"))};
 }
 
 Runner runner(const AppRef& app)
@@ -38,12 +39,14 @@ Runner runner(const AppRef& app)
 
 Runner missing(const QString& id, const QString& name)
 {
-    return Runner(QStringLiteral("org.gone.") + id, QStringLiteral("/apps/gone-") + id + QStringLiteral(".desktop"), name);
+    return Runner(QStringLiteral("org.gone.") + id,
+                  QStringLiteral("/apps/gone-") + id + QStringLiteral(".desktop"), name);
 }
 
 QStringList entries(const QString& folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     return names;
 }
 
@@ -56,8 +59,11 @@ void saveSnapshot(const QString& local)
 {
     const IntegrityKey key(IntegrityKey::randomKeyBytes(), false);
     FileSnapshotStore(Locations(local, local).snapshotsDirectory(), key, 20)
-        .save(HandlerSnapshot{QStringLiteral("6c1d0e57-7a8e-4c61-9d1e-0a1b2c3d4e5f"), QDateTime::currentDateTimeUtc(),
-                              QStringLiteral("Change"), QStringLiteral("Editor"), {}});
+        .save(HandlerSnapshot{QStringLiteral("6c1d0e57-7a8e-4c61-9d1e-0a1b2c3d4e5f"),
+                              QDateTime::currentDateTimeUtc(),
+                              QStringLiteral("Change"),
+                              QStringLiteral("Editor"),
+                              {}});
 }
 
 } // namespace
@@ -141,10 +147,11 @@ private Q_SLOTS:
                                         QStringLiteral("mailto:"), QStringLiteral("public.html"),
                                         QStringLiteral("text/plain")}));
         // The scheme is written lower-cased; nothing is written for the app that already holds "mailto".
-        QCOMPARE(writer->writes, (QStringList{QStringLiteral("org.example.Mail -> news:"),
-                                              QStringLiteral("org.example.Editor -> com.microsoft.typescript"),
-                                              QStringLiteral("org.example.Browser -> public.html"),
-                                              QStringLiteral("org.example.Editor -> text/plain")}));
+        QCOMPARE(writer->writes,
+                 (QStringList{QStringLiteral("org.example.Mail -> news:"),
+                              QStringLiteral("org.example.Editor -> com.microsoft.typescript"),
+                              QStringLiteral("org.example.Browser -> public.html"),
+                              QStringLiteral("org.example.Editor -> text/plain")}));
         UninstallReport expected;
         expected.restored = {QStringLiteral("News:"), QStringLiteral("com.microsoft.typescript"),
                              QStringLiteral("text/plain")};
@@ -163,12 +170,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("copy") << "routes (unreadable 2026-03-04 050607).json" << "routes.json" << true;
-        QTest::newRow("second copy") << "groups (unreadable 2026-03-04 050607 2).json" << "groups.json" << true;
-        QTest::newRow("other name") << "notes (unreadable 2026-03-04 050607).json" << "routes.json" << false;
-        QTest::newRow("file itself") << "routes.json" << "routes.json" << false;
-        QTest::newRow("free text") << "routes (unreadable whatever).json" << "routes.json" << false;
-        QTest::newRow("no json name") << "integrity-key (unreadable 2026-03-04 050607)" << "integrity-key" << false;
+        QTest::newRow("copy") << "routes (unreadable 2026-03-04 050607).json"
+                              << "routes.json" << true;
+        QTest::newRow("second copy") << "groups (unreadable 2026-03-04 050607 2).json"
+                                     << "groups.json" << true;
+        QTest::newRow("other name") << "notes (unreadable 2026-03-04 050607).json"
+                                    << "routes.json" << false;
+        QTest::newRow("file itself") << "routes.json"
+                                     << "routes.json" << false;
+        QTest::newRow("free text") << "routes (unreadable whatever).json"
+                                   << "routes.json" << false;
+        QTest::newRow("no json name") << "integrity-key (unreadable 2026-03-04 050607)"
+                                      << "integrity-key" << false;
     }
 
     void isSetAsideCopy()
@@ -185,26 +198,29 @@ private Q_SLOTS:
         const QString local = TestHome::makeFolder(QStringLiteral("data"));
         const QString portable = TestHome::makeFolder(QStringLiteral("portable"));
         saveSnapshot(local);
-        for (const QString& name : {QStringLiteral("routes.json"), QStringLiteral("baselines.json"),
-                                    QStringLiteral("integrity-key"),
-                                    QStringLiteral("routes (unreadable 2026-03-04 050607).json"),
-                                    QStringLiteral("integrity/baselines.json"), QStringLiteral("integrity/web.json"),
-                                    QStringLiteral("integrity/choosers.json")})
+        for (const QString& name :
+             {QStringLiteral("routes.json"), QStringLiteral("baselines.json"),
+              QStringLiteral("integrity-key"), QStringLiteral("routes (unreadable 2026-03-04 050607).json"),
+              QStringLiteral("integrity/baselines.json"), QStringLiteral("integrity/web.json"),
+              QStringLiteral("integrity/choosers.json")})
             touch(QDir(local).filePath(name));
         // The person's own things, some with names close to Quorvalen's.
         const QStringList theirs{QStringLiteral("Documents/report.odt"), QStringLiteral("routes.json.bak"),
                                  QStringLiteral("snapshots/notes.json"), QStringLiteral("integrity/mine.txt"),
-                                 QStringLiteral("groups.json"), QStringLiteral(".hidden")};
+                                 QStringLiteral("groups.json"),          QStringLiteral(".hidden")};
         for (const QString& name : theirs)
             touch(QDir(local).filePath(name));
 
         uninstaller(Locations(local, portable)).removeFiles(false);
 
-        QCOMPARE(entries(local), (QStringList{QStringLiteral(".hidden"), QStringLiteral("Documents"),
-                                              QStringLiteral("groups.json"), QStringLiteral("integrity"),
-                                              QStringLiteral("routes.json.bak"), QStringLiteral("snapshots")}));
-        QCOMPARE(entries(QDir(local).filePath(QStringLiteral("snapshots"))), QStringList{QStringLiteral("notes.json")});
-        QCOMPARE(entries(QDir(local).filePath(QStringLiteral("integrity"))), QStringList{QStringLiteral("mine.txt")});
+        QCOMPARE(entries(local),
+                 (QStringList{QStringLiteral(".hidden"), QStringLiteral("Documents"),
+                              QStringLiteral("groups.json"), QStringLiteral("integrity"),
+                              QStringLiteral("routes.json.bak"), QStringLiteral("snapshots")}));
+        QCOMPARE(entries(QDir(local).filePath(QStringLiteral("snapshots"))),
+                 QStringList{QStringLiteral("notes.json")});
+        QCOMPARE(entries(QDir(local).filePath(QStringLiteral("integrity"))),
+                 QStringList{QStringLiteral("mine.txt")});
     }
 
     void removeFiles_emptiedLocalFolderGoes()
@@ -229,7 +245,8 @@ private Q_SLOTS:
         const QStringList all = Locations::portableFileNames();
         QTest::newRow("kept without synced files") << false << true << false << all << true;
         QTest::newRow("data folder emptied") << true << true << false << QStringList() << false;
-        QTest::newRow("data folder with more") << true << true << true << QStringList{QStringLiteral("mine.txt")} << true;
+        QTest::newRow("data folder with more")
+            << true << true << true << QStringList{QStringLiteral("mine.txt")} << true;
         QTest::newRow("custom folder stays") << true << false << false << QStringList() << true;
     }
 
@@ -243,8 +260,9 @@ private Q_SLOTS:
 
         const QString local = TestHome::makeFolder(QStringLiteral("local"));
         touch(QDir(local).filePath(QStringLiteral("routes.json")));
-        const QString portable = QDir(TestHome::makeFolder(QStringLiteral("sync")))
-                                     .filePath(dataFolderName ? Locations::folderName() : QStringLiteral("Shared"));
+        const QString portable =
+            QDir(TestHome::makeFolder(QStringLiteral("sync")))
+                .filePath(dataFolderName ? Locations::folderName() : QStringLiteral("Shared"));
         for (const QString& name : Locations::portableFileNames())
             touch(QDir(portable).filePath(name));
         if (extraFile)

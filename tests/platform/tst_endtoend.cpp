@@ -41,10 +41,7 @@ class TestEndToEnd : public QObject
     }
 
     // What `gio mime` names as the type's default: the independent witness.
-    static QString gioDefault(const QString& type)
-    {
-        return GioMime::query(type).defaultDesktopFile;
-    }
+    static QString gioDefault(const QString& type) { return GioMime::query(type).defaultDesktopFile; }
 
     static QString desktopFile(const QString& id) { return id + QStringLiteral(".desktop"); }
 
@@ -73,7 +70,9 @@ private Q_SLOTS:
     {
         // A default the user had before Quorvalen, set with the desktop's own tool.
         for (const QString& type : {text, markdown}) {
-            QCOMPARE(QProcess::execute(QStringLiteral("gio"), {QStringLiteral("mime"), type, desktopFile(writerID)}), 0);
+            QCOMPARE(QProcess::execute(QStringLiteral("gio"),
+                                       {QStringLiteral("mime"), type, desktopFile(writerID)}),
+                     0);
             QCOMPARE(gioDefault(type), desktopFile(writerID));
         }
 
@@ -93,7 +92,8 @@ private Q_SLOTS:
             if (!m_proxy.isSelf(it.value()))
                 current.insert(it.key(), Runner(it.value()));
         m_env->baselines()->record(current);
-        QCOMPARE(QFileInfo(cache.handlers.value(QStringLiteral("txt")).url.toLocalFile()).fileName(), gioDefault(text));
+        QCOMPARE(QFileInfo(cache.handlers.value(QStringLiteral("txt")).url.toLocalFile()).fileName(),
+                 gioDefault(text));
         QCOMPARE(m_env->baselines()->handler(Association::contentType(markdown))->bundleID, writerID);
     }
 
@@ -137,7 +137,8 @@ private Q_SLOTS:
         QVERIFY(!restarted.ledger()->key().isNew());
         QVERIFY(restarted.routes()->route(markdown));
         QVERIFY(restarted.routes()->rejected().isEmpty());
-        const QString path = QDir(TestHome::makeFolder(QStringLiteral("docs"))).filePath(QStringLiteral("notes.md"));
+        const QString path =
+            QDir(TestHome::makeFolder(QStringLiteral("docs"))).filePath(QStringLiteral("notes.md"));
         TestHome::writeFile(path, "# Notes\n");
         const ProxyRouter::Plan plan = restarted.router().plan({QUrl::fromLocalFile(path)}, WebRouting());
         QCOMPARE(plan.grouped.size(), 1);

@@ -1,0 +1,46 @@
+#include "BenchApps.h"
+
+#include "FixtureApps.h"
+
+#include <QMimeDatabase>
+#include <QSet>
+
+#include <gio/gio.h>
+
+#include <algorithm>
+
+QStringList BenchApps::install()
+{
+    QList<QMimeType> all = QMimeDatabase().allMimeTypes();
+    std::sort(all.begin(), all.end(),
+              [](const QMimeType& a, const QMimeType& b) { return a.name() < b.name(); });
+    QSet<QString> declared;
+    for (int app = 0; app < 200; ++app) {
+        QStringList types;
+        for (int k = 0; k < 20; ++k)
+            types.append(all[(app * 7 + k * 41) % all.size()].name());
+        declared.unite(QSet<QString>(types.begin(), types.end()));
+        FixtureApps::install(
+            {QStringLiteral("org.bench.App%1").arg(app), QStringLiteral("App %1").arg(app), types});
+    }
+    FixtureApps::refreshDatabase();
+    QStringList sorted = declared.values();
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+int BenchApps::bareGioQueries(const QStringList& types)
+{
+    int found = 0;
+    for (const QString& type : types) {
+        const QByteArray name = type.toUtf8();
+        if (GAppInfo* info = g_app_info_get_default_for_type(name.constData(), FALSE)) {
+            ++found;
+            g_object_unref(info);
+        }
+        GList* candidates = g_app_info_get_all_for_type(name.constData());
+        found += int(g_list_length(candidates));
+        g_list_free_full(candidates, g_object_unref);
+    }
+    return found;
+}
