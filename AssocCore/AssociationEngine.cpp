@@ -12,6 +12,16 @@ namespace {
 
 const QString noHolderBrowser = QStringLiteral("the default browser");
 
+// Keeps the engine copy that runs a change alive until the change has finished, so a caller may start a change
+// on an engine it does not keep (such as one the environment just handed out).
+QCoro::Task<QList<ApplyResult>> holding(std::shared_ptr<AssociationEngine> engine,
+                                        QCoro::Task<QList<ApplyResult>> change)
+{
+    auto results = co_await std::move(change);
+    engine.reset();
+    co_return results;
+}
+
 } // namespace
 
 AssociationEngine::AssociationEngine(std::shared_ptr<const HandlerRegistry> registry,
@@ -62,24 +72,31 @@ struct AssociationEngine::RevertRun
 QCoro::Task<QList<ApplyResult>> AssociationEngine::apply(QList<ResolvedTarget> targets, AppRef app,
                                                          QString label, Progress progress)
 {
+    auto self = std::make_shared<AssociationEngine>(*this);
     QString name = app.name;
-    Act act = [this, app = std::move(app)](ResolvedTarget resolved, bool wasProxied) {
-        return bind(std::move(resolved), app, wasProxied);
+    Act act = [engine = self.get(), app = std::move(app)](ResolvedTarget resolved, bool wasProxied) {
+        return engine->bind(std::move(resolved), app, wasProxied);
     };
-    return change(std::move(targets), std::move(label), std::move(name), std::move(progress), std::move(act));
+    auto running =
+        self->change(std::move(targets), std::move(label), std::move(name), std::move(progress), std::move(act));
+    return holding(std::move(self), std::move(running));
 }
 
 QCoro::Task<QList<ApplyResult>> AssociationEngine::clear(QList<ResolvedTarget> targets, QString label,
                                                          Progress progress)
 {
-    Act act = [this](ResolvedTarget resolved, bool) { return unbind(std::move(resolved)); };
-    return change(std::move(targets), std::move(label), QStringLiteral("None"), std::move(progress),
-                  std::move(act));
+    auto self = std::make_shared<AssociationEngine>(*this);
+    Act act = [engine = self.get()](ResolvedTarget resolved, bool) { return engine->unbind(std::move(resolved)); };
+    auto running = self->change(std::move(targets), std::move(label), QStringLiteral("None"), std::move(progress),
+                                std::move(act));
+    return holding(std::move(self), std::move(running));
 }
 
 QCoro::Task<QList<ApplyResult>> AssociationEngine::revert(HandlerSnapshot snapshot, Progress progress)
 {
-    return revertEntries(std::move(snapshot), std::move(progress));
+    auto self = std::make_shared<AssociationEngine>(*this);
+    auto running = self->revertEntries(std::move(snapshot), std::move(progress));
+    return holding(std::move(self), std::move(running));
 }
 
 AssociationEngine::Previous AssociationEngine::readPrevious(const ResolvedTarget& resolved) const

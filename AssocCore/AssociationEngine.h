@@ -27,8 +27,8 @@
 // handlers and always saves one snapshot of them; a revert saves none. Each target reports one ApplyResult;
 // nothing here throws.
 //
-// Lives for one change on the GUI thread: the flag that says whether a target's step wrote a default handler
-// belongs to the instance, so one engine must not run two changes at once.
+// Used on the GUI thread. Each change runs on its own copy of the engine, which lives until the change has
+// finished: a caller may start a change on an engine it does not keep, and one engine may start several.
 class AssociationEngine final
 {
 public:

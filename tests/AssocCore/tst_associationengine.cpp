@@ -666,6 +666,31 @@ private Q_SLOTS:
 
     // Two extensions of one content type: the second target finds what the first just wrote, yet the snapshot
     // must hold what was there before the change, so a revert brings the old app back.
+    void change_outlivesTheEngineThatStartedIt()
+    {
+        // The environment hands out engines by value; a change started on one that is not kept must still
+        // run to its end (every write really suspends here).
+        Rig rig;
+        const Association association = Association::contentType(jpeg);
+        rig.hold(association, QStringLiteral("editor"));
+        rig.registry->declare(viewer, {association});
+        const QList<ResolvedTarget> both = targets({QStringLiteral("jpg"), QStringLiteral("jpeg")});
+
+        auto applying = rig.engine(false).apply(both, viewer, QStringLiteral("Viewer"));
+        const auto applied = QCoro::waitFor(std::move(applying));
+        QCOMPARE(applied.size(), 2);
+        QCOMPARE(applied[0].status, ApplyStatus::native());
+        QCOMPARE(rig.holderID(association), viewer.bundleID);
+
+        auto reverting = rig.engine(false).revert(rig.snapshots->snapshots().value(0));
+        const auto reverted = QCoro::waitFor(std::move(reverting));
+        QCOMPARE(reverted.size(), 2);
+        QCOMPARE(rig.holderID(association), editor.bundleID);
+
+        auto clearing = rig.engine(false).clear(both, QString());
+        QCOMPARE(QCoro::waitFor(std::move(clearing)).size(), 2);
+    }
+
     void revert_restoresTheStateBeforeTargetsSharingAType_data()
     {
         QTest::addColumn<bool>("routerMode");
