@@ -41,7 +41,9 @@ void FileSnapshotStore::save(const HandlerSnapshot& snapshot)
     const auto newest = std::find_if(existing.cbegin(), existing.cend(),
                                      [&](const HandlerSnapshot& s) { return s.id != snapshot.id; });
     if (newest != existing.cend() && Json::wholeSeconds(stored.date) <= newest->date)
-        stored.date = newest->date.addSecs(1);
+        stored.date = std::min(newest->date.addSecs(1), Json::latestDate());
+    // A date the file cannot hold would make the snapshot unreadable once saved.
+    stored.date = std::clamp(Json::wholeSeconds(stored.date), Json::earliestDate(), Json::latestDate());
 
     JSONFile::saveLogged(stored.signedWith(m_key), *file);
     prune();

@@ -5,8 +5,12 @@
 #include "ports/BundleReading.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QVariantList>
+
+#include <sys/stat.h>
 
 #include <utility>
 
@@ -98,6 +102,10 @@ QStringList InstalledAppScanner::appBundles(const CancellationToken& token) cons
     QStringList bundles;
     QSet<QString> seenIds;
     for (const QString& root : m_searchPaths) {
+        // Links can lead back to a folder already walked (a link to "." is enough), and each would be walked
+        // again at every level. A folder, known by its device and inode, is listed once per root, unless it
+        // is reached again higher up, where more of the tree below it is within reach.
+        QHash<std::pair<dev_t, ino_t>, int> listedAt;
         QList<std::pair<QString, int>> stack{{root, 0}};
         while (!stack.isEmpty()) {
             const auto [folder, level] = stack.takeLast();
@@ -105,6 +113,15 @@ QStringList InstalledAppScanner::appBundles(const CancellationToken& token) cons
                 return bundles;
             if (level > m_maxDepth)
                 continue;
+            struct stat identity
+            {};
+            if (::stat(QFile::encodeName(folder).constData(), &identity) == 0) {
+                const std::pair id{identity.st_dev, identity.st_ino};
+                const auto it = listedAt.constFind(id);
+                if (it != listedAt.cend() && *it <= level)
+                    continue;
+                listedAt.insert(id, level);
+            }
             // Hidden items are left out of the listing; a missing or unreadable folder lists nothing.
             const QFileInfoList items = QDir(folder).entryInfoList(
                 QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);

@@ -100,9 +100,10 @@ std::optional<QString> Target::schemeName() const
 
 Decoded<Target> Target::fromJson(const QJsonValue& value, const QString& path)
 {
-    if (!value.isString())
-        return std::unexpected(DecodeError::typeMismatch(path, QStringLiteral("a string")));
-    auto target = parse(value.toString(), Kind::FileExtension);
+    const auto key = Json::decodeText(value, path);
+    if (!key)
+        return std::unexpected(key.error());
+    auto target = parse(*key, Kind::FileExtension);
     if (!target)
         return std::unexpected(DecodeError::corrupted(path, QStringLiteral("empty target")));
     return *target;

@@ -10,6 +10,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,6 +47,30 @@ QVariant fromJson(const QJsonValue& value)
     }
 }
 
+// A value holding a lone surrogate came from no real program; it reads as missing (and is passed through
+// untouched when other keys are written).
+bool isWellFormed(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return Json::isWellFormed(value.toString());
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        return std::all_of(list.cbegin(), list.cend(), [](const QVariant& v) { return isWellFormed(v); });
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!Json::isWellFormed(it.key()) || !isWellFormed(it.value()))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 JsonUserDefaults::JsonUserDefaults(const QString& path)
@@ -70,7 +95,7 @@ std::optional<QVariant> JsonUserDefaults::value(const QString& key) const
 {
     const QVariantMap all = readAll();
     const auto it = all.constFind(key);
-    if (it == all.constEnd())
+    if (it == all.constEnd() || !isWellFormed(*it))
         return std::nullopt;
     return *it;
 }
