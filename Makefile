@@ -6,7 +6,7 @@ WERROR := $(if $(CI),ON,OFF)
 # ccache, where installed, makes rebuilds of unchanged sources free; the build never needs it.
 LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 
-.PHONY: all deps configure build test bench format clean
+.PHONY: all deps configure build test bench fuzz format clean
 
 all: build
 
@@ -21,6 +21,10 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Sanitized fuzz targets, each run for FUZZ_TIME seconds (default 600); not part of `test` or CI.
+fuzz:
+	JOBS=$(JOBS) bash scripts/fuzz.sh
 
 format:
 	find AssocCore sync platform app tools tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
