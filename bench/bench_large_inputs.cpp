@@ -2,7 +2,8 @@
 //
 //   bench_large_inputs mimetype  <megabytes>   one desktop entry whose MimeType= line is that long, scanned
 //   bench_large_inputs snapshots <count>       that many signed snapshot files, listed, then one more saved
-//   bench_large_inputs routes    <megabytes>   a routes.json that large, read, then one route changed and saved
+//   bench_large_inputs routes    <megabytes>   a routes.json that large, read, then one route changed and
+//   saved
 //
 // Inputs are written straight to files in the temporary home, so making them costs no memory. Run each case
 // at a few sizes (say a quarter, a half and all of 10 MB, 100,000 files and 200 MB) to see that time and
@@ -60,8 +61,8 @@ void mimeTypeLine(qint64 megabytes)
     file.write("[Desktop Entry]\nType=Application\nName=Long\nExec=true\nMimeType=");
     qint64 written = 0;
     for (qint64 i = 0; written < megabytes * 1024 * 1024; ++i) {
-        const QByteArray type = (i % 4 == 3 ? "x-scheme-handler/s" : "application/x-long-type-") +
-                                QByteArray::number(i) + ';';
+        const QByteArray type =
+            (i % 4 == 3 ? "x-scheme-handler/s" : "application/x-long-type-") + QByteArray::number(i) + ';';
         file.write(type);
         written += type.size();
     }
@@ -89,8 +90,11 @@ void snapshotFiles(qint64 count)
                                          QStringLiteral("/usr/share/applications/org.example.Viewer.desktop"),
                                          false,
                                          std::nullopt};
-        const HandlerSnapshot snapshot{QUuid::createUuid().toString(QUuid::WithoutBraces), base.addSecs(i),
-                                       QStringLiteral("Work"), QStringLiteral("Viewer"), {entry}};
+        const HandlerSnapshot snapshot{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                       base.addSecs(i),
+                                       QStringLiteral("Work"),
+                                       QStringLiteral("Viewer"),
+                                       {entry}};
         QFile file(folder + u'/' + snapshot.id + QStringLiteral(".json"));
         openForWriting(file);
         file.write(JSONFile::encode(snapshot.signedWith(key)));
@@ -120,9 +124,10 @@ void routesJson(qint64 megabytes)
     qint64 written = 0;
     qint64 routes = 0;
     for (; written < megabytes * 1024 * 1024; ++routes) {
-        const Route route(QStringLiteral("application/x-type-%1").arg(routes),
-                          QStringLiteral("org.example.App%1").arg(routes % 1000),
-                          QStringLiteral("/usr/share/applications/org.example.App%1.desktop").arg(routes % 1000));
+        const Route route(
+            QStringLiteral("application/x-type-%1").arg(routes),
+            QStringLiteral("org.example.App%1").arg(routes % 1000),
+            QStringLiteral("/usr/share/applications/org.example.App%1.desktop").arg(routes % 1000));
         const QByteArray bytes = (routes ? ",\n" : "") + JSONFile::encode(route.signedWith(key));
         file.write(bytes);
         written += bytes.size();

@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(!type.toString().contains(u':') && !type.toString().isEmpty());
     checkUnique(types);
     checkUnique(documents.value(QStringLiteral("CFBundleTypeExtensions")).toList());
-    checkUnique(first(*info, QStringLiteral("CFBundleURLTypes")).value(QStringLiteral("CFBundleURLSchemes")).toList());
+    checkUnique(first(*info, QStringLiteral("CFBundleURLTypes"))
+                    .value(QStringLiteral("CFBundleURLSchemes"))
+                    .toList());
     return 0;
 }

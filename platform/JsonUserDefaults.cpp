@@ -11,7 +11,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -23,11 +22,11 @@ QVariant fromJson(const QJsonValue& value)
     case QJsonValue::String:
         return value.toString();
     case QJsonValue::Double: {
-        const double number = value.toDouble();
-        double whole = 0;
-        if (std::modf(number, &whole) == 0.0 && std::fabs(number) < 9007199254740992.0)
-            return static_cast<qint64>(number);
-        return number;
+        // Whole numbers within 64 bits stay exact integers (a double would round those past 2^53).
+        const QVariant number = value.toVariant();
+        if (number.typeId() == QMetaType::LongLong)
+            return number.toLongLong();
+        return value.toDouble();
     }
     case QJsonValue::Array: {
         QVariantList out;

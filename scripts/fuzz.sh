@@ -7,7 +7,7 @@
 #   FUZZ_TARGETS   the targets to run, separated by spaces (default: all of them)
 #   JOBS           build jobs (default: the number of cores)
 #
-# Each target keeps what it learns in build-fuzz/fuzz/corpus/<name>/ (seeded from fuzz/corpus/<name>/); a crash,
+# Target fuzz_<name> keeps what it learns in build-fuzz/fuzz/corpus/fuzz_<name>/ (seeded from fuzz/corpus/<name>/); a crash,
 # a sanitizer report or an input slower than one second is saved in build-fuzz/fuzz/artifacts/<name>/ and makes
 # the run fail. Logs are in build-fuzz/fuzz/logs/. Reproduce a finding with: build-fuzz/fuzz/<name> <file>.
 set -euo pipefail
@@ -28,9 +28,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVALEN_FU
 cmake --build "$build" -j "$jobs"
 
 if [ -n "${FUZZ_TARGETS:-}" ]; then
-  read -r -a targets <<<"$FUZZ_TARGETS"
+  read -r -a targets <<<"$FUZZ_TARGETS" || true
 else
-  IFS=';' read -r -a targets <"$build/fuzz-targets.txt"
+  IFS=";" read -r -a targets <"$build/fuzz-targets.txt" || true
 fi
 
 out="$build/fuzz"
@@ -39,7 +39,7 @@ run_one() {
   local name=$1
   mkdir -p "$out/corpus/$name" "$out/artifacts/$name"
   if "$out/$name" -max_total_time="$seconds" -timeout=1 -max_len=65536 \
-    -artifact_prefix="$out/artifacts/$name/" "$out/corpus/$name" "fuzz/corpus/$name" \
+    -artifact_prefix="$out/artifacts/$name/" "$out/corpus/$name" "fuzz/corpus/${name#fuzz_}" \
     >"$out/logs/$name.log" 2>&1; then
     echo "$name: passed"
   else

@@ -122,7 +122,11 @@ void writeValue(QByteArray& out, const QJsonValue& value, int depth)
         out += value.toBool() ? "true" : "false";
         break;
     case QJsonValue::Double:
-        writeNumber(out, value.toDouble());
+        // A whole number read from a file is kept exactly, also past 2^53 where a double would round it.
+        if (value.toVariant().typeId() == QMetaType::LongLong)
+            out += QByteArray::number(value.toInteger());
+        else
+            writeNumber(out, value.toDouble());
         break;
     case QJsonValue::String:
         writeString(out, value.toString());

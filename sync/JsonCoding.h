@@ -12,12 +12,14 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <limits>
 #include <optional>
+#include <utility>
 
 // Typed conversion between values and JSON. A record type takes part by declaring
 //     QJsonValue toJson() const;
@@ -123,6 +125,13 @@ requires(!std::same_as<T, bool>) struct Codec<T>
     {
         if (!v.isDouble())
             return std::unexpected(DecodeError::typeMismatch(path, QStringLiteral("a number")));
+        // Whole numbers within 64 bits are read exactly; past 2^53 a double would round them.
+        const QVariant number = v.toVariant();
+        if (number.typeId() == QMetaType::LongLong) {
+            if (!std::in_range<T>(number.toLongLong()))
+                return std::unexpected(DecodeError::corrupted(path, QStringLiteral("Number does not fit")));
+            return static_cast<T>(number.toLongLong());
+        }
         const double d = v.toDouble();
         // Range first: converting a double outside the type's range is undefined. 2^digits is exact in a
         // double, unlike the type's largest value.

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <memory>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -27,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -163,7 +163,8 @@ public:
         currentInput = &input;
         // A copy of exactly the input's size, so reading past its end is caught.
         const std::unique_ptr<uint8_t[]> copy(new uint8_t[input.size() ? input.size() : 1]);
-        std::memcpy(copy.get(), input.data(), input.size());
+        if (!input.empty())
+            std::memcpy(copy.get(), input.data(), input.size());
         const int64_t start = now();
         runStartedAt = start;
         LLVMFuzzerTestOneInput(copy.get(), input.size());
@@ -187,7 +188,8 @@ public:
 
     size_t edges() const
     {
-        return static_cast<size_t>(std::count_if(std::begin(m_seen), std::end(m_seen), [](uint8_t b) { return b; }));
+        return static_cast<size_t>(
+            std::count_if(std::begin(m_seen), std::end(m_seen), [](uint8_t b) { return b; }));
     }
 
 private:
@@ -217,7 +219,8 @@ std::vector<Bytes> dictionaryFrom(const std::vector<Bytes>& seeds)
         size_t i = 0;
         while (i < seed.size() && words.size() < 4000) {
             size_t j = i;
-            while (j < seed.size() && (std::isalnum(seed[j]) || seed[j] == '_' || seed[j] == '.' || seed[j] >= 0x80))
+            while (j < seed.size() &&
+                   (std::isalnum(seed[j]) || seed[j] == '_' || seed[j] == '.' || seed[j] >= 0x80))
                 ++j;
             if (j - i >= 2 && j - i <= 40)
                 words.insert(Bytes(seed.begin() + static_cast<long>(i), seed.begin() + static_cast<long>(j)));
@@ -225,12 +228,52 @@ std::vector<Bytes> dictionaryFrom(const std::vector<Bytes>& seeds)
         }
     }
     // Values that often sit at the edge of what a parser accepts.
-    for (const char* special :
-         {"\\ud800", "\\udc00", "\\u0000", "\"", "\\", "{", "}", "[", "]", "%1$", "%@", "%ld", "%1${", "|other:",
-          "&quot;", "&#0;", "<key>", "<string>", "<dict>", "<array>", "=", ";", ":", "\n", "\r\n", "\t",
-          "\xc2\xa0", "\xe2\x80\xa8", "\x00", "9999-12-31T23:59:59Z", "0001-01-01T00:00:00Z", "-01:00",
-          "1e308", "-1e308", "9223372036854775808", "2147483648", "-0", "null", "true", "[Desktop Entry]",
-          "MimeType=", "x-scheme-handler/", "## ", "### Fix: ", "(2025-01-02)", "bplist00"})
+    for (const char* special : {"\\ud800",
+                                "\\udc00",
+                                "\\u0000",
+                                "\"",
+                                "\\",
+                                "{",
+                                "}",
+                                "[",
+                                "]",
+                                "%1$",
+                                "%@",
+                                "%ld",
+                                "%1${",
+                                "|other:",
+                                "&quot;",
+                                "&#0;",
+                                "<key>",
+                                "<string>",
+                                "<dict>",
+                                "<array>",
+                                "=",
+                                ";",
+                                ":",
+                                "\n",
+                                "\r\n",
+                                "\t",
+                                "\xc2\xa0",
+                                "\xe2\x80\xa8",
+                                "\x00",
+                                "9999-12-31T23:59:59Z",
+                                "0001-01-01T00:00:00Z",
+                                "-01:00",
+                                "1e308",
+                                "-1e308",
+                                "9223372036854775808",
+                                "2147483648",
+                                "-0",
+                                "null",
+                                "true",
+                                "[Desktop Entry]",
+                                "MimeType=",
+                                "x-scheme-handler/",
+                                "## ",
+                                "### Fix: ",
+                                "(2025-01-02)",
+                                "bplist00"})
         words.insert(Bytes(special, special + std::strlen(special) + (special[0] == 0 ? 1 : 0)));
     return {words.begin(), words.end()};
 }
@@ -276,7 +319,8 @@ private:
             if (!out.empty()) {
                 const size_t from = below(out.size());
                 const size_t length = 1 + below(std::min<size_t>(out.size() - from, 64));
-                out.erase(out.begin() + static_cast<long>(from), out.begin() + static_cast<long>(from + length));
+                out.erase(out.begin() + static_cast<long>(from),
+                          out.begin() + static_cast<long>(from + length));
             }
             break;
         case 4:
@@ -296,8 +340,10 @@ private:
                 break;
             const size_t from = below(out.size());
             const size_t length = 1 + below(std::min<size_t>(out.size() - from, 32));
-            const Bytes piece(out.begin() + static_cast<long>(from), out.begin() + static_cast<long>(from + length));
-            const size_t times = 1 + below(below(2) ? 8 : 2000);
+            const Bytes piece(out.begin() + static_cast<long>(from),
+                              out.begin() + static_cast<long>(from + length));
+            // Mostly a few copies; now and then hundreds, where a quadratic parser shows.
+            const size_t times = 1 + below(below(8) ? 8 : 1000);
             for (size_t t = 0; t < times && out.size() < options.maxLen; ++t)
                 out.insert(out.begin() + static_cast<long>(from), piece.begin(), piece.end());
             break;
@@ -327,7 +373,8 @@ private:
                 const size_t length = 1 + below(std::min<size_t>(out.size() - from, 64));
                 const Bytes piece(out.begin() + static_cast<long>(from),
                                   out.begin() + static_cast<long>(from + length));
-                out.insert(out.begin() + static_cast<long>(below(out.size() + 1)), piece.begin(), piece.end());
+                out.insert(out.begin() + static_cast<long>(below(out.size() + 1)), piece.begin(),
+                           piece.end());
             }
             break;
         }

@@ -67,6 +67,21 @@ private Q_SLOTS:
         QCOMPARE(JsonUserDefaults(path).boolValue(QStringLiteral("e")), std::optional<bool>(true));
     }
 
+    // Past 2^53 a double rounds: a whole number is read and written back exactly.
+    void largeWholeNumbersStayExact()
+    {
+        const QString path = TestHome::makeFolder(QStringLiteral("numbers")) + QStringLiteral("/d.json");
+        QVERIFY(
+            JSONFile::write(R"({"big":9007199254740993,"nested":{"n":-9223372036854775807},"r":0.5})", path));
+        JsonUserDefaults defaults(path);
+        QCOMPARE(defaults.value(QStringLiteral("big")), std::optional<QVariant>(qint64(9007199254740993LL)));
+        defaults.setValue(QStringLiteral("e"), true);
+        const QByteArray written = *JSONFile::read(path);
+        QVERIFY2(written.contains("\"big\" : 9007199254740993"), written.constData());
+        QVERIFY2(written.contains("\"n\" : -9223372036854775807"), written.constData());
+        QVERIFY2(written.contains("\"r\" : 0.5"), written.constData());
+    }
+
     void unreadableFileReadsAsEmpty_andRemoveDomain()
     {
         const QString path = TestHome::makeFolder(QStringLiteral("broken")) + QStringLiteral("/d.json");

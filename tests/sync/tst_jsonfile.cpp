@@ -225,6 +225,8 @@ private Q_SLOTS:
         QTest::newRow("huge negative") << bytes("-1e300") << false << false << false;
         QTest::newRow("fraction") << bytes("1.5") << false << false << false;
         QTest::newRow("negative zero") << bytes("-0") << true << true << true;
+        QTest::newRow("two to the 53, plus one") << bytes("9007199254740993") << false << true << false;
+        QTest::newRow("largest int64") << bytes("9223372036854775807") << false << true << false;
     }
     void decode_integersOutsideTheirRange()
     {
@@ -239,6 +241,13 @@ private Q_SLOTS:
         QCOMPARE(Json::decode<quint32>(*tree).has_value(), fitsUInt32);
         if (fitsInt)
             QCOMPARE(*Json::decode<int>(*tree), number.toInt());
+        if (fitsInt64) {
+            // Exactly, also past 2^53 where a double would round; and written back the same.
+            QCOMPARE(*Json::decode<qint64>(*tree), number.toLongLong());
+            QCOMPARE(JSONFile::encode(Json::encode(*Json::decode<qint64>(*tree))),
+                     QByteArray::number(number.toLongLong()));
+            QCOMPARE(JSONFile::encode(*tree), QByteArray::number(number.toLongLong()));
+        }
     }
 
     void decode_noBytesGivesNothing()
