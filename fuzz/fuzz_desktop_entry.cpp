@@ -3,6 +3,7 @@
 
 #include "DesktopBundleReader.h"
 #include "FuzzSupport.h"
+#include "MimeContentTypes.h"
 #include "PlistReader.h"
 
 #include <QSet>
@@ -27,7 +28,8 @@ QVariantMap first(const QVariantMap& info, const QString& key)
 
 } // namespace
 
-QUORVALEN_FUZZ_INITIALIZE
+QUORVALEN_FUZZ_INITIALIZE_WITH(
+    (void)MimeContentTypes::shared()->typeWithIdentifier(QStringLiteral("text/plain")))
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

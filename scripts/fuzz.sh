@@ -8,8 +8,8 @@
 #   JOBS           build jobs (default: the number of cores)
 #
 # Target fuzz_<name> keeps what it learns in build-fuzz/fuzz/corpus/fuzz_<name>/ (seeded from fuzz/corpus/<name>/); a crash,
-# a sanitizer report or an input slower than one second is saved in build-fuzz/fuzz/artifacts/<name>/ and makes
-# the run fail. Logs are in build-fuzz/fuzz/logs/. Reproduce a finding with: build-fuzz/fuzz/<name> <file>.
+# a sanitizer report or an input slower than one second is saved in build-fuzz/fuzz/artifacts/fuzz_<name>/ and
+# makes the run fail. Logs are in build-fuzz/fuzz/logs/. Reproduce a finding with: build-fuzz/fuzz/<name> <file>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +35,12 @@ fi
 
 out="$build/fuzz"
 mkdir -p "$out/logs"
+# The targets write scratch files in a temporary home; in memory, their writes cost no disk syncs.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
+started="$out/.started"
+touch "$started"
 run_one() {
   local name=$1
   mkdir -p "$out/corpus/$name" "$out/artifacts/$name"
@@ -54,7 +60,7 @@ printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_one {}'
 status=0
 for name in "${targets[@]}"; do
   runs=$(grep -Eo '^Done [0-9]+ runs' "$out/logs/$name.log" | grep -Eo '[0-9]+' || true)
-  findings=$(find "$out/artifacts/$name" -type f | wc -l)
+  findings=$(find "$out/artifacts/$name" -type f -newer "$started" | wc -l)
   if [ -z "$runs" ] || [ "$findings" -ne 0 ]; then
     status=1
     echo "$name: FAILED, $findings finding(s) in $out/artifacts/$name"

@@ -478,6 +478,10 @@ int main(int argc, char** argv)
     const auto started = Clock::now();
     auto lastReport = started;
     long long executions = 0;
+    // Inputs start short and may grow when short ones stop finding anything new, as libFuzzer does: short
+    // inputs run fast, and most findings need no length.
+    size_t lengthLimit = std::min<size_t>(options.maxLen, 4096);
+    long long lastProgress = 0;
     const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - started).count(); };
     while ((options.runs < 0 || executions < options.runs) &&
            (options.maxTotalTime <= 0 || elapsed() < options.maxTotalTime)) {
@@ -485,19 +489,25 @@ int main(int argc, char** argv)
         const size_t n = corpus.size();
         const size_t from = pick() % 2 ? n / 2 : 0;
         const size_t index = std::uniform_int_distribution<size_t>(from, n - 1)(pick);
-        const Bytes input = mutator.mutate(corpus[index], corpus, options.maxLen);
+        if (executions - lastProgress > 5000 && lengthLimit < options.maxLen) {
+            lengthLimit = std::min(options.maxLen, lengthLimit * 2);
+            lastProgress = executions;
+        }
+        const Bytes input =
+            mutator.mutate(corpus[index], corpus, std::max(lengthLimit, corpus[index].size()));
         double seconds = 0;
         const bool isNew = coverage.run(input, &seconds);
         ++executions;
         slowest = std::max(slowest, seconds);
         if (isNew) {
+            lastProgress = executions;
             corpus.push_back(input);
             writeFile((corpusDir / hexHash(input)).string(), input);
         }
         if (Clock::now() - lastReport > std::chrono::seconds(30)) {
             lastReport = Clock::now();
-            std::printf("#%lld pulse cov: %zu corp: %zu exec/s: %.0f slowest: %.3f s\n", executions,
-                        coverage.edges(), corpus.size(), executions / elapsed(), slowest);
+            std::printf("#%lld pulse cov: %zu corp: %zu lim: %zu exec/s: %.0f slowest: %.3f s\n", executions,
+                        coverage.edges(), corpus.size(), lengthLimit, executions / elapsed(), slowest);
             std::fflush(stdout);
         }
     }

@@ -32,10 +32,13 @@ inline QByteArray bytes(const uint8_t* data, size_t size)
             Fuzz::fail(#condition, __FILE__, __LINE__);                                                      \
     } while (false)
 
-// Every target starts its home in the same way.
-#define QUORVALEN_FUZZ_INITIALIZE                                                                            \
+// Every target starts its home in the same way; a target may do more once, before the first input (loading
+// a database that the first input would otherwise pay for).
+#define QUORVALEN_FUZZ_INITIALIZE_WITH(...)                                                                  \
     extern "C" int LLVMFuzzerInitialize(int*, char***)                                                       \
     {                                                                                                        \
         Fuzz::setUpHome();                                                                                   \
+        __VA_ARGS__;                                                                                         \
         return 0;                                                                                            \
     }
+#define QUORVALEN_FUZZ_INITIALIZE QUORVALEN_FUZZ_INITIALIZE_WITH()
