@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -60,6 +61,15 @@ QStringList texts(const QVariant& value)
 QString desktopId(const QString& root, const QString& path)
 {
     return QDir(root).relativeFilePath(path).replace(u'/', u'-');
+}
+
+// A folder's identity on disk, whatever path leads to it: its device and inode. None when it cannot be read.
+std::optional<std::pair<dev_t, ino_t>> folderIdentity(const QString& path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return std::pair{info.st_dev, info.st_ino};
 }
 
 QString dataFolder(const char* variable, const QString& fallback)
@@ -113,14 +123,11 @@ QStringList InstalledAppScanner::appBundles(const CancellationToken& token) cons
                 return bundles;
             if (level > m_maxDepth)
                 continue;
-            struct stat identity
-            {};
-            if (::stat(QFile::encodeName(folder).constData(), &identity) == 0) {
-                const std::pair id{identity.st_dev, identity.st_ino};
-                const auto it = listedAt.constFind(id);
+            if (const auto id = folderIdentity(folder)) {
+                const auto it = listedAt.constFind(*id);
                 if (it != listedAt.cend() && *it <= level)
                     continue;
-                listedAt.insert(id, level);
+                listedAt.insert(*id, level);
             }
             // Hidden items are left out of the listing; a missing or unreadable folder lists nothing.
             const QFileInfoList items = QDir(folder).entryInfoList(

@@ -27,8 +27,9 @@ std::optional<Target> Target::parse(const QString& text, Kind kind)
 
 std::optional<Target> Target::normalisedScheme(const QString& text)
 {
+    // White space comes off with "/" and ":", so a stored key always parses back to the same target.
     const QString scheme =
-        trimmedOf(text.toLower(), [](QChar c) { return c == u' ' || c == u'/' || c == u':'; });
+        trimmedOf(text.toLower(), [](QChar c) { return c.isSpace() || c == u'/' || c == u':'; });
     if (scheme.isEmpty())
         return std::nullopt;
     return Target::scheme(scheme);

@@ -5,7 +5,8 @@
 //   bench_large_inputs routes    <megabytes>   a routes.json that large, read, then one route changed and
 //   saved
 //
-// Inputs are written straight to files in the temporary home, so making them costs no memory. Run each case
+// Inputs are written straight to files in the temporary home, so making them costs no memory, and flushed to
+// the disk before the clock starts: otherwise the first save's own sync pays for writing them. Run each case
 // at a few sizes (say a quarter, a half and all of 10 MB, 100,000 files and 200 MB) to see that time and
 // memory grow linearly; build with -DCMAKE_BUILD_TYPE=Release for figures worth comparing.
 
@@ -25,6 +26,7 @@
 #include <QUuid>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -44,6 +46,12 @@ void report(const char* what, qint64 size, const QElapsedTimer& timer)
     std::printf("%-28s size %-10lld %9.3f s   peak memory %8.1f MB\n", what, static_cast<long long>(size),
                 static_cast<double>(timer.nsecsElapsed()) / 1e9, peakMegabytes());
     std::fflush(stdout);
+}
+
+// The inputs made so far reach the disk before anything is timed.
+void settle()
+{
+    ::sync();
 }
 
 void openForWriting(QFile& file)
@@ -68,6 +76,7 @@ void mimeTypeLine(qint64 megabytes)
     }
     file.write("text/plain;\n");
     file.close();
+    settle();
 
     const InstalledAppScanner scanner({root}, InstalledAppScanner::defaultMaxDepth,
                                       std::make_shared<DesktopBundleReader>(std::make_shared<PlistReader>()));
@@ -100,6 +109,7 @@ void snapshotFiles(qint64 count)
         file.write(JSONFile::encode(snapshot.signedWith(key)));
     }
 
+    settle();
     FileSnapshotStore store(folder, key, 20);
     QElapsedTimer timer;
     timer.start();
@@ -134,6 +144,7 @@ void routesJson(qint64 megabytes)
     }
     file.write("\n]");
     file.close();
+    settle();
 
     QElapsedTimer timer;
     timer.start();
