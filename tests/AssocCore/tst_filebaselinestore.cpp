@@ -110,12 +110,36 @@ private Q_SLOTS:
         FileBaselineStore store(c.file, c.ledger);
         QCOMPARE(store.all(), Handlers({{html, runner(QStringLiteral("browser"))}}));
 
-        // The next entry overwrites the outside version with the store's own, and the ledger trusts it.
+        // The next entry replaces the outside version with the store's own, and the ledger trusts it; the
+        // outside version is kept beside it first.
         store.record({{pdf, runner(QStringLiteral("viewer"))}});
         const GuardedFile guarded(c.file, c.ledger);
         QVERIFY(!guarded.hasOutsideChange());
         QCOMPARE(onDisk(c.file), Handlers({{html, runner(QStringLiteral("browser"))},
                                            {pdf, runner(QStringLiteral("viewer"))}}));
+        const QStringList aside =
+            QDir(c.folder).entryList({QStringLiteral("baselines (unverified *).json")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(onDisk(QDir(c.folder).filePath(aside.first())), edited);
+    }
+
+    // A key that changed fails every seal: the file Quorvalen wrote under the old key is kept aside too.
+    void record_fileWhoseEntryFailsItsSeal_isKeptAsideFirst()
+    {
+        const Case c = makeCase();
+        FileBaselineStore(c.file, c.ledger).record({{html, runner(QStringLiteral("browser"))}});
+        const QByteArray written = *JSONFile::read(c.file);
+
+        const IntegrityLedger otherKey(c.ledger.directory(), IntegrityKey(QByteArray(32, 'o'), false));
+        FileBaselineStore store(c.file, otherKey);
+        QVERIFY(store.all().isEmpty());
+        store.record({{pdf, runner(QStringLiteral("viewer"))}});
+
+        QCOMPARE(onDisk(c.file), Handlers({{pdf, runner(QStringLiteral("viewer"))}}));
+        const QStringList aside =
+            QDir(c.folder).entryList({QStringLiteral("baselines (unverified *).json")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(JSONFile::read(QDir(c.folder).filePath(aside.first())), std::optional(written));
     }
 
     void load_unrecordedFile_data()
