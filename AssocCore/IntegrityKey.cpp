@@ -91,8 +91,7 @@ bool holdsSignedRecords(const QString& localFolder)
 // No keychain takes a new key. On a first run (nothing signed yet) the key is kept in the file, so the next
 // run still has it; once records exist, they were signed with a key this run cannot reach, and a new file
 // would disown them for good: the run gets a temporary key instead.
-IntegrityKey keyWithoutKeychain(const QString& localFolder, const QString& path, int status,
-                                void (*log)(int))
+IntegrityKey keyWithoutKeychain(const QString& localFolder, const QString& path, int status, void (*log)(int))
 {
     if (holdsSignedRecords(localFolder)) {
         log(status);

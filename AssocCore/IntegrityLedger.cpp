@@ -63,7 +63,8 @@ IntegrityLedger::Verdict IntegrityLedger::verdict(const QString& fileName,
     if (m_memory) {
         // Recorded in this run: kept by this process, so it needs no seal.
         const QMutexLocker lock(&m_memory->mutex);
-        if (const auto recorded = m_memory->contents.constFind(fileName); recorded != m_memory->contents.cend())
+        if (const auto recorded = m_memory->contents.constFind(fileName);
+            recorded != m_memory->contents.cend())
             return *recorded == content ? Verdict::trusted() : Verdict::changed(*recorded);
     }
     const auto entry = JSONFile::load<Entry>(QDir(m_directory).filePath(fileName));

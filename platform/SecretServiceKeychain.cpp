@@ -105,8 +105,8 @@ std::optional<bool> anyItem(const QByteArray& service, const QByteArray& account
     const std::unique_ptr<GHashTable, AttributesUnref> attributes(secret_attributes_build(
         schema(), "service", service.constData(), "account", account.constData(), end));
     GError* raw = nullptr;
-    const ListPointer items(secret_service_search_sync(nullptr, schema(), attributes.get(), SECRET_SEARCH_ALL,
-                                                       nullptr, &raw));
+    const ListPointer items(
+        secret_service_search_sync(nullptr, schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, &raw));
     error.reset(raw);
     if (error)
         return std::nullopt;

@@ -224,7 +224,7 @@ bool JSONFile::setAside(const QString& path, const QString& why)
     if (file.rename(setAsideName(path, QDateTime::currentDateTime(), why)))
         return true;
     qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(path).fileName()),
-               qUtf8Printable(QStringLiteral("the %1 file could not be moved aside (%2)")
-                                  .arg(why, file.errorString())));
+               qUtf8Printable(
+                   QStringLiteral("the %1 file could not be moved aside (%2)").arg(why, file.errorString())));
     return false;
 }

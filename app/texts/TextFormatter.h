@@ -17,7 +17,8 @@
 //   %%             a percent sign
 //   %1${one:type|other:types}
 //                  the variant for the plural category of the count at that position, by the rules of the
-//                  text's language; "other" stands in for a missing category. A variant may hold placeholders.
+//                  text's language; "other" stands in for a missing category. A variant may hold
+//                  placeholders.
 // Counts are written in the locale's digits without group separators.
 class TextFormatter
 {

@@ -95,8 +95,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<int>("version");
         QTest::addColumn<QDateTime>("exportedAt"); // invalid: the moment of reading
-        QTest::newRow("any version")
-            << QByteArray("{\"version\":7,\"groups\":[]}") << true << 7 << QDateTime();
+        QTest::newRow("any version") << QByteArray("{\"version\":7,\"groups\":[]}") << true << 7
+                                     << QDateTime();
         QTest::newRow("nulls read as missing")
             << QByteArray("{\"version\":null,\"groups\":null,\"profiles\":[]}") << true << 1 << QDateTime();
         QTest::newRow("date with Z")
@@ -111,8 +111,8 @@ private Q_SLOTS:
             << QByteArray("{\"version\":3,\"exportedAt\":\"2025-01-31T09:05:00Z\",\"items\":[]}") << false
             << 0 << QDateTime();
         QTest::newRow("lists all null")
-            << QByteArray("{\"groups\":null,\"profiles\":null,\"choosers\":null,\"appGroups\":null}")
-            << false << 0 << QDateTime();
+            << QByteArray("{\"groups\":null,\"profiles\":null,\"choosers\":null,\"appGroups\":null}") << false
+            << 0 << QDateTime();
 
         QTest::newRow("empty object is not a backup") << QByteArray("{}") << false << 0 << QDateTime();
         QTest::newRow("another program's settings")

@@ -5,11 +5,11 @@
 #include "InMemoryDefaults.h"
 #include "InMemoryDiscovery.h"
 #include "InMemoryKeychain.h"
-#include "RecordedLog.h"
 #include "InMemoryRegistry.h"
 #include "InMemoryTypes.h"
 #include "JSONFile.h"
 #include "MimeContentTypes.h"
+#include "RecordedLog.h"
 #include "ScriptedWriter.h"
 #include "Signposts.h"
 #include "TestApps.h"
@@ -201,8 +201,10 @@ private Q_SLOTS:
     {
         Setup setup;
         const HandlerSnapshot before{QStringLiteral("0A000000-0000-4000-8000-000000000001"),
-                                     QDateTime(QDate(2025, 1, 31), QTime(9, 5), Qt::UTC), QStringLiteral("Before"),
-                                     QStringLiteral("Editor"), {}};
+                                     QDateTime(QDate(2025, 1, 31), QTime(9, 5), Qt::UTC),
+                                     QStringLiteral("Before"),
+                                     QStringLiteral("Editor"),
+                                     {}};
         {
             const AssocEnvironment first = setup.live();
             QVERIFY(!first.integrityKeyIsTemporary());
@@ -222,7 +224,8 @@ private Q_SLOTS:
             QCOMPARE(log.lines().first(),
                      QStringLiteral("org.quorvalen.Quorvalen.integrity: Integrity key unreadable: 2002"));
             unreachable.routes()->set(appAt(unreachable, viewerPath), QStringLiteral("text/markdown"));
-            unreachable.baselines()->record({{QStringLiteral("text/markdown"), Runner(appAt(unreachable, viewerPath))}});
+            unreachable.baselines()->record(
+                {{QStringLiteral("text/markdown"), Runner(appAt(unreachable, viewerPath))}});
             QCOMPARE(unreachable.routes()->route(QStringLiteral("text/markdown"))->targetBundleID,
                      QStringLiteral("org.example.Viewer"));
             QCOMPARE(unreachable.baselines()->all().size(), 1);
@@ -231,7 +234,8 @@ private Q_SLOTS:
             unreachable.snapshots()->save(during);
         }
         QVERIFY(!QFile::exists(QDir(setup.local).filePath(QStringLiteral("integrity-key"))));
-        QCOMPARE(JSONFile::read(QDir(setup.local).filePath(QStringLiteral("routes.json"))), std::optional(routes));
+        QCOMPARE(JSONFile::read(QDir(setup.local).filePath(QStringLiteral("routes.json"))),
+                 std::optional(routes));
         QCOMPARE(JSONFile::read(QDir(setup.local).filePath(QStringLiteral("baselines.json"))),
                  std::optional(baselines));
 
@@ -244,8 +248,9 @@ private Q_SLOTS:
         QCOMPARE(third.snapshots()->snapshots().size(), 1);
         QCOMPARE(third.snapshots()->snapshots().first().id, before.id);
         // The snapshot of the run in between cannot be verified; it is ignored, never deleted.
-        QVERIFY(QFile::exists(QDir(setup.local).filePath(QStringLiteral("snapshots/") + QStringLiteral(
-                                                                  "0A000000-0000-4000-8000-000000000002.json"))));
+        QVERIFY(QFile::exists(QDir(setup.local)
+                                  .filePath(QStringLiteral("snapshots/") +
+                                            QStringLiteral("0A000000-0000-4000-8000-000000000002.json"))));
     }
 
     void temporaryKey_keepsWhatLaterRunsMustVerifyInMemory()
@@ -273,12 +278,13 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(env.locations().baselinesFile()));
         QVERIFY(QDir(env.ledger()->directory()).entryList(QDir::Files).isEmpty());
         QCOMPARE(log.lines().filter(QStringLiteral("app.sync.storage")),
-                 (QStringList{QStringLiteral("app.sync.storage: Could not save routes.json: the integrity key serves "
-                                             "this run only, so the change is kept until Quorvalen quits"),
-                              QStringLiteral("app.sync.storage: Could not save baselines.json: the integrity key "
-                                             "serves this run only, so the change is kept until Quorvalen quits"),
-                              QStringLiteral("app.sync.storage: Could not save choosers.json: the integrity key "
-                                             "serves this run only, so the change is kept until Quorvalen quits")}));
+                 (QStringList{
+                     QStringLiteral("app.sync.storage: Could not save routes.json: the integrity key serves "
+                                    "this run only, so the change is kept until Quorvalen quits"),
+                     QStringLiteral("app.sync.storage: Could not save baselines.json: the integrity key "
+                                    "serves this run only, so the change is kept until Quorvalen quits"),
+                     QStringLiteral("app.sync.storage: Could not save choosers.json: the integrity key "
+                                    "serves this run only, so the change is kept until Quorvalen quits")}));
     }
 
     void copies_shareRegistryAndLocalStores()

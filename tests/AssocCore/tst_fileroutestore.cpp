@@ -63,8 +63,8 @@ int writes(const ScopedSignpostRecording& recording)
 QStringList setAsideFiles(const QString& path, const QString& why = QStringLiteral("unreadable"))
 {
     const QFileInfo info(path);
-    return info.dir().entryList({info.completeBaseName() + QStringLiteral(" (") + why + QStringLiteral(" *).json")},
-                                QDir::Files);
+    return info.dir().entryList(
+        {info.completeBaseName() + QStringLiteral(" (") + why + QStringLiteral(" *).json")}, QDir::Files);
 }
 
 // One route record as JSON text, with its "mac" member replaced by the given JSON text (none: left out).
@@ -389,7 +389,8 @@ private Q_SLOTS:
         QCOMPARE(typesOf(store.rejected()), QStringList{png + QStringLiteral(">paint")});
 
         store.set(app(QStringLiteral("editor")), html);
-        QCOMPARE(stored(file), (QStringList{pdf + QStringLiteral(">viewer"), html + QStringLiteral(">editor")}));
+        QCOMPARE(stored(file),
+                 (QStringList{pdf + QStringLiteral(">viewer"), html + QStringLiteral(">editor")}));
         const QStringList aside = setAsideFiles(file, QStringLiteral("unverified"));
         QCOMPARE(aside.size(), 1);
         QCOMPARE(JSONFile::read(QFileInfo(file).dir().filePath(aside.first())), std::optional(content));
@@ -409,11 +410,13 @@ private Q_SLOTS:
 
         main.set(app(QStringLiteral("viewer")), pdf);
         forwarding.set(app(QStringLiteral("paint")), png);
-        QCOMPARE(stored(file), (QStringList{pdf + QStringLiteral(">viewer"), png + QStringLiteral(">paint")}));
+        QCOMPARE(stored(file),
+                 (QStringList{pdf + QStringLiteral(">viewer"), png + QStringLiteral(">paint")}));
 
         main.remove(pdf);
         forwarding.set(app(QStringLiteral("browser")), html);
-        QCOMPARE(stored(file), (QStringList{png + QStringLiteral(">paint"), html + QStringLiteral(">browser")}));
+        QCOMPARE(stored(file),
+                 (QStringList{png + QStringLiteral(">paint"), html + QStringLiteral(">browser")}));
         QCOMPARE(typesOf(forwarding.all()), stored(file));
         QVERIFY(setAsideFiles(file, QStringLiteral("unverified")).isEmpty());
     }

@@ -310,8 +310,10 @@ private Q_SLOTS:
         const Keychain::AddResult added = Keychain::Added{};
         const QString unreadable = QStringLiteral("Integrity key unreadable: 2002");
         QTest::newRow("routes") << QStringLiteral("routes.json") << noService << added << unreadable;
-        QTest::newRow("a snapshot") << QStringLiteral("snapshots/0A.json") << noService << added << unreadable;
-        QTest::newRow("a ledger entry") << QStringLiteral("integrity/web.json") << noService << added << unreadable;
+        QTest::newRow("a snapshot") << QStringLiteral("snapshots/0A.json") << noService << added
+                                    << unreadable;
+        QTest::newRow("a ledger entry")
+            << QStringLiteral("integrity/web.json") << noService << added << unreadable;
         QTest::newRow("no default collection")
             << QStringLiteral("routes.json") << missing << Keychain::AddResult(Keychain::Unavailable{1003})
             << QStringLiteral("Integrity key not stored: 1003");

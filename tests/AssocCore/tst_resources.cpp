@@ -21,7 +21,8 @@ private Q_SLOTS:
         TestHome::writeFile(QDir(installed).filePath(QStringLiteral("Info.plist")), "<plist/>");
         QVERIFY(QDir().mkpath(QDir(prefix).filePath(QStringLiteral("bin"))));
         const QString probe = QDir(prefix).filePath(QStringLiteral("bin/resources_probe"));
-        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/resources_probe"), probe));
+        QVERIFY(
+            QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/resources_probe"), probe));
 
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

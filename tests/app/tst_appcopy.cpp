@@ -269,7 +269,8 @@ private Q_SLOTS:
         QFETCH(qint64, count);
         QFETCH(QString, expected);
         const LocaleScope french{QLocale(QLocale::French, QLocale::France)};
-        QCOMPARE(ResourceBundle::module().preferredLocalization(), std::optional<QString>(QStringLiteral("en")));
+        QCOMPARE(ResourceBundle::module().preferredLocalization(),
+                 std::optional<QString>(QStringLiteral("en")));
         QCOMPARE(AppCopy::Footer::selected(count), expected);
     }
 

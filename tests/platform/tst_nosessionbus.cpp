@@ -57,7 +57,8 @@ private Q_SLOTS:
         const QString local = TestHome::makeFolder(QStringLiteral("signed"));
         TestHome::writeFile(QDir(local).filePath(QStringLiteral("routes.json")), "[]");
 
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Integrity key unreadable: \\d+$")));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Integrity key unreadable: \\d+$")));
         const IntegrityKey key = IntegrityKey::live(local, bundle, keychain);
         QVERIFY(key.isTemporary());
         QVERIFY(!QFile::exists(QDir(local).filePath(QStringLiteral("integrity-key"))));

@@ -59,10 +59,10 @@ bool lockDefaultCollection()
 {
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-    SecretCollection* collection = service ? secret_collection_for_alias_sync(
-                                                 service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
-                                                 nullptr, &error)
-                                           : nullptr;
+    SecretCollection* collection =
+        service ? secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
+                                                   nullptr, &error)
+                : nullptr;
     GList* objects = g_list_append(nullptr, collection);
     const int locked = collection ? secret_service_lock_sync(service, objects, nullptr, nullptr, &error) : 0;
     g_list_free(objects);
@@ -96,10 +96,10 @@ bool unlockDefaultCollection()
         GVariant* secret = g_variant_new(
             "(o@ay@ays)", sessionPath, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
             g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, sizeof password - 1, 1), "text/plain");
-        GVariant* reply = call("/org/freedesktop/secrets",
-                               "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
-                               "UnlockWithMasterPassword",
-                               g_variant_new("(o@(oayays))", "/org/freedesktop/secrets/collection/login", secret));
+        GVariant* reply =
+            call("/org/freedesktop/secrets", "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+                 "UnlockWithMasterPassword",
+                 g_variant_new("(o@(oayays))", "/org/freedesktop/secrets/collection/login", secret));
         unlocked = reply != nullptr;
         if (reply)
             g_variant_unref(reply);
@@ -210,8 +210,9 @@ private Q_SLOTS:
                                   "org.quorvalen.Quorvalen.integrity: Integrity key unreadable: 1002")});
         QVERIFY(!QFile::exists(keyFile(local)));
         // Asked directly, the keychain refuses to add over an item it cannot even read.
-        QVERIFY(std::holds_alternative<Keychain::Refused>(keychain.real.add(
-            bundle.identifier, IntegrityKey::keychainAccount, IntegrityKey::keychainLabel, QByteArray(32, 'x'))));
+        QVERIFY(std::holds_alternative<Keychain::Refused>(
+            keychain.real.add(bundle.identifier, IntegrityKey::keychainAccount, IntegrityKey::keychainLabel,
+                              QByteArray(32, 'x'))));
 
         QVERIFY(unlockDefaultCollection());
         QCOMPARE(IntegrityKey::live(local, bundle, keychain), IntegrityKey(created.key(), false));
@@ -231,7 +232,9 @@ private Q_SLOTS:
                             QUrl::fromLocalFile(QStringLiteral("/apps/viewer.desktop"))};
         const HandlerSnapshot snapshot{QStringLiteral("0A000000-0000-4000-8000-000000000001"),
                                        QDateTime(QDate(2025, 1, 31), QTime(9, 5), Qt::UTC),
-                                       QStringLiteral("Before"), QStringLiteral("Viewer"), {}};
+                                       QStringLiteral("Before"),
+                                       QStringLiteral("Viewer"),
+                                       {}};
         const QByteArray web = "{}";
         QVERIFY(QDir().mkpath(snapshots));
 

@@ -100,7 +100,8 @@ private Q_SLOTS:
 
         QTest::ignoreMessage(QtCriticalMsg, "Could not save d.json: another process holds its lock");
         defaults.setValue(QStringLiteral("syncMode"), QStringLiteral("custom"));
-        QCOMPARE(defaults.stringValue(QStringLiteral("syncMode")), std::optional<QString>(QStringLiteral("off")));
+        QCOMPARE(defaults.stringValue(QStringLiteral("syncMode")),
+                 std::optional<QString>(QStringLiteral("off")));
 
         other.unlock();
         defaults.setValue(QStringLiteral("syncMode"), QStringLiteral("custom"));
