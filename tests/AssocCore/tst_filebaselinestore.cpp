@@ -40,6 +40,16 @@ std::optional<Handlers> onDisk(const QString& path)
     return JSONFile::load<Handlers>(path);
 }
 
+// The bytes of the one file kept aside as "baselines (<why> …).json"; none unless there is exactly one.
+std::optional<QByteArray> keptAside(const QString& folder, const QString& why)
+{
+    const QStringList aside = QDir(folder).entryList(
+        {QStringLiteral("baselines (") + why + QStringLiteral(" *).json")}, QDir::Files);
+    if (aside.size() != 1)
+        return std::nullopt;
+    return JSONFile::read(QDir(folder).filePath(aside.first()));
+}
+
 } // namespace
 
 class TestFileBaselineStore : public QObject
@@ -117,10 +127,7 @@ private Q_SLOTS:
         QVERIFY(!guarded.hasOutsideChange());
         QCOMPARE(onDisk(c.file), Handlers({{html, runner(QStringLiteral("browser"))},
                                            {pdf, runner(QStringLiteral("viewer"))}}));
-        const QStringList aside =
-            QDir(c.folder).entryList({QStringLiteral("baselines (unverified *).json")}, QDir::Files);
-        QCOMPARE(aside.size(), 1);
-        QCOMPARE(onDisk(QDir(c.folder).filePath(aside.first())), edited);
+        QCOMPARE(JSONFile::decode<Handlers>(keptAside(c.folder, QStringLiteral("unverified"))), edited);
     }
 
     // A key that changed fails every seal: the file Quorvalen wrote under the old key is kept aside too.
@@ -136,10 +143,7 @@ private Q_SLOTS:
         store.record({{pdf, runner(QStringLiteral("viewer"))}});
 
         QCOMPARE(onDisk(c.file), Handlers({{pdf, runner(QStringLiteral("viewer"))}}));
-        const QStringList aside =
-            QDir(c.folder).entryList({QStringLiteral("baselines (unverified *).json")}, QDir::Files);
-        QCOMPARE(aside.size(), 1);
-        QCOMPARE(JSONFile::read(QDir(c.folder).filePath(aside.first())), std::optional(written));
+        QCOMPARE(keptAside(c.folder, QStringLiteral("unverified")), std::optional(written));
     }
 
     void load_unrecordedFile_data()
@@ -194,11 +198,7 @@ private Q_SLOTS:
 
         store.record({{pdf, runner(QStringLiteral("viewer"))}});
         QCOMPARE(onDisk(c.file), Handlers({{pdf, runner(QStringLiteral("viewer"))}}));
-        const QStringList aside =
-            QDir(c.folder).entryList({QStringLiteral("baselines (unreadable *).json")}, QDir::Files);
-        QCOMPARE(aside.size(), 1);
-        QCOMPARE(JSONFile::read(QDir(c.folder).filePath(aside.first())),
-                 std::optional<QByteArray>(handEdited));
+        QCOMPARE(keptAside(c.folder, QStringLiteral("unreadable")), std::optional<QByteArray>(handEdited));
         QVERIFY(!GuardedFile(c.file, c.ledger).hasOutsideChange());
     }
 };
