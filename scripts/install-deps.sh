@@ -13,6 +13,7 @@ packages=(
   shared-mime-info desktop-file-utils xdg-utils
   xvfb xauth
   libgl-dev
+  libxcb1-dev
 )
 
 missing=()
