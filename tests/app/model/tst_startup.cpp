@@ -15,11 +15,6 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 
-    static QStringList words(const char* text)
-    {
-        return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
-    }
-
     static HandlerSnapshot snapshot(int minutesAgo)
     {
         return HandlerSnapshot{QStringLiteral("s%1").arg(minutesAgo),

@@ -153,3 +153,9 @@ inline Target scheme(const QString& name)
 {
     return Target::scheme(name);
 }
+
+// Texts cut at spaces, for tables.
+inline QStringList words(const char* text)
+{
+    return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
+}
