@@ -3,6 +3,7 @@
 #include "InMemoryDiscovery.h"
 #include "InMemoryRegistry.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QMutex>
@@ -35,7 +36,8 @@ public:
         --m_held;
         ++passed;
     }
-    // Waits until `count` threads are held.
+    // Waits until `count` threads are held, letting the GUI thread's events run meanwhile: the model's tasks
+    // start from there.
     bool waitForHeld(int count, int timeoutMs = 5000) const
     {
         QDeadlineTimer deadline(timeoutMs);
@@ -47,6 +49,7 @@ public:
             }
             if (deadline.hasExpired())
                 return false;
+            QCoreApplication::processEvents();
             QThread::msleep(2);
         }
     }
