@@ -33,10 +33,11 @@ AppModel::AppModel(const AssocEnvironment& environment, const std::optional<QStr
     m_isSyncAvailable = m_env.sync().isAvailable();
     m_recentChanges = newestSnapshots();
     const std::optional<QString> storedMode = m_services.defaults->stringValue(sidebarModeKey);
-    m_sidebarMode = storedMode ? sidebarModeFromRawValue(*storedMode).value_or(SidebarMode::Types)
-                               : SidebarMode::Types;
+    m_sidebarMode =
+        storedMode ? sidebarModeFromRawValue(*storedMode).value_or(SidebarMode::Types) : SidebarMode::Types;
     const std::optional<QVariant> storedShows = m_services.defaults->value(showsMenuBarItemKey);
-    m_showsMenuBarItem = storedShows && storedShows->typeId() == QMetaType::Bool ? storedShows->toBool() : true;
+    m_showsMenuBarItem =
+        storedShows && storedShows->typeId() == QMetaType::Bool ? storedShows->toBool() : true;
     m_launchesAtLogin = m_services.loginItem->isEnabled();
 
     const SidebarSelection restored =
@@ -382,8 +383,8 @@ void AppModel::restoreSelectionIfGone()
         return;
     const QString& id = m_selection->payload();
     const bool gone =
-        (m_selection->isProfile() &&
-         std::none_of(m_profiles.cbegin(), m_profiles.cend(), [&](const Profile& p) { return p.id == id; })) ||
+        (m_selection->isProfile() && std::none_of(m_profiles.cbegin(), m_profiles.cend(),
+                                                  [&](const Profile& p) { return p.id == id; })) ||
         (m_selection->isGroup() && !group(id));
     if (gone)
         setSelection(SidebarSelection::dashboard());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppModelServices.h"
 #include "AppGroup.h"
+#include "AppModelServices.h"
 #include "AppRef.h"
 #include "AppUse.h"
 #include "ApplyResult.h"
@@ -106,12 +106,16 @@ public:
     // Offered every message text; returns true when it showed the text itself, so the model clears it.
     void setMessageHandler(MessageHandler handler) { m_messageHandler = std::move(handler); }
     // Told after a change of showsMenuBarItem was stored.
-    void setOnMenuBarVisibilityChange(std::function<void(bool)> hook) { m_onMenuBarVisibilityChange = std::move(hook); }
+    void setOnMenuBarVisibilityChange(std::function<void(bool)> hook)
+    {
+        m_onMenuBarVisibilityChange = std::move(hook);
+    }
     // Asked by showPreferences() to show the settings window on a tab.
     void setOpenPreferences(std::function<void(PreferencesTab)> hook) { m_openPreferences = std::move(hook); }
     // Told after a change of isRouterMode was stored.
     void setOnRouterModeChange(std::function<void(bool)> hook) { m_onRouterModeChange = std::move(hook); }
-    // Puts the focus into the search field of the current main window's toolbar; each toolbar installs its own.
+    // Puts the focus into the search field of the current main window's toolbar; each toolbar installs its
+    // own.
     void setFocusFilter(std::function<void()> hook) { m_focusFilter = std::move(hook); }
     const std::function<void()>& focusFilter() const { return m_focusFilter; }
     // "--no-setup-warnings": the home page shows none for this run. Read on each use, not observed.
@@ -156,7 +160,10 @@ public:
     void setNewProfileName(const std::optional<QString>& name);
     // The targets the next new profile takes; none means the ticked rows. Not observed.
     const std::optional<QList<Target>>& pendingProfileTargets() const { return m_pendingProfileTargets; }
-    void setPendingProfileTargets(const std::optional<QList<Target>>& targets) { m_pendingProfileTargets = targets; }
+    void setPendingProfileTargets(const std::optional<QList<Target>>& targets)
+    {
+        m_pendingProfileTargets = targets;
+    }
     // An app the user picked from disk for the ticked rows; forgotten on every selection.
     const std::optional<AppRef>& chosenRunner() const { return m_chosenRunner; }
     void setChosenRunner(const std::optional<AppRef>& runner);
@@ -538,8 +545,9 @@ private:
     std::optional<AppRef> opener(const Target& target) const;
     std::optional<AppRef> routeTarget(const std::optional<AppRef>& handler,
                                       const std::optional<ResolvedTarget>& resolved) const;
-    static QCoro::Task<> runRead(QPointer<AppModel> model, std::shared_ptr<CacheTask> task, AssocEnvironment env,
-                                 QList<Target> targets, QList<Runner> runners, QList<Route> routes);
+    static QCoro::Task<> runRead(QPointer<AppModel> model, std::shared_ptr<CacheTask> task,
+                                 AssocEnvironment env, QList<Target> targets, QList<Runner> runners,
+                                 QList<Route> routes);
     static QCoro::Task<> runRefresh(QPointer<AppModel> model, std::shared_ptr<CacheTask> task,
                                     std::shared_ptr<CacheTask> predecessor, QList<Association> changed,
                                     QList<Target> targets);
@@ -569,7 +577,8 @@ private:
     template<class T>
     static std::optional<T> neighbour(const QString& id, QList<T> list)
     {
-        const auto found = std::find_if(list.cbegin(), list.cend(), [&](const T& item) { return item.id == id; });
+        const auto found =
+            std::find_if(list.cbegin(), list.cend(), [&](const T& item) { return item.id == id; });
         if (found == list.cend())
             return std::nullopt;
         const qsizetype position = found - list.cbegin();

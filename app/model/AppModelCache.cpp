@@ -62,12 +62,14 @@ void AppModel::refreshCache(const QList<Association>& changed, const QList<Targe
     runRefresh(this, m_cacheTask, predecessor, changed, targets);
 }
 
-QCoro::Task<> AppModel::runRead(QPointer<AppModel> model, std::shared_ptr<CacheTask> task, AssocEnvironment env,
-                                QList<Target> targets, QList<Runner> runners, QList<Route> routes)
+QCoro::Task<> AppModel::runRead(QPointer<AppModel> model, std::shared_ptr<CacheTask> task,
+                                AssocEnvironment env, QList<Target> targets, QList<Runner> runners,
+                                QList<Route> routes)
 {
     auto turn = nextTurn();
     co_await std::move(turn);
-    auto reading = env.readCache(std::move(targets), std::move(runners), std::move(routes), task->cancellation);
+    auto reading =
+        env.readCache(std::move(targets), std::move(runners), std::move(routes), task->cancellation);
     const HandlerCache cache = co_await std::move(reading);
     if (model && !task->cancellation.isCancelled())
         model->install(cache);
@@ -93,8 +95,8 @@ QCoro::Task<> AppModel::runRefresh(QPointer<AppModel> model, std::shared_ptr<Cac
     // The picture the predecessor installed, and the routes as they are now.
     const AssocEnvironment env = model->m_env;
     const HandlerCache base = model->m_cache;
-    auto refreshing =
-        env.refreshCache(base, std::move(changed), std::move(targets), env.routes()->all(), task->cancellation);
+    auto refreshing = env.refreshCache(base, std::move(changed), std::move(targets), env.routes()->all(),
+                                       task->cancellation);
     const HandlerCache cache = co_await std::move(refreshing);
     if (model && !task->cancellation.isCancelled())
         model->install(cache);

@@ -7,11 +7,14 @@
 // Category editing: renames, typed targets, new, duplicated, deleted and built-in categories, moves between
 // categories, completions and matches elsewhere. Every change writes the whole category list.
 
-void AppModel::beginTitleEdit(const QString& /*current*/) {}
+void AppModel::beginTitleEdit(const QString& /*current*/)
+{}
 
-void AppModel::commitTitleEdit() {}
+void AppModel::commitTitleEdit()
+{}
 
-void AppModel::cancelTitleEdit() {}
+void AppModel::cancelTitleEdit()
+{}
 
 void AppModel::update(const FileGroup& group)
 {
@@ -40,21 +43,27 @@ void AppModel::update(const Profile& profile)
         reloadProfileRows();
 }
 
-void AppModel::addTargets(const QString& /*text*/) {}
+void AppModel::addTargets(const QString& /*text*/)
+{}
 
-void AppModel::addGroup(Target::Kind /*kind*/) {}
+void AppModel::addGroup(Target::Kind /*kind*/)
+{}
 
-void AppModel::duplicate(const FileGroup& /*group*/) {}
+void AppModel::duplicate(const FileGroup& /*group*/)
+{}
 
-void AppModel::deleteGroup(const FileGroup& /*group*/) {}
+void AppModel::deleteGroup(const FileGroup& /*group*/)
+{}
 
-void AppModel::restoreDefaultGroups() {}
+void AppModel::restoreDefaultGroups()
+{}
 
 void AppModel::move(const QList<Target>& /*targets*/, const QList<Target>& /*ticked*/,
                     const FileGroup& /*destination*/)
 {}
 
-void AppModel::removeTarget(const Target& /*target*/) {}
+void AppModel::removeTarget(const Target& /*target*/)
+{}
 
 QList<Target> AppModel::suggestions(const QString& /*text*/) const
 {

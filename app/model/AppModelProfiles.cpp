@@ -5,11 +5,14 @@
 // Profile editing: the rows of the selected profile, their ticks and bulk choices, new, duplicated and
 // deleted profiles, and edits of entries. Every change writes the whole profile list.
 
-void AppModel::reloadProfileRows() {}
+void AppModel::reloadProfileRows()
+{}
 
-void AppModel::refilterProfileRows() {}
+void AppModel::refilterProfileRows()
+{}
 
-void AppModel::reloadProfileBulkChoices() {}
+void AppModel::reloadProfileBulkChoices()
+{}
 
 QList<AppRef> AppModel::candidates(const QList<Target>& targets)
 {
@@ -69,42 +72,58 @@ bool AppModel::hasSelectedProfileRecordedDefault() const
     return false;
 }
 
-void AppModel::setProfileEnabled(bool /*enabled*/, const Target& /*target*/) {}
+void AppModel::setProfileEnabled(bool /*enabled*/, const Target& /*target*/)
+{}
 
-void AppModel::setAllProfileEnabled(bool /*enabled*/) {}
+void AppModel::setAllProfileEnabled(bool /*enabled*/)
+{}
 
-void AppModel::addProfile() {}
+void AppModel::addProfile()
+{}
 
-void AppModel::duplicate(const Profile& /*profile*/) {}
+void AppModel::duplicate(const Profile& /*profile*/)
+{}
 
-void AppModel::deleteProfile(const Profile& /*profile*/) {}
+void AppModel::deleteProfile(const Profile& /*profile*/)
+{}
 
-void AppModel::confirmNewProfile() {}
+void AppModel::confirmNewProfile()
+{}
 
-void AppModel::cancelNewProfile() {}
+void AppModel::cancelNewProfile()
+{}
 
 QList<ProfileEntry> AppModel::entries(const QList<Target>& /*targets*/) const
 {
     return {};
 }
 
-void AppModel::addTargets(const QList<Target>& /*targets*/, const Profile& /*profile*/) {}
+void AppModel::addTargets(const QList<Target>& /*targets*/, const Profile& /*profile*/)
+{}
 
-void AppModel::setEntryRunner(const AppRef& /*app*/, const Target& /*target*/, const Profile& /*profile*/) {}
+void AppModel::setEntryRunner(const AppRef& /*app*/, const Target& /*target*/, const Profile& /*profile*/)
+{}
 
-void AppModel::clearEntryRunner(const Target& /*target*/, const Profile& /*profile*/) {}
+void AppModel::clearEntryRunner(const Target& /*target*/, const Profile& /*profile*/)
+{}
 
-void AppModel::removeEntry(const Target& /*target*/, const Profile& /*profile*/) {}
+void AppModel::removeEntry(const Target& /*target*/, const Profile& /*profile*/)
+{}
 
-void AppModel::setRunnerForSelectedEntries(const AppRef& /*app*/, const Profile& /*profile*/) {}
+void AppModel::setRunnerForSelectedEntries(const AppRef& /*app*/, const Profile& /*profile*/)
+{}
 
-void AppModel::clearRunnerForSelectedEntries(const Profile& /*profile*/) {}
+void AppModel::clearRunnerForSelectedEntries(const Profile& /*profile*/)
+{}
 
-void AppModel::removeSelectedEntries(const Profile& /*profile*/) {}
+void AppModel::removeSelectedEntries(const Profile& /*profile*/)
+{}
 
-void AppModel::restoreRecordedDefaultEntry(const Target& /*target*/, const Profile& /*profile*/) {}
+void AppModel::restoreRecordedDefaultEntry(const Target& /*target*/, const Profile& /*profile*/)
+{}
 
-void AppModel::restoreRecordedDefaultForSelectedEntries(const Profile& /*profile*/) {}
+void AppModel::restoreRecordedDefaultForSelectedEntries(const Profile& /*profile*/)
+{}
 
 void AppModel::setEntryRunnerRecord(const std::optional<Runner>& /*runner*/, const QList<Target>& /*targets*/,
                                     const Profile& /*profile*/)

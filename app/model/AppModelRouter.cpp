@@ -13,14 +13,20 @@ bool AppModel::holdsBrowserSlot() const
     return false;
 }
 
-void AppModel::setLinkRunner(const AppRef& /*app*/) {}
+void AppModel::setLinkRunner(const AppRef& /*app*/)
+{}
 
-void AppModel::setHTMLRunner(const AppRef& /*app*/) {}
+void AppModel::setHTMLRunner(const AppRef& /*app*/)
+{}
 
-void AppModel::takeBrowserSlot() {}
+void AppModel::takeBrowserSlot()
+{}
 
-void AppModel::releaseBrowserSlot(const AppRef& /*app*/) {}
+void AppModel::releaseBrowserSlot(const AppRef& /*app*/)
+{}
 
-void AppModel::handBackUnroutedTypes() {}
+void AppModel::handBackUnroutedTypes()
+{}
 
-void AppModel::openDefaultBrowserSettings() {}
+void AppModel::openDefaultBrowserSettings()
+{}

@@ -89,7 +89,8 @@ void AppModel::reloadRows()
     } else if (isApp) {
         for (const QList<Target>* known : {&m_allTargets, &m_allSchemes})
             for (const Target& target : *known)
-                if (const std::optional<AppRef> app = opener(target); app && app->bundleID == m_selection->payload())
+                if (const std::optional<AppRef> app = opener(target);
+                    app && app->bundleID == m_selection->payload())
                     targets.append(target);
     } else {
         setRows({});
@@ -135,7 +136,8 @@ void AppModel::reloadRows()
         TargetRow row(target);
         row.resolved = resolvedTarget(target);
         row.enabled = row.resolved && ticked.contains(target);
-        if (const auto handler = m_cache.handlers.constFind(target.key()); handler != m_cache.handlers.constEnd())
+        if (const auto handler = m_cache.handlers.constFind(target.key());
+            handler != m_cache.handlers.constEnd())
             row.handler = *handler;
         row.isHeldByProxy = row.handler && m_env.proxy().isSelf(*row.handler);
         row.routedTo = routeTarget(row.handler, row.resolved);
@@ -189,8 +191,9 @@ void AppModel::refilter()
 
 void AppModel::reloadRunnerChoices()
 {
-    const bool listsTypes = selectedGroup() || (m_selection && (m_selection->isApp() ||
-                                                               m_selection->kind() == SidebarSelection::Kind::AllTypes));
+    const bool listsTypes =
+        selectedGroup() ||
+        (m_selection && (m_selection->isApp() || m_selection->kind() == SidebarSelection::Kind::AllTypes));
     if (!listsTypes) {
         setRunnerChoices({});
         setSelectedRunner(std::nullopt);

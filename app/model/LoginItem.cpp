@@ -116,7 +116,8 @@ std::expected<void, QString> LoginItem::set(bool enabled)
             return {};
         QFile file(path);
         if (!file.remove())
-            return std::unexpected(QStringLiteral("%1 could not be removed: %2").arg(path, file.errorString()));
+            return std::unexpected(
+                QStringLiteral("%1 could not be removed: %2").arg(path, file.errorString()));
         return {};
     }
     if (!QDir().mkpath(m_folder))

@@ -10,5 +10,6 @@ QString labelKey(PreferencesTab tab)
 
 QString label(PreferencesTab tab)
 {
-    return tab == PreferencesTab::WebLinks ? AppCopy::Preferences::webLinks() : AppCopy::Preferences::general();
+    return tab == PreferencesTab::WebLinks ? AppCopy::Preferences::webLinks()
+                                           : AppCopy::Preferences::general();
 }

@@ -31,8 +31,8 @@ std::optional<SidebarSelection> SelectionStore::load(const QList<FileGroup>& gro
         return SidebarSelection::dashboard();
 
     // Colons in front of the prefix are skipped; the id is everything after the prefix's colon.
-    const qsizetype start = std::find_if(text->cbegin(), text->cend(), [](QChar c) { return c != u':'; }) -
-                            text->cbegin();
+    const qsizetype start =
+        std::find_if(text->cbegin(), text->cend(), [](QChar c) { return c != u':'; }) - text->cbegin();
     const qsizetype colon = text->indexOf(u':', start);
     if (start >= text->size() || colon < 0 || colon + 1 >= text->size())
         return std::nullopt;

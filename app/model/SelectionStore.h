@@ -29,7 +29,8 @@ public:
     // The stored selection when it can still be shown: a profile or a category only while one with that id
     // is loaded (the extensions catch-all stands for all types); an app as stored. Anything else, a value
     // that is not text included, gives none. Never writes.
-    std::optional<SidebarSelection> load(const QList<FileGroup>& groups, const QList<Profile>& profiles) const;
+    std::optional<SidebarSelection> load(const QList<FileGroup>& groups,
+                                         const QList<Profile>& profiles) const;
     void save(const SidebarSelection& selection) const;
 
 private:

@@ -28,8 +28,8 @@ class TestCache : public QObject
         world.handlers(A::contentType(QStringLiteral("text/markdown")), {self, writer, editor}, self);
         world.handlers(A::contentType(QStringLiteral("image/png")), {self}, self);
         world.writeGroups({category(QStringLiteral("docs"), QStringLiteral("Docs"),
-                                    {ext(QStringLiteral("txt")), ext(QStringLiteral("pdf")), ext(QStringLiteral("md")),
-                                     ext(QStringLiteral("png"))})});
+                                    {ext(QStringLiteral("txt")), ext(QStringLiteral("pdf")),
+                                     ext(QStringLiteral("md")), ext(QStringLiteral("png"))})});
     }
 
     static QString handlerName(const AppModel& model, const QString& key)
@@ -101,7 +101,8 @@ private Q_SLOTS:
         AppModelProbe::refreshCache(*model, {Association::contentType(QStringLiteral("text/plain"))}, {});
         AppModelProbe::reloadCache(*model);
         QVERIFY(world.discovery->gate.waitForHeld(2));
-        // From here on only the newer read may ask the registry: its handler questions pass the registry gate.
+        // From here on only the newer read may ask the registry: its handler questions pass the registry
+        // gate.
         world.discovery->gate.open();
         QTRY_COMPARE(installs.size(), 1);
         const int asked = world.registry->gate.passed.load();
@@ -119,7 +120,8 @@ private Q_SLOTS:
         const auto model = world.start();
         QList<std::pair<QString, QString>> installed;
         connect(model.get(), &AppModel::cacheChanged, this, [&] {
-            installed.append({handlerName(*model, QStringLiteral("txt")), handlerName(*model, QStringLiteral("pdf"))});
+            installed.append(
+                {handlerName(*model, QStringLiteral("txt")), handlerName(*model, QStringLiteral("pdf"))});
         });
 
         world.registry->gate.close();
@@ -129,13 +131,15 @@ private Q_SLOTS:
         QVERIFY(world.registry->gate.waitForHeld(1));
         world.registry->setDefault(Association::contentType(QStringLiteral("application/pdf")),
                                    TestApps::app(QStringLiteral("Editor")));
-        AppModelProbe::refreshCache(*model, {Association::contentType(QStringLiteral("application/pdf"))}, {});
+        AppModelProbe::refreshCache(*model, {Association::contentType(QStringLiteral("application/pdf"))},
+                                    {});
         // The second waits for the first instead of asking the desktop.
         QVERIFY(!world.registry->gate.waitForHeld(2, 200));
         world.registry->gate.open();
         QTRY_COMPARE(installed.size(), 2);
-        QCOMPARE(installed, (QList<std::pair<QString, QString>>{{QStringLiteral("Viewer"), QStringLiteral("Viewer")},
-                                                                {QStringLiteral("Viewer"), QStringLiteral("Editor")}}));
+        QCOMPARE(installed,
+                 (QList<std::pair<QString, QString>>{{QStringLiteral("Viewer"), QStringLiteral("Viewer")},
+                                                     {QStringLiteral("Viewer"), QStringLiteral("Editor")}}));
     }
 
     // A refresh names new targets: their handlers join the picture, the rows follow the install.
@@ -229,7 +233,8 @@ private Q_SLOTS:
         populate(world);
         const AppRef browser = world.app(QStringLiteral("Browser"));
         world.writeWebRouting(WebRouting{Runner(browser), Runner(TestApps::app(QStringLiteral("Gone")))});
-        world.writeProfiles({Profile{QStringLiteral("p"), QStringLiteral("P"),
+        world.writeProfiles({Profile{QStringLiteral("p"),
+                                     QStringLiteral("P"),
                                      {ProfileEntry(ext(QStringLiteral("txt")), Runner(browser)),
                                       ProfileEntry(ext(QStringLiteral("md"))),
                                       ProfileEntry(ext(QStringLiteral("pdf")), Runner(browser))}}});

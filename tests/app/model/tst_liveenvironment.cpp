@@ -43,8 +43,11 @@ private Q_SLOTS:
             FixtureApps::install({id, id.section(u'.', -1), {text, markdown}});
         FixtureApps::refreshDatabase();
         // Defaults the user had before Quorvalen, set with the desktop's own tool.
-        QCOMPARE(QProcess::execute(QStringLiteral("gio"), {QStringLiteral("mime"), text, desktopFile(writerID)}), 0);
-        QCOMPARE(QProcess::execute(QStringLiteral("gio"), {QStringLiteral("mime"), markdown, desktopFile(notesID)}),
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("gio"), {QStringLiteral("mime"), text, desktopFile(writerID)}),
+            0);
+        QCOMPARE(QProcess::execute(QStringLiteral("gio"),
+                                   {QStringLiteral("mime"), markdown, desktopFile(notesID)}),
                  0);
     }
 
@@ -54,10 +57,10 @@ private Q_SLOTS:
         const QString builtIn = Resources::path(QStringLiteral("groups.json"));
         const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
         defaults->setValue(QStringLiteral("sidebarSelection"), QStringLiteral("group:plain-text"));
-        const AssocEnvironment env =
-            AssocEnvironment::live(proxy, builtIn, defaults, LinuxPlatform::ports());
-        AppModelServices services{defaults, std::make_shared<ScriptedAlerts>(), std::make_shared<ScriptedPanels>(),
-                                  std::make_shared<LoginItem>(), std::make_shared<RecordingDesktopActions>()};
+        const AssocEnvironment env = AssocEnvironment::live(proxy, builtIn, defaults, LinuxPlatform::ports());
+        AppModelServices services{defaults, std::make_shared<ScriptedAlerts>(),
+                                  std::make_shared<ScriptedPanels>(), std::make_shared<LoginItem>(),
+                                  std::make_shared<RecordingDesktopActions>()};
 
         AppModel model(env, builtIn, {}, {}, SelectionStore(defaults), services);
         QSignalSpy installs(&model, &AppModel::cacheChanged);
@@ -73,15 +76,18 @@ private Q_SLOTS:
         for (const TargetRow& row : model.rows())
             rows.insert(row.target.key(), row);
         QVERIFY(rows.contains(QStringLiteral("txt")) && rows.contains(QStringLiteral("md")));
-        for (const auto& [key, type] : {std::pair(QStringLiteral("txt"), text), std::pair(QStringLiteral("md"), markdown)}) {
+        for (const auto& [key, type] :
+             {std::pair(QStringLiteral("txt"), text), std::pair(QStringLiteral("md"), markdown)}) {
             const TargetRow row = rows.value(key, TargetRow(Target::ext(key)));
             QVERIFY2(row.handler, qPrintable(key));
-            QCOMPARE(QFileInfo(row.handler->url.toLocalFile()).fileName(), GioMime::query(type).defaultDesktopFile);
+            QCOMPARE(QFileInfo(row.handler->url.toLocalFile()).fileName(),
+                     GioMime::query(type).defaultDesktopFile);
             QCOMPARE(row.resolved->typeIdentifier(), std::optional(type));
             QStringList candidates;
             for (const AppRef& app : row.candidates)
                 candidates.append(app.bundleID);
-            QVERIFY2(candidates.contains(writerID) && candidates.contains(notesID), qPrintable(candidates.join(u',')));
+            QVERIFY2(candidates.contains(writerID) && candidates.contains(notesID),
+                     qPrintable(candidates.join(u',')));
         }
 
         // The first read recorded the current handlers as baselines, on disk.
@@ -101,7 +107,8 @@ private Q_SLOTS:
         // Launch at login through the real autostart entry of the test home.
         model.setLaunchesAtLogin(true);
         QVERIFY(model.launchesAtLogin());
-        QVERIFY(QFileInfo::exists(TestHome::configHome() + QStringLiteral("/autostart/") + LoginItem::fileName));
+        QVERIFY(
+            QFileInfo::exists(TestHome::configHome() + QStringLiteral("/autostart/") + LoginItem::fileName));
         model.setLaunchesAtLogin(false);
         QVERIFY(!model.launchesAtLogin());
         QVERIFY(!model.message());

@@ -27,16 +27,19 @@ class TestObservation : public QObject
         return {
             {"isSelecting", &AppModel::isSelectingChanged, [](AppModel& m) { m.setIsSelecting(false); },
              [](AppModel& m) { m.setIsSelecting(true); }},
-            {"extensionFilter", &AppModel::extensionFilterChanged, [](AppModel& m) { m.setExtensionFilter({}); },
+            {"extensionFilter", &AppModel::extensionFilterChanged,
+             [](AppModel& m) { m.setExtensionFilter({}); },
              [](AppModel& m) { m.setExtensionFilter(QStringLiteral("pdf")); }},
             {"rowScope", &AppModel::rowScopeChanged, [](AppModel& m) { m.setRowScope(RowScope::All); },
              [](AppModel& m) { m.setRowScope(RowScope::Links); }},
             {"selectedRunner", &AppModel::selectedRunnerChanged,
-             [](AppModel& m) { m.setSelectedRunner(std::nullopt); }, [=](AppModel& m) { m.setSelectedRunner(viewer); }},
+             [](AppModel& m) { m.setSelectedRunner(std::nullopt); },
+             [=](AppModel& m) { m.setSelectedRunner(viewer); }},
             {"newProfileName", &AppModel::newProfileNameChanged,
              [](AppModel& m) { m.setNewProfileName(std::nullopt); },
              [](AppModel& m) { m.setNewProfileName(QString()); }},
-            {"chosenRunner", &AppModel::chosenRunnerChanged, [](AppModel& m) { m.setChosenRunner(std::nullopt); },
+            {"chosenRunner", &AppModel::chosenRunnerChanged,
+             [](AppModel& m) { m.setChosenRunner(std::nullopt); },
              [=](AppModel& m) { m.setChosenRunner(viewer); }},
             {"sidebarMode", &AppModel::sidebarModeChanged,
              [](AppModel& m) { m.setSidebarMode(SidebarMode::Types); },
@@ -44,16 +47,19 @@ class TestObservation : public QObject
             {"message", &AppModel::messageChanged, [](AppModel& m) { m.setMessage(std::nullopt); },
              [](AppModel& m) { m.setMessage(QStringLiteral("Hello")); }},
             {"showsMenuBarItem", &AppModel::showsMenuBarItemChanged,
-             [](AppModel& m) { m.setShowsMenuBarItem(true); }, [](AppModel& m) { m.setShowsMenuBarItem(false); }},
+             [](AppModel& m) { m.setShowsMenuBarItem(true); },
+             [](AppModel& m) { m.setShowsMenuBarItem(false); }},
             {"preferencesTab", &AppModel::preferencesTabChanged,
              [](AppModel& m) { m.setPreferencesTab(PreferencesTab::General); },
              [](AppModel& m) { m.setPreferencesTab(PreferencesTab::WebLinks); }},
             {"editingChooser", &AppModel::editingChooserChanged,
-             [](AppModel& m) { m.setEditingChooser(std::nullopt); }, [=](AppModel& m) { m.setEditingChooser(chooser); }},
+             [](AppModel& m) { m.setEditingChooser(std::nullopt); },
+             [=](AppModel& m) { m.setEditingChooser(chooser); }},
             {"titleDraft", &AppModel::titleDraftChanged, [](AppModel& m) { m.setTitleDraft(std::nullopt); },
              [](AppModel& m) { m.setTitleDraft(QStringLiteral("Docs")); }},
             {"isShowingWhatsNew", &AppModel::isShowingWhatsNewChanged,
-             [](AppModel& m) { m.setIsShowingWhatsNew(false); }, [](AppModel& m) { m.setIsShowingWhatsNew(true); }},
+             [](AppModel& m) { m.setIsShowingWhatsNew(false); },
+             [](AppModel& m) { m.setIsShowingWhatsNew(true); }},
             {"isWhatsNewHighlighted", &AppModel::isWhatsNewHighlightedChanged,
              [](AppModel& m) { m.setIsWhatsNewHighlighted(false); },
              [](AppModel& m) { m.setIsWhatsNewHighlighted(true); }},
@@ -112,7 +118,8 @@ private Q_SLOTS:
     void groups_everySetRecomputesCatchAll()
     {
         ModelWorld world;
-        world.writeGroups({category(QStringLiteral("docs"), QStringLiteral("Docs"), {ext(QStringLiteral("pdf"))})});
+        world.writeGroups(
+            {category(QStringLiteral("docs"), QStringLiteral("Docs"), {ext(QStringLiteral("pdf"))})});
         const auto model = world.start();
         HandlerCache discovered = model->cache();
         discovered.discovered.extensions = {QStringLiteral("pdf"), QStringLiteral("xyz")};
@@ -125,8 +132,10 @@ private Q_SLOTS:
         QCOMPARE(groups.size(), 0);
         QCOMPARE(others.size(), 1);
         QCOMPARE(all.size(), 1);
-        QCOMPARE(model->otherTargets().value(Target::Kind::FileExtension), QList<Target>{ext(QStringLiteral("xyz"))});
-        QCOMPARE(model->allTargets(), (QList<Target>{ext(QStringLiteral("pdf")), ext(QStringLiteral("xyz"))}));
+        QCOMPARE(model->otherTargets().value(Target::Kind::FileExtension),
+                 QList<Target>{ext(QStringLiteral("xyz"))});
+        QCOMPARE(model->allTargets(),
+                 (QList<Target>{ext(QStringLiteral("pdf")), ext(QStringLiteral("xyz"))}));
     }
 
     // The search text re-filters on every set; the scope only when it changes.
@@ -153,9 +162,11 @@ private Q_SLOTS:
         QSignalSpy spy(model.get(), &AppModel::sidebarModeChanged);
         model->setSidebarMode(model->sidebarMode());
         QCOMPARE(spy.size(), 0);
-        QCOMPARE(world.defaults->stringValue(QStringLiteral("sidebarMode")), std::optional(QStringLiteral("types")));
+        QCOMPARE(world.defaults->stringValue(QStringLiteral("sidebarMode")),
+                 std::optional(QStringLiteral("types")));
         model->setSidebarMode(SidebarMode::Apps);
-        QCOMPARE(world.defaults->stringValue(QStringLiteral("sidebarMode")), std::optional(QStringLiteral("apps")));
+        QCOMPARE(world.defaults->stringValue(QStringLiteral("sidebarMode")),
+                 std::optional(QStringLiteral("apps")));
     }
 
     // The menu-bar preference and router mode are stored, then told to the shell, only on a change; the hook
@@ -169,8 +180,9 @@ private Q_SLOTS:
         model->setOnMenuBarVisibilityChange([&](bool shows) {
             menuBarCalls.append({shows, world.defaults->boolValue(QStringLiteral("showsMenuBarItem"))});
         });
-        model->setOnRouterModeChange(
-            [&](bool on) { routerCalls.append({on, world.defaults->isTrue(QStringLiteral("routerMode"))}); });
+        model->setOnRouterModeChange([&](bool on) {
+            routerCalls.append({on, world.defaults->isTrue(QStringLiteral("routerMode"))});
+        });
 
         model->setShowsMenuBarItem(true);
         model->setIsRouterMode(false);
@@ -192,7 +204,8 @@ private Q_SLOTS:
         const ModelWorld world;
         const auto model = world.start();
         // A category the catch-all lists have not been recomputed for.
-        AppModelProbe::replaceGroups(*model, {category(QStringLiteral("x"), QStringLiteral("X"), {ext(QStringLiteral("abc"))})});
+        AppModelProbe::replaceGroups(
+            *model, {category(QStringLiteral("x"), QStringLiteral("X"), {ext(QStringLiteral("abc"))})});
         QSignalSpy all(model.get(), &AppModel::allTargetsChanged);
         AppModelProbe::setCache(*model, model->cache());
         QCOMPARE(all.size(), 0);
@@ -201,7 +214,8 @@ private Q_SLOTS:
         other.discovered.extensions = {QStringLiteral("zip")};
         AppModelProbe::setCache(*model, other);
         QCOMPARE(all.size(), 1);
-        QCOMPARE(model->allTargets(), (QList<Target>{ext(QStringLiteral("abc")), ext(QStringLiteral("zip"))}));
+        QCOMPARE(model->allTargets(),
+                 (QList<Target>{ext(QStringLiteral("abc")), ext(QStringLiteral("zip"))}));
     }
 
     void messageChannel_data()

@@ -45,7 +45,8 @@ class TestRows : public QObject
             category(QStringLiteral("other"), QStringLiteral("Other"), {}),
             category(QStringLiteral("web"), QStringLiteral("Web"), {scheme(QStringLiteral("http"))},
                      Target::Kind::UrlScheme),
-            category(QStringLiteral("other-handlers"), QStringLiteral("Other links"), {}, Target::Kind::UrlScheme),
+            category(QStringLiteral("other-handlers"), QStringLiteral("Other links"), {},
+                     Target::Kind::UrlScheme),
         });
     }
 
@@ -135,7 +136,8 @@ private Q_SLOTS:
         ModelWorld world;
         populate(world);
         const auto model = world.start();
-        model->select(selected == u"allTypes" ? SidebarSelection::allTypes() : SidebarSelection::app(selected));
+        model->select(selected == u"allTypes" ? SidebarSelection::allTypes()
+                                              : SidebarSelection::app(selected));
         QCOMPARE(TestRows::keys(model->rows()), keys);
         if (keys.contains(QStringLiteral("tif")))
             QCOMPARE(row(*model, QStringLiteral("tif")).categories, words("Docs Images"));
@@ -178,7 +180,8 @@ private Q_SLOTS:
         model->select(SidebarSelection::group(QStringLiteral("images")));
         model->setEnabled(true, ext(QStringLiteral("bmp")));
         model->setEnabled(true, ext(QStringLiteral("zzz")));
-        QCOMPARE(model->selectedTargets(), (QList<Target>{ext(QStringLiteral("bmp")), ext(QStringLiteral("zzz"))}));
+        QCOMPARE(model->selectedTargets(),
+                 (QList<Target>{ext(QStringLiteral("bmp")), ext(QStringLiteral("zzz"))}));
 
         AppModelProbe::refreshCache(*model, {Association::contentType(QStringLiteral("image/bmp"))}, {});
         ModelWorld::waitForInstall(*model);
@@ -236,7 +239,8 @@ private Q_SLOTS:
         QCOMPARE(keys(model->visibleRows()), words("tif tiff"));
         model->setAllEnabled(true);
         QCOMPARE(model->selectedTargets(),
-                 (QList<Target>{ext(QStringLiteral("bmp")), ext(QStringLiteral("tif")), ext(QStringLiteral("tiff"))}));
+                 (QList<Target>{ext(QStringLiteral("bmp")), ext(QStringLiteral("tif")),
+                                ext(QStringLiteral("tiff"))}));
         model->setExtensionFilter(QString());
         model->setAllEnabled(false);
         QVERIFY(!model->hasSelection());
@@ -261,7 +265,8 @@ private Q_SLOTS:
         QVERIFY(!model->selectedAreAllUndeclared());
         // html belongs to the browser setting, zzz does not resolve.
         QCOMPARE(model->selectedTargets(),
-                 (QList<Target>{ext(QStringLiteral("bmp")), ext(QStringLiteral("html")), ext(QStringLiteral("zzz"))}));
+                 (QList<Target>{ext(QStringLiteral("bmp")), ext(QStringLiteral("html")),
+                                ext(QStringLiteral("zzz"))}));
         const QList<ResolvedTarget> enabled = model->enabledTargets();
         QCOMPARE(enabled.size(), 1);
         QCOMPARE(enabled.first().target, ext(QStringLiteral("bmp")));
@@ -325,7 +330,8 @@ private Q_SLOTS:
         // Links only: the apps routes lead to are not offered.
         model->select(SidebarSelection::group(QStringLiteral("web")));
         QCOMPARE(names(model->runnerChoices()), words("Browser Viewer"));
-        QCOMPARE(names(AppModelProbe::candidates(*model, {scheme(QStringLiteral("http"))})), words("Browser Viewer"));
+        QCOMPARE(names(AppModelProbe::candidates(*model, {scheme(QStringLiteral("http"))})),
+                 words("Browser Viewer"));
         QCOMPARE(names(AppModelProbe::candidates(*model, {ext(QStringLiteral("zzz"))})), words("Painter"));
         QVERIFY(AppModelProbe::candidates(*model, {}).isEmpty());
     }

@@ -35,13 +35,16 @@ class TestSelection : public QObject
                                    QStringLiteral("png"), QStringLiteral("xyz")},
                                   {QStringLiteral("mailto")}};
         world.writeGroups({
-            category(QStringLiteral("notes"), QStringLiteral("Notes"), {ext(QStringLiteral("txt")), ext(QStringLiteral("md"))}),
-            category(QStringLiteral("docs"), QStringLiteral("Docs"), {ext(QStringLiteral("pdf")), ext(QStringLiteral("txt"))}),
+            category(QStringLiteral("notes"), QStringLiteral("Notes"),
+                     {ext(QStringLiteral("txt")), ext(QStringLiteral("md"))}),
+            category(QStringLiteral("docs"), QStringLiteral("Docs"),
+                     {ext(QStringLiteral("pdf")), ext(QStringLiteral("txt"))}),
             category(QStringLiteral("images"), QStringLiteral("Images"), {ext(QStringLiteral("png"))}),
             category(QStringLiteral("other"), QStringLiteral("Other"), {}),
             category(QStringLiteral("mail"), QStringLiteral("Mail"), {scheme(QStringLiteral("mailto"))},
                      Target::Kind::UrlScheme),
-            category(QStringLiteral("other-handlers"), QStringLiteral("Other links"), {}, Target::Kind::UrlScheme),
+            category(QStringLiteral("other-handlers"), QStringLiteral("Other links"), {},
+                     Target::Kind::UrlScheme),
         });
     }
 
@@ -68,11 +71,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("profile keeps apps") << "profile:p1" << "apps" << "apps";
-        QTest::newRow("home page keeps apps") << "dashboard" << "apps" << "apps";
-        QTest::newRow("all types") << "allTypes" << "apps" << "types";
-        QTest::newRow("category") << "group:docs" << "apps" << "types";
-        QTest::newRow("app") << "app:org.example.Viewer" << "types" << "apps";
+        QTest::newRow("profile keeps apps") << "profile:p1"
+                                            << "apps"
+                                            << "apps";
+        QTest::newRow("home page keeps apps") << "dashboard"
+                                              << "apps"
+                                              << "apps";
+        QTest::newRow("all types") << "allTypes"
+                                   << "apps"
+                                   << "types";
+        QTest::newRow("category") << "group:docs"
+                                  << "apps"
+                                  << "types";
+        QTest::newRow("app") << "app:org.example.Viewer"
+                             << "types"
+                             << "apps";
     }
 
     void select_modeFollows()
@@ -130,7 +143,8 @@ private Q_SLOTS:
         for (const FileGroup& group : AppModel::byName(groups))
             ordered.append(group.id);
         QCOMPARE(ordered, (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("2"),
-                                       QStringLiteral("1"), QStringLiteral("other"), QStringLiteral("other-handlers")}));
+                                       QStringLiteral("1"), QStringLiteral("other"),
+                                       QStringLiteral("other-handlers")}));
     }
 
     void groupListsAndProfiles_byName()
@@ -141,7 +155,8 @@ private Q_SLOTS:
             category(QStringLiteral("other"), QStringLiteral("Other"), {}),
             category(QStringLiteral("a"), QStringLiteral("Alpha"), {}),
             category(QStringLiteral("a"), QStringLiteral("Alpha twin"), {}),
-            category(QStringLiteral("other-handlers"), QStringLiteral("AAA links"), {}, Target::Kind::UrlScheme),
+            category(QStringLiteral("other-handlers"), QStringLiteral("AAA links"), {},
+                     Target::Kind::UrlScheme),
             category(QStringLiteral("web"), QStringLiteral("Web"), {}, Target::Kind::UrlScheme),
         });
         world.writeProfiles({Profile{QStringLiteral("p2"), QStringLiteral("Work"), {}},
@@ -149,9 +164,11 @@ private Q_SLOTS:
                              Profile{QStringLiteral("p3"), QStringLiteral("Home 9"), {}},
                              Profile{QStringLiteral("p4"), QStringLiteral("Work"), {}}});
         const auto model = world.start();
-        QCOMPARE(names(model->fileGroupsByName()),
-                 (QStringList{QStringLiteral("Alpha"), QStringLiteral("Alpha twin"), QStringLiteral("Beta")}));
-        QCOMPARE(names(model->schemeGroupsByName()), (QStringList{QStringLiteral("Web"), QStringLiteral("AAA links")}));
+        QCOMPARE(
+            names(model->fileGroupsByName()),
+            (QStringList{QStringLiteral("Alpha"), QStringLiteral("Alpha twin"), QStringLiteral("Beta")}));
+        QCOMPARE(names(model->schemeGroupsByName()),
+                 (QStringList{QStringLiteral("Web"), QStringLiteral("AAA links")}));
         QStringList profileIDs;
         for (const Profile& profile : model->profilesByName())
             profileIDs.append(profile.id);
@@ -175,12 +192,13 @@ private Q_SLOTS:
         const QList<AppUse> uses = model->appsInUse();
         QStringList lines;
         for (const AppUse& use : uses)
-            lines.append(QStringLiteral("%1 %2 [%3]%4")
-                             .arg(use.app.name)
-                             .arg(use.count)
-                             .arg(use.categories.join(u','), use.opensLinks ? QStringLiteral(" links") : QString()));
-        // Editor: txt (Docs before Notes by name) and the uncategorised xyz; Writer through the route; the png
-        // that Quorvalen holds without a route counts for nobody; Quorvalen itself never appears.
+            lines.append(
+                QStringLiteral("%1 %2 [%3]%4")
+                    .arg(use.app.name)
+                    .arg(use.count)
+                    .arg(use.categories.join(u','), use.opensLinks ? QStringLiteral(" links") : QString()));
+        // Editor: txt (Docs before Notes by name) and the uncategorised xyz; Writer through the route; the
+        // png that Quorvalen holds without a route counts for nobody; Quorvalen itself never appears.
         QCOMPARE(lines, (QStringList{QStringLiteral("Editor 2 [Docs]"), QStringLiteral("Mailer 1 [] links"),
                                      QStringLiteral("Viewer 1 [Docs]"), QStringLiteral("Writer 1 [Notes]")}));
 
@@ -202,9 +220,10 @@ private Q_SLOTS:
         world.handlers(Association::contentType(QStringLiteral("a/1")), {zeta}, zeta);
         world.handlers(Association::contentType(QStringLiteral("a/2")), {zeta}, zeta);
         world.handlers(Association::contentType(QStringLiteral("a/3")), {alpha}, alpha);
-        world.writeGroups({category(QStringLiteral("x"), QStringLiteral("Same"), {ext(QStringLiteral("aa"))}),
-                           category(QStringLiteral("y"), QStringLiteral("Same"), {ext(QStringLiteral("bb"))}),
-                           category(QStringLiteral("z"), QStringLiteral("Third"), {ext(QStringLiteral("cc"))})});
+        world.writeGroups(
+            {category(QStringLiteral("x"), QStringLiteral("Same"), {ext(QStringLiteral("aa"))}),
+             category(QStringLiteral("y"), QStringLiteral("Same"), {ext(QStringLiteral("bb"))}),
+             category(QStringLiteral("z"), QStringLiteral("Third"), {ext(QStringLiteral("cc"))})});
         const auto model = world.start();
         const QList<AppUse> uses = model->appsInUse();
         QCOMPARE(uses.size(), 2);
@@ -218,10 +237,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("empty") << "" << QStringList();
         QTest::newRow("spaces and tabs") << " \t " << QStringList();
-        QTest::newRow("profiles anywhere, no case")
-            << "ORK" << words("profile:p1 profile:p3");
+        QTest::newRow("profiles anywhere, no case") << "ORK" << words("profile:p1 profile:p3");
         QTest::newRow("apps by name") << "e"
-                                      << words("profile:p2 app:org.example.Editor app:org.example.Mailer app:org.example.Viewer app:org.example.Writer");
+                                      << words("profile:p2 app:org.example.Editor app:org.example.Mailer "
+                                               "app:org.example.Viewer app:org.example.Writer");
         QTest::newRow("extensions at their start") << "p" << words("profile:p3 type:pdf type:png");
         QTest::newRow("with the dot") << ".p" << words("type:pdf type:png");
         QTest::newRow("a lone dot: every extension, shortest first")
@@ -252,7 +271,7 @@ private Q_SLOTS:
         world.writeProfiles(profiles);
         QList<Target> targets;
         for (const QString& letter : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                     QStringLiteral("d"), QStringLiteral("e")}) {
+                                      QStringLiteral("d"), QStringLiteral("e")}) {
             world.type(QStringLiteral("x/") + letter, {QStringLiteral("plan") + letter});
             const AppRef app = world.app(QStringLiteral("Planner ") + letter.toUpper());
             world.handlers(Association::contentType(QStringLiteral("x/") + letter), {app}, app);
@@ -286,7 +305,8 @@ private Q_SLOTS:
         QCOMPARE(model->visibleRows().size(), 1);
 
         model->jump(JumpItem::app(TestApps::app(QStringLiteral("Viewer"))));
-        QCOMPARE(model->selection(), std::optional(SidebarSelection::app(QStringLiteral("org.example.Viewer"))));
+        QCOMPARE(model->selection(),
+                 std::optional(SidebarSelection::app(QStringLiteral("org.example.Viewer"))));
         QCOMPARE(model->sidebarMode(), SidebarMode::Apps);
         model->jump(JumpItem::profile(model->profiles().first()));
         QCOMPARE(model->selection(), std::optional(SidebarSelection::profile(QStringLiteral("p1"))));

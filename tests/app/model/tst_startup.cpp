@@ -18,8 +18,11 @@ class TestStartup : public QObject
     static HandlerSnapshot snapshot(int minutesAgo)
     {
         return HandlerSnapshot{QStringLiteral("s%1").arg(minutesAgo),
-                               QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo), QStringLiteral("Change"),
-                               QStringLiteral("Viewer"), {}, std::nullopt};
+                               QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo),
+                               QStringLiteral("Change"),
+                               QStringLiteral("Viewer"),
+                               {},
+                               std::nullopt};
     }
 
     static const QList<FileGroup>& groups()
@@ -29,7 +32,8 @@ class TestStartup : public QObject
             category(QStringLiteral("other"), QStringLiteral("Other"), {}),
             category(QStringLiteral("web"), QStringLiteral("Web"), {scheme(QStringLiteral("http"))},
                      Target::Kind::UrlScheme),
-            category(QStringLiteral("other-handlers"), QStringLiteral("Other links"), {}, Target::Kind::UrlScheme)};
+            category(QStringLiteral("other-handlers"), QStringLiteral("Other links"), {},
+                     Target::Kind::UrlScheme)};
         return list;
     }
     static const QList<Profile>& profiles()
@@ -49,7 +53,8 @@ private Q_SLOTS:
         world.writeProfiles(profiles());
         const WebRouting routing{Runner(TestApps::app(QStringLiteral("Browser"))), std::nullopt};
         world.writeWebRouting(routing);
-        world.writeChoosers({Chooser{ext(QStringLiteral("md")), {Runner(TestApps::app(QStringLiteral("Viewer")))}, {}}});
+        world.writeChoosers(
+            {Chooser{ext(QStringLiteral("md")), {Runner(TestApps::app(QStringLiteral("Viewer")))}, {}}});
         world.defaults->setValue(QStringLiteral("routerMode"), true);
         world.loginItem->enabled = true;
         for (int i = 1; i <= 7; ++i)
@@ -91,14 +96,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("expectedShows");
         const QVariant missing;
         QTest::newRow("nothing stored") << missing << missing << int(SidebarMode::Types) << true;
-        QTest::newRow("apps, hidden") << QVariant(QStringLiteral("apps")) << QVariant(false)
-                                      << int(SidebarMode::Apps) << false;
-        QTest::newRow("Apps in capitals") << QVariant(QStringLiteral("Apps")) << QVariant(true)
-                                          << int(SidebarMode::Types) << true;
-        QTest::newRow("not texts or Booleans") << QVariant(qint64(1)) << QVariant(QStringLiteral("false"))
-                                               << int(SidebarMode::Types) << true;
-        QTest::newRow("a number is not a Boolean") << QVariant(QStringLiteral("types")) << QVariant(qint64(0))
-                                                   << int(SidebarMode::Types) << true;
+        QTest::newRow("apps, hidden")
+            << QVariant(QStringLiteral("apps")) << QVariant(false) << int(SidebarMode::Apps) << false;
+        QTest::newRow("Apps in capitals")
+            << QVariant(QStringLiteral("Apps")) << QVariant(true) << int(SidebarMode::Types) << true;
+        QTest::newRow("not texts or Booleans")
+            << QVariant(qint64(1)) << QVariant(QStringLiteral("false")) << int(SidebarMode::Types) << true;
+        QTest::newRow("a number is not a Boolean")
+            << QVariant(QStringLiteral("types")) << QVariant(qint64(0)) << int(SidebarMode::Types) << true;
     }
 
     void storedSettings()
@@ -124,33 +129,57 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedMode");
         QTest::addColumn<QString>("expected"); // the selection's text form
         QTest::addColumn<QString>("mode");
-        QTest::newRow("nothing") << QVariant() << "apps" << "dashboard" << "apps";
-        QTest::newRow("dashboard") << QVariant(QStringLiteral("dashboard")) << "apps" << "dashboard" << "apps";
-        QTest::newRow("Dashboard") << QVariant(QStringLiteral("Dashboard")) << "types" << "dashboard" << "types";
-        QTest::newRow("allTypes") << QVariant(QStringLiteral("allTypes")) << "apps" << "allTypes" << "types";
-        QTest::newRow("a category") << QVariant(QStringLiteral("group:docs")) << "apps" << "group:docs" << "types";
-        QTest::newRow("a vanished category") << QVariant(QStringLiteral("group:gone")) << "apps" << "dashboard"
+        QTest::newRow("nothing") << QVariant() << "apps"
+                                 << "dashboard"
+                                 << "apps";
+        QTest::newRow("dashboard") << QVariant(QStringLiteral("dashboard")) << "apps"
+                                   << "dashboard"
+                                   << "apps";
+        QTest::newRow("Dashboard") << QVariant(QStringLiteral("Dashboard")) << "types"
+                                   << "dashboard"
+                                   << "types";
+        QTest::newRow("allTypes") << QVariant(QStringLiteral("allTypes")) << "apps"
+                                  << "allTypes"
+                                  << "types";
+        QTest::newRow("a category") << QVariant(QStringLiteral("group:docs")) << "apps"
+                                    << "group:docs"
+                                    << "types";
+        QTest::newRow("a vanished category") << QVariant(QStringLiteral("group:gone")) << "apps"
+                                             << "dashboard"
                                              << "apps";
-        QTest::newRow("extension catch-all") << QVariant(QStringLiteral("group:other")) << "apps" << "allTypes"
+        QTest::newRow("extension catch-all") << QVariant(QStringLiteral("group:other")) << "apps"
+                                             << "allTypes"
                                              << "types";
         QTest::newRow("scheme catch-all") << QVariant(QStringLiteral("group:other-handlers")) << "apps"
-                                          << "group:other-handlers" << "types";
+                                          << "group:other-handlers"
+                                          << "types";
         QTest::newRow("a profile keeps the mode") << QVariant(QStringLiteral("profile:p1")) << "apps"
-                                                  << "profile:p1" << "apps";
-        QTest::newRow("a vanished profile") << QVariant(QStringLiteral("profile:p9")) << "types" << "dashboard"
+                                                  << "profile:p1"
+                                                  << "apps";
+        QTest::newRow("a vanished profile") << QVariant(QStringLiteral("profile:p9")) << "types"
+                                            << "dashboard"
                                             << "types";
-        QTest::newRow("a prefix alone") << QVariant(QStringLiteral("profile:")) << "types" << "dashboard"
+        QTest::newRow("a prefix alone") << QVariant(QStringLiteral("profile:")) << "types"
+                                        << "dashboard"
                                         << "types";
         QTest::newRow("an id with a colon") << QVariant(QStringLiteral("profile::odd")) << "types"
-                                            << "profile::odd" << "types";
+                                            << "profile::odd"
+                                            << "types";
         QTest::newRow("colons before the prefix") << QVariant(QStringLiteral("::profile:p1")) << "types"
-                                                  << "profile:p1" << "types";
+                                                  << "profile:p1"
+                                                  << "types";
         QTest::newRow("an app, unchecked") << QVariant(QStringLiteral("app:org.example.Gone")) << "types"
-                                           << "app:org.example.Gone" << "apps";
-        QTest::newRow("no colon") << QVariant(QStringLiteral("profile")) << "types" << "dashboard" << "types";
-        QTest::newRow("another prefix") << QVariant(QStringLiteral("folder:x")) << "types" << "dashboard"
+                                           << "app:org.example.Gone"
+                                           << "apps";
+        QTest::newRow("no colon") << QVariant(QStringLiteral("profile")) << "types"
+                                  << "dashboard"
+                                  << "types";
+        QTest::newRow("another prefix") << QVariant(QStringLiteral("folder:x")) << "types"
+                                        << "dashboard"
                                         << "types";
-        QTest::newRow("not text") << QVariant(true) << "types" << "dashboard" << "types";
+        QTest::newRow("not text") << QVariant(true) << "types"
+                                  << "dashboard"
+                                  << "types";
     }
 
     void restoredSelection()
@@ -171,7 +200,8 @@ private Q_SLOTS:
         QCOMPARE(rawValue(model->sidebarMode()), mode);
         QCOMPARE(world.defaults->stringValue(QStringLiteral("sidebarMode")), std::optional(mode));
         // Start-up never writes the selection.
-        QCOMPARE(world.defaults->value(SelectionStore::key), stored.isValid() ? std::optional(stored) : std::nullopt);
+        QCOMPARE(world.defaults->value(SelectionStore::key),
+                 stored.isValid() ? std::optional(stored) : std::nullopt);
     }
 
     // Every case written and read back with the same documents gives itself, except the extensions
@@ -183,15 +213,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("readBack");
         using K = SidebarSelection::Kind;
-        QTest::newRow("profile") << int(K::Profile) << "p1" << "profile:p1" << "profile:p1";
-        QTest::newRow("profile with colon") << int(K::Profile) << ":odd" << "profile::odd" << "profile::odd";
-        QTest::newRow("group") << int(K::Group) << "docs" << "group:docs" << "group:docs";
-        QTest::newRow("extensions catch-all") << int(K::Group) << "other" << "group:other" << "allTypes";
-        QTest::newRow("app") << int(K::App) << "org.example.Viewer" << "app:org.example.Viewer"
+        QTest::newRow("profile") << int(K::Profile) << "p1"
+                                 << "profile:p1"
+                                 << "profile:p1";
+        QTest::newRow("profile with colon") << int(K::Profile) << ":odd"
+                                            << "profile::odd"
+                                            << "profile::odd";
+        QTest::newRow("group") << int(K::Group) << "docs"
+                               << "group:docs"
+                               << "group:docs";
+        QTest::newRow("extensions catch-all") << int(K::Group) << "other"
+                                              << "group:other"
+                                              << "allTypes";
+        QTest::newRow("app") << int(K::App) << "org.example.Viewer"
+                             << "app:org.example.Viewer"
                              << "app:org.example.Viewer";
-        QTest::newRow("all types") << int(K::AllTypes) << "" << "allTypes" << "allTypes";
-        QTest::newRow("dashboard") << int(K::Dashboard) << "" << "dashboard" << "dashboard";
-        QTest::newRow("empty id") << int(K::App) << "" << "app:" << "";
+        QTest::newRow("all types") << int(K::AllTypes) << ""
+                                   << "allTypes"
+                                   << "allTypes";
+        QTest::newRow("dashboard") << int(K::Dashboard) << ""
+                                   << "dashboard"
+                                   << "dashboard";
+        QTest::newRow("empty id") << int(K::App) << ""
+                                  << "app:"
+                                  << "";
     }
 
     void selectionStore_roundTrip()
@@ -201,9 +246,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, readBack);
         using K = SidebarSelection::Kind;
-        const SidebarSelection selection = kind == int(K::Profile) ? SidebarSelection::profile(payload)
-                                           : kind == int(K::Group) ? SidebarSelection::group(payload)
-                                           : kind == int(K::App)   ? SidebarSelection::app(payload)
+        const SidebarSelection selection = kind == int(K::Profile)    ? SidebarSelection::profile(payload)
+                                           : kind == int(K::Group)    ? SidebarSelection::group(payload)
+                                           : kind == int(K::App)      ? SidebarSelection::app(payload)
                                            : kind == int(K::AllTypes) ? SidebarSelection::allTypes()
                                                                       : SidebarSelection::dashboard();
         const SelectionStore store(std::make_shared<InMemoryDefaults>());
@@ -215,8 +260,10 @@ private Q_SLOTS:
 
     void selection_equalityAndHash()
     {
-        QCOMPARE(SidebarSelection::profile(QStringLiteral("a")), SidebarSelection::profile(QStringLiteral("a")));
-        QVERIFY(SidebarSelection::profile(QStringLiteral("a")) != SidebarSelection::group(QStringLiteral("a")));
+        QCOMPARE(SidebarSelection::profile(QStringLiteral("a")),
+                 SidebarSelection::profile(QStringLiteral("a")));
+        QVERIFY(SidebarSelection::profile(QStringLiteral("a")) !=
+                SidebarSelection::group(QStringLiteral("a")));
         QVERIFY(SidebarSelection::app(QStringLiteral("A")) != SidebarSelection::app(QStringLiteral("a")));
         QVERIFY(qHash(SidebarSelection::profile(QStringLiteral("a"))) !=
                 qHash(SidebarSelection::group(QStringLiteral("a"))));
@@ -228,10 +275,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("deleted profile") << "profile:p1" << "dashboard";
-        QTest::newRow("deleted category") << "group:docs" << "dashboard";
-        QTest::newRow("app stays") << "app:org.example.Gone" << "app:org.example.Gone";
-        QTest::newRow("all types stays") << "allTypes" << "allTypes";
+        QTest::newRow("deleted profile") << "profile:p1"
+                                         << "dashboard";
+        QTest::newRow("deleted category") << "group:docs"
+                                          << "dashboard";
+        QTest::newRow("app stays") << "app:org.example.Gone"
+                                   << "app:org.example.Gone";
+        QTest::newRow("all types stays") << "allTypes"
+                                         << "allTypes";
     }
 
     void reload()
@@ -323,8 +374,9 @@ private Q_SLOTS:
         const ModelWorld world;
         const auto model = world.start();
         QList<std::pair<PreferencesTab, bool>> opened;
-        model->setOpenPreferences(
-            [&](PreferencesTab tab) { opened.append({tab, model->launchesAtLogin()}); });
+        model->setOpenPreferences([&](PreferencesTab tab) {
+            opened.append({tab, model->launchesAtLogin()});
+        });
         world.loginItem->enabled = true;
         model->showPreferences(PreferencesTab::WebLinks);
         QCOMPARE(opened, (QList<std::pair<PreferencesTab, bool>>{{PreferencesTab::WebLinks, true}}));
@@ -333,7 +385,8 @@ private Q_SLOTS:
 
     void preferencesTabs()
     {
-        QCOMPARE(allPreferencesTabs(), (QList<PreferencesTab>{PreferencesTab::General, PreferencesTab::WebLinks}));
+        QCOMPARE(allPreferencesTabs(),
+                 (QList<PreferencesTab>{PreferencesTab::General, PreferencesTab::WebLinks}));
         QCOMPARE(labelKey(PreferencesTab::General), QStringLiteral("preferences.general"));
         QCOMPARE(labelKey(PreferencesTab::WebLinks), QStringLiteral("preferences.webLinks"));
         QCOMPARE(label(PreferencesTab::WebLinks), AppCopy::Preferences::webLinks());
@@ -383,8 +436,9 @@ private Q_SLOTS:
         QFile file(item.entryPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
-        QVERIFY2(text.contains(QStringLiteral("\nExec=\"/opt/My \\\\$Apps/100%% \\\\\"q\\\\\"\\\\\\\\bin\"\n")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.contains(QStringLiteral("\nExec=\"/opt/My \\\\$Apps/100%% \\\\\"q\\\\\"\\\\\\\\bin\"\n")),
+            qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("%U")));
         QCOMPARE(LoginItem::standardFolder(), TestHome::configHome() + QStringLiteral("/autostart"));
     }

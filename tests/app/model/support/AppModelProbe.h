@@ -36,13 +36,17 @@ public:
         return model.resolvedTarget(target);
     }
     static qsizetype extraResolvedCount(const AppModel& model) { return model.m_extraResolved.size(); }
-    static std::optional<Runner> recordedDefault(const AppModel& model, const std::optional<ResolvedTarget>& resolved,
+    static std::optional<Runner> recordedDefault(const AppModel& model,
+                                                 const std::optional<ResolvedTarget>& resolved,
                                                  const std::optional<AppRef>& opener)
     {
         return model.recordedDefault(resolved, opener);
     }
     static QList<Runner> referencedRunners(const AppModel& model) { return model.referencedRunners(); }
-    static std::optional<AppRef> opener(const AppModel& model, const Target& target) { return model.opener(target); }
+    static std::optional<AppRef> opener(const AppModel& model, const Target& target)
+    {
+        return model.opener(target);
+    }
     static std::optional<AppRef> routeTarget(const AppModel& model, const std::optional<AppRef>& handler,
                                              const std::optional<ResolvedTarget>& resolved)
     {

@@ -59,7 +59,8 @@ public:
     }
 
 private:
-    std::optional<QString> answer(Kind kind, const PanelRequest& request, QList<std::optional<QString>>& queue)
+    std::optional<QString> answer(Kind kind, const PanelRequest& request,
+                                  QList<std::optional<QString>>& queue)
     {
         requests.append({kind, request});
         return queue.isEmpty() ? std::nullopt : queue.takeFirst();

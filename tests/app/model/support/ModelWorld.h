@@ -52,13 +52,12 @@ struct ModelWorld
     AssocEnvironment environment() const
     {
         const Locations locations(local, portable);
-        return AssocEnvironment(TestApps::proxy(), registry, writer, UTIResolver(types), discovery, locations,
-                                routes, snapshots, baselines, GroupStore{locations.groupsFile(), builtInGroups},
-                                ProfileStore{locations.profilesFile()},
-                                WebRoutingStore(locations.webRoutingFile(), std::nullopt),
-                                ChooserStore(locations.choosersFile(), std::nullopt),
-                                AppGroupStore{locations.appGroupsFile()}, SyncSettings(defaults),
-                                RouterSettings(defaults), std::nullopt);
+        return AssocEnvironment(
+            TestApps::proxy(), registry, writer, UTIResolver(types), discovery, locations, routes, snapshots,
+            baselines, GroupStore{locations.groupsFile(), builtInGroups},
+            ProfileStore{locations.profilesFile()}, WebRoutingStore(locations.webRoutingFile(), std::nullopt),
+            ChooserStore(locations.choosersFile(), std::nullopt), AppGroupStore{locations.appGroupsFile()},
+            SyncSettings(defaults), RouterSettings(defaults), std::nullopt);
     }
 
     AppModelServices services() const
