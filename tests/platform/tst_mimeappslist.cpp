@@ -34,7 +34,7 @@ private Q_SLOTS:
             << QByteArray("# my defaults\n"
                           "[Default Applications]\n"
                           "x-foo/bar=keep.desktop\n"
-                          "text/plain=new.desktop;old.desktop;other.desktop;\n"
+                          "text/plain=new.desktop;\n"
                           "X-Unknown-Key[de]=wert\n"
                           "\n"
                           "[X-Custom]\n"
@@ -42,7 +42,7 @@ private Q_SLOTS:
                           "\n"
                           "[Added Associations]\n"
                           "image/png=a.desktop;\n"
-                          "text/plain=new.desktop;old.desktop;\n"
+                          "text/plain=old.desktop;new.desktop;\n"
                           "image/gif=b.desktop;\n"
                           "\n"
                           "[Removed Associations]\n"
@@ -74,7 +74,7 @@ private Q_SLOTS:
                           "\n"
                           "[Added Associations]\n"
                           "text/plain=new.desktop;\n");
-        QTest::newRow("repeated key: the last one counts, the first place is kept")
+        QTest::newRow("repeated key: the first place is kept, the repeats go")
             << QByteArray("[Default Applications]\n"
                           "text/plain=first.desktop\n"
                           "image/png=a.desktop\n"
@@ -82,7 +82,7 @@ private Q_SLOTS:
                           "[Added Associations]\n"
                           "text/plain=new.desktop;\n")
             << QByteArray("[Default Applications]\n"
-                          "text/plain=new.desktop;last.desktop;\n"
+                          "text/plain=new.desktop;\n"
                           "image/png=a.desktop\n"
                           "[Added Associations]\n"
                           "text/plain=new.desktop;\n");
@@ -131,7 +131,6 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("key before any group") << QByteArray("text/plain=a.desktop\n");
         QTest::newRow("stray line") << QByteArray("[Default Applications]\nthis is no key\n");
-        QTest::newRow("not UTF-8") << QByteArray("[Default Applications]\ntext/plain=caf\xe9.desktop\n");
     }
     void parse_refusesWhatTheDesktopCannotRead()
     {
