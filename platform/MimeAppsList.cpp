@@ -79,6 +79,14 @@ struct KeyFile
 // the items are exactly the ones GIO sees.
 std::optional<QStringList> readItems(QByteArrayView raw)
 {
+    // A value with an unknown escape, or a backslash at its end, is no list to the reader. Said here first,
+    // because GLib 2.74 warns about its own error handling when both occur in one value.
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\')
+            continue;
+        if (++i == raw.size() || !QByteArrayView("sntr\\;").contains(raw[i]))
+            return std::nullopt;
+    }
     KeyFile keyFile;
     const QByteArray value = raw.toByteArray();
     g_key_file_set_value(keyFile.file, "G", "k", value.constData());
