@@ -128,13 +128,36 @@ std::expected<Contents, QString> readList(const QString& path, const QString& fi
     return contents;
 }
 
-// Whether the file still holds exactly what was read, compared a piece at a time.
-bool unchangedSince(const QString& file, const Contents& before)
+// The file as one inode at one moment: a program that replaces the file, or writes it, changes this.
+struct Identity
 {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const Identity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+Identity identityOf(const struct stat& info)
+{
+    return Identity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+// Whether the file still holds exactly what was read, compared a piece at a time; if so, `identity` is what
+// it was when compared.
+bool unchangedSince(const QString& file, const Contents& before, std::optional<Identity>& identity)
+{
+    identity.reset();
     Descriptor fd(::open(encoded(file).constData(), O_RDONLY | O_CLOEXEC));
     if (fd.fd < 0)
         return !before.exists && (errno == ENOENT || errno == ENOTDIR);
-    if (!before.exists)
+    struct stat info
+    {};
+    if (!before.exists || ::fstat(fd.fd, &info) != 0)
         return false;
     QByteArray buffer(compareChunk, Qt::Uninitialized);
     qsizetype offset = 0;
@@ -145,12 +168,26 @@ bool unchangedSince(const QString& file, const Contents& before)
         if (got < 0)
             return false;
         if (got == 0)
-            return offset == before.bytes.size();
+            break;
         if (offset + got > before.bytes.size() ||
             QByteArrayView(buffer.constData(), got) != QByteArrayView(before.bytes).sliced(offset, got))
             return false;
         offset += got;
     }
+    if (offset != before.bytes.size())
+        return false;
+    identity = identityOf(info);
+    return true;
+}
+
+// The last look before the rename, as short as a look can be: still the file that was compared.
+bool stillTheSame(const QString& file, const std::optional<Identity>& identity)
+{
+    struct stat info
+    {};
+    if (::stat(encoded(file).constData(), &info) != 0)
+        return !identity && errno == ENOENT;
+    return identity && identityOf(info) == *identity;
 }
 
 // A list the desktop reads is refused, before anything is written, when its owner may not write it (root
@@ -261,18 +298,31 @@ QString lockFailureReason(const QString& lockPath)
     return QStringLiteral("the file system refused it");
 }
 
+bool isRegularFile(const QString& path)
+{
+    struct stat info
+    {};
+    return ::lstat(encoded(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::expected<std::unique_ptr<QLockFile>, QString> lock(const QString& path, const QString& file)
 {
     const QString lockPath = file + QStringLiteral(".lock");
+    const auto cannotCreate = [&] {
+        return std::unexpected(
+            QStringLiteral("%1 was left unchanged: its lock file %2 could not be created (%3).")
+                .arg(path, lockPath, lockFailureReason(lockPath)));
+    };
+    // Something else in the lock's place would look like a lock that is never released.
+    if (QFileInfo::exists(lockPath) && !isRegularFile(lockPath))
+        return cannotCreate();
     auto lock = std::make_unique<QLockFile>(lockPath);
     if (lock->tryLock(lockTimeoutMs))
         return lock;
-    if (lock->error() == QLockFile::LockFailedError)
+    if (lock->error() == QLockFile::LockFailedError && isRegularFile(lockPath))
         return std::unexpected(
             QStringLiteral("%1 is locked by another program, so it was left unchanged.").arg(path));
-    return std::unexpected(
-        QStringLiteral("%1 was left unchanged: its lock file %2 could not be created (%3).")
-            .arg(path, lockPath, lockFailureReason(lockPath)));
+    return cannotCreate();
 }
 
 // One file the update touches, with every edit of it: two lists can be links to one file.
@@ -394,7 +444,9 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
             if (beforeChangeCheck())
                 beforeChangeCheck()(list.path);
             // Someone else's edit since we read it: read theirs and apply ours on top.
-            if (!unchangedSince(list.target.file, list.before)) {
+            std::optional<Identity> identity;
+            if (!unchangedSince(list.target.file, list.before, identity) ||
+                !stillTheSame(list.target.file, identity)) {
                 changing = list.path;
                 retry = true;
                 break;
