@@ -68,6 +68,16 @@ void verifyGioAgrees(const GioHandlersFixture& f, const QString& type, const QSt
     QCOMPARE(GioMime::query(type).defaultDesktopFile, bundleID + QStringLiteral(".desktop"));
 }
 
+// After an outside change to image/png under an edit of text/plain: both are there.
+void verifyBothChangesKept(const QString& list)
+{
+    const auto parsed = MimeAppsList::parse(readAll(list), list);
+    QVERIFY(parsed);
+    QCOMPARE(parsed->values(MimeAppsList::defaultApplications, QStringLiteral("image/png")),
+             QStringList{QStringLiteral("org.example.Viewer.desktop")});
+    QCOMPARE(parsed->values(MimeAppsList::defaultApplications, textPlain), QStringList{editorFile});
+}
+
 } // namespace
 
 class TestHandlerWrites : public QObject
@@ -281,10 +291,7 @@ private Q_SLOTS:
         });
         QVERIFY(written);
         QCOMPARE(edits, 2);
-        const auto parsed = MimeAppsList::parse(readAll(list), list);
-        QCOMPARE(parsed->values(MimeAppsList::defaultApplications, QStringLiteral("image/png")),
-                 QStringList{QStringLiteral("org.example.Viewer.desktop")});
-        QCOMPARE(parsed->values(MimeAppsList::defaultApplications, textPlain), QStringList{editorFile});
+        verifyBothChangesKept(list);
     }
 
     // 8. Names that could break the list's syntax are refused with a sentence and never written.
@@ -503,10 +510,7 @@ private Q_SLOTS:
         MimeAppsFile::setBeforeChangeCheck({});
         QVERIFY(written);
         QCOMPARE(checks, 2);
-        const auto parsed = MimeAppsList::parse(readAll(list), list);
-        QCOMPARE(parsed->values(MimeAppsList::defaultApplications, QStringLiteral("image/png")),
-                 QStringList{QStringLiteral("org.example.Viewer.desktop")});
-        QCOMPARE(parsed->values(MimeAppsList::defaultApplications, textPlain), QStringList{editorFile});
+        verifyBothChangesKept(list);
         QVERIFY(QDir(QFileInfo(list).path())
                     .entryList({QStringLiteral(".mimeapps.list.*")}, QDir::Hidden | QDir::Files)
                     .isEmpty());

@@ -105,6 +105,37 @@ private Q_SLOTS:
                           "[Added Associations]\n"
                           "text/plain=new.desktop;\n"
                           "\n");
+        // Whatever GLib can read is edited, whatever its bytes: lines the edit does not touch go back as they
+        // were.
+        const QByteArray added("\n[Added Associations]\ntext/plain=new.desktop;\n");
+        QTest::newRow("Latin-1 comment")
+            << QByteArray("# caf\xe9 cr\xe8me\n[Default Applications]\ntext/plain=old.desktop;\n")
+            << QByteArray("# caf\xe9 cr\xe8me\n[Default Applications]\ntext/plain=new.desktop;\n") + added;
+        QTest::newRow("non-UTF-8 value of another key")
+            << QByteArray("[Default Applications]\nimage/png=caf\xe9.desktop\ntext/plain=old.desktop\n")
+            << QByteArray("[Default Applications]\nimage/png=caf\xe9.desktop\ntext/plain=new.desktop;\n") +
+                   added;
+        QTest::newRow("non-UTF-8 value of the edited key")
+            << QByteArray("[Default Applications]\ntext/plain=caf\xe9.desktop\n")
+            << QByteArray("[Default Applications]\ntext/plain=new.desktop;\n") + added;
+        QTest::newRow("carriage returns")
+            << QByteArray("[Default Applications]\r\ntext/plain=old.desktop;\r\nimage/png=a.desktop;\r\n")
+            << QByteArray("[Default Applications]\r\ntext/plain=new.desktop;\r\nimage/png=a.desktop;\r\n") +
+                   added;
+        QTest::newRow("last line without a line break, ending in a carriage return")
+            << QByteArray("[Default Applications]\nx/y=keep\r")
+            << QByteArray("[Default Applications]\nx/y=keep\r\r\ntext/plain=new.desktop;\r\n") + added;
+        const QByteArray nul(1, '\0');
+        QTest::newRow("NUL at the start of a line makes it a comment")
+            << "[Default Applications]\n" + nul + " kept as it is\ntext/plain=old.desktop;\n"
+            << "[Default Applications]\n" + nul + " kept as it is\ntext/plain=new.desktop;\n" + added;
+        QTest::newRow("Unicode spaces are no spaces to GLib")
+            << QByteArray(
+                   "[Default "
+                   "Applications]\n\xc2\xa0text/plain=nbsp.desktop\ntext/plain=\xe2\x80\xa8x.desktop\n")
+            << QByteArray(
+                   "[Default Applications]\n\xc2\xa0text/plain=nbsp.desktop\ntext/plain=new.desktop;\n") +
+                   added;
     }
     void setDefault_touchesOnlyItsKeys()
     {
@@ -114,6 +145,8 @@ private Q_SLOTS:
         QVERIFY(list);
         QVERIFY(list->setDefault(QStringLiteral("text/plain"), QStringLiteral("new.desktop")));
         QCOMPARE(list->text(), after);
+        const QString wrong = KeyFileOracle::checkEdit(before, false);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         // Already the default: nothing to write.
         QVERIFY(!list->setDefault(QStringLiteral("text/plain"), QStringLiteral("new.desktop")));
     }
@@ -194,54 +227,6 @@ private Q_SLOTS:
 
         QVERIFY(list->removeDefault(type, aliases));
         QVERIFY(!list->items(MimeAppsList::defaultApplications.toUtf8(), type.toUtf8()));
-    }
-
-    // Whatever GLib can read is edited, whatever its bytes: lines the edit does not touch go back as they
-    // were.
-    void edits_keepBytesAsBytes_data()
-    {
-        QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<QByteArray>("after");
-        const QByteArray added("\n[Added Associations]\ntext/plain=new.desktop;\n");
-        QTest::newRow("Latin-1 comment")
-            << QByteArray("# caf\xe9 cr\xe8me\n[Default Applications]\ntext/plain=old.desktop;\n")
-            << QByteArray("# caf\xe9 cr\xe8me\n[Default Applications]\ntext/plain=new.desktop;\n") + added;
-        QTest::newRow("non-UTF-8 value of another key")
-            << QByteArray("[Default Applications]\nimage/png=caf\xe9.desktop\ntext/plain=old.desktop\n")
-            << QByteArray("[Default Applications]\nimage/png=caf\xe9.desktop\ntext/plain=new.desktop;\n") +
-                   added;
-        QTest::newRow("non-UTF-8 value of the edited key")
-            << QByteArray("[Default Applications]\ntext/plain=caf\xe9.desktop\n")
-            << QByteArray("[Default Applications]\ntext/plain=new.desktop;\n") + added;
-        QTest::newRow("carriage returns")
-            << QByteArray("[Default Applications]\r\ntext/plain=old.desktop;\r\nimage/png=a.desktop;\r\n")
-            << QByteArray("[Default Applications]\r\ntext/plain=new.desktop;\r\nimage/png=a.desktop;\r\n") +
-                   added;
-        QTest::newRow("last line without a line break, ending in a carriage return")
-            << QByteArray("[Default Applications]\nx/y=keep\r")
-            << QByteArray("[Default Applications]\nx/y=keep\r\r\ntext/plain=new.desktop;\r\n") + added;
-        const QByteArray nul(1, '\0');
-        QTest::newRow("NUL at the start of a line makes it a comment")
-            << "[Default Applications]\n" + nul + " kept as it is\ntext/plain=old.desktop;\n"
-            << "[Default Applications]\n" + nul + " kept as it is\ntext/plain=new.desktop;\n" + added;
-        QTest::newRow("Unicode spaces are no spaces to GLib")
-            << QByteArray(
-                   "[Default "
-                   "Applications]\n\xc2\xa0text/plain=nbsp.desktop\ntext/plain=\xe2\x80\xa8x.desktop\n")
-            << QByteArray(
-                   "[Default Applications]\n\xc2\xa0text/plain=nbsp.desktop\ntext/plain=new.desktop;\n") +
-                   added;
-    }
-    void edits_keepBytesAsBytes()
-    {
-        QFETCH(QByteArray, before);
-        QFETCH(QByteArray, after);
-        auto list = MimeAppsList::parse(before, QStringLiteral("/x/mimeapps.list"));
-        QVERIFY(list);
-        QVERIFY(list->setDefault(QStringLiteral("text/plain"), QStringLiteral("new.desktop")));
-        QCOMPARE(list->text(), after);
-        QVERIFY2(KeyFileOracle::checkEdit(before, false).isEmpty(),
-                 qPrintable(KeyFileOracle::checkEdit(before, false)));
     }
 
     // The editor reads every list exactly as GLib's key file reader, the one GIO uses, reads it: the same
