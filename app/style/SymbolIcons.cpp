@@ -100,6 +100,7 @@ QStringList names()
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
     for (const QString& file : files)
         result.append(file.chopped(suffix.size()));
+    result.sort();
     return result;
 }
 
