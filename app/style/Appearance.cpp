@@ -102,6 +102,13 @@ QColor foreground(Level level, const QPalette& palette)
                      foregroundAlpha[size_t(level)][size_t(shade(palette))]);
 }
 
+QColor disabledForeground(const QPalette& palette)
+{
+    QPalette active = palette;
+    active.setCurrentColorGroup(QPalette::Active);
+    return foreground(Level::Tertiary, active);
+}
+
 QColor fill(Level level, const QPalette& palette)
 {
     // Fills are grey over either background, so they read the same on any window colour.

@@ -64,6 +64,9 @@ int pixelSize(TextStyle style, const QFont& base);
 
 // Text and symbols at a level of emphasis: the palette's text colour, more transparent at each level.
 QColor foreground(Level level, const QPalette& palette);
+// Text and symbols of a disabled control: the tertiary level of the active text colour (the disabled colour
+// group is faint already).
+QColor disabledForeground(const QPalette& palette);
 // Fills behind content at a level (the quaternary fill is the faint one under badges and cards).
 QColor fill(Level level, const QPalette& palette);
 QColor accent(const QPalette& palette);

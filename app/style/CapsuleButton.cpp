@@ -66,7 +66,7 @@ QColor CapsuleButton::textColor() const
 {
     const QPalette& colors = palette();
     if (!isEnabled())
-        return Appearance::foreground(Appearance::Level::Tertiary, colors);
+        return Appearance::disabledForeground(colors);
     if (m_look == Look::Bordered)
         return Appearance::foreground(Appearance::Level::Primary, colors);
     return colors.color(QPalette::Active, QPalette::HighlightedText);

@@ -8,7 +8,8 @@
 
 namespace {
 
-// The bar's panel: its background, the divider of a bottom bar, then the bar.
+// The bar's panel: its background (the window colour when none is given), the divider of a bottom bar, then
+// the bar.
 class BarPanel : public QWidget
 {
 public:
@@ -21,7 +22,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), m_background);
+        painter.fillRect(rect(), m_background.style() == Qt::NoBrush ? palette().window() : m_background);
     }
 
 private:
@@ -58,7 +59,7 @@ EdgeBar::EdgeBar(Edge edge, QWidget* view, QWidget* bar, const QBrush& backgroun
         layout->addWidget(view);
         if (edge == Edge::Top) {
             // The hard edge: an opaque strip of the window colour behind the bar.
-            m_panel = new BarPanel(palette().brush(QPalette::Window), this);
+            m_panel = new BarPanel(Qt::NoBrush, this);
         } else {
             m_panel = new QWidget(this);
         }

@@ -1,20 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include <QtGlobal>
 
-// Groups glass surfaces that lie closer than `spacing`. Qt Widgets has no surface merging, so on every system
-// the group shows its content exactly as it would be without it; the spacing is kept for the caller.
-class GlassGroup : public QWidget
+class QWidget;
+
+// Groups the glass surfaces of `content` that lie closer than `spacing`. Qt Widgets has no merging of
+// surfaces, and a container would clip the shadows its surfaces cast, so on every system the group is the
+// content itself, shown exactly as without it.
+inline QWidget* glassGroup(QWidget* content, qreal /*spacing*/, bool /*newestSystem*/)
 {
-    Q_OBJECT
-
-public:
-    GlassGroup(qreal spacing, QWidget* content, bool newestSystem, QWidget* parent = nullptr);
-
-    qreal spacing() const { return m_spacing; }
-    QWidget* content() const { return m_content; }
-
-private:
-    qreal m_spacing;
-    QWidget* m_content;
-};
+    return content;
+}

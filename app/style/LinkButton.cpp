@@ -37,8 +37,7 @@ void LinkButton::paintEvent(QPaintEvent*)
     QFont textFont = font();
     textFont.setUnderline(m_hovered && isEnabled());
     painter.setFont(textFont);
-    QColor color = isEnabled() ? Appearance::accent(palette())
-                               : Appearance::foreground(Appearance::Level::Tertiary, palette());
+    QColor color = isEnabled() ? Appearance::accent(palette()) : Appearance::disabledForeground(palette());
     if (isDown())
         color = color.darker(130);
     painter.setPen(color);

@@ -130,7 +130,7 @@ void SegmentedControl::paintEvent(QPaintEvent*)
                              Appearance::fill(Appearance::Level::Quaternary, colors));
         }
         const Segment& segment = m_segments[index];
-        const QColor textColor = !isEnabled() ? Appearance::foreground(Appearance::Level::Tertiary, colors)
+        const QColor textColor = !isEnabled() ? Appearance::disabledForeground(colors)
                                  : selected   ? Appearance::foreground(Appearance::Level::Primary, colors)
                                               : Appearance::foreground(Appearance::Level::Secondary, colors);
         const QFontMetrics metrics(font());
