@@ -1,6 +1,7 @@
 #include "GroupIcon.h"
 
 #include "FileGroup.h"
+#include "Text.h"
 
 namespace GroupIcon {
 
@@ -9,17 +10,6 @@ namespace {
 bool isTrimmed(QChar c)
 {
     return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedName(const QString& name)
-{
-    qsizetype begin = 0;
-    qsizetype end = name.size();
-    while (begin < end && isTrimmed(name.at(begin)))
-        ++begin;
-    while (end > begin && isTrimmed(name.at(end - 1)))
-        --end;
-    return name.mid(begin, end - begin);
 }
 
 } // namespace
@@ -110,7 +100,7 @@ QString symbol(const FileGroup& group)
 quint64 nameHash(const QString& name)
 {
     quint64 hash = 14695981039346656037ULL;
-    for (const char byte : trimmedName(name).toLower().toUtf8()) {
+    for (const char byte : Text::trimmedOf(name, isTrimmed).toLower().toUtf8()) {
         hash ^= quint64(quint8(byte));
         hash *= 1099511628211ULL;
     }

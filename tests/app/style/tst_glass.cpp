@@ -74,6 +74,47 @@ bool near(const QColor& actual, const QColor& expected, int tolerance = 2)
            std::abs(actual.blue() - expected.blue()) <= tolerance;
 }
 
+// A white view with a transparent bar along one edge, in a window of its own, grabbed.
+class EdgeBarFixture
+{
+public:
+    static inline const QColor background{30, 160, 90};
+
+    EdgeBarFixture(EdgeBar::Edge edge, bool newest)
+        : m_view(swatch(QColor(255, 255, 255), QSize(200, 120)))
+        , m_bar(swatch(Qt::transparent, QSize(200, 30)))
+    {
+        m_bar->setAutoFillBackground(false);
+        m_bar->setMaximumHeight(30);
+        m_host = edge == EdgeBar::Edge::Top ? ::topBar(m_view, m_bar, background, newest)
+                                            : ::bottomBar(m_view, m_bar, background, newest);
+        m_window = std::make_unique<Host>(m_host, 0);
+        m_window->window.resize(200, 200);
+        QTest::qWait(0);
+        m_image = m_window->grab();
+    }
+
+    struct Parts
+    {
+        QWidget* view;
+        QWidget* bar;
+        EdgeBar* host;
+        const QImage& image;
+        QPoint barMiddle;
+    };
+    Parts parts() const
+    {
+        return {m_view, m_bar, m_host, m_image, m_bar->mapTo(&m_window->window, m_bar->rect().center())};
+    }
+
+private:
+    QWidget* m_view;
+    QWidget* m_bar;
+    EdgeBar* m_host = nullptr;
+    std::unique_ptr<Host> m_window;
+    QImage m_image;
+};
+
 void addBranches()
 {
     QTest::addColumn<bool>("newest");
@@ -191,17 +232,9 @@ private Q_SLOTS:
     void bottomBar()
     {
         QFETCH(bool, newest);
-        QWidget* view = swatch(QColor(255, 255, 255), QSize(200, 120));
-        QWidget* bar = swatch(Qt::transparent, QSize(200, 30));
-        bar->setAutoFillBackground(false);
-        bar->setMaximumHeight(30);
-        const QColor background(30, 160, 90);
-        EdgeBar* host = ::bottomBar(view, bar, background, newest);
-        Host window(host, 0);
-        window.window.resize(200, 200);
-        QTest::qWait(0);
-        const QImage image = window.grab();
-        const QPoint barMiddle = bar->mapTo(&window.window, bar->rect().center());
+        const EdgeBarFixture f(EdgeBar::Edge::Bottom, newest);
+        const auto& [view, bar, host, image, barMiddle] = f.parts();
+        const QColor& background = EdgeBarFixture::background;
 
         QCOMPARE(host->divider() != nullptr, !newest);
         if (newest) {
@@ -223,17 +256,9 @@ private Q_SLOTS:
     void topBar()
     {
         QFETCH(bool, newest);
-        QWidget* view = swatch(QColor(255, 255, 255), QSize(200, 120));
-        QWidget* bar = swatch(Qt::transparent, QSize(200, 30));
-        bar->setAutoFillBackground(false);
-        bar->setMaximumHeight(30);
-        const QColor background(30, 160, 90);
-        EdgeBar* host = ::topBar(view, bar, background, newest);
-        Host window(host, 0);
-        window.window.resize(200, 200);
-        QTest::qWait(0);
-        const QImage image = window.grab();
-        const QPoint barMiddle = bar->mapTo(&window.window, bar->rect().center());
+        const EdgeBarFixture f(EdgeBar::Edge::Top, newest);
+        const auto& [view, bar, host, image, barMiddle] = f.parts();
+        const QColor& background = EdgeBarFixture::background;
 
         QCOMPARE(host->divider(), nullptr);
         QCOMPARE(bar->mapTo(host, QPoint(0, 0)).y(), 0);
