@@ -9,11 +9,11 @@
 #include "ProxyDispatcher.h"
 #include "TestHome.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QApplication>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -116,8 +116,8 @@ private Q_SLOTS:
 
     void forwardedByTheDispatcher()
     {
-        const ProxyDispatcher dispatcher(*m_env, {m_workspace, std::make_shared<ScriptedAlerts>(),
-                                                  std::make_shared<ScriptedPanels>()});
+        const ProxyDispatcher dispatcher(
+            *m_env, {m_workspace, std::make_shared<ScriptedAlerts>(), std::make_shared<ScriptedPanels>()});
         for (int i = 0; i < runs; ++i) {
             bool done = false;
             m_forward.append(measure([&] {
@@ -130,14 +130,17 @@ private Q_SLOTS:
     void gioOpen()
     {
         for (int i = 0; i < runs; ++i)
-            m_gio.append(measure([&] { QProcess::startDetached(QStringLiteral("gio"), {QStringLiteral("open"), m_file}); }));
+            m_gio.append(measure([&] {
+                QProcess::startDetached(QStringLiteral("gio"), {QStringLiteral("open"), m_file});
+            }));
     }
 
     void directExec()
     {
         for (int i = 0; i < runs; ++i)
-            m_direct.append(
-                measure([&] { QProcess::startDetached(QStringLiteral("/usr/bin/touch"), {m_stamp, m_file}); }));
+            m_direct.append(measure([&] {
+                QProcess::startDetached(QStringLiteral("/usr/bin/touch"), {m_stamp, m_file});
+            }));
     }
 
     // Where a forward's time goes, each part alone.
@@ -151,16 +154,19 @@ private Q_SLOTS:
                 AssocEnvironment::live(m_proxy, std::nullopt, std::make_shared<InMemoryDefaults>(), m_ports);
             environment.append(timer.nsecsElapsed());
             timer.restart();
-            const auto planned = env.router().plan({QUrl::fromLocalFile(m_file)}, env.webRoutingStore().load());
+            const auto planned =
+                env.router().plan({QUrl::fromLocalFile(m_file)}, env.webRoutingStore().load());
             plan.append(timer.nsecsElapsed());
             QCOMPARE(planned.grouped.size(), 1);
-            launch.append(measure([&] { QVERIFY(m_workspace->open({QUrl::fromLocalFile(m_file)}, planned.grouped.first().app.url)); }));
+            launch.append(measure([&] {
+                QVERIFY(m_workspace->open({QUrl::fromLocalFile(m_file)}, planned.grouped.first().app.url));
+            }));
         }
         const qint64 forward = *std::ranges::min_element(m_forward);
         const qint64 gio = *std::ranges::min_element(m_gio);
         const qint64 direct = *std::ranges::min_element(m_direct);
-        qInfo("minimum of %d: forward %.2f ms, gio open %.2f ms, direct exec %.2f ms", runs, ms(forward), ms(gio),
-              ms(direct));
+        qInfo("minimum of %d: forward %.2f ms, gio open %.2f ms, direct exec %.2f ms", runs, ms(forward),
+              ms(gio), ms(direct));
         qInfo("forward / gio open = %.2f, forward / direct exec = %.2f", double(forward) / double(gio),
               double(forward) / double(direct));
         qInfo("parts (minimum): environment and key %.2f ms, plan %.3f ms, launch to exec %.2f ms",

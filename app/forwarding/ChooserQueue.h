@@ -13,8 +13,8 @@ public:
     // Resumes once the caller may show its panel: at once when the turn is free and nobody waits, otherwise
     // after every question before it has had its turn.
     static QCoro::Task<> waitForTurn();
-    // Ends the caller's turn. The next waiting question is resumed on a later turn of the event loop; the turn
-    // stays taken until then, so no newcomer slips in between.
+    // Ends the caller's turn. The next waiting question is resumed on a later turn of the event loop; the
+    // turn stays taken until then, so no newcomer slips in between.
     static void endTurn();
 
     // A question holds the turn (its panel is on screen, about to be, or its answer is being taken).

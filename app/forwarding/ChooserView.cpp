@@ -39,7 +39,8 @@ QLabel* label(const QString& text, Appearance::TextStyle style, Appearance::Leve
 void setLevel(QLabel* label, Appearance::Level level)
 {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Appearance::foreground(level, QPalette(label->parentWidget()->palette())));
+    palette.setColor(QPalette::WindowText,
+                     Appearance::foreground(level, QPalette(label->parentWidget()->palette())));
     label->setPalette(palette);
 }
 
@@ -211,6 +212,9 @@ ChooserView::ChooserView(ChooserState& state, Open open, Reveal reveal, ShowFile
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::WindowText, Appearance::separator(dividerPalette));
+    divider->setPalette(dividerPalette);
     column->addWidget(divider);
 
     auto* footer = new QHBoxLayout;
@@ -229,8 +233,8 @@ ChooserView::ChooserView(ChooserState& state, Open open, Reveal reveal, ShowFile
     }
     footer->addSpacing(8);
 
-    m_copyButton =
-        footerButton(QStringLiteral("copyPaths"), QStringLiteral("doc.on.doc"), AppCopy::Chooser::copyPath(), this);
+    m_copyButton = footerButton(QStringLiteral("copyPaths"), QStringLiteral("doc.on.doc"),
+                                AppCopy::Chooser::copyPath(), this);
     connect(m_copyButton, &QToolButton::clicked, this, &ChooserView::copy);
     footer->addWidget(m_copyButton);
 

@@ -73,20 +73,17 @@ void ChooserWindowController::show(const QString& activationToken)
     ChooserView::Reveal revealAction;
     if (m_reveal) {
         revealAction = [self] {
-            if (!self)
-                return;
-            const Target target = self->m_state->target();
-            const Reveal reveal = self->m_reveal;
-            self->finish(std::nullopt, false);
-            reveal(target);
+            if (ChooserWindowController* controller = self.data())
+                controller->revealTarget();
         };
     }
-    auto* view = new ChooserView(*m_state,
-                                 [self](const std::optional<AppRef>& app) {
-                                     if (self)
-                                         self->finish(app, true);
-                                 },
-                                 std::move(revealAction), m_showFiles, panel);
+    auto* view = new ChooserView(
+        *m_state,
+        [self](const std::optional<AppRef>& app) {
+            if (ChooserWindowController* controller = self.data())
+                controller->finish(app, true);
+        },
+        std::move(revealAction), m_showFiles, panel);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -104,10 +101,20 @@ void ChooserWindowController::show(const QString& activationToken)
     panel->show();
     ActivationToken::complete(panel, activationToken);
     activate();
-    // Window managers may hand the focus back to the window that had it once the panel is mapped; asking again
-    // on the next turn settles it.
+    // Window managers may hand the focus back to the window that had it once the panel is mapped; asking
+    // again on the next turn settles it.
     QTimer::singleShot(0, this, [this] { activate(); });
     installMonitor();
+}
+
+void ChooserWindowController::revealTarget()
+{
+    // The panel answers first, without handing the focus away: the main window is about to take it.
+    const Target target = m_state->target();
+    const Reveal reveal = m_reveal;
+    finish(std::nullopt, false);
+    if (reveal)
+        reveal(target);
 }
 
 void ChooserWindowController::activate()

@@ -83,6 +83,7 @@ private:
     bool handle(const QKeyEvent& key);
     void open(int index);
     void activate();
+    void revealTarget();
     void finish(const std::optional<AppRef>& app, bool restoringFocus);
     void installMonitor();
     void removeMonitor();

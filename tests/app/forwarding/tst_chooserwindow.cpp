@@ -95,7 +95,8 @@ private Q_SLOTS:
         QTest::newRow("Right") << int(Qt::Key_Right) << none << int(A::Next) << -1;
         QTest::newRow("Shift+Down") << int(Qt::Key_Down) << shift << int(A::Next) << -1;
         QTest::newRow("Return") << int(Qt::Key_Return) << none << int(A::OpenSelected) << -1;
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << int(A::OpenSelected) << -1;
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << int(A::OpenSelected) << -1;
         QTest::newRow("Shift+Return") << int(Qt::Key_Return) << shift << int(A::OpenSelected) << -1;
         QTest::newRow("Alt+Return") << int(Qt::Key_Return) << alt << int(A::OpenSelected) << -1;
         QTest::newRow("Escape") << int(Qt::Key_Escape) << none << int(A::Cancel) << -1;
@@ -106,7 +107,8 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+Shift+C") << int(Qt::Key_C) << (ctrl | shift) << int(A::None) << -1;
         QTest::newRow("Ctrl+1") << int(Qt::Key_1) << ctrl << int(A::OpenIndex) << 0;
         QTest::newRow("Ctrl+9") << int(Qt::Key_9) << ctrl << int(A::OpenIndex) << 8;
-        QTest::newRow("Ctrl+keypad 2") << int(Qt::Key_2) << (ctrl | int(Qt::KeypadModifier)) << int(A::OpenIndex) << 1;
+        QTest::newRow("Ctrl+keypad 2")
+            << int(Qt::Key_2) << (ctrl | int(Qt::KeypadModifier)) << int(A::OpenIndex) << 1;
         QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << int(A::None) << -1;
         QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << ctrl << int(A::None) << -1;
         QTest::newRow("Ctrl+Escape") << int(Qt::Key_Escape) << ctrl << int(A::None) << -1;
@@ -166,6 +168,8 @@ private Q_SLOTS:
     void oneAnswerPerPanel_whateverComesAfter()
     {
         const QList<AppRef> apps = threeApps();
+        QWidget other;
+        other.show();
         const Asked asked = show(apps, {});
         QPointer<QWidget> panel = openPanel();
         // An index without an app is swallowed without effect.
@@ -177,7 +181,7 @@ private Q_SLOTS:
         // Later keys, a late close and a late click reach nobody.
         if (panel)
             panel->close();
-        QTest::keyClick(QApplication::activeWindow(), Qt::Key_2, Qt::ControlModifier);
+        QTest::keyClick(&other, Qt::Key_2, Qt::ControlModifier);
         QTRY_VERIFY(!asked.controller);
         QCOMPARE(asked.answers->size(), 1);
     }
@@ -299,11 +303,13 @@ private Q_SLOTS:
         QWidget* panel = openPanel();
         auto* third = panel->findChild<QWidget*>(QStringLiteral("chooserRow2"));
         auto* first = panel->findChild<QWidget*>(QStringLiteral("chooserRow0"));
-        const QColor before = third->findChild<QLabel*>(QStringLiteral("hint"))->palette().color(QPalette::WindowText);
+        const QColor before =
+            third->findChild<QLabel*>(QStringLiteral("hint"))->palette().color(QPalette::WindowText);
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), third->mapToGlobal(QPointF(5, 5)));
         QApplication::sendEvent(third, &enter);
         QCOMPARE(asked.controller->state().selected(), 2);
-        const QColor after = third->findChild<QLabel*>(QStringLiteral("hint"))->palette().color(QPalette::WindowText);
+        const QColor after =
+            third->findChild<QLabel*>(QStringLiteral("hint"))->palette().color(QPalette::WindowText);
         QVERIFY(after.alphaF() > before.alphaF());
         QTest::keyClick(panel, Qt::Key_Return);
         QCOMPARE(*asked.answers, (QList<std::optional<AppRef>>{apps.at(2)}));
@@ -322,8 +328,8 @@ private Q_SLOTS:
         QTest::newRow("no file") << QStringList() << true << QString();
         QTest::newRow("one file") << QStringList{QStringLiteral("/a/x.pdf")} << true << QString();
         QTest::newRow("three files, no settings")
-            << QStringList{QStringLiteral("/a/x.pdf"), QStringLiteral("/b/y.pdf"), QStringLiteral("/c/z.pdf")} << false
-            << QStringLiteral("+2");
+            << QStringList{QStringLiteral("/a/x.pdf"), QStringLiteral("/b/y.pdf"), QStringLiteral("/c/z.pdf")}
+            << false << QStringLiteral("+2");
     }
     void footer_pathBadgeAndButtons()
     {
@@ -352,7 +358,8 @@ private Q_SLOTS:
 
     void longPath_isCutInTheMiddle_onOneLine()
     {
-        const QString deep = QStringLiteral("/start") + QStringLiteral("/very long folder name").repeated(12) +
+        const QString deep = QStringLiteral("/start") +
+                             QStringLiteral("/very long folder name").repeated(12) +
                              QStringLiteral("/end.pdf");
         const Asked asked = show(threeApps(), {QUrl::fromLocalFile(deep)});
         auto* path = openPanel()->findChild<QLabel*>(QStringLiteral("path"));
@@ -369,20 +376,24 @@ private Q_SLOTS:
         auto* view = openPanel()->findChild<ChooserView*>();
         QTest::keyClick(openPanel(), Qt::Key_C, Qt::ControlModifier);
         QVERIFY(!view->didCopy());
-        const QImage plain = openPanel()->findChild<QToolButton*>(QStringLiteral("copyPaths"))->icon().pixmap(16).toImage();
+        const QImage plain =
+            openPanel()->findChild<QToolButton*>(QStringLiteral("copyPaths"))->icon().pixmap(16).toImage();
         QGuiApplication::clipboard()->clear();
         openPanel()->findChild<QToolButton*>(QStringLiteral("copyPaths"))->click();
         QVERIFY(view->didCopy());
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/a/x.pdf"));
-        QVERIFY(openPanel()->findChild<QToolButton*>(QStringLiteral("copyPaths"))->icon().pixmap(16).toImage() != plain);
+        QVERIFY(
+            openPanel()->findChild<QToolButton*>(QStringLiteral("copyPaths"))->icon().pixmap(16).toImage() !=
+            plain);
         QVERIFY(openPanel());
         QTest::keyClick(openPanel(), Qt::Key_Escape);
     }
 
     void panel_looksAsItShould()
     {
-        const Asked asked = show(threeApps(), {QUrl::fromLocalFile(QStringLiteral("/home/user/Documents/report.pdf")),
-                                               QUrl::fromLocalFile(QStringLiteral("/home/user/b.pdf"))});
+        const Asked asked =
+            show(threeApps(), {QUrl::fromLocalFile(QStringLiteral("/home/user/Documents/report.pdf")),
+                               QUrl::fromLocalFile(QStringLiteral("/home/user/b.pdf"))});
         auto* view = openPanel()->findChild<ChooserView*>();
         QUORVALEN_COMPARE_TREE(*view, "chooser-view");
         QUORVALEN_VERIFY_GRAB(view, "chooser-view");

@@ -79,22 +79,23 @@ private Q_SLOTS:
         };
 
         const ScopedSignpostRecording signposts;
-        const Forward forward = Forward::start(
-            m_world->dispatcher(),
-            {ForwardingWorld::file(QStringLiteral("/d/a.pdf")), ForwardingWorld::file(QStringLiteral("/d/b.png")),
-             ForwardingWorld::file(QStringLiteral("/d/c.txt")), ForwardingWorld::file(QStringLiteral("/d/d.pdf")),
-             ForwardingWorld::file(QStringLiteral("/d/e.zip"))});
+        const Forward forward =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/a.pdf")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/b.png")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/c.txt")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/d.pdf")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/e.zip"))});
         QCOMPARE(signposts.events(),
                  (QStringList{QStringLiteral("begin:Forward"), QStringLiteral("begin:Forward plan"),
                               QStringLiteral("end:Forward plan")}));
         answerPanel(Qt::Key_2, Qt::ControlModifier);
         QTRY_VERIFY(forward.finished());
         QCOMPARE(forward.handled(), true);
-        QCOMPARE(m_world->events,
-                 (QStringList{QStringLiteral("open viewer.desktop: a.pdf,d.pdf"),
-                              QStringLiteral("open editor.desktop: c.txt"),
-                              QStringLiteral("open viewer.desktop: b.png"),
-                              QStringLiteral("alert: ") + AppCopy::Dispatcher::noApp(QStringLiteral("e.zip"))}));
+        QCOMPARE(m_world->events, (QStringList{QStringLiteral("open viewer.desktop: a.pdf,d.pdf"),
+                                               QStringLiteral("open editor.desktop: c.txt"),
+                                               QStringLiteral("open viewer.desktop: b.png"),
+                                               QStringLiteral("alert: ") +
+                                                   AppCopy::Dispatcher::noApp(QStringLiteral("e.zip"))}));
         QCOMPARE(signposts.events().last(), QStringLiteral("end:Forward"));
     }
 
@@ -106,12 +107,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("handled");
         const int noPanel = 0;
         QTest::newRow("a group") << QStringList{QStringLiteral("a.pdf")} << false << noPanel << true;
-        QTest::newRow("a group whose app cannot start") << QStringList{QStringLiteral("a.pdf")} << true << noPanel
-                                                        << false;
-        QTest::newRow("a question answered") << QStringList{QStringLiteral("b.png")} << false << int(Qt::Key_Return)
-                                             << true;
-        QTest::newRow("a question left") << QStringList{QStringLiteral("b.png")} << false << int(Qt::Key_Escape)
-                                         << false;
+        QTest::newRow("a group whose app cannot start")
+            << QStringList{QStringLiteral("a.pdf")} << true << noPanel << false;
+        QTest::newRow("a question answered")
+            << QStringList{QStringLiteral("b.png")} << false << int(Qt::Key_Return) << true;
+        QTest::newRow("a question left")
+            << QStringList{QStringLiteral("b.png")} << false << int(Qt::Key_Escape) << false;
         QTest::newRow("a question answered with an app that cannot start")
             << QStringList{QStringLiteral("b.png")} << true << int(Qt::Key_Return) << false;
         QTest::newRow("an unroutable file, its alert cancelled")
@@ -156,12 +157,12 @@ private Q_SLOTS:
                                                    ForwardingWorld::file(QStringLiteral("/d/two.pdf"))});
         QTRY_VERIFY(forward.finished());
         QCOMPARE(forward.handled(), true);
-        QCOMPARE(m_world->events,
-                 (QStringList{QStringLiteral("open viewer.desktop: my file.pdf,two.pdf"),
-                              QStringLiteral("alert: ") +
-                                  AppCopy::Dispatcher::openFailed(
-                                      QStringLiteral("Viewer"), {QStringLiteral("my file.pdf"), QStringLiteral("two.pdf")}),
-                              QStringLiteral("open painter.desktop: x.png")}));
+        QCOMPARE(m_world->events, (QStringList{QStringLiteral("open viewer.desktop: my file.pdf,two.pdf"),
+                                               QStringLiteral("alert: ") + AppCopy::Dispatcher::openFailed(
+                                                                               QStringLiteral("Viewer"),
+                                                                               {QStringLiteral("my file.pdf"),
+                                                                                QStringLiteral("two.pdf")}),
+                                               QStringLiteral("open painter.desktop: x.png")}));
         const Alert told = m_world->alerts->shown.first();
         QVERIFY(told.buttons.isEmpty());
         QCOMPARE(told.informativeText, QStringLiteral("viewer.desktop could not be started."));
@@ -177,10 +178,12 @@ private Q_SLOTS:
         const AppRef painter = m_world->app(QStringLiteral("Painter"));
         m_world->writeChoosers({chooser(QStringLiteral("png"), {painter, viewer})});
 
-        const Forward first = Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/1.png"))});
+        const Forward first =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/1.png"))});
         QTRY_VERIFY(openPanel());
         QWidget* firstPanel = openPanel();
-        const Forward second = Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/2.png"))});
+        const Forward second =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/2.png"))});
         QTest::qWait(50);
         QCOMPARE(ChooserQueue::waiting(), 1);
         int panels = 0;
@@ -206,11 +209,12 @@ private Q_SLOTS:
     {
         const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
         const AppRef painter = m_world->app(QStringLiteral("Painter"));
-        m_world->writeChoosers({chooser(QStringLiteral("png"), {painter}), chooser(QStringLiteral("pdf"), {viewer})});
-        const Forward forward = Forward::start(
-            m_world->dispatcher(),
-            {ForwardingWorld::file(QStringLiteral("/d/1.pdf")), ForwardingWorld::file(QStringLiteral("/d/2.png")),
-             ForwardingWorld::file(QStringLiteral("/d/3.pdf"))});
+        m_world->writeChoosers(
+            {chooser(QStringLiteral("png"), {painter}), chooser(QStringLiteral("pdf"), {viewer})});
+        const Forward forward =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/1.pdf")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/2.png")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/3.pdf"))});
         answerPanel(Qt::Key_Return);
         QTRY_COMPARE(m_world->events.size(), 1);
         QCOMPARE(m_world->events.first(), QStringLiteral("open viewer.desktop: 1.pdf,3.pdf"));
@@ -232,7 +236,8 @@ private Q_SLOTS:
         const Forward first = Forward::start(m_world->dispatcher(), batch);
         QTRY_VERIFY(first.finished());
         m_world->writeChoosers({chooser(QStringLiteral("pdf"), {reader})});
-        m_world->writeWebRouting(WebRouting{Runner(browser.bundleID, browser.url.toLocalFile(), browser.name), std::nullopt});
+        m_world->writeWebRouting(
+            WebRouting{Runner(browser.bundleID, browser.url.toLocalFile(), browser.name), std::nullopt});
         const Forward second = Forward::start(m_world->dispatcher(), batch);
         answerPanel(Qt::Key_Return);
         QTRY_VERIFY(second.finished());
@@ -251,9 +256,10 @@ private Q_SLOTS:
         const QString openIn = AppCopy::Dispatcher::openIn(QStringLiteral("Viewer"));
         const QString choose = AppCopy::Dispatcher::chooseApp();
         const QString cancel = AppCopy::Dispatcher::cancel();
-        QTest::newRow("known type, another app") << QStringLiteral("a.pdf") << false
-                                                 << QStringList{openIn, choose, cancel};
-        QTest::newRow("known type, only Quorvalen") << QStringLiteral("a.pdf") << true << QStringList{choose, cancel};
+        QTest::newRow("known type, another app")
+            << QStringLiteral("a.pdf") << false << QStringList{openIn, choose, cancel};
+        QTest::newRow("known type, only Quorvalen")
+            << QStringLiteral("a.pdf") << true << QStringList{choose, cancel};
         QTest::newRow("no type") << QStringLiteral("a.unknownthing") << false << QStringList{choose, cancel};
         QTest::newRow("no extension") << QStringLiteral("README") << false << QStringList{choose, cancel};
     }
@@ -266,7 +272,8 @@ private Q_SLOTS:
         const AppRef self = TestApps::app(QStringLiteral("Quorvalen"));
         m_world->registry->setCandidates(Association::contentType(pdf),
                                          quorvalenOnly ? QList<AppRef>{self} : QList<AppRef>{self, viewer});
-        const Forward forward = Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/") + file)});
+        const Forward forward =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/") + file)});
         QTRY_VERIFY(forward.finished());
         QCOMPARE(forward.handled(), true);
         QCOMPARE(m_world->alerts->shown.size(), 1);
@@ -287,7 +294,8 @@ private Q_SLOTS:
         const QString viewerEntry = TestApps::app(QStringLiteral("Viewer")).url.toLocalFile();
         const QString readerEntry = TestApps::app(QStringLiteral("Reader")).url.toLocalFile();
         const QString alert = QStringLiteral("alert: ") + AppCopy::Dispatcher::noApp(QStringLiteral("a.pdf"));
-        const QString noTypeAlert = QStringLiteral("alert: ") + AppCopy::Dispatcher::noApp(QStringLiteral("a.unknownthing"));
+        const QString noTypeAlert =
+            QStringLiteral("alert: ") + AppCopy::Dispatcher::noApp(QStringLiteral("a.unknownthing"));
         const int first = Alerts::firstButton;
         const int second = Alerts::secondButton;
         const int closed = -1;
@@ -303,26 +311,30 @@ private Q_SLOTS:
             << false;
         QTest::newRow("choose: route first, then the file")
             << QStringLiteral("a.pdf") << QList<int>{second} << std::optional<QString>(readerEntry) << false
-            << QStringList{alert, QStringLiteral("open reader.desktop: a.pdf (route reader.desktop)")} << true;
+            << QStringList{alert, QStringLiteral("open reader.desktop: a.pdf (route reader.desktop)")}
+            << true;
         QTest::newRow("choose without a type: no route")
-            << QStringLiteral("a.unknownthing") << QList<int>{first} << std::optional<QString>(readerEntry) << false
-            << QStringList{noTypeAlert, QStringLiteral("open reader.desktop: a.unknownthing")} << false;
+            << QStringLiteral("a.unknownthing") << QList<int>{first} << std::optional<QString>(readerEntry)
+            << false << QStringList{noTypeAlert, QStringLiteral("open reader.desktop: a.unknownthing")}
+            << false;
         QTest::newRow("choose Quorvalen itself: nothing")
             << QStringLiteral("a.pdf") << QList<int>{second}
-            << std::optional<QString>(TestApps::proxy().url.toLocalFile()) << false << QStringList{alert} << false;
+            << std::optional<QString>(TestApps::proxy().url.toLocalFile()) << false << QStringList{alert}
+            << false;
         QTest::newRow("choose something not installed: nothing")
             << QStringLiteral("a.pdf") << QList<int>{second}
-            << std::optional<QString>(QStringLiteral("/home/x/evil.desktop")) << false << QStringList{alert} << false;
+            << std::optional<QString>(QStringLiteral("/home/x/evil.desktop")) << false << QStringList{alert}
+            << false;
         QTest::newRow("panel cancelled: nothing")
             << QStringLiteral("a.pdf") << QList<int>{second} << std::optional<QString>() << false
             << QStringList{alert} << false;
-        QTest::newRow("alert cancelled") << QStringLiteral("a.pdf") << QList<int>{first + 2} << std::optional<QString>()
-                                         << false << QStringList{alert} << false;
-        QTest::newRow("alert closed") << QStringLiteral("a.pdf") << QList<int>{closed} << std::optional<QString>()
-                                      << false << QStringList{alert} << false;
+        QTest::newRow("alert cancelled") << QStringLiteral("a.pdf") << QList<int>{first + 2}
+                                         << std::optional<QString>() << false << QStringList{alert} << false;
+        QTest::newRow("alert closed") << QStringLiteral("a.pdf") << QList<int>{closed}
+                                      << std::optional<QString>() << false << QStringList{alert} << false;
         QTest::newRow("no type, second button cancels")
-            << QStringLiteral("a.unknownthing") << QList<int>{second} << std::optional<QString>(readerEntry) << false
-            << QStringList{noTypeAlert} << false;
+            << QStringLiteral("a.unknownthing") << QList<int>{second} << std::optional<QString>(readerEntry)
+            << false << QStringList{noTypeAlert} << false;
         Q_UNUSED(viewerEntry);
     }
     void recovery_table()
@@ -343,7 +355,7 @@ private Q_SLOTS:
         m_world->panels->applications = {picked};
         // What the desktop and the route table say at the moment a file is opened.
         m_world->workspace->onOpen = [this, file](const QList<QUrl>&, const QUrl&) {
-            QString &last = m_world->events.last();
+            QString& last = m_world->events.last();
             if (!file.endsWith(u".pdf"))
                 return;
             const auto current = m_world->registry->defaultApplicationForType(pdf);
@@ -351,11 +363,13 @@ private Q_SLOTS:
             if (route)
                 last += QStringLiteral(" (route %1)").arg(QUrl::fromLocalFile(route->targetPath).fileName());
             else
-                last += QStringLiteral(" (default %1)").arg(current ? current->url.fileName() : QStringLiteral("none"));
+                last += QStringLiteral(" (default %1)")
+                            .arg(current ? current->url.fileName() : QStringLiteral("none"));
         };
         const int writesBefore = int(m_world->writer->writes.size());
 
-        const Forward forward = Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/") + file)});
+        const Forward forward =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/") + file)});
         QTRY_VERIFY(forward.finished());
         QCOMPARE(forward.handled(), true);
         QStringList events = m_world->events;
@@ -380,16 +394,15 @@ private Q_SLOTS:
         const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
         m_world->registry->setCandidates(Association::contentType(pdf), {viewer});
         m_world->alerts->answers = {Alerts::firstButton, Alerts::firstButton};
-        const Forward forward = Forward::start(
-            m_world->dispatcher(),
-            {ForwardingWorld::file(QStringLiteral("/d/a.pdf")), ForwardingWorld::file(QStringLiteral("/d/b.pdf"))});
+        const Forward forward =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/a.pdf")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/b.pdf"))});
         QTRY_VERIFY(forward.finished());
         const QString alert = QStringLiteral("alert: ");
-        QCOMPARE(m_world->events,
-                 (QStringList{alert + AppCopy::Dispatcher::noApp(QStringLiteral("a.pdf")),
-                              QStringLiteral("open viewer.desktop: a.pdf"),
-                              alert + AppCopy::Dispatcher::noApp(QStringLiteral("b.pdf")),
-                              QStringLiteral("open viewer.desktop: b.pdf")}));
+        QCOMPARE(m_world->events, (QStringList{alert + AppCopy::Dispatcher::noApp(QStringLiteral("a.pdf")),
+                                               QStringLiteral("open viewer.desktop: a.pdf"),
+                                               alert + AppCopy::Dispatcher::noApp(QStringLiteral("b.pdf")),
+                                               QStringLiteral("open viewer.desktop: b.pdf")}));
     }
 
     void recoveryAnswer_mapsTheResponses_data()
