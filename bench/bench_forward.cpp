@@ -1,8 +1,8 @@
 #include "AssocEnvironment.h"
 #include "DesktopWorkspace.h"
 #include "FixtureApps.h"
+#include "InMemoryDefaults.h"
 #include "InMemoryKeychain.h"
-#include "JsonUserDefaults.h"
 #include "LinuxPlatform.h"
 #include "ModelDoubles.h"
 #include "OwnEntryFixture.h"
@@ -18,17 +18,15 @@
 #include <QTest>
 #include <QThread>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 
 // One routed file from the moment it is handed over to the moment its app's program runs, three ways, in the
 // same temporary home: forwarded by Quorvalen's dispatcher in this process (the router's plan over the live
 // environment, then the launch through GIO), `gio open FILE` with the app as the type's default, and the
-// app's program started directly. The app's program is `touch` on a stamp file, whose modification time marks
-// when it ran. Each way runs 20 times; the minimum counts. Then where the dispatcher's time goes: building
-// the environment with its key, the plan, the launch.
+// app's program started directly. The app's program writes the moment it started into a stamp file. Each way
+// runs 20 times; the minimum counts. Then where the dispatcher's time goes: building the environment with its
+// key, the plan, the launch.
 namespace {
 
 constexpr int runs = 20;
@@ -41,14 +39,18 @@ qint64 nowNs()
         .count();
 }
 
-// The stamp's modification time, once it exists.
+// The moment the stamp program started, once it has written it.
 std::optional<qint64> stampedAt(const QString& path, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);
-    struct stat info;
     while (!deadline.hasExpired()) {
-        if (::stat(QFile::encodeName(path).constData(), &info) == 0)
-            return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        QFile stamp(path);
+        if (stamp.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const qint64 at = stamp.readAll().trimmed().toLongLong(&ok);
+            if (ok)
+                return at;
+        }
         QThread::usleep(200);
     }
     return std::nullopt;
@@ -98,8 +100,8 @@ private Q_SLOTS:
         QDir().mkpath(applications);
         m_entry = QDir(applications).filePath(QStringLiteral("org.example.Stamp.desktop"));
         TestHome::writeFile(m_entry, QStringLiteral("[Desktop Entry]\nType=Application\nName=Stamp\n"
-                                                    "Exec=/usr/bin/touch %1 %f\nMimeType=%2;\n")
-                                         .arg(m_stamp, type)
+                                                    "Exec=%1 %2 %f\nMimeType=%3;\n")
+                                         .arg(QStringLiteral(FORWARD_STAMP), m_stamp, type)
                                          .toUtf8());
         FixtureApps::refreshDatabase();
         m_proxy = OwnEntryFixture::install();
@@ -139,7 +141,7 @@ private Q_SLOTS:
     {
         for (int i = 0; i < runs; ++i)
             m_direct.append(measure([&] {
-                QProcess::startDetached(QStringLiteral("/usr/bin/touch"), {m_stamp, m_file});
+                QProcess::startDetached(QStringLiteral(FORWARD_STAMP), {m_stamp, m_file});
             }));
     }
 
