@@ -50,20 +50,28 @@ bool isSymlink(const QByteArray& path)
     return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-// Adds the ids not yet in the list and not excluded, keeping their order. An empty list takes every id as
-// given, excluded or not: so a folder's [Removed Associations] keeps its own mimeinfo.cache from naming an
-// application only when its [Added Associations] named one for the type first.
-void extend(QList<QByteArray>& list, QSet<QByteArray>& members, const QStringList& ids,
+// Adds the ids not yet in the list and not excluded, keeping their order. A list not started yet takes
+// every id as given, excluded or not: so a folder's [Removed Associations] keeps its own mimeinfo.cache
+// from naming an application only when its [Added Associations] had a line for the type (even an empty one).
+void extend(std::optional<QList<QByteArray>>& list, QSet<QByteArray>& members, const QStringList& ids,
             const QSet<QByteArray>* excluded)
 {
-    const bool wasEmpty = list.isEmpty();
+    const bool started = list.has_value();
+    if (!started)
+        list.emplace();
     for (const QString& text : ids) {
         const QByteArray id = text.toUtf8();
-        if (members.contains(id) || (!wasEmpty && excluded && excluded->contains(id)))
+        if (members.contains(id) || (started && excluded && excluded->contains(id)))
             continue;
         members.insert(id);
-        list.append(id);
+        list->append(id);
     }
+}
+
+const QList<QByteArray>& orEmpty(const std::optional<QList<QByteArray>>& list)
+{
+    static const QList<QByteArray> empty;
+    return list ? *list : empty;
 }
 
 } // namespace
@@ -93,9 +101,9 @@ struct HandlerIndex::Listing
 
 struct HandlerIndex::Tweaks
 {
-    QList<QByteArray> additions;
-    QList<QByteArray> removals;
-    QList<QByteArray> defaults;
+    std::optional<QList<QByteArray>> additions;
+    std::optional<QList<QByteArray>> removals;
+    std::optional<QList<QByteArray>> defaults;
     QSet<QByteArray> added;
     QSet<QByteArray> removed;
     QSet<QByteArray> defaulted;
@@ -458,13 +466,13 @@ void HandlerIndex::lookUp(const QString& type, qsizetype folder, QList<QByteArra
     const auto found = m_order[folder].tweaks.constFind(type);
     if (found == m_order[folder].tweaks.constEnd())
         return;
-    for (const QByteArray& id : found->additions) {
+    for (const QByteArray& id : orEmpty(found->additions)) {
         if (isMasked(folder, id) || blocked.contains(id) || seen.contains(id))
             continue;
         seen.insert(id);
         hits.append(id);
     }
-    for (const QByteArray& id : found->removals) {
+    for (const QByteArray& id : orEmpty(found->removals)) {
         if (isMasked(folder, id) || blocked.contains(id) || seen.contains(id))
             continue;
         blocked.insert(id);
@@ -552,7 +560,7 @@ HandlerIndex::Answer<std::optional<QByteArray>> HandlerIndex::defaultFor(const Q
             const auto tweaks = folder.tweaks.constFind(type);
             if (tweaks == folder.tweaks.constEnd())
                 continue;
-            for (const QByteArray& id : tweaks->defaults) {
+            for (const QByteArray& id : orEmpty(tweaks->defaults)) {
                 if (!seen.contains(id)) {
                     seen.insert(id);
                     candidates.append(id);
