@@ -6,45 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <glib.h>
-
 namespace {
-
-constexpr const char* entryGroup = "Desktop Entry";
-
-struct KeyFileDeleter
-{
-    void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
-using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileDeleter>;
-
-KeyFilePtr loadEntry(const QString& path)
-{
-    KeyFilePtr file(g_key_file_new());
-    const QByteArray encoded = QFile::encodeName(path);
-    if (!g_key_file_load_from_file(file.get(), encoded.constData(), G_KEY_FILE_NONE, nullptr) ||
-        !g_key_file_has_group(file.get(), entryGroup))
-        return nullptr;
-    return file;
-}
-
-QString stringValue(GKeyFile* file, const char* key)
-{
-    gchar* value = g_key_file_get_string(file, entryGroup, key, nullptr);
-    QString out = QString::fromUtf8(value);
-    g_free(value);
-    return out;
-}
-
-QStringList listValue(GKeyFile* file, const char* key)
-{
-    QStringList out;
-    gchar** values = g_key_file_get_string_list(file, entryGroup, key, nullptr, nullptr);
-    for (gchar** value = values; value && *value; ++value)
-        out.append(QString::fromUtf8(*value));
-    g_strfreev(values);
-    return out;
-}
 
 void appendOnce(QVariantList& list, const QString& text)
 {
@@ -55,23 +17,24 @@ void appendOnce(QVariantList& list, const QString& text)
 } // namespace
 
 DesktopBundleReader::DesktopBundleReader(std::shared_ptr<const PropertyListReading> plists,
-                                         std::shared_ptr<const ContentTypeDatabase> types)
+                                         std::shared_ptr<const ContentTypeDatabase> types,
+                                         std::shared_ptr<DesktopEntryCache> entries)
     : m_plists(std::move(plists))
     , m_types(std::move(types))
+    , m_entries(std::move(entries))
 {}
 
 std::optional<QVariantMap> DesktopBundleReader::desktopEntryInfo(const QString& path) const
 {
-    const KeyFilePtr file = loadEntry(path);
-    if (!file || stringValue(file.get(), "Type") != QLatin1String("Application") ||
-        g_key_file_get_boolean(file.get(), entryGroup, "Hidden", nullptr))
+    const auto entry = m_entries->entry(QFile::encodeName(path));
+    if (!entry || entry->type != QLatin1String("Application") || entry->hidden)
         return std::nullopt;
 
     QVariantList contentTypes;
     QVariantList extensions;
     QVariantList schemes;
     const QString& schemePrefix = MimeBridge::schemePrefix;
-    for (const QString& mimeName : listValue(file.get(), "MimeType")) {
+    for (const QString& mimeName : entry->mimeTypes) {
         if (mimeName.startsWith(schemePrefix)) {
             if (mimeName.size() > schemePrefix.size())
                 appendOnce(schemes, mimeName.mid(schemePrefix.size()));
@@ -117,14 +80,6 @@ std::optional<QString> DesktopBundleReader::displayName(const QString& bundlePat
 {
     if (!bundlePath.endsWith(QLatin1String(".desktop")))
         return std::nullopt;
-    const KeyFilePtr file = loadEntry(bundlePath);
-    if (!file)
-        return std::nullopt;
-    // NULL locale: GLib picks the entry matching the current locale, falling back to the plain Name.
-    gchar* value = g_key_file_get_locale_string(file.get(), entryGroup, "Name", nullptr, nullptr);
-    if (!value)
-        return std::nullopt;
-    QString name = QString::fromUtf8(value);
-    g_free(value);
-    return name;
+    const auto entry = m_entries->entry(QFile::encodeName(bundlePath));
+    return entry ? entry->name : std::nullopt;
 }

@@ -11,13 +11,13 @@
 // A file that does not parse, or has no such group, is no entry at all.
 struct DesktopEntry
 {
-    QString type;                     // Type=
-    bool hidden = false;              // Hidden=, read as a boolean (anything else is false)
-    std::optional<QString> tryExec;   // TryExec=, when present and readable as a string
-    std::optional<QString> exec;      // Exec=, when present and readable as a string
-    bool dbusActivatable = false;     // DBusActivatable=
-    QStringList mimeTypes;            // MimeType=, as listed
-    std::optional<QString> name;      // Name= in the current locale
+    QString type;                   // Type=
+    bool hidden = false;            // Hidden=, read as a boolean (anything else is false)
+    std::optional<QString> tryExec; // TryExec=, when present and readable as a string
+    std::optional<QString> exec;    // Exec=, when present and readable as a string
+    bool dbusActivatable = false;   // DBusActivatable=
+    QStringList mimeTypes;          // MimeType=, as listed
+    std::optional<QString> name;    // Name= in the current locale
 
     // None when the file cannot be read, does not parse, or lacks the group.
     static std::optional<DesktopEntry> read(const QByteArray& path);

@@ -4,7 +4,8 @@
 
 FileStamp FileStamp::of(const QByteArray& path)
 {
-    struct stat info{};
+    struct stat info
+    {};
     if (::stat(path.constData(), &info) != 0)
         return {};
     constexpr std::int64_t nanosPerSecond = 1'000'000'000;

@@ -12,7 +12,8 @@ constexpr std::uint32_t watchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | 
 
 bool exists(const QByteArray& path)
 {
-    struct stat info{};
+    struct stat info
+    {};
     return ::stat(path.constData(), &info) == 0;
 }
 
@@ -26,8 +27,8 @@ QByteArray parentOf(const QByteArray& path)
 
 } // namespace
 
-FolderWatch::FolderWatch()
-    : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+FolderWatch::FolderWatch(bool enabled)
+    : m_fd(enabled ? inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1)
 {}
 
 FolderWatch::~FolderWatch()

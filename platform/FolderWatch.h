@@ -11,7 +11,8 @@
 class FolderWatch
 {
 public:
-    FolderWatch();
+    // A watch that is not enabled is never usable: its owner looks every time.
+    explicit FolderWatch(bool enabled = true);
     ~FolderWatch();
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;

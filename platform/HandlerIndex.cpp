@@ -32,11 +32,17 @@ struct KeyFileDeleter
     void operator()(GKeyFile* file) const { g_key_file_free(file); }
 };
 
-enum class Kind { folder, file, other };
+enum class Kind
+{
+    folder,
+    file,
+    other
+};
 
 Kind kindOf(const QByteArray& path)
 {
-    struct stat info{};
+    struct stat info
+    {};
     if (::stat(path.constData(), &info) != 0)
         return Kind::other;
     if (S_ISDIR(info.st_mode))
@@ -46,7 +52,8 @@ Kind kindOf(const QByteArray& path)
 
 bool isSymlink(const QByteArray& path)
 {
-    struct stat info{};
+    struct stat info
+    {};
     return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
@@ -142,9 +149,10 @@ HandlerIndex::Folders HandlerIndex::Folders::fromEnvironment()
     return folders;
 }
 
-HandlerIndex::HandlerIndex(Folders folders, std::shared_ptr<DesktopEntryCache> entries)
+HandlerIndex::HandlerIndex(Folders folders, std::shared_ptr<DesktopEntryCache> entries, ChangeNotes notes)
     : m_folders(std::move(folders))
     , m_entries(std::move(entries))
+    , m_watch(notes == ChangeNotes::kernel)
 {}
 
 HandlerIndex::~HandlerIndex() = default;
@@ -215,7 +223,8 @@ void HandlerIndex::rebuild()
         m_programStamps.clear();
         m_loaded.clear();
         const QByteArray path = qgetenv("PATH");
-        for (const QByteArray& dir : path.isEmpty() ? QList<QByteArray>{"/bin", "/usr/bin", "."} : path.split(':')) {
+        for (const QByteArray& dir :
+             path.isEmpty() ? QList<QByteArray>{"/bin", "/usr/bin", "."} : path.split(':')) {
             const QByteArray folder = dir.isEmpty() ? QByteArrayLiteral(".") : dir;
             m_watch.watch(folder);
             m_programStamps.insert(folder, FileStamp::of(folder));
@@ -265,8 +274,10 @@ void HandlerIndex::rebuild()
         for (auto it = m_order[i].apps.cbegin(); it != m_order[i].apps.cend(); ++it)
             m_foldersWithId[it.key()].append(i);
     }
-    m_listings.removeIf([this](QHash<QByteArray, Listing>::iterator it) { return !m_visited.contains(it.key()); });
-    m_lists.removeIf([this](QHash<QByteArray, ListFile>::iterator it) { return !m_visited.contains(it.key()); });
+    m_listings.removeIf(
+        [this](QHash<QByteArray, Listing>::iterator it) { return !m_visited.contains(it.key()); });
+    m_lists.removeIf(
+        [this](QHash<QByteArray, ListFile>::iterator it) { return !m_visited.contains(it.key()); });
 }
 
 void HandlerIndex::readFolder(Folder& folder, bool isData)

@@ -45,8 +45,17 @@ public:
     template<class T>
     using Answer = std::expected<T, Unanswered>;
 
+    // How the index learns that it should look at its stamps: from the kernel's change notes, or by looking
+    // before every answer (slower; what it falls back to where the kernel cannot watch).
+    enum class ChangeNotes
+    {
+        kernel,
+        none
+    };
+
     explicit HandlerIndex(Folders folders = Folders::fromEnvironment(),
-                          std::shared_ptr<DesktopEntryCache> entries = DesktopEntryCache::shared());
+                          std::shared_ptr<DesktopEntryCache> entries = DesktopEntryCache::shared(),
+                          ChangeNotes notes = ChangeNotes::kernel);
     ~HandlerIndex();
     HandlerIndex(const HandlerIndex&) = delete;
     HandlerIndex& operator=(const HandlerIndex&) = delete;
@@ -108,8 +117,9 @@ private:
     QSet<QByteArray> m_visited; // listings and lists reached by the last read
     QHash<QByteArray, FileStamp> m_programStamps;
     QHash<QByteArray, FileStamp> m_mimeStamps;
-    QHash<QByteArray, QList<qsizetype>> m_foldersWithId; // desktop id -> the data folders that have it, in order
-    QHash<QByteArray, Loaded> m_loaded;                  // desktop entry file -> how it loads
+    QHash<QByteArray, QList<qsizetype>>
+        m_foldersWithId;                // desktop id -> the data folders that have it, in order
+    QHash<QByteArray, Loaded> m_loaded; // desktop entry file -> how it loads
     QHash<QString, bool> m_programs;
     QHash<QString, QString> m_unaliased;
     QHash<QString, QStringList> m_types;

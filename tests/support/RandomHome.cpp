@@ -14,19 +14,32 @@ namespace {
 // Types with aliases, parents and grandparents in the system MIME database, one it does not know, the
 // catch-all, a folder type and URL schemes.
 const QStringList typeChoices = {
-    QStringLiteral("text/plain"),           QStringLiteral("text/x-csrc"),
-    QStringLiteral("text/x-chdr"),          QStringLiteral("text/x-c++src"),
-    QStringLiteral("application/xml"),      QStringLiteral("image/svg+xml"),
-    QStringLiteral("application/x-shellscript"), QStringLiteral("text/html"),
-    QStringLiteral("application/xhtml+xml"), QStringLiteral("application/json"),
-    QStringLiteral("application/javascript"), QStringLiteral("application/ecmascript"),
-    QStringLiteral("text/markdown"),        QStringLiteral("application/pdf"),
-    QStringLiteral("image/png"),            QStringLiteral("image/jpeg"),
-    QStringLiteral("application/octet-stream"), QStringLiteral("text/x-log"),
-    QStringLiteral("inode/directory"),      QStringLiteral("application/x-executable"),
-    QStringLiteral("application/vnd.ms-excel"), QStringLiteral("application/x-extension-qv"),
-    QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https"),
-    QStringLiteral("x-scheme-handler/mailto"), QStringLiteral("x-scheme-handler/qv-test"),
+    QStringLiteral("text/plain"),
+    QStringLiteral("text/x-csrc"),
+    QStringLiteral("text/x-chdr"),
+    QStringLiteral("text/x-c++src"),
+    QStringLiteral("application/xml"),
+    QStringLiteral("image/svg+xml"),
+    QStringLiteral("application/x-shellscript"),
+    QStringLiteral("text/html"),
+    QStringLiteral("application/xhtml+xml"),
+    QStringLiteral("application/json"),
+    QStringLiteral("application/javascript"),
+    QStringLiteral("application/ecmascript"),
+    QStringLiteral("text/markdown"),
+    QStringLiteral("application/pdf"),
+    QStringLiteral("image/png"),
+    QStringLiteral("image/jpeg"),
+    QStringLiteral("application/octet-stream"),
+    QStringLiteral("text/x-log"),
+    QStringLiteral("inode/directory"),
+    QStringLiteral("application/x-executable"),
+    QStringLiteral("application/vnd.ms-excel"),
+    QStringLiteral("application/x-extension-qv"),
+    QStringLiteral("x-scheme-handler/http"),
+    QStringLiteral("x-scheme-handler/https"),
+    QStringLiteral("x-scheme-handler/mailto"),
+    QStringLiteral("x-scheme-handler/qv-test"),
 };
 
 class Dice
@@ -39,9 +52,15 @@ public:
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_engine); }
     bool chance(int percent) { return below(100) < percent; }
     template<class T>
-    const T& pick(const QList<T>& list) { return list[below(int(list.size()))]; }
+    const T& pick(const QList<T>& list)
+    {
+        return list[below(int(list.size()))];
+    }
     template<class T>
-    void shuffle(QList<T>& list) { std::shuffle(list.begin(), list.end(), m_engine); }
+    void shuffle(QList<T>& list)
+    {
+        std::shuffle(list.begin(), list.end(), m_engine);
+    }
 
 private:
     std::mt19937_64 m_engine;
@@ -138,7 +157,7 @@ RandomHome RandomHome::generate(quint64 seed)
     // Applications: ids drawn from a pool a little smaller than their number, so the same id shows up in
     // several folders; some in a subfolder, whose name becomes part of the id.
     const int size = dice.chance(50) ? dice.between(1, 40)
-                                      : (dice.chance(70) ? dice.between(40, 150) : dice.between(150, 300));
+                                     : (dice.chance(70) ? dice.between(40, 150) : dice.between(150, 300));
     const int idPool = std::max(1, size * 4 / 5);
     QList<App> apps;
     QSet<QString> taken;
@@ -409,9 +428,8 @@ QString RandomHome::describe() const
     for (auto it = links.cbegin(); it != links.cend(); ++it)
         out += QStringLiteral("== %1 -> %2\n").arg(it.key(), it.value());
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        out += QStringLiteral("== %1%2\n").arg(it.key(), executables.contains(it.key())
-                                                            ? QStringLiteral(" (program)")
-                                                            : QString());
+        out += QStringLiteral("== %1%2\n")
+                   .arg(it.key(), executables.contains(it.key()) ? QStringLiteral(" (program)") : QString());
         out += QString::fromUtf8(it.value());
         if (!it.value().endsWith('\n'))
             out += u'\n';

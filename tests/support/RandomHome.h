@@ -16,11 +16,11 @@
 // by taking parts away and written out as the files that show it.
 struct RandomHome
 {
-    QMap<QString, QByteArray> files;   // relative path -> content
-    QStringList executables;           // relative paths of files that are programs
-    QMap<QString, QString> links;      // relative path -> target ("@" stands for the home's root)
-    QMap<QString, QString> variables;  // environment of the process that reads it ("@" as above)
-    QStringList questions;             // "default <type>", "all <type>", "id <desktop id>", "file <path>"
+    QMap<QString, QByteArray> files;  // relative path -> content
+    QStringList executables;          // relative paths of files that are programs
+    QMap<QString, QString> links;     // relative path -> target ("@" stands for the home's root)
+    QMap<QString, QString> variables; // environment of the process that reads it ("@" as above)
+    QStringList questions;            // "default <type>", "all <type>", "id <desktop id>", "file <path>"
 
     static RandomHome generate(quint64 seed);
 

@@ -96,7 +96,8 @@ int main(int argc, char** argv)
             GList* all = g_app_info_get_all_for_type(key.constData());
             QList<QByteArray> files;
             for (GList* item = all; item; item = item->next)
-                files.append(clean(g_desktop_app_info_get_filename(static_cast<GDesktopAppInfo*>(item->data))));
+                files.append(
+                    clean(g_desktop_app_info_get_filename(static_cast<GDesktopAppInfo*>(item->data))));
             g_list_free_full(all, g_object_unref);
             gio = files.join('|');
             ours = indexAnswer(index.allFor(QString::fromUtf8(key)), [](const QList<QByteArray>& list) {
