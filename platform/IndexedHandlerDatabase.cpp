@@ -9,21 +9,30 @@ namespace {
 
 const QString desktopSuffix = QStringLiteral(".desktop");
 
-QUrl location(const QByteArray& file)
+} // namespace
+
+QUrl IndexedHandlerDatabase::location(const QByteArray& file) const
 {
-    return QUrl::fromLocalFile(QFile::decodeName(file));
+    std::lock_guard lock(m_mutex);
+    auto found = m_urls.constFind(file);
+    if (found == m_urls.constEnd())
+        found = m_urls.insert(file, QUrl::fromLocalFile(QFile::decodeName(file)));
+    return *found;
 }
 
-QList<QUrl> locations(const QList<QByteArray>& files)
+QList<QUrl> IndexedHandlerDatabase::locations(const QList<QByteArray>& files) const
 {
     QList<QUrl> out;
     out.reserve(files.size());
-    for (const QByteArray& file : files)
-        out.append(location(file));
+    std::lock_guard lock(m_mutex);
+    for (const QByteArray& file : files) {
+        auto found = m_urls.constFind(file);
+        if (found == m_urls.constEnd())
+            found = m_urls.insert(file, QUrl::fromLocalFile(QFile::decodeName(file)));
+        out.append(*found);
+    }
     return out;
 }
-
-} // namespace
 
 IndexedHandlerDatabase::IndexedHandlerDatabase(std::shared_ptr<HandlerDatabase> desktop,
                                                std::shared_ptr<HandlerIndex> index)

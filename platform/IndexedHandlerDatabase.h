@@ -3,7 +3,10 @@
 #include "HandlerIndex.h"
 #include "ports/HandlerDatabase.h"
 
+#include <QHash>
+
 #include <memory>
+#include <mutex>
 
 // Default handlers read from the handler index, so a full read of the desktop's handlers costs one read of
 // its files rather than one parse of a desktop entry per application named. Whatever the index cannot
@@ -33,6 +36,12 @@ public:
     const std::shared_ptr<HandlerIndex>& index() const { return m_index; }
 
 private:
+    QUrl location(const QByteArray& file) const;
+    QList<QUrl> locations(const QList<QByteArray>& files) const;
+
     std::shared_ptr<HandlerDatabase> m_desktop;
     std::shared_ptr<HandlerIndex> m_index;
+    // The same few hundred files are named again and again; each becomes a URL once.
+    mutable std::mutex m_mutex;
+    mutable QHash<QByteArray, QUrl> m_urls;
 };

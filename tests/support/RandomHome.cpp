@@ -355,6 +355,19 @@ RandomHome RandomHome::generate(quint64 seed)
     };
     QStringList systemData = dataFolders.mid(1);
     systemData.append(QStringLiteral("mime-data"));
+    // Folder lists as people write them: a folder named twice, a trailing slash.
+    if (dice.chance(5))
+        systemData.append(systemData.first());
+    if (dice.chance(5))
+        systemData.first().append(u'/');
+    // An applications subfolder that is a link to a folder elsewhere.
+    if (dice.chance(5)) {
+        const QString folder = dice.pick(dataFolders) + QStringLiteral("/applications/linked");
+        home.links.insert(folder, QStringLiteral("@/elsewhere"));
+        home.files.insert(QStringLiteral("elsewhere/app0.desktop"),
+                          "[Desktop Entry]\nType=Application\nExec=sh\n");
+        home.questions.append(QStringLiteral("id linked-app0.desktop"));
+    }
     home.variables = {
         {QStringLiteral("HOME"), QStringLiteral("@/home")},
         {QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("@/home/.config")},
