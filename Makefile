@@ -26,7 +26,7 @@ test: build
 HOMES ?= 10000
 FIRST_SEED ?= 1000
 difftest: build
-	cd $(BUILD_DIR) && QUORVALEN_DIFF_HOMES=$(HOMES) QUORVALEN_DIFF_FIRST_SEED=$(FIRST_SEED) \
+	cd $(BUILD_DIR) && QUORVALEN_DIFF_HOMES=$(HOMES) QUORVALEN_DIFF_FIRST_SEED=$(FIRST_SEED) QUORVALEN_DIFF_JOBS=$(JOBS) \
 		./tests/platform_tst_handlerindexgio
 
 format:

@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <unistd.h>
 
 // The handler index stays current without asking GIO: whatever changes behind its back (a list edited in
@@ -219,6 +223,38 @@ private Q_SLOTS:
         QCOMPARE(allOf(index).size(), 20);
         QCOMPARE(index.rebuilds(), 2);
         QCOMPARE(entries->parses(), parses);
+    }
+
+    void askedFromSeveralThreadsWhileTheListChanges_staysWhole()
+    {
+        const Desk desk(QStringLiteral("threads"));
+        desk.entry(QStringLiteral("a"));
+        desk.entry(QStringLiteral("b"));
+        desk.cache("text/plain=a.desktop;b.desktop;\ntext/html=b.desktop;\n");
+        HandlerIndex index(desk.folders, std::make_shared<DesktopEntryCache>());
+        std::atomic<bool> done{false};
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> askers;
+        for (int t = 0; t < 4; ++t) {
+            askers.emplace_back([&] {
+                while (!done) {
+                    const auto answer = index.defaultFor(QStringLiteral("text/plain"));
+                    const auto all = index.allFor(QStringLiteral("text/html"));
+                    // text/html: its own b, then a and b of its parent text/plain.
+                    if (!answer || !*answer || !all || all->size() != 2)
+                        ++wrong;
+                }
+            });
+        }
+        for (int i = 0; i < 200; ++i) {
+            Desk::replace(desk.list(), "[Default Applications]\ntext/plain=" + QByteArray(i % 2 ? "a" : "b") +
+                                           ".desktop\n");
+        }
+        done = true;
+        for (std::thread& asker : askers)
+            asker.join();
+        QCOMPARE(wrong.load(), 0);
+        QCOMPARE(defaultOf(index), desk.file(QStringLiteral("a")));
     }
 
     void scanAndIndex_parseEachEntryOnce()

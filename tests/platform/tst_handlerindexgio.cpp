@@ -20,8 +20,8 @@
 // its own (the probe), which asks GIO and the index the same questions. A mismatch is shrunk to the few
 // files that still show it and printed with its seed.
 //
-// QUORVALEN_DIFF_HOMES (default 300) and QUORVALEN_DIFF_FIRST_SEED (default 1) choose the homes; `make
-// difftest` runs many more.
+// QUORVALEN_DIFF_HOMES (default 300) and QUORVALEN_DIFF_FIRST_SEED (default 1) choose the homes,
+// QUORVALEN_DIFF_JOBS how many probes run at once (default: one per core); `make difftest` runs many more.
 namespace {
 
 struct Disagreement
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QList<Outcome> outcomes(homes);
         std::atomic<int> next{0};
         std::vector<std::thread> workers;
-        const int threads = std::max(2, QThread::idealThreadCount());
+        const int threads = std::max(1, fromEnvironment("QUORVALEN_DIFF_JOBS", QThread::idealThreadCount()));
         for (int t = 0; t < threads; ++t) {
             workers.emplace_back([&] {
                 for (int i = next++; i < homes; i = next++)
