@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -82,4 +83,36 @@ std::optional<QString> DesktopBundleReader::displayName(const QString& bundlePat
         return std::nullopt;
     const auto entry = m_entries->entry(QFile::encodeName(bundlePath));
     return entry ? entry->name : std::nullopt;
+}
+
+std::optional<QString> DesktopBundleReader::iconName(const QString& bundlePath) const
+{
+    if (bundlePath.endsWith(QLatin1String(".app"))) {
+        const auto info = infoDictionary(bundlePath);
+        QString file = info ? info->value(QStringLiteral("CFBundleIconFile")).toString() : QString();
+        if (file.isEmpty() || file.contains(u'/'))
+            return std::nullopt;
+        if (QFileInfo(file).suffix().isEmpty())
+            file += QStringLiteral(".icns");
+        const QString path = QDir(bundlePath).filePath(QStringLiteral("Contents/Resources/") + file);
+        return QFileInfo::exists(path) ? std::optional(path) : std::nullopt;
+    }
+    if (!bundlePath.endsWith(QLatin1String(".desktop")))
+        return std::nullopt;
+    const auto entry = m_entries->entry(QFile::encodeName(bundlePath));
+    if (!entry || entry->type != QLatin1String("Application") || entry->hidden)
+        return std::nullopt;
+    auto icon = entry->icon;
+    if (!icon || icon->trimmed().isEmpty())
+        return std::nullopt;
+    *icon = icon->trimmed();
+    if (!QDir::isAbsolutePath(*icon)) {
+        for (const char* legacy : {".png", ".svg", ".xpm"}) {
+            if (icon->endsWith(QLatin1String(legacy), Qt::CaseInsensitive)) {
+                icon->chop(4);
+                break;
+            }
+        }
+    }
+    return icon;
 }

@@ -23,6 +23,17 @@ std::optional<QString> stringValue(GKeyFile* file, const char* key)
     return out;
 }
 
+// No locale given: GLib picks the value for the current locale, else the plain key.
+std::optional<QString> localeValue(GKeyFile* file, const char* key)
+{
+    gchar* value = g_key_file_get_locale_string(file, entryGroup, key, nullptr, nullptr);
+    if (!value)
+        return std::nullopt;
+    QString out = QString::fromUtf8(value);
+    g_free(value);
+    return out;
+}
+
 } // namespace
 
 std::optional<DesktopEntry> DesktopEntry::read(const QByteArray& path)
@@ -42,10 +53,7 @@ std::optional<DesktopEntry> DesktopEntry::read(const QByteArray& path)
     for (gchar** value = mimeTypes; value && *value; ++value)
         entry.mimeTypes.append(QString::fromUtf8(*value));
     g_strfreev(mimeTypes);
-    // No locale given: GLib picks the value for the current locale, else the plain Name.
-    if (gchar* name = g_key_file_get_locale_string(file.get(), entryGroup, "Name", nullptr, nullptr)) {
-        entry.name = QString::fromUtf8(name);
-        g_free(name);
-    }
+    entry.name = localeValue(file.get(), "Name");
+    entry.icon = localeValue(file.get(), "Icon");
     return entry;
 }
