@@ -18,6 +18,7 @@ struct DesktopEntry
     bool dbusActivatable = false;   // DBusActivatable=
     QStringList mimeTypes;          // MimeType=, as listed
     std::optional<QString> name;    // Name= in the current locale
+    std::optional<QString> icon;    // Icon= in the current locale
 
     // None when the file cannot be read, does not parse, or lacks the group.
     static std::optional<DesktopEntry> read(const QByteArray& path);
