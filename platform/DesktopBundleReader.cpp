@@ -5,47 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
-#include <glib.h>
-
 namespace {
-
-constexpr const char* entryGroup = "Desktop Entry";
-
-struct KeyFileDeleter
-{
-    void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
-using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileDeleter>;
-
-KeyFilePtr loadEntry(const QString& path)
-{
-    KeyFilePtr file(g_key_file_new());
-    const QByteArray encoded = QFile::encodeName(path);
-    if (!g_key_file_load_from_file(file.get(), encoded.constData(), G_KEY_FILE_NONE, nullptr) ||
-        !g_key_file_has_group(file.get(), entryGroup))
-        return nullptr;
-    return file;
-}
-
-QString stringValue(GKeyFile* file, const char* key)
-{
-    gchar* value = g_key_file_get_string(file, entryGroup, key, nullptr);
-    QString out = QString::fromUtf8(value);
-    g_free(value);
-    return out;
-}
-
-QStringList listValue(GKeyFile* file, const char* key)
-{
-    QStringList out;
-    gchar** values = g_key_file_get_string_list(file, entryGroup, key, nullptr, nullptr);
-    for (gchar** value = values; value && *value; ++value)
-        out.append(QString::fromUtf8(*value));
-    g_strfreev(values);
-    return out;
-}
 
 // A list of texts in first-seen order, each once; a long MimeType= line stays linear.
 class UniqueTexts
@@ -69,23 +32,24 @@ private:
 } // namespace
 
 DesktopBundleReader::DesktopBundleReader(std::shared_ptr<const PropertyListReading> plists,
-                                         std::shared_ptr<const ContentTypeDatabase> types)
+                                         std::shared_ptr<const ContentTypeDatabase> types,
+                                         std::shared_ptr<DesktopEntryCache> entries)
     : m_plists(std::move(plists))
     , m_types(std::move(types))
+    , m_entries(std::move(entries))
 {}
 
 std::optional<QVariantMap> DesktopBundleReader::desktopEntryInfo(const QString& path) const
 {
-    const KeyFilePtr file = loadEntry(path);
-    if (!file || stringValue(file.get(), "Type") != QLatin1String("Application") ||
-        g_key_file_get_boolean(file.get(), entryGroup, "Hidden", nullptr))
+    const auto entry = m_entries->entry(QFile::encodeName(path));
+    if (!entry || entry->type != QLatin1String("Application") || entry->hidden)
         return std::nullopt;
 
     UniqueTexts contentTypes;
     UniqueTexts extensions;
     UniqueTexts schemes;
     const QString& schemePrefix = MimeBridge::schemePrefix;
-    for (const QString& mimeName : listValue(file.get(), "MimeType")) {
+    for (const QString& mimeName : entry->mimeTypes) {
         if (mimeName.startsWith(schemePrefix)) {
             if (mimeName.size() > schemePrefix.size())
                 schemes.append(mimeName.mid(schemePrefix.size()));
@@ -132,14 +96,38 @@ std::optional<QString> DesktopBundleReader::displayName(const QString& bundlePat
 {
     if (!bundlePath.endsWith(QLatin1String(".desktop")))
         return std::nullopt;
-    const KeyFilePtr file = loadEntry(bundlePath);
-    if (!file)
+    const auto entry = m_entries->entry(QFile::encodeName(bundlePath));
+    return entry ? entry->name : std::nullopt;
+}
+
+std::optional<QString> DesktopBundleReader::iconName(const QString& bundlePath) const
+{
+    if (bundlePath.endsWith(QLatin1String(".app"))) {
+        const auto info = infoDictionary(bundlePath);
+        QString file = info ? info->value(QStringLiteral("CFBundleIconFile")).toString() : QString();
+        if (file.isEmpty() || file.contains(u'/'))
+            return std::nullopt;
+        if (QFileInfo(file).suffix().isEmpty())
+            file += QStringLiteral(".icns");
+        const QString path = QDir(bundlePath).filePath(QStringLiteral("Contents/Resources/") + file);
+        return QFileInfo::exists(path) ? std::optional(path) : std::nullopt;
+    }
+    if (!bundlePath.endsWith(QLatin1String(".desktop")))
         return std::nullopt;
-    // NULL locale: GLib picks the entry matching the current locale, falling back to the plain Name.
-    gchar* value = g_key_file_get_locale_string(file.get(), entryGroup, "Name", nullptr, nullptr);
-    if (!value)
+    const auto entry = m_entries->entry(QFile::encodeName(bundlePath));
+    if (!entry || entry->type != QLatin1String("Application") || entry->hidden)
         return std::nullopt;
-    QString name = QString::fromUtf8(value);
-    g_free(value);
-    return name;
+    auto icon = entry->icon;
+    if (!icon || icon->trimmed().isEmpty())
+        return std::nullopt;
+    *icon = icon->trimmed();
+    if (!QDir::isAbsolutePath(*icon)) {
+        for (const char* legacy : {".png", ".svg", ".xpm"}) {
+            if (icon->endsWith(QLatin1String(legacy), Qt::CaseInsensitive)) {
+                icon->chop(4);
+                break;
+            }
+        }
+    }
+    return icon;
 }

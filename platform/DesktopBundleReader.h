@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopEntryCache.h"
 #include "MimeContentTypes.h"
 #include "ports/BundleReading.h"
 
@@ -8,7 +9,8 @@
 class ContentTypeDatabase;
 class PropertyListReading;
 
-// Reads application bundles on Linux: desktop entries through GLib's key-file parser, ".app" folders through
+// Reads application bundles on Linux: desktop entries through the shared parse of desktop entries (GLib's
+// key-file parser, once per file for this reader and the handler index alike), ".app" folders through
 // their Contents/Info.plist. A desktop entry's declarations read as Info values: its MimeType= content types
 // become one document type (LSItemContentTypes, with those types' extensions as CFBundleTypeExtensions) and
 // its "x-scheme-handler/<scheme>" entries become CFBundleURLTypes. A Hidden entry, or one that is no
@@ -18,14 +20,20 @@ class DesktopBundleReader final : public BundleReading
 public:
     explicit DesktopBundleReader(
         std::shared_ptr<const PropertyListReading> plists,
-        std::shared_ptr<const ContentTypeDatabase> types = MimeContentTypes::shared());
+        std::shared_ptr<const ContentTypeDatabase> types = MimeContentTypes::shared(),
+        std::shared_ptr<DesktopEntryCache> entries = DesktopEntryCache::shared());
 
     std::optional<QVariantMap> infoDictionary(const QString& bundlePath) const override;
     std::optional<QString> displayName(const QString& bundlePath) const override;
+    // A desktop entry's Icon in the current locale; a theme name loses a legacy ".png", ".svg" or ".xpm"
+    // ending, as the desktops read it. An ".app" folder's CFBundleIconFile in Contents/Resources when that
+    // file exists.
+    std::optional<QString> iconName(const QString& bundlePath) const override;
 
 private:
     std::optional<QVariantMap> desktopEntryInfo(const QString& path) const;
 
     std::shared_ptr<const PropertyListReading> m_plists;
     std::shared_ptr<const ContentTypeDatabase> m_types;
+    std::shared_ptr<DesktopEntryCache> m_entries;
 };

@@ -2,12 +2,12 @@
 
 #include "MimeAppsFile.h"
 #include "UserMimePackage.h"
-#include "ports/BundleReading.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QThread>
 
 #include <gio/gdesktopappinfo.h>
@@ -96,12 +96,16 @@ std::unexpected<QString> refusedName(const QString& what, const QString& name)
             .arg(what, name, GioHandlerDatabase::userList()));
 }
 
+QString notInstalled(const QString& path)
+{
+    return QStringLiteral("%1 is not an installed application.").arg(path);
+}
+
 } // namespace
 
-GioHandlerDatabase::GioHandlerDatabase(std::shared_ptr<const BundleReading> bundles,
+GioHandlerDatabase::GioHandlerDatabase(std::shared_ptr<const BundleReading>,
                                        std::shared_ptr<const MimeContentTypes> types)
-    : m_bundles(std::move(bundles))
-    , m_types(std::move(types))
+    : m_types(std::move(types))
 {}
 
 std::optional<QString> GioHandlerDatabase::systemType(const QString& identifier) const
@@ -149,20 +153,13 @@ std::optional<QUrl> GioHandlerDatabase::applicationLocation(const QString& bundl
 std::optional<QString> GioHandlerDatabase::bundleIdentifier(const QUrl& location) const
 {
     const QString path = location.toLocalFile();
-    if (path.endsWith(desktopSuffix)) {
-        GObjectRef<GDesktopAppInfo> info(
-            installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
-        if (!info.object)
-            return std::nullopt;
-        return desktopFileId(path).chopped(desktopSuffix.size());
-    }
-    const auto plist = m_bundles ? m_bundles->infoDictionary(QDir::cleanPath(path)) : std::nullopt;
-    if (!plist)
+    if (!isInApplicationsFolder(path))
         return std::nullopt;
-    const QString identifier = plist->value(QStringLiteral("CFBundleIdentifier")).toString();
-    if (identifier.isEmpty())
+    GObjectRef<GDesktopAppInfo> info(
+        installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
+    if (!info.object)
         return std::nullopt;
-    return identifier;
+    return desktopFileId(path).chopped(desktopSuffix.size());
 }
 
 bool GioHandlerDatabase::exists(const QString& path) const
@@ -192,6 +189,8 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
     if (!path.endsWith(desktopSuffix))
         return std::unexpected(
             QStringLiteral("%1 is not a desktop entry, so it cannot open anything by default.").arg(path));
+    if (!isInApplicationsFolder(path))
+        return std::unexpected(notInstalled(path));
     const QString desktopFile = desktopFileId(path);
     if (!MimeAppsList::isWritableName(desktopFile))
         return refusedName(QStringLiteral("desktop id"), desktopFile);
@@ -205,20 +204,27 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
         }
     }
 
-    if (auto written = MimeAppsFile::update(
-            userList(), [&](MimeAppsList& list) { return list.setDefault(type, desktopFile); });
-        !written)
-        return written;
-    // A desktop-specific list would win over the one just written; it loses that one key and nothing else.
-    for (const QString& shadowing : desktopSpecificLists()) {
-        if (!QFileInfo::exists(shadowing))
-            continue;
-        auto cleared = MimeAppsFile::update(shadowing, [&](MimeAppsList& list) {
-            return list.setValues(MimeAppsList::defaultApplications, type, {});
-        });
-        if (!cleared)
-            return cleared;
+    // GIO reads every alias of a type as the type itself; the lists name the type by its canonical name.
+    QString canonical = type;
+    QStringList aliases;
+    if (const QMimeType known = QMimeDatabase().mimeTypeForName(type); known.isValid()) {
+        canonical = known.name();
+        aliases = known.aliases();
+        aliases.removeAll(canonical);
     }
+    // The user's list gets the default; a desktop-specific list that would win over it loses that one key
+    // (and its aliases) and nothing else. All of them are locked and parsed before any is written.
+    QList<MimeAppsFile::Edit> edits{
+        {userList(), [&](MimeAppsList& list) { return list.setDefault(canonical, desktopFile, aliases); },
+         false}};
+    for (const QString& shadowing : desktopSpecificLists()) {
+        const QFileInfo info(shadowing);
+        if (info.exists() || info.isSymLink())
+            edits.append({shadowing,
+                          [&](MimeAppsList& list) { return list.removeDefault(canonical, aliases); }, true});
+    }
+    if (auto written = MimeAppsFile::update(edits); !written)
+        return written;
 
     // GIO notices edits it did not make itself only after a moment; the write is done when it reports it.
     // When it never does, the caller's read-back says so.
@@ -236,10 +242,12 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
 std::expected<void, QString> GioHandlerDatabase::open(const QList<QUrl>& urls, const QUrl& location)
 {
     const QString path = location.toLocalFile();
+    if (!isInApplicationsFolder(path))
+        return std::unexpected(notInstalled(path));
     GObjectRef<GDesktopAppInfo> info(
         installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
     if (!info.object)
-        return std::unexpected(QStringLiteral("%1 is not an installed application.").arg(path));
+        return std::unexpected(notInstalled(path));
     QList<QByteArray> encoded;
     GList* uris = nullptr;
     for (const QUrl& url : urls)
@@ -258,6 +266,18 @@ std::expected<void, QString> GioHandlerDatabase::open(const QList<QUrl>& urls, c
         return std::unexpected(message);
     }
     return {};
+}
+
+bool GioHandlerDatabase::isInApplicationsFolder(const QString& path)
+{
+    if (!path.endsWith(desktopSuffix) || !QDir::isAbsolutePath(path))
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    for (const QString& folder : applicationsFolders()) {
+        if (clean.startsWith(QDir::cleanPath(folder) + u'/'))
+            return true;
+    }
+    return false;
 }
 
 QString GioHandlerDatabase::desktopFileId(const QString& path)

@@ -12,7 +12,9 @@ packages=(
   libicu-dev
   shared-mime-info desktop-file-utils xdg-utils
   xvfb xauth
+  fonts-dejavu-core
   libgl-dev
+  libxcb1-dev
 )
 
 missing=()

@@ -24,9 +24,11 @@ QString text(const QString& key)
     return ResourceBundle::module().localizedString(key);
 }
 
+// Counts are written in the user's locale; plural forms follow the language of the table the text came from.
 QString format(const QString& key, const QList<FormatArgument>& arguments)
 {
-    return TextFormatter::format(text(key), arguments, QLocale());
+    const std::optional<QString> language = ResourceBundle::module().preferredLocalization();
+    return TextFormatter::format(text(key), arguments, QLocale(), language ? QLocale(*language) : QLocale());
 }
 
 qint64 countOf(const QStringList& items)
@@ -443,6 +445,14 @@ QString AppCopy::Dispatcher::noApp(const QString& fileName)
 QString AppCopy::Dispatcher::openIn(const QString& appName)
 {
     return format(dispatcher_openIn, {appName});
+}
+QString AppCopy::Dispatcher::openFailed(const QString& appName, const QStringList& fileNames)
+{
+    QStringList quoted;
+    quoted.reserve(fileNames.size());
+    for (const QString& name : fileNames)
+        quoted.append(QStringLiteral("“%1”").arg(name));
+    return format(dispatcher_openFailed, {appName, cut(quoted, 3), countOf(fileNames)});
 }
 
 QString AppCopy::Changelog::kind(::Changelog::Kind kind)

@@ -119,11 +119,12 @@ class Formatting
 {
 public:
     Formatting(QStringView whole, QList<qsizetype> closing, const QList<FormatArgument>& arguments,
-               const QLocale& locale)
+               const QLocale& locale, const QLocale& language)
         : m_whole(whole)
         , m_closing(std::move(closing))
         , m_arguments(arguments)
         , m_locale(locale)
+        , m_language(language)
     {
         m_locale.setNumberOptions(m_locale.numberOptions() | QLocale::OmitGroupSeparator);
     }
@@ -193,7 +194,7 @@ private:
         const qint64* count = value ? std::get_if<qint64>(value) : nullptr;
         if (!count)
             return {};
-        const QString category = PluralRule::category(*count, m_locale);
+        const QString category = PluralRule::category(*count, m_language);
         std::optional<QStringView> chosen;
         std::optional<QStringView> other;
         for (const QStringView variant : splitVariants(p.variants)) {
@@ -216,6 +217,8 @@ private:
     QList<qsizetype> m_closing;
     const QList<FormatArgument>& m_arguments;
     QLocale m_locale;
+    // The language the text is written in: its plural forms are that language's.
+    QLocale m_language;
     qsizetype m_next = 0;
 };
 
@@ -223,8 +226,14 @@ private:
 
 QString TextFormatter::format(QStringView text, const QList<FormatArgument>& arguments, const QLocale& locale)
 {
+    return format(text, arguments, locale, locale);
+}
+
+QString TextFormatter::format(QStringView text, const QList<FormatArgument>& arguments, const QLocale& locale,
+                              const QLocale& language)
+{
     auto closing = closingBraces(text);
     if (!closing)
         return {};
-    return Formatting(text, std::move(*closing), arguments, locale).run(text);
+    return Formatting(text, std::move(*closing), arguments, locale, language).run(text);
 }
