@@ -121,6 +121,18 @@ void saveArtifact(const char* kind)
                  path.c_str());
 }
 
+// An input that ran longer than the timeout between two looks of the watchdog is still a finding.
+void failIfSlow(const Bytes& input, double seconds)
+{
+    if (seconds <= options.timeout)
+        return;
+    std::fprintf(stderr, "==fuzz== timeout: one input ran %.3f s, longer than %g s\n", seconds,
+                 options.timeout);
+    currentInput = &input;
+    saveArtifact("timeout");
+    std::_Exit(71);
+}
+
 void onDeath()
 {
     saveArtifact("crash");
@@ -462,7 +474,9 @@ int main(int argc, char** argv)
             if (input.size() > options.maxLen)
                 input.resize(options.maxLen);
             double seconds = 0;
-            if (coverage.run(input, &seconds) || corpus.empty())
+            const bool isNew = coverage.run(input, &seconds);
+            failIfSlow(input, seconds);
+            if (isNew || corpus.empty())
                 corpus.push_back(std::move(input));
             slowest = std::max(slowest, seconds);
         }
@@ -497,6 +511,7 @@ int main(int argc, char** argv)
             mutator.mutate(corpus[index], corpus, std::max(lengthLimit, corpus[index].size()));
         double seconds = 0;
         const bool isNew = coverage.run(input, &seconds);
+        failIfSlow(input, seconds);
         ++executions;
         slowest = std::max(slowest, seconds);
         if (isNew) {
