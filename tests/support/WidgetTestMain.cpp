@@ -1,0 +1,15 @@
+#include "TestHome.h"
+
+#include <QFile>
+
+// Declared in WidgetTestMain.h; defined here without its widget headers, so the support library needs no
+// widgets itself.
+void useOffscreenScreen();
+
+void useOffscreenScreen()
+{
+    const QString config = TestHome::root() + QStringLiteral("/offscreen-screens.json");
+    TestHome::writeFile(config, R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+}
