@@ -300,6 +300,8 @@ void CrashReporter::start(const std::function<void(Options&)>& configure)
 
 void CrashReporter::addBreadcrumb(Breadcrumb breadcrumb)
 {
+    if (!breadcrumb.timestamp.isValid())
+        breadcrumb.timestamp = QDateTime::currentDateTimeUtc();
     keepingBreadcrumb = true;
     QMutexLocker lock(&breadcrumbMutex);
     if (options.beforeBreadcrumb)
