@@ -1,10 +1,6 @@
-#include "TestHome.h"
+#include "WidgetTestMain.h"
 
 #include <QFile>
-
-// Declared in WidgetTestMain.h; defined here without its widget headers, so the support library needs no
-// widgets itself.
-void useOffscreenScreen();
 
 void useOffscreenScreen()
 {

@@ -1,0 +1,75 @@
+#include "XvfbSession.h"
+
+#include <QDir>
+#include <QTest>
+
+// The real program on a real display, in this process's temporary home: its main window appears by title and
+// is drawn, a second start hands over and ends at once, and with no status area closing the window ends it.
+class TestRealStart : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(XvfbSession::shared().isReady(), qPrintable(XvfbSession::shared().error()));
+        m_first = XvfbSession::shared().start(QStringLiteral(QUORVALEN_BINARY));
+        QVERIFY(m_first->waitForStarted(10000));
+    }
+
+    void showsItsMainWindow()
+    {
+        XvfbSession& session = XvfbSession::shared();
+        const auto window = session.findWindow(QStringLiteral("^Quorvalen$"));
+        QVERIFY2(window, "no window titled Quorvalen appeared");
+        m_window = *window;
+        QVERIFY(session.activate(m_window));
+        const auto frame = session.geometry(m_window);
+        QVERIFY(frame && frame->width() >= 820 && frame->height() >= 612);
+        // Drawn, not just mapped: the window's part of the screen holds more than a background.
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT(!XvfbSession::isBlank(shot = XvfbSession::grabScreen().copy(*frame)), 10000);
+        // To look at it: QUORVALEN_SCREENSHOT_DIR=<folder>.
+        if (const QString folder = qEnvironmentVariable("QUORVALEN_SCREENSHOT_DIR"); !folder.isEmpty())
+            XvfbSession::grabScreen().save(QDir(folder).filePath(QStringLiteral("main-window.png")));
+    }
+
+    void secondStart_handsOverAndEnds()
+    {
+        QVERIFY(!m_window.isEmpty());
+        auto second = XvfbSession::shared().start(QStringLiteral(QUORVALEN_BINARY));
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QTest::qWait(500);
+        QCOMPARE(XvfbSession::shared().visibleWindows(QStringLiteral("^Quorvalen$")), QStringList{m_window});
+        QCOMPARE(m_first->state(), QProcess::Running);
+    }
+
+    // No status area on this display: the menu-bar item counts as off, so closing the window quits.
+    void closingTheWindow_endsTheProcess()
+    {
+        QVERIFY(!m_window.isEmpty());
+        XvfbSession& session = XvfbSession::shared();
+        QVERIFY(session.activate(m_window));
+        QVERIFY(session.sendKeys(QStringLiteral("ctrl+w")));
+        QVERIFY(m_first->waitForFinished(10000));
+        QCOMPARE(m_first->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_first->exitCode(), 0);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_first && m_first->state() != QProcess::NotRunning) {
+            m_first->kill();
+            m_first->waitForFinished(5000);
+        }
+    }
+
+private:
+    std::unique_ptr<QProcess> m_first;
+    QString m_window;
+};
+
+QUORVALEN_DISPLAY_TEST_MAIN(TestRealStart)
+#include "tst_realstart.moc"
