@@ -19,6 +19,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -48,6 +51,31 @@ QIcon applicationIcon()
         icon = QIcon(Resources::path(QStringLiteral("icons/") + OwnDesktopEntry::bundleID + QStringLiteral(".svg")));
     return icon;
 }
+
+// For the start-up benchmark: with QUORVALEN_EXIT_AFTER_FIRST_PAINT set, the process says "painted" on its
+// standard output once the main window has first been drawn, and ends.
+class FirstPaintProbe : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_reported && event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->window()->objectName() == QLatin1String("MainWindow")) {
+                m_reported = true;
+                QTimer::singleShot(0, qApp, [] {
+                    std::fputs("painted\n", stdout);
+                    std::fflush(stdout);
+                    QCoreApplication::quit();
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool m_reported = false;
+};
 
 bool hasVisibleWindows()
 {
@@ -116,6 +144,10 @@ int ProcessEntry::run(int argc, char** argv)
     });
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &delegate,
                      [&delegate] { delegate.lastWindowClosed(); });
+
+    FirstPaintProbe probe;
+    if (qEnvironmentVariableIsSet("QUORVALEN_EXIT_AFTER_FIRST_PAINT"))
+        application.installEventFilter(&probe);
 
     delegate.applicationWillFinishLaunching();
     // What the command line names arrived before launching finished: this process forwards only.
