@@ -1,6 +1,6 @@
-// From exec to the main window's first paint, on a real display (Xvfb with openbox), against a bare Qt Widgets
-// program showing an empty window, in the same run. Each program is started ten times, alternately, and the
-// minimum counts; the first Quorvalen start also registers its desktop entry in the temporary home.
+// From exec to the main window's first paint, on a real display (Xvfb with openbox), against a bare Qt
+// Widgets program showing an empty window, in the same run. Each program is started ten times, alternately,
+// and the minimum counts; the first Quorvalen start also registers its desktop entry in the temporary home.
 #include "XvfbSession.h"
 
 #include <QElapsedTimer>

@@ -372,7 +372,8 @@ void AppDelegate::updateWindowTitle()
 
 void AppDelegate::offerRouterIntro()
 {
-    if (LaunchOffers::offerRouterIntro(*m_services.defaults, m_services.isNewestSystem, model().isRouterMode()))
+    if (LaunchOffers::offerRouterIntro(*m_services.defaults, m_services.isNewestSystem,
+                                       model().isRouterMode()))
         model().setShowingRouterIntro(true);
 }
 
@@ -419,13 +420,14 @@ void AppDelegate::showAbout()
     panel->setObjectName(QStringLiteral("AboutPanel"));
     panel->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(panel);
-    layout->addWidget(new AboutView(model(), !model().changelog().isEmpty(), weakly(this, [](AppDelegate& self) {
-                                        if (QWidget* about = self.m_aboutWindow.data())
-                                            about->close();
-                                        self.showWindow();
-                                        self.model().setWhatsNewHighlighted(false);
-                                        self.model().setShowingWhatsNew(true);
-                                    })));
+    layout->addWidget(
+        new AboutView(model(), !model().changelog().isEmpty(), weakly(this, [](AppDelegate& self) {
+                          if (QWidget* about = self.m_aboutWindow.data())
+                              about->close();
+                          self.showWindow();
+                          self.model().setWhatsNewHighlighted(false);
+                          self.model().setShowingWhatsNew(true);
+                      })));
     panel->adjustSize();
     centre(*panel);
     m_aboutWindow = panel;

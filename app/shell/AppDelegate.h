@@ -30,8 +30,9 @@ class UserDefaults;
 // shows the main window, the settings window and the About panel.
 //
 // A process whose interactive part has not begun does only forwarding: closing its last window (a chooser, a
-// recovery alert) neither creates the model nor quits, and it ends when its last forward has finished. No quit
-// rule ends a process while a forward is pending; a quit held back that way happens when the last one ends.
+// recovery alert) neither creates the model nor quits, and it ends when its last forward has finished. No
+// quit rule ends a process while a forward is pending; a quit held back that way happens when the last one
+// ends.
 class AppDelegate : public QObject
 {
     Q_OBJECT

@@ -85,7 +85,8 @@ void writeNumber(int fd, unsigned long long value, int width = 1)
 void writeFiltered(int fd, const char* text)
 {
     char filtered[textCapacity];
-    const std::size_t length = CrashReporter::withoutHome(text ? text : "", homeFolder, filtered, textCapacity);
+    const std::size_t length =
+        CrashReporter::withoutHome(text ? text : "", homeFolder, filtered, textCapacity);
     writeAll(fd, filtered, length);
 }
 
@@ -288,7 +289,8 @@ void CrashReporter::start(const std::function<void(Options&)>& configure)
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof(alternateStack);
     sigaltstack(&stack, nullptr);
-    struct sigaction action{};
+    struct sigaction action
+    {};
     action.sa_handler = onFatalSignal;
     action.sa_flags = SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
@@ -329,12 +331,14 @@ QString CrashReporter::reportsFolder()
 
 void CrashReporter::prune(const QString& folder, int keep)
 {
-    const QStringList reports = QDir(folder).entryList({QStringLiteral("crash-*.txt")}, QDir::Files, QDir::Name);
+    const QStringList reports =
+        QDir(folder).entryList({QStringLiteral("crash-*.txt")}, QDir::Files, QDir::Name);
     for (qsizetype i = 0; i < reports.size() - keep; ++i)
         QFile::remove(QDir(folder).filePath(reports[i]));
 }
 
-std::size_t CrashReporter::withoutHome(std::string_view text, std::string_view home, char* out, std::size_t capacity)
+std::size_t CrashReporter::withoutHome(std::string_view text, std::string_view home, char* out,
+                                       std::size_t capacity)
 {
     if (capacity == 0)
         return 0;

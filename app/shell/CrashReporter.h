@@ -45,5 +45,6 @@ public:
     // Byte-level twin of CrashFilters::withoutHome for the moment of the crash, where nothing may allocate:
     // writes `text` with every `home` replaced by "~" into `out` (cut at `capacity`, always terminated) and
     // returns the length written.
-    static std::size_t withoutHome(std::string_view text, std::string_view home, char* out, std::size_t capacity);
+    static std::size_t withoutHome(std::string_view text, std::string_view home, char* out,
+                                   std::size_t capacity);
 };

@@ -15,7 +15,8 @@ constexpr qsizetype maximumTokenLength = 4096;
 
 bool isPrintableAscii(const QString& text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x21 && c.unicode() < 0x7f; });
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x21 && c.unicode() < 0x7f; });
 }
 
 std::optional<QUrl> absoluteURL(const QJsonValue& value)

@@ -62,12 +62,14 @@ void MainMenu::install(QMenuBar& bar, const QString& displayName, const Actions&
 
     QMenu* edit = bar.addMenu(AppCopy::Menu::edit());
     addItem(*edit, AppCopy::Menu::undo(), QKeySequence(Qt::CTRL | Qt::Key_Z), toFocusWidget("undo"));
-    addItem(*edit, AppCopy::Menu::redo(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), toFocusWidget("redo"));
+    addItem(*edit, AppCopy::Menu::redo(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+            toFocusWidget("redo"));
     edit->addSeparator();
     addItem(*edit, AppCopy::Menu::cut(), QKeySequence(Qt::CTRL | Qt::Key_X), toFocusWidget("cut"));
     addItem(*edit, AppCopy::Menu::copy(), QKeySequence(Qt::CTRL | Qt::Key_C), toFocusWidget("copy"));
     addItem(*edit, AppCopy::Menu::paste(), QKeySequence(Qt::CTRL | Qt::Key_V), toFocusWidget("paste"));
-    addItem(*edit, AppCopy::Menu::selectAll(), QKeySequence(Qt::CTRL | Qt::Key_A), toFocusWidget("selectAll"));
+    addItem(*edit, AppCopy::Menu::selectAll(), QKeySequence(Qt::CTRL | Qt::Key_A),
+            toFocusWidget("selectAll"));
 
     QMenu* view = bar.addMenu(AppCopy::Menu::view());
     QAction* sidebar = addItem(*view, AppCopy::Menu::toggleSidebar(), QKeySequence(Qt::Key_F9), [window] {

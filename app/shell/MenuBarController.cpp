@@ -46,10 +46,11 @@ void MenuBarController::show()
     m_item->setToolTip(AppCopy::MenuBar::tooltip());
     m_item->setContextMenu(m_menu.get());
     // Desktops that open nothing on a left click get the same menu there.
-    connect(m_item.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && m_menu && m_item)
-            m_menu->popup(m_item->geometry().center());
-    });
+    connect(m_item.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && m_menu && m_item)
+                    m_menu->popup(m_item->geometry().center());
+            });
     m_item->show();
 }
 
@@ -103,10 +104,11 @@ void MenuBarController::menuNeedsUpdate(QMenu& menu)
                 &MenuBarController::checkUpdates);
     }
     menu.addSeparator();
-    connect(menu.addAction(AppCopy::Menu::quit(QStringLiteral("Quorvalen"))), &QAction::triggered, this, [this] {
-        if (m_quit)
-            m_quit();
-    });
+    connect(menu.addAction(AppCopy::Menu::quit(QStringLiteral("Quorvalen"))), &QAction::triggered, this,
+            [this] {
+                if (m_quit)
+                    m_quit();
+            });
 }
 
 QIcon MenuBarController::icon()

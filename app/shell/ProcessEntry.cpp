@@ -48,7 +48,8 @@ QIcon applicationIcon()
 {
     QIcon icon = QIcon::fromTheme(OwnDesktopEntry::bundleID);
     if (icon.isNull())
-        icon = QIcon(Resources::path(QStringLiteral("icons/") + OwnDesktopEntry::bundleID + QStringLiteral(".svg")));
+        icon = QIcon(
+            Resources::path(QStringLiteral("icons/") + OwnDesktopEntry::bundleID + QStringLiteral(".svg")));
     return icon;
 }
 

@@ -58,7 +58,8 @@ std::optional<QRect> SavedFrame::restorable(const QString& text)
     const auto held = [](double value) {
         return static_cast<int>(std::lround(std::clamp(value, -coordinateLimit, coordinateLimit)));
     };
-    return QRect(held(values[0]), held(values[1]), std::max(held(values[2]), 1), std::max(held(values[3]), 1));
+    return QRect(held(values[0]), held(values[1]), std::max(held(values[2]), 1),
+                 std::max(held(values[3]), 1));
 }
 
 QString SavedFrame::format(const QRect& frame)

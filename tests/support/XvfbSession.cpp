@@ -35,15 +35,17 @@ XvfbSession::XvfbSession()
     }
     // Xvfb picks a free display itself and writes its number once it accepts connections.
     m_xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-    m_xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    m_xvfb.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp")});
     QDeadlineTimer deadline(std::chrono::seconds(20));
     while (!m_xvfb.canReadLine() && !deadline.hasExpired() && m_xvfb.state() != QProcess::NotRunning)
         m_xvfb.waitForReadyRead(100);
     const QString number = QString::fromLatin1(m_xvfb.readLine()).trimmed();
     if (number.isEmpty()) {
-        m_error = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_xvfb.readAllStandardError());
+        m_error =
+            QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_xvfb.readAllStandardError());
         stop();
         return;
     }
@@ -136,11 +138,12 @@ std::optional<QString> XvfbSession::run(const QString& program, const QStringLis
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
-std::optional<QString> XvfbSession::findWindow(const QString& titlePattern, std::chrono::milliseconds timeout) const
+std::optional<QString> XvfbSession::findWindow(const QString& titlePattern,
+                                               std::chrono::milliseconds timeout) const
 {
     const auto found = run(QStringLiteral("xdotool"),
-                           {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--name"), titlePattern},
+                           {QStringLiteral("search"), QStringLiteral("--sync"),
+                            QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern},
                            timeout);
     if (!found)
         return std::nullopt;
@@ -150,14 +153,16 @@ std::optional<QString> XvfbSession::findWindow(const QString& titlePattern, std:
 
 QStringList XvfbSession::visibleWindows(const QString& titlePattern) const
 {
-    const auto found = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                      QStringLiteral("--name"), titlePattern});
+    const auto found =
+        run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), titlePattern});
     return found ? found->split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
 bool XvfbSession::activate(const QString& windowId) const
 {
-    return run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowId})
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowId})
         .has_value();
 }
 

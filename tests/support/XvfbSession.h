@@ -18,8 +18,9 @@
 // reach them. Everything runs in the test process's temporary home, and both servers are stopped by their
 // process ids when the session ends.
 //
-// Use it through QUORVALEN_DISPLAY_TEST_MAIN: the display must exist before the test's own QApplication, which
-// then connects to it, so the test can grab the screen (QScreen::grabWindow(0)) as a person would see it.
+// Use it through QUORVALEN_DISPLAY_TEST_MAIN: the display must exist before the test's own QApplication,
+// which then connects to it, so the test can grab the screen (QScreen::grabWindow(0)) as a person would see
+// it.
 class XvfbSession
 {
 public:

@@ -13,7 +13,8 @@ class AboutView : public QWidget
     Q_OBJECT
 
 public:
-    AboutView(ShellModel& model, bool showsWhatsNew, std::function<void()> onWhatsNew, QWidget* parent = nullptr);
+    AboutView(ShellModel& model, bool showsWhatsNew, std::function<void()> onWhatsNew,
+              QWidget* parent = nullptr);
 
 private:
     ShellModel& m_model;

@@ -17,4 +17,5 @@ MainToolbar::~MainToolbar()
         delete bar;
 }
 
-void MainToolbar::follow() {}
+void MainToolbar::follow()
+{}

@@ -11,18 +11,22 @@ StandInModel::StandInModel(AssocEnvironment environment, std::shared_ptr<UserDef
     , m_changelog(std::move(changelog))
 {}
 
-void StandInModel::setMessageHandler(std::function<bool(const QString&)>) {}
+void StandInModel::setMessageHandler(std::function<bool(const QString&)>)
+{}
 
-void StandInModel::setOnMenuBarVisibilityChange(std::function<void(bool)>) {}
+void StandInModel::setOnMenuBarVisibilityChange(std::function<void(bool)>)
+{}
 
 void StandInModel::setOpenPreferences(std::function<void(SettingsTab)> handler)
 {
     m_openPreferences = std::move(handler);
 }
 
-void StandInModel::setOnRouterModeChange(std::function<void(bool)>) {}
+void StandInModel::setOnRouterModeChange(std::function<void(bool)>)
+{}
 
-void StandInModel::setHidesSetupWarnings(bool) {}
+void StandInModel::setHidesSetupWarnings(bool)
+{}
 
 bool StandInModel::showsMenuBarItem() const
 {
@@ -45,8 +49,9 @@ QList<Profile> StandInModel::profilesByName() const
     QCollator collator;
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const Profile& a, const Profile& b) { return collator.compare(a.name, b.name) < 0; });
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const Profile& a, const Profile& b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
     return sorted;
 }
 

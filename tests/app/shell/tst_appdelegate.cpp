@@ -169,9 +169,10 @@ private Q_SLOTS:
         QCOMPARE(f.modelsMade, 1);
         QCOMPARE(f.model->calls.count(QStringLiteral("reviewOutsideChanges")), 1);
         // The hooks in their order, once.
-        const QStringList hooks = {QStringLiteral("messageHandler"), QStringLiteral("onMenuBarVisibilityChange"),
-                                   QStringLiteral("openPreferences"), QStringLiteral("hidesSetupWarnings"),
-                                   QStringLiteral("onRouterModeChange"), QStringLiteral("reviewOutsideChanges")};
+        const QStringList hooks = {
+            QStringLiteral("messageHandler"),     QStringLiteral("onMenuBarVisibilityChange"),
+            QStringLiteral("openPreferences"),    QStringLiteral("hidesSetupWarnings"),
+            QStringLiteral("onRouterModeChange"), QStringLiteral("reviewOutsideChanges")};
         QCOMPARE(f.model->calls.mid(0, hooks.size()), hooks);
         for (const QString& hook : hooks)
             QCOMPARE(f.model->calls.count(hook), 1);
@@ -184,8 +185,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hides");
         QTest::newRow("none") << QStringList() << false;
         QTest::newRow("alone") << QStringList{QStringLiteral("--no-setup-warnings")} << true;
-        QTest::newRow("after a file") << QStringList{QStringLiteral("/tmp/a.pdf"), QStringLiteral("--no-setup-warnings")}
-                                      << true;
+        QTest::newRow("after a file")
+            << QStringList{QStringLiteral("/tmp/a.pdf"), QStringLiteral("--no-setup-warnings")} << true;
         QTest::newRow("longer") << QStringList{QStringLiteral("--no-setup-warnings-please")} << false;
         QTest::newRow("shorter") << QStringList{QStringLiteral("--no-setup")} << false;
         QTest::newRow("with a value") << QStringList{QStringLiteral("--no-setup-warnings=1")} << false;
@@ -273,7 +274,8 @@ private Q_SLOTS:
         QTest::newRow("handled, item on") << true << true << true << false << QStringList{accessory};
         QTest::newRow("nothing handled, item on")
             << true << true << false << false << QStringList{accessory, hide, deactivate};
-        QTest::newRow("nothing handled, item off") << false << true << false << false << QStringList{hide, deactivate};
+        QTest::newRow("nothing handled, item off")
+            << false << true << false << false << QStringList{hide, deactivate};
         QTest::newRow("no status area") << true << false << true << false << QStringList();
         QTest::newRow("chooser showing") << true << true << false << true << QStringList();
     }
@@ -379,8 +381,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("location");
         QTest::addColumn<bool>("hasFeed");
-        QTest::newRow("desktop entry") << QStringLiteral("/usr/share/applications/org.quorvalen.Quorvalen.desktop")
-                                       << true;
+        QTest::newRow("desktop entry")
+            << QStringLiteral("/usr/share/applications/org.quorvalen.Quorvalen.desktop") << true;
         QTest::newRow("no location") << QString() << true;
         QTest::newRow("upper-case APP") << QStringLiteral("/opt/Quorvalen.APP") << true;
         QTest::newRow("bundle without feed") << QStringLiteral("/opt/Quorvalen.app") << false;

@@ -15,11 +15,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("urls");
         QTest::addColumn<bool>("hides");
-        const auto file = [](const char* path) { return QUrl::fromLocalFile(QString::fromUtf8(path)).toString(); };
+        const auto file = [](const char* path) {
+            return QUrl::fromLocalFile(QString::fromUtf8(path)).toString();
+        };
         QTest::newRow("nothing") << QStringList() << QStringList() << false;
-        QTest::newRow("flag only") << QStringList{QStringLiteral("--no-setup-warnings")} << QStringList() << true;
-        QTest::newRow("absolute path") << QStringList{QStringLiteral("/tmp/a.pdf")} << QStringList{file("/tmp/a.pdf")}
-                                       << false;
+        QTest::newRow("flag only") << QStringList{QStringLiteral("--no-setup-warnings")} << QStringList()
+                                   << true;
+        QTest::newRow("absolute path")
+            << QStringList{QStringLiteral("/tmp/a.pdf")} << QStringList{file("/tmp/a.pdf")} << false;
         QTest::newRow("relative path") << QStringList{QStringLiteral("docs/../a b.txt")}
                                        << QStringList{file("/work/here/a b.txt")} << false;
         QTest::newRow("file URL") << QStringList{QStringLiteral("file:///tmp/x%20y.txt")}
@@ -35,18 +38,19 @@ private Q_SLOTS:
                                            << QStringList{file("/tmp/two\nlines.txt")} << false;
         QTest::newRow("colon in a name") << QStringList{QStringLiteral("notes: draft.txt")}
                                          << QStringList{file("/work/here/notes: draft.txt")} << false;
-        QTest::newRow("one-letter scheme is a path") << QStringList{QStringLiteral("c:/x")}
-                                                     << QStringList{file("/work/here/c:/x")} << false;
+        QTest::newRow("one-letter scheme is a path")
+            << QStringList{QStringLiteral("c:/x")} << QStringList{file("/work/here/c:/x")} << false;
         QTest::newRow("unknown flags ignored")
             << QStringList{QStringLiteral("--verbose"), QStringLiteral("-x"), QStringLiteral("/tmp/a")}
             << QStringList{file("/tmp/a")} << false;
         QTest::newRow("flag among files")
-            << QStringList{QStringLiteral("/tmp/a"), QStringLiteral("--no-setup-warnings"), QStringLiteral("b")}
+            << QStringList{QStringLiteral("/tmp/a"), QStringLiteral("--no-setup-warnings"),
+                           QStringLiteral("b")}
             << QStringList{file("/tmp/a"), file("/work/here/b")} << true;
-        QTest::newRow("flag with more after it") << QStringList{QStringLiteral("--no-setup-warnings=yes")}
-                                                 << QStringList() << false;
-        QTest::newRow("a file that looks like a flag") << QStringList{QStringLiteral("./-x")}
-                                                       << QStringList{file("/work/here/-x")} << false;
+        QTest::newRow("flag with more after it")
+            << QStringList{QStringLiteral("--no-setup-warnings=yes")} << QStringList() << false;
+        QTest::newRow("a file that looks like a flag")
+            << QStringList{QStringLiteral("./-x")} << QStringList{file("/work/here/-x")} << false;
         QTest::newRow("empty argument") << QStringList{QString()} << QStringList() << false;
         QTest::newRow("order kept") << QStringList{QStringLiteral("b"), QStringLiteral("https://a.example"),
                                                    QStringLiteral("a")}
@@ -73,7 +77,8 @@ private Q_SLOTS:
     void frame_roundTrip()
     {
         const OpenBatch batch{{QUrl::fromLocalFile(QStringLiteral("/tmp/it's \"x\"; $(id)\n.txt")),
-                               QUrl(QStringLiteral("https://example.org/?q=a b")), QUrl(QStringLiteral("mailto:x@y"))},
+                               QUrl(QStringLiteral("https://example.org/?q=a b")),
+                               QUrl(QStringLiteral("mailto:x@y"))},
                               QStringLiteral("token_123-abc")};
         const QByteArray bytes = HandOverFrame::encode(batch);
         const auto reading = HandOverFrame::decode(bytes);
@@ -81,7 +86,8 @@ private Q_SLOTS:
         QCOMPARE(reading.batch, batch);
         // Every prefix is incomplete, never a crash or a wrong batch.
         for (qsizetype size = 0; size < bytes.size(); ++size)
-            QCOMPARE(HandOverFrame::decode(bytes.left(size)).status, HandOverFrame::Reading::Status::incomplete);
+            QCOMPARE(HandOverFrame::decode(bytes.left(size)).status,
+                     HandOverFrame::Reading::Status::incomplete);
         // A reopen is an empty list.
         QCOMPARE(HandOverFrame::decode(HandOverFrame::encode({})).batch, OpenBatch());
     }
@@ -97,7 +103,8 @@ private Q_SLOTS:
         QTest::newRow("relative URL") << QByteArray("{\"urls\":[\"a.txt\"]}") << false;
         QTest::newRow("relative file URL") << QByteArray("{\"urls\":[\"file:a.txt\"]}") << false;
         QTest::newRow("number in urls") << QByteArray("{\"urls\":[1]}") << false;
-        QTest::newRow("bad token dropped") << QByteArray("{\"urls\":[],\"activationToken\":\"a b\\n\"}") << true;
+        QTest::newRow("bad token dropped")
+            << QByteArray("{\"urls\":[],\"activationToken\":\"a b\\n\"}") << true;
         QTest::newRow("token not text") << QByteArray("{\"urls\":[],\"activationToken\":5}") << true;
     }
     void frame_malformed()
@@ -117,7 +124,8 @@ private Q_SLOTS:
         QByteArray oversized(4, '\0');
         qToBigEndian(static_cast<quint32>(HandOverFrame::maximumPayload + 1), oversized.data());
         QCOMPARE(HandOverFrame::decode(oversized).status, HandOverFrame::Reading::Status::malformed);
-        QCOMPARE(HandOverFrame::decode(QByteArray(4, '\xff')).status, HandOverFrame::Reading::Status::malformed);
+        QCOMPARE(HandOverFrame::decode(QByteArray(4, '\xff')).status,
+                 HandOverFrame::Reading::Status::malformed);
         QCOMPARE(HandOverFrame::decode(HandOverFrame::encode({}) + "x").status,
                  HandOverFrame::Reading::Status::malformed);
     }

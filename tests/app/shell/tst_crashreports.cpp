@@ -35,7 +35,8 @@ private Q_SLOTS:
         QTest::newRow("begins with one") << QVariant(QStringLiteral("?x=1")) << QVariant(QString());
         QTest::newRow("number") << QVariant(42) << QVariant(42);
         QTest::newRow("file in the home folder")
-            << QVariant(QStringLiteral("file:///home/ann/Documents/a.pdf?x")) << QVariant(QStringLiteral("file://~/Documents/a.pdf"));
+            << QVariant(QStringLiteral("file:///home/ann/Documents/a.pdf?x"))
+            << QVariant(QStringLiteral("file://~/Documents/a.pdf"));
         QTest::newRow("home only after the cut") << QVariant(QStringLiteral("https://x.org/?next=/home/ann"))
                                                  << QVariant(QStringLiteral("https://x.org/"));
     }
@@ -45,7 +46,8 @@ private Q_SLOTS:
         QFETCH(QVariant, filtered);
         const HomeScope home("/home/ann");
         Breadcrumb breadcrumb;
-        breadcrumb.data = QVariantMap{{QStringLiteral("url"), url}, {QStringLiteral("other"), QStringLiteral("/home/ann?x")}};
+        breadcrumb.data = QVariantMap{{QStringLiteral("url"), url},
+                                      {QStringLiteral("other"), QStringLiteral("/home/ann?x")}};
         Breadcrumb& result = CrashFilters::filterBreadcrumb(breadcrumb);
         QCOMPARE(&result, &breadcrumb);
         QCOMPARE(breadcrumb.data->value(QStringLiteral("url")), filtered);
@@ -59,14 +61,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("filtered");
-        QTest::newRow("a file") << QStringLiteral("/home/ann") << QStringLiteral("open /home/ann/a.txt failed")
+        QTest::newRow("a file") << QStringLiteral("/home/ann")
+                                << QStringLiteral("open /home/ann/a.txt failed")
                                 << QStringLiteral("open ~/a.txt failed");
-        QTest::newRow("no boundary check") << QStringLiteral("/home/ann") << QStringLiteral("/home/ann2/x")
-                                           << QStringLiteral("~2/x");
-        QTest::newRow("every occurrence") << QStringLiteral("/h") << QStringLiteral("/h/a /h/b") << QStringLiteral("~/a ~/b");
-        QTest::newRow("case matters") << QStringLiteral("/home/ann") << QStringLiteral("/HOME/ann") << QStringLiteral("/HOME/ann");
-        QTest::newRow("empty home replaces nothing") << QString() << QStringLiteral("/home/ann/x") << QStringLiteral("/home/ann/x");
-        QTest::newRow("non-ASCII") << QStringLiteral("/home/zoë") << QStringLiteral("→ /home/zoë/é") << QStringLiteral("→ ~/é");
+        QTest::newRow("no boundary check")
+            << QStringLiteral("/home/ann") << QStringLiteral("/home/ann2/x") << QStringLiteral("~2/x");
+        QTest::newRow("every occurrence")
+            << QStringLiteral("/h") << QStringLiteral("/h/a /h/b") << QStringLiteral("~/a ~/b");
+        QTest::newRow("case matters")
+            << QStringLiteral("/home/ann") << QStringLiteral("/HOME/ann") << QStringLiteral("/HOME/ann");
+        QTest::newRow("empty home replaces nothing")
+            << QString() << QStringLiteral("/home/ann/x") << QStringLiteral("/home/ann/x");
+        QTest::newRow("non-ASCII") << QStringLiteral("/home/zoë") << QStringLiteral("→ /home/zoë/é")
+                                   << QStringLiteral("→ ~/é");
     }
     void homeReplacement()
     {
@@ -83,7 +90,8 @@ private Q_SLOTS:
 
         CrashEvent event;
         event.message = text;
-        event.exceptions = {{QStringLiteral("A"), text}, {QStringLiteral("B"), std::nullopt}, {QStringLiteral("C"), text}};
+        event.exceptions = {
+            {QStringLiteral("A"), text}, {QStringLiteral("B"), std::nullopt}, {QStringLiteral("C"), text}};
         CrashEvent& result = CrashFilters::filterEvent(event);
         QCOMPARE(&result, &event);
         QCOMPARE(event.message, filtered);
@@ -94,8 +102,8 @@ private Q_SLOTS:
         // The byte-level twin used at the moment of a crash agrees.
         char out[256];
         const QByteArray bytes = text.toUtf8();
-        const std::size_t length = CrashReporter::withoutHome(std::string_view(bytes.constData(), bytes.size()),
-                                                              home.toUtf8().toStdString(), out, sizeof(out));
+        const std::size_t length = CrashReporter::withoutHome(
+            std::string_view(bytes.constData(), bytes.size()), home.toUtf8().toStdString(), out, sizeof(out));
         QCOMPARE(QString::fromUtf8(out, static_cast<qsizetype>(length)), filtered);
     }
 
@@ -121,7 +129,8 @@ private Q_SLOTS:
     {
         const QString folder = TestHome::makeFolder(QStringLiteral("reports"));
         for (int i = 1; i <= 8; ++i)
-            TestHome::writeFile(QStringLiteral("%1/crash-%2-1.txt").arg(folder).arg(i, 12, 10, QLatin1Char('0')), "x");
+            TestHome::writeFile(
+                QStringLiteral("%1/crash-%2-1.txt").arg(folder).arg(i, 12, 10, QLatin1Char('0')), "x");
         TestHome::writeFile(folder + QStringLiteral("/notes.txt"), "mine");
         CrashReporter::prune(folder, CrashReporter::keptReports);
         const QStringList left = QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -135,10 +144,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("event");
-        QTest::newRow("segmentation fault") << QStringLiteral("segv") << QStringLiteral("event: Fatal signal 11 (SIGSEGV)");
-        QTest::newRow("abort") << QStringLiteral("abort") << QStringLiteral("event: Fatal signal 6 (SIGABRT)");
-        QTest::newRow("uncaught exception") << QStringLiteral("throw")
-                                            << QStringLiteral("event: Terminated by an uncaught exception");
+        QTest::newRow("segmentation fault")
+            << QStringLiteral("segv") << QStringLiteral("event: Fatal signal 11 (SIGSEGV)");
+        QTest::newRow("abort") << QStringLiteral("abort")
+                               << QStringLiteral("event: Fatal signal 6 (SIGABRT)");
+        QTest::newRow("uncaught exception")
+            << QStringLiteral("throw") << QStringLiteral("event: Terminated by an uncaught exception");
     }
     void crash_writesAFilteredReport()
     {
@@ -164,11 +175,14 @@ private Q_SLOTS:
         QVERIFY2(!report.contains(home), qPrintable(report));
         QVERIFY(report.startsWith(QStringLiteral("Quorvalen crash report\n")));
         QVERIFY2(report.contains(event), qPrintable(report));
-        QVERIFY2(report.contains(QStringLiteral("log: Could not open ~/Documents/secret.txt")), qPrintable(report));
-        QVERIFY2(report.contains(QStringLiteral("navigation: opened url=file://~/report.pdf\n")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("log: Could not open ~/Documents/secret.txt")),
+                 qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("navigation: opened url=file://~/report.pdf\n")),
+                 qPrintable(report));
         QVERIFY(!report.contains(QStringLiteral("token=abc")));
         if (mode == QLatin1String("throw"))
-            QVERIFY2(report.contains(QStringLiteral("runtime_error: ~/broken.json is unreadable")), qPrintable(report));
+            QVERIFY2(report.contains(QStringLiteral("runtime_error: ~/broken.json is unreadable")),
+                     qPrintable(report));
         QVERIFY(report.contains(QStringLiteral("backtrace:\n")));
     }
 };

@@ -52,8 +52,9 @@ QByteArray sendRaw(const QString& socketPath, const QByteArray& bytes, bool clos
     return socket.readAll();
 }
 
-const OpenBatch batch{{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.pdf")), QUrl(QStringLiteral("https://example.org"))},
-                      QStringLiteral("launcher-token")};
+const OpenBatch batch{
+    {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.pdf")), QUrl(QStringLiteral("https://example.org"))},
+    QStringLiteral("launcher-token")};
 
 } // namespace
 

@@ -67,9 +67,10 @@ private Q_SLOTS:
     {
         QMainWindow window;
         QStringList called;
-        MainMenu::install(*window.menuBar(), QStringLiteral("Quorvalen"),
-                          {[&] { called << QStringLiteral("about"); }, [&] { called << QStringLiteral("settings"); },
-                           [&] { called << QStringLiteral("jump"); }, [&] { called << QStringLiteral("quit"); }});
+        MainMenu::install(
+            *window.menuBar(), QStringLiteral("Quorvalen"),
+            {[&] { called << QStringLiteral("about"); }, [&] { called << QStringLiteral("settings"); },
+             [&] { called << QStringLiteral("jump"); }, [&] { called << QStringLiteral("quit"); }});
         const QStringList expected = {
             QStringLiteral("Quorvalen"),
             QStringLiteral("  About Quorvalen"),
@@ -100,8 +101,8 @@ private Q_SLOTS:
         item(*application, QStringLiteral("Settings…"))->trigger();
         item(*application, QStringLiteral("Quit Quorvalen"))->trigger();
         item(*window.menuBar()->actions()[3]->menu(), QStringLiteral("Jump To…"))->trigger();
-        QCOMPARE(called, (QStringList{QStringLiteral("about"), QStringLiteral("settings"), QStringLiteral("quit"),
-                                      QStringLiteral("jump")}));
+        QCOMPARE(called, (QStringList{QStringLiteral("about"), QStringLiteral("settings"),
+                                      QStringLiteral("quit"), QStringLiteral("jump")}));
         QCOMPARE(window.menuBar()->actions()[2]->menu()->actions()[0]->toolTip(),
                  QStringLiteral("Shows or hides the sidebar of the main window."));
     }
@@ -118,7 +119,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("name");
-        QTest::newRow("text") << QVariant(QStringLiteral("Quorvalen Beta")) << QStringLiteral("Quorvalen Beta");
+        QTest::newRow("text") << QVariant(QStringLiteral("Quorvalen Beta"))
+                              << QStringLiteral("Quorvalen Beta");
         QTest::newRow("missing") << QVariant() << QStringLiteral("Quorvalen");
         QTest::newRow("number") << QVariant(7) << QStringLiteral("Quorvalen");
         QTest::newRow("list") << QVariant(QVariantList{QStringLiteral("x")}) << QStringLiteral("Quorvalen");
@@ -189,10 +191,12 @@ private Q_SLOTS:
         MenuBarController controller(model, {}, {}, {}, {});
         QMenu menu;
         controller.menuNeedsUpdate(menu);
-        QCOMPARE(dump(menu.actions()),
-                 (QStringList{QStringLiteral("Apply Profile (disabled)"), QStringLiteral("No Profiles (disabled)"),
-                              QStringLiteral("--"), QStringLiteral("Open Quorvalen"), QStringLiteral("Settings…"),
-                              QStringLiteral("About Quorvalen"), QStringLiteral("--"), QStringLiteral("Quit Quorvalen")}));
+        QCOMPARE(
+            dump(menu.actions()),
+            (QStringList{QStringLiteral("Apply Profile (disabled)"), QStringLiteral("No Profiles (disabled)"),
+                         QStringLiteral("--"), QStringLiteral("Open Quorvalen"), QStringLiteral("Settings…"),
+                         QStringLiteral("About Quorvalen"), QStringLiteral("--"),
+                         QStringLiteral("Quit Quorvalen")}));
     }
 
     // Rebuilt from the model at every opening: profiles in the model's name order, the applying line while a
@@ -204,13 +208,14 @@ private Q_SLOTS:
                         profile(QStringLiteral("p10"), QStringLiteral("Work 10"), 1)};
         model.modelProfiles = {model.byName[1], model.byName[0]};
         QStringList opened;
-        MenuBarController controller(model, [&] { opened << QStringLiteral("window"); },
-                                     [&] { opened << QStringLiteral("about"); }, {},
-                                     [&] { opened << QStringLiteral("quit"); });
+        MenuBarController controller(
+            model, [&] { opened << QStringLiteral("window"); }, [&] { opened << QStringLiteral("about"); },
+            {}, [&] { opened << QStringLiteral("quit"); });
         QMenu menu;
         controller.menuNeedsUpdate(menu);
-        QCOMPARE(dump(menu.actions()).mid(0, 3), (QStringList{QStringLiteral("Apply Profile (disabled)"),
-                                                              QStringLiteral("Work 9"), QStringLiteral("Work 10")}));
+        QCOMPARE(dump(menu.actions()).mid(0, 3),
+                 (QStringList{QStringLiteral("Apply Profile (disabled)"), QStringLiteral("Work 9"),
+                              QStringLiteral("Work 10")}));
         QCOMPARE(menu.actions()[1]->toolTip(), QStringLiteral("3 types"));
         QCOMPARE(menu.actions()[2]->toolTip(), QStringLiteral("1 type"));
         for (const QAction* action : menu.actions())
@@ -218,14 +223,15 @@ private Q_SLOTS:
 
         model.applying = true;
         controller.menuNeedsUpdate(menu);
-        QCOMPARE(dump(menu.actions()).mid(0, 3), (QStringList{QStringLiteral("Apply Profile (disabled)"),
-                                                              QStringLiteral("Applying… (disabled)"),
-                                                              QStringLiteral("--")}));
+        QCOMPARE(dump(menu.actions()).mid(0, 3),
+                 (QStringList{QStringLiteral("Apply Profile (disabled)"),
+                              QStringLiteral("Applying… (disabled)"), QStringLiteral("--")}));
         model.applying = false;
         model.byName.removeFirst();
         controller.menuNeedsUpdate(menu);
-        QCOMPARE(dump(menu.actions()).mid(0, 3), (QStringList{QStringLiteral("Apply Profile (disabled)"),
-                                                              QStringLiteral("Work 10"), QStringLiteral("--")}));
+        QCOMPARE(dump(menu.actions()).mid(0, 3),
+                 (QStringList{QStringLiteral("Apply Profile (disabled)"), QStringLiteral("Work 10"),
+                              QStringLiteral("--")}));
 
         menu.actions()[1]->trigger();
         QCOMPARE(model.applied.size(), 1);
@@ -233,7 +239,8 @@ private Q_SLOTS:
         item(menu, QStringLiteral("Open Quorvalen"))->trigger();
         item(menu, QStringLiteral("About Quorvalen"))->trigger();
         item(menu, QStringLiteral("Quit Quorvalen"))->trigger();
-        QCOMPARE(opened, (QStringList{QStringLiteral("window"), QStringLiteral("about"), QStringLiteral("quit")}));
+        QCOMPARE(opened,
+                 (QStringList{QStringLiteral("window"), QStringLiteral("about"), QStringLiteral("quit")}));
     }
 
     void statusMenu_deletedProfileDoesNothing()

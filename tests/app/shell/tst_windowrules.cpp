@@ -45,8 +45,8 @@ private Q_SLOTS:
         QTest::newRow("decimals and signs") << QStringLiteral("-10.5 +20 980.0 .5e3") << 0.0 << false;
         QTest::newRow("more than four") << QStringLiteral("1 2 900 700 0 0 1280 1024") << 0.0 << true;
         QTest::newRow("not finite") << QStringLiteral("nan inf 980 740") << 0.0 << false;
-        QTest::newRow("overflowing digits") << QStringLiteral("1 2 ") + QString(400, u'9') + QStringLiteral(" 740")
-                                            << 0.0 << false;
+        QTest::newRow("overflowing digits")
+            << QStringLiteral("1 2 ") + QString(400, u'9') + QStringLiteral(" 740") << 0.0 << false;
         QTest::newRow("empty") << QString() << 0.0 << false;
         QTest::newRow("binary") << QString::fromLatin1("\x01\x02 \xff 9 9") << 0.0 << false;
     }
@@ -107,8 +107,8 @@ private Q_SLOTS:
                                                    << 28.0 << QSizeF(820, 612) << QRectF(940, 340, 980, 740);
         QTest::newRow("second screen") << QRectF(0, 0, 980, 740) << QRectF(1920, 0, 1280, 1024) << 0.0
                                        << QSizeF(820, 612) << QRectF(1920, 0, 980, 740);
-        QTest::newRow("tiny screen") << QRectF(0, 0, 980, 740) << QRectF(0, 0, 300, 20) << 28.0 << QSizeF(300, 0)
-                                     << QRectF(0, 0, 300, 20);
+        QTest::newRow("tiny screen") << QRectF(0, 0, 980, 740) << QRectF(0, 0, 300, 20) << 28.0
+                                     << QSizeF(300, 0) << QRectF(0, 0, 300, 20);
     }
     void screenFit()
     {
@@ -169,7 +169,8 @@ private Q_SLOTS:
         QVERIFY(!defaults.value(LaunchOffers::whatsNewSeenVersionKey));
         QVERIFY(!LaunchOffers::highlightWhatsNew(defaults, {release(QStringLiteral("1.0"))}));
         QCOMPARE(defaults.stringValue(LaunchOffers::whatsNewSeenVersionKey), QStringLiteral("1.0"));
-        QVERIFY(LaunchOffers::highlightWhatsNew(defaults, {release(QStringLiteral("1.1")), release(QStringLiteral("1.0"))}));
+        QVERIFY(LaunchOffers::highlightWhatsNew(
+            defaults, {release(QStringLiteral("1.1")), release(QStringLiteral("1.0"))}));
         QVERIFY(!LaunchOffers::highlightWhatsNew(defaults, {release(QStringLiteral("1.1"))}));
         defaults.setValue(LaunchOffers::highlightWhatsNewKey, true);
         QVERIFY(LaunchOffers::highlightWhatsNew(defaults, {release(QStringLiteral("1.1"))}));

@@ -19,8 +19,8 @@ int main(int argc, char** argv)
     Breadcrumb opened;
     opened.category = QStringLiteral("navigation");
     opened.message = QStringLiteral("opened");
-    opened.data = QVariantMap{{QStringLiteral("url"), QStringLiteral("file://") + home +
-                                                         QStringLiteral("/report.pdf?token=abc")}};
+    opened.data = QVariantMap{
+        {QStringLiteral("url"), QStringLiteral("file://") + home + QStringLiteral("/report.pdf?token=abc")}};
     CrashReporter::addBreadcrumb(opened);
 
     const char* mode = argc > 1 ? argv[1] : "segv";
