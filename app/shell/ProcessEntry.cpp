@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "CrashReporter.h"
 #include "DesktopAppActions.h"
+#include "FirstPaintProbe.h"
 #include "InstanceChannel.h"
 #include "LinuxPlatform.h"
 #include "OwnBundle.h"
@@ -19,9 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QTimer>
-
-#include <cstdio>
 
 namespace {
 
@@ -52,31 +50,6 @@ QIcon applicationIcon()
             Resources::path(QStringLiteral("icons/") + OwnDesktopEntry::bundleID + QStringLiteral(".svg")));
     return icon;
 }
-
-// For the start-up benchmark: with QUORVALEN_EXIT_AFTER_FIRST_PAINT set, the process says "painted" on its
-// standard output once the main window has first been drawn, and ends.
-class FirstPaintProbe : public QObject
-{
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!m_reported && event->type() == QEvent::Paint) {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && widget->window()->objectName() == QLatin1String("MainWindow")) {
-                m_reported = true;
-                QTimer::singleShot(0, qApp, [] {
-                    std::fputs("painted\n", stdout);
-                    std::fflush(stdout);
-                    QCoreApplication::quit();
-                });
-            }
-        }
-        return false;
-    }
-
-private:
-    bool m_reported = false;
-};
 
 bool hasVisibleWindows()
 {
