@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QPointer>
+#include <QToolBar>
 
-class QMainWindow;
-class QToolBar;
 class ShellModel;
 
 // Stand-in for the main window's toolbar until the real one is built: an empty bar with the same interface.

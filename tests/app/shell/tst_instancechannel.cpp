@@ -5,10 +5,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
-#include <QLocalSocket>
+
 #include <QTest>
 #include <QtConcurrent>
 #include <QtEndian>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -35,21 +40,59 @@ auto whileServing(Work work)
     return future.result();
 }
 
-// Sends raw bytes as a peer would, then waits briefly for an answer; returns what came back.
+// A peer of our own, on a plain socket: no Quorvalen code on this side.
+class RawPeer
+{
+public:
+    explicit RawPeer(const QString& socketPath)
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(socketPath);
+        std::memcpy(address.sun_path, path.constData(),
+                    std::min<std::size_t>(path.size(), sizeof(address.sun_path) - 1));
+        m_connected = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        // Reads give up after a while instead of waiting for ever.
+        timeval wait{1, 500000};
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    }
+    ~RawPeer() { ::close(m_fd); }
+
+    bool isConnected() const { return m_connected; }
+    void send(const QByteArray& bytes)
+    {
+        (void)!::write(m_fd, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    void closeSending() { ::shutdown(m_fd, SHUT_WR); }
+    // What the other side answers before it closes or goes quiet.
+    QByteArray answer()
+    {
+        QByteArray received;
+        char buffer[64];
+        ssize_t count = 0;
+        while ((count = ::read(m_fd, buffer, sizeof(buffer))) > 0)
+            received.append(buffer, count);
+        return received;
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+
+// Sends raw bytes as a peer would and returns what came back.
 QByteArray sendRaw(const QString& socketPath, const QByteArray& bytes, bool closeAfter)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(2000))
+    RawPeer peer(socketPath);
+    if (!peer.isConnected())
         return "no connection";
-    socket.write(bytes);
-    socket.waitForBytesWritten(2000);
+    peer.send(bytes);
     if (closeAfter) {
-        socket.disconnectFromServer();
+        peer.closeSending();
         return {};
     }
-    socket.waitForReadyRead(1500);
-    return socket.readAll();
+    return peer.answer();
 }
 
 const OpenBatch batch{
@@ -172,9 +215,8 @@ private Q_SLOTS:
         int received = 0;
         channel.setReceiver([&](const OpenBatch&) { return ++received > 0; });
         QCOMPARE(channel.elect({}), InstanceChannel::Election::listening);
-        QLocalSocket silent;
-        silent.connectToServer(channel.socketPath());
-        QVERIFY(silent.waitForConnected(1000));
+        RawPeer silent(channel.socketPath());
+        QVERIFY(silent.isConnected());
         const bool handed = whileServing([&] {
             InstanceChannel later(runtime, QStringLiteral("q"));
             return later.handOver(batch);
