@@ -329,17 +329,19 @@ void AppDelegate::restoreFrame(ShellWindow& window)
         centre(window);
         return;
     }
-    window.resize(frame->width(), std::max(1, frame->height() - window.titleBarHeight()));
+    window.resize(frame->contentSize);
     if (restoresPosition())
-        window.move(frame->topLeft());
+        window.move(frame->position);
 }
 
 void AppDelegate::saveFrame()
 {
     m_frameSave.stop();
-    if (!m_window || !m_autosavesFrame)
+    ShellWindow* window = m_window.data();
+    if (!window || !m_autosavesFrame)
         return;
-    m_services.defaults->setValue(SavedFrame::key, SavedFrame::format(m_window->frameGeometry()));
+    m_services.defaults->setValue(SavedFrame::key,
+                                  SavedFrame::format(window->pos(), window->size(), window->titleBarHeight()));
 }
 
 void AppDelegate::discardUnusableSavedFrame(ShellWindow& window)

@@ -50,7 +50,7 @@ void SavedFrame::discardUnusable(UserDefaults& defaults, double titleBarHeight)
         defaults.remove(key);
 }
 
-std::optional<QRect> SavedFrame::restorable(const QString& text)
+std::optional<SavedFrame::Restored> SavedFrame::restorable(const QString& text)
 {
     const QList<double> values = numbers(text);
     if (values.size() < 4)
@@ -58,11 +58,17 @@ std::optional<QRect> SavedFrame::restorable(const QString& text)
     const auto held = [](double value) {
         return static_cast<int>(std::lround(std::clamp(value, -coordinateLimit, coordinateLimit)));
     };
-    return QRect(held(values[0]), held(values[1]), std::max(held(values[2]), 1),
-                 std::max(held(values[3]), 1));
+    const int titleBar = values.size() > 4 ? std::clamp(held(values[4]), 0, held(values[3])) : 0;
+    return Restored{QPoint(held(values[0]), held(values[1])),
+                    QSize(std::max(held(values[2]), 1), std::max(held(values[3]) - titleBar, 1))};
 }
 
-QString SavedFrame::format(const QRect& frame)
+QString SavedFrame::format(const QPoint& position, const QSize& contentSize, int titleBarHeight)
 {
-    return QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(position.x())
+        .arg(position.y())
+        .arg(contentSize.width())
+        .arg(contentSize.height() + titleBarHeight)
+        .arg(titleBarHeight);
 }

@@ -77,15 +77,26 @@ private Q_SLOTS:
 
     void savedFrame_restoresWithinReach()
     {
-        QCOMPARE(SavedFrame::restorable(QStringLiteral("10 20 980 740")), QRect(10, 20, 980, 740));
+        using Restored = SavedFrame::Restored;
+        QCOMPARE(SavedFrame::restorable(QStringLiteral("10 20 980 740")), (Restored{{10, 20}, {980, 740}}));
+        // The title bar the frame was saved with is not content.
+        QCOMPARE(SavedFrame::restorable(QStringLiteral("10 20 980 740 28")),
+                 (Restored{{10, 20}, {980, 712}}));
+        QCOMPARE(SavedFrame::restorable(QStringLiteral("10 20 980 740 9999")),
+                 (Restored{{10, 20}, {980, 1}}));
+        QCOMPARE(SavedFrame::restorable(QStringLiteral("10 20 980 740 -5")),
+                 (Restored{{10, 20}, {980, 740}}));
         const auto huge = SavedFrame::restorable(QStringLiteral("-1e309 5000000000 99999999999 0"));
         QVERIFY(!huge); // "-1e309" is no decimal number, so only three remain
         const auto far = SavedFrame::restorable(QStringLiteral("-5000000000 5000000000 99999999999 0"));
         QVERIFY(far);
-        QCOMPARE(far->x(), -1'000'000);
-        QCOMPARE(far->width(), 1'000'000);
-        QCOMPARE(far->height(), 1);
-        QCOMPARE(SavedFrame::format(QRect(-3, 4, 900, 700)), QStringLiteral("-3 4 900 700"));
+        QCOMPARE(far->position.x(), -1'000'000);
+        QCOMPARE(far->contentSize, QSize(1'000'000, 1));
+        // Saved and restored, the content keeps its size.
+        const QString saved = SavedFrame::format({-3, 4}, {900, 700}, 28);
+        QCOMPARE(saved, QStringLiteral("-3 4 900 728 28"));
+        QVERIFY(SavedFrame::isUsable(saved, 28));
+        QCOMPARE(SavedFrame::restorable(saved), (Restored{{-3, 4}, {900, 700}}));
     }
 
     void screenFit_data()
@@ -242,7 +253,12 @@ private Q_SLOTS:
         }
         // Closing saves the frame as it is.
         window->close();
-        QCOMPARE(f.defaults->stringValue(SavedFrame::key), SavedFrame::format(window->frameGeometry()));
+        QCOMPARE(f.defaults->stringValue(SavedFrame::key),
+                 SavedFrame::format(window->pos(), window->size(), window->titleBarHeight()));
+        // The next window opens at the size this one had.
+        const QSize closedSize = window->size();
+        f.delegate->showWindow();
+        QCOMPARE(f.delegate->mainWindow()->size(), closedSize);
     }
 
     void mainWindow_builtOnce_offersOnce()
