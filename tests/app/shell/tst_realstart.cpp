@@ -52,10 +52,47 @@ private Q_SLOTS:
         QVERIFY(!m_window.isEmpty());
         XvfbSession& session = XvfbSession::shared();
         QVERIFY(session.activate(m_window));
+        // A size of its own, to see it come back.
+        QVERIFY(session.run(QStringLiteral("xdotool"),
+                            {QStringLiteral("windowsize"), QStringLiteral("--sync"), m_window, QStringLiteral("1000"),
+                             QStringLiteral("700")}));
+        m_closedFrame = session.geometry(m_window);
+        QVERIFY(m_closedFrame);
+        QTest::qWait(600); // the frame is saved a moment after it changes
         QVERIFY(session.sendKeys(QStringLiteral("ctrl+w")));
         QVERIFY(m_first->waitForFinished(10000));
         QCOMPARE(m_first->exitStatus(), QProcess::NormalExit);
         QCOMPARE(m_first->exitCode(), 0);
+    }
+
+    // The next start opens the window at the size it was closed with, title bar and all.
+    void restart_restoresTheWindowSize()
+    {
+        QVERIFY(m_closedFrame);
+        XvfbSession& session = XvfbSession::shared();
+        m_first = session.start(QStringLiteral(QUORVALEN_BINARY));
+        const auto window = session.findWindow(QStringLiteral("^Quorvalen$"));
+        QVERIFY(window);
+        const auto frame = session.geometry(*window);
+        QVERIFY(frame);
+        QCOMPARE(frame->size(), m_closedFrame->size());
+        QVERIFY(session.activate(*window));
+        QVERIFY(session.sendKeys(QStringLiteral("ctrl+q")));
+        QVERIFY(m_first->waitForFinished(10000));
+        QCOMPARE(m_first->exitCode(), 0);
+    }
+
+    // A start with a file while none runs only forwards: no window, and it ends by itself.
+    void startWithAFile_forwardsOnly()
+    {
+        XvfbSession& session = XvfbSession::shared();
+        const QString file = TestHome::makeFolder(QStringLiteral("opened")) + QStringLiteral("/a b; $(x).txt");
+        TestHome::writeFile(file, "text");
+        auto forwarding = session.start(QStringLiteral(QUORVALEN_BINARY), {file});
+        QVERIFY(forwarding->waitForFinished(10000));
+        QCOMPARE(forwarding->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(forwarding->exitCode(), 0);
+        QVERIFY(session.visibleWindows(QStringLiteral("^Quorvalen$")).isEmpty());
     }
 
     void cleanupTestCase()
@@ -69,6 +106,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QProcess> m_first;
     QString m_window;
+    std::optional<QRect> m_closedFrame;
 };
 
 QUORVALEN_DISPLAY_TEST_MAIN(TestRealStart)
