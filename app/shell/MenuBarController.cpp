@@ -113,21 +113,23 @@ void MenuBarController::menuNeedsUpdate(QMenu& menu)
 
 QIcon MenuBarController::icon()
 {
-    static const QIcon made = [] {
-        const QString resource = Resources::path(QStringLiteral("MenuBarIcon.svg"));
-        if (QFileInfo(resource).isFile()) {
-            QIcon image(resource);
-            image.setIsMask(true);
-            return image;
-        }
-        QPixmap drawn(iconSide, iconSide);
-        drawn.fill(Qt::transparent);
-        QPainter painter(&drawn);
-        QApplication::windowIcon().paint(&painter, drawn.rect());
-        painter.end();
-        return QIcon(drawn);
-    }();
+    static const QIcon made = makeIcon(Resources::path(QStringLiteral("MenuBarIcon.svg")));
     return made;
+}
+
+QIcon MenuBarController::makeIcon(const QString& resource)
+{
+    if (QFileInfo(resource).isFile()) {
+        QIcon image(resource);
+        image.setIsMask(true);
+        return image;
+    }
+    QPixmap drawn(iconSide, iconSide);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    QApplication::windowIcon().paint(&painter, drawn.rect());
+    painter.end();
+    return QIcon(drawn);
 }
 
 void MenuBarController::applyProfile(const QAction& item)

@@ -40,6 +40,8 @@ public:
     // "MenuBarIcon" from the resources as a mask the desktop may tint; without it, the application's icon
     // drawn at 18 x 18, untinted.
     static QIcon icon();
+    // The same from the image at `resource`, made afresh.
+    static QIcon makeIcon(const QString& resource);
 
     // The actions of the menu's items, taking the item that sent them.
     void applyProfile(const QAction& item);

@@ -308,6 +308,19 @@ private Q_SLOTS:
         QVERIFY(icon.isMask());
         QVERIFY(!icon.pixmap(18, 18).isNull());
     }
+
+    void statusItem_withoutItsImage_drawsTheApplicationIcon()
+    {
+        QPixmap red(64, 64);
+        red.fill(Qt::red);
+        QApplication::setWindowIcon(QIcon(red));
+        const QIcon icon = MenuBarController::makeIcon(TestHome::root() + QStringLiteral("/no-such-image.svg"));
+        QVERIFY(!icon.isMask());
+        const QImage drawn = icon.pixmap(18, 18).toImage();
+        QCOMPARE(drawn.size(), QSize(18, 18));
+        QCOMPARE(drawn.pixelColor(9, 9), QColor(Qt::red));
+        QApplication::setWindowIcon(QIcon());
+    }
 };
 
 QUORVALEN_WIDGET_TEST_MAIN(TestMenus)
