@@ -106,6 +106,10 @@ public:
     const SyncSettings& sync() const { return m_sync; }
     const RouterSettings& routerMode() const { return m_routerMode; }
     const std::optional<IntegrityLedger>& ledger() const { return m_ledger; }
+    // True when this run's integrity key serves this run only (the keychain could not be read, or a new key
+    // could not be kept safely): routes, baselines and ledger entries stay in memory until the process ends,
+    // so the application tells the user that changes will not be kept.
+    bool integrityKeyIsTemporary() const { return m_ledger && m_ledger->key().isTemporary(); }
 
     // How many snapshots the live environment keeps.
     static constexpr int keptSnapshots = 20;

@@ -9,16 +9,15 @@ const QString profilesKey = QStringLiteral("profiles");
 const QString choosersKey = QStringLiteral("choosers");
 const QString appGroupsKey = QStringLiteral("appGroups");
 
-// An empty object, or some other program's settings, would otherwise read as a backup of nothing and
-// replace the user's whole setup on import.
+// An empty object, or some other program's settings (which may well have a "version"), would otherwise read
+// as a backup of nothing and replace the user's whole setup on import. A backup holds its lists.
 bool looksLikeBackup(const QJsonValue& value)
 {
     if (!value.isObject())
         return false;
     const QJsonObject object = value.toObject();
-    for (const QString& key :
-         {versionKey, exportedAtKey, groupsKey, profilesKey, choosersKey, appGroupsKey}) {
-        if (object.contains(key))
+    for (const QString& key : {groupsKey, profilesKey, choosersKey, appGroupsKey}) {
+        if (object.contains(key) && !object.value(key).isNull())
             return true;
     }
     return false;

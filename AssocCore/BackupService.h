@@ -61,6 +61,6 @@ public:
                                                 const QList<Chooser>& choosers,
                                                 const QList<AppGroup>& appGroups, const QString& path);
     // Unreadable for a missing file, text that is not JSON, anything but an object holding at least one of a
-    // backup's own members, or a member of the wrong shape.
+    // backup's four lists (present and not null), or a member of the wrong shape.
     static std::expected<Backup, BackupError> read(const QString& path);
 };

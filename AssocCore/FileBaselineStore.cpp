@@ -2,6 +2,8 @@
 
 #include "JSONFile.h"
 
+#include <utility>
+
 FileBaselineStore::FileBaselineStore(const QString& file, const std::optional<IntegrityLedger>& ledger)
     : m_file(file, ledger)
     , m_handlers(JSONFile::decode<QMap<QString, Runner>>(m_file.read()).value_or(QMap<QString, Runner>()))
@@ -27,8 +29,19 @@ void FileBaselineStore::record(const QMap<QString, Runner>& handlers)
     }
     if (!added)
         return;
-    // A file on disk that does not decode is kept beside the new one rather than replaced.
+    const auto& ledger = m_file.ledger();
+    // A later run could not verify what this run's key seals: the record stays in memory.
+    if (ledger && ledger->key().isTemporary()) {
+        if (!std::exchange(m_toldKeptInMemory, true))
+            IntegrityKey::logKeptInMemory(m_file.name());
+        return;
+    }
+    // A file on disk that does not decode, or that is not what Quorvalen last recorded, is kept beside the
+    // new one rather than replaced.
     if (!JSONFile::setAsideIfUnreadable<QMap<QString, Runner>>(m_file.path()))
+        return;
+    if (m_file.hasOutsideChange() && JSONFile::isFile(m_file.path()) &&
+        !JSONFile::setAside(m_file.path(), JSONFile::unverified))
         return;
     m_file.write(m_handlers);
 }

@@ -25,4 +25,5 @@ public:
 private:
     const GuardedFile m_file;
     QMap<QString, Runner> m_handlers;
+    bool m_toldKeptInMemory = false;
 };

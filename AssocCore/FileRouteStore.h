@@ -9,8 +9,13 @@
 #include <QString>
 
 // The route table in "routes.json". Every stored route is signed with the integrity key; routes whose MAC
-// does not verify are left out and listed as rejected, so an edit made outside Quorvalen cannot send files to
-// another app unnoticed. Used on the GUI thread only.
+// does not verify, or that do not even decode, are left out and listed as rejected, so an edit made outside
+// Quorvalen cannot send files to another app unnoticed. Used on the GUI thread only.
+//
+// Other Quorvalen processes (forwarding ones) store routes too: a save holds a lock beside the file, reads it
+// again and applies only this store's own changes on top of what it holds now. A file that still holds
+// routes a save would drop (they failed their check) is first kept beside it under an "unverified" name.
+// With a temporary key nothing is written: a later run could not verify it, so the changes stay in memory.
 //
 // Linux has no bookmark service, so the routes made here carry no bookmark and there is nothing to cache per
 // batch; a route read from the file keeps whatever bookmark it has.
@@ -30,17 +35,35 @@ public:
     void commit() override;
     QList<Route> rejected() const override { return m_rejected; }
 
+    // How long a save waits for another process's lock on the file.
+    static constexpr int lockTimeoutMs = 5000;
+
 protected:
     QCoro::Task<> runBatch(std::function<QCoro::Task<>()> body) override;
 
 private:
-    void changed();
+    // What the file holds now, judged with this store's key.
+    struct Stored
+    {
+        QMap<QString, Route> trusted;
+        QList<Route> rejected;
+        // Routes a new key signed on reading (they were stored before any key existed).
+        bool adopted = false;
+        // The file is there but is no list of routes at all.
+        bool unreadable = false;
+    };
+    Stored readFile() const;
+    bool write();
+    void changed(const QString& typeIdentifier, std::optional<Route> route);
 
     const QString m_file;
     const IntegrityKey m_key;
     // Trusted routes by content type; a map so that equal tables write identical files.
     QMap<QString, Route> m_routes;
     QList<Route> m_rejected;
+    // This store's own changes that the file does not hold yet: a route set, or none for a route removed.
+    QMap<QString, std::optional<Route>> m_pending;
     int m_batchDepth = 0;
     bool m_hasUnsavedChanges = false;
+    bool m_toldKeptInMemory = false;
 };

@@ -35,13 +35,13 @@ void FileSnapshotStore::save(const HandlerSnapshot& snapshot)
         return;
 
     HandlerSnapshot stored = snapshot;
-    // Dates are stored in whole seconds, so that is where two snapshots can tie. The snapshot being replaced
-    // does not count.
+    // Dates are stored in whole seconds, so that is where two snapshots can tie. Only a new snapshot moves
+    // after the newest; one saved again keeps its date, and with it its place.
     const QList<HandlerSnapshot> existing = snapshots();
-    const auto newest = std::find_if(existing.cbegin(), existing.cend(),
-                                     [&](const HandlerSnapshot& s) { return s.id != snapshot.id; });
-    if (newest != existing.cend() && Json::wholeSeconds(stored.date) <= newest->date)
-        stored.date = newest->date.addSecs(1);
+    const bool isNew = std::none_of(existing.cbegin(), existing.cend(),
+                                    [&](const HandlerSnapshot& s) { return s.id == snapshot.id; });
+    if (isNew && !existing.isEmpty() && Json::wholeSeconds(stored.date) <= existing.first().date)
+        stored.date = existing.first().date.addSecs(1);
 
     JSONFile::saveLogged(stored.signedWith(m_key), *file);
     prune();

@@ -4,7 +4,11 @@
 #include "Locations.h"
 #include "ports/Keychain.h"
 
+#include "JSONFile.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -70,31 +74,45 @@ IntegrityKey fileKey(const QString& path)
     return IntegrityKey(key, true);
 }
 
-// No keychain answers: the key is kept in the file so the next run still has it.
-IntegrityKey fallbackKey(const QString& path, const QByteArray& key)
+bool hasEntries(const QString& folder)
 {
-    return IntegrityKey(key, writeKeyFile(path, key));
+    return !QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty();
 }
 
-// A key file outside key-file mode was written by a run that had no keychain. It stays the key; it moves into
-// the keychain when that answers and has no item, and the file goes only once the keychain holds it.
+// Routes, snapshots or ledger entries exist: some key signed them, and a new key would disown them all.
+bool holdsSignedRecords(const QString& localFolder)
+{
+    const Locations files(localFolder, QString());
+    return QFileInfo::exists(files.routesFile()) ||
+           hasEntries(QDir(localFolder).filePath(QStringLiteral("snapshots"))) ||
+           hasEntries(files.integrityDirectory());
+}
+
+// No keychain takes a new key. On a first run (nothing signed yet) the key is kept in the file, so the next
+// run still has it; once records exist, they were signed with a key this run cannot reach, and a new file
+// would disown them for good: the run gets a temporary key instead.
+IntegrityKey keyWithoutKeychain(const QString& localFolder, const QString& path, int status, void (*log)(int))
+{
+    if (holdsSignedRecords(localFolder)) {
+        log(status);
+        return IntegrityKey::temporary();
+    }
+    const QByteArray key = IntegrityKey::randomKeyBytes();
+    if (!writeKeyFile(path, key))
+        return IntegrityKey::temporary();
+    return IntegrityKey(key, true);
+}
+
+// The key file of a run without a keychain stays the key while the keychain has no item; it moves in once
+// the keychain surely has none, and the file goes only when the keychain holds it.
 IntegrityKey movedKey(const QString& path, const QByteArray& key, const QString& service, Keychain& keychain)
 {
-    const Keychain::Lookup item = lookupKey(keychain, service);
-    if (std::holds_alternative<Keychain::Missing>(item)) {
-        const Keychain::AddResult added =
-            keychain.add(service, IntegrityKey::keychainAccount, IntegrityKey::keychainLabel, key);
-        if (std::holds_alternative<Keychain::Added>(added))
-            QFile::remove(path);
-        else if (const auto* refused = std::get_if<Keychain::Refused>(&added))
-            logNotStored(refused->status);
-    } else if (const auto* found = std::get_if<Keychain::Found>(&item)) {
-        // The same key in both places: an earlier move stored it but could not delete the file.
-        if (found->data == key)
-            QFile::remove(path);
-    } else if (const auto* unreadable = std::get_if<Keychain::Unreadable>(&item)) {
-        logUnreadable(unreadable->status);
-    }
+    const Keychain::AddResult added =
+        keychain.add(service, IntegrityKey::keychainAccount, IntegrityKey::keychainLabel, key);
+    if (std::holds_alternative<Keychain::Added>(added))
+        QFile::remove(path);
+    else if (const auto* refused = std::get_if<Keychain::Refused>(&added))
+        logNotStored(refused->status);
     return IntegrityKey(key, false);
 }
 
@@ -107,29 +125,57 @@ IntegrityKey IntegrityKey::live(const QString& localFolder, const BundleInfo& bu
         return fileKey(keyFile);
 
     const QString service = keychainService(bundle);
-    if (const auto fileBytes = readKeyFile(keyFile))
-        return movedKey(keyFile, *fileBytes, service, keychain);
-
+    const auto fileBytes = readKeyFile(keyFile);
     const Keychain::Lookup item = lookupKey(keychain, service);
-    if (const auto* found = std::get_if<Keychain::Found>(&item))
+
+    if (const auto* found = std::get_if<Keychain::Found>(&item)) {
+        // An item is the key. A file beside it holds the same key (an earlier move could not delete it) or
+        // one that lost to the item; that one is kept aside, never used again, never destroyed.
+        if (fileBytes) {
+            if (*fileBytes == found->data)
+                QFile::remove(keyFile);
+            else
+                JSONFile::setAside(keyFile, QStringLiteral("unused"));
+        }
         return IntegrityKey(found->data, false);
+    }
     if (const auto* unreadable = std::get_if<Keychain::Unreadable>(&item)) {
         // The item is left as it is; the next run meets it again.
         logUnreadable(unreadable->status);
-        return IntegrityKey(randomKeyBytes(), false);
+        return fileBytes ? IntegrityKey(*fileBytes, false) : temporary();
     }
-    const QByteArray key = randomKeyBytes();
-    if (std::holds_alternative<Keychain::Unavailable>(item))
-        return fallbackKey(keyFile, key);
+    if (const auto* unavailable = std::get_if<Keychain::Unavailable>(&item)) {
+        if (fileBytes)
+            return IntegrityKey(*fileBytes, false);
+        return keyWithoutKeychain(localFolder, keyFile, unavailable->status, logUnreadable);
+    }
 
+    // Missing: the keychain is sure there is no item, so adding one replaces nothing.
+    if (fileBytes)
+        return movedKey(keyFile, *fileBytes, service, keychain);
+    const QByteArray key = randomKeyBytes();
     const Keychain::AddResult added = keychain.add(service, keychainAccount, keychainLabel, key);
     if (std::holds_alternative<Keychain::Added>(added))
         return IntegrityKey(key, true);
     if (const auto* refused = std::get_if<Keychain::Refused>(&added)) {
         logNotStored(refused->status);
-        return IntegrityKey(key, false);
+        return temporary();
     }
-    return fallbackKey(keyFile, key);
+    return keyWithoutKeychain(localFolder, keyFile, std::get<Keychain::Unavailable>(added).status,
+                              logNotStored);
+}
+
+void IntegrityKey::logKeptInMemory(const QString& fileName)
+{
+    qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(fileName),
+               "the integrity key serves this run only, so the change is kept until Quorvalen quits");
+}
+
+IntegrityKey IntegrityKey::temporary()
+{
+    IntegrityKey key(randomKeyBytes(), false);
+    key.m_isTemporary = true;
+    return key;
 }
 
 void IntegrityKey::remove(const BundleInfo& bundle, Keychain& keychain)

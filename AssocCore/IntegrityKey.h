@@ -17,10 +17,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcIntegrity)
 // older than any key is adopted rather than reported as changed outside Quorvalen.
 //
 // Where the key lives: with "QuorvalenDataFolder" in the bundle's Info values, only in the file
-// "integrity-key" of the local data folder. Otherwise in the keychain under the bundle's identifier; a key
-// file found there (left by a run without a keychain) is the key and moves into the keychain once one answers
-// and holds no item; and when no keychain answers at all, the key is kept in that file rather than lost at
-// the end of the run.
+// "integrity-key" of the local data folder. Otherwise in the keychain under the bundle's identifier, and an
+// item there is always the key. A key file (left by a first run on a desktop without a keychain) is the key
+// while no item exists, and moves into the keychain once one answers and surely holds no item. A run that
+// can neither read the key nor safely keep a new one gets a temporary key: nothing signed with it is written
+// where a later run would have to verify it.
 class IntegrityKey
 {
 public:
@@ -33,6 +34,11 @@ public:
         : m_key(key)
         , m_isNew(isNew)
     {}
+
+    // A fresh key that serves this run only (`isNew` false).
+    static IntegrityKey temporary();
+    // Logs that a save of that file stays in memory because the key is temporary; callers say it once.
+    static void logKeptInMemory(const QString& fileName);
 
     // Loads or creates the key; never fails. A key that can be neither read nor kept serves this run only
     // (`isNew` false) and the failure is logged. May block on the keychain: call it once, before any window.
@@ -47,6 +53,9 @@ public:
 
     const QByteArray& key() const { return m_key; }
     bool isNew() const { return m_isNew; }
+    // True when the key lives only in this process: a later run has another key, so routes, baselines and
+    // ledger entries signed with this one must stay in memory.
+    bool isTemporary() const { return m_isTemporary; }
 
     // Each part preceded by its length as an 8-byte big-endian unsigned integer; nothing else.
     static QByteArray framed(const QList<QByteArray>& parts);
@@ -61,4 +70,5 @@ public:
 private:
     QByteArray m_key;
     bool m_isNew = false;
+    bool m_isTemporary = false;
 };

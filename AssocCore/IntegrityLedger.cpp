@@ -3,6 +3,8 @@
 #include "JSONFile.h"
 
 #include <QDir>
+#include <QHash>
+#include <QMutex>
 
 namespace {
 
@@ -30,6 +32,18 @@ struct Entry
 
 } // namespace
 
+struct IntegrityLedger::MemoryEntries
+{
+    QMutex mutex;
+    QHash<QString, std::optional<QByteArray>> contents;
+};
+
+IntegrityLedger::IntegrityLedger(const QString& directory, const IntegrityKey& key)
+    : m_directory(directory)
+    , m_key(key)
+    , m_memory(key.isTemporary() ? std::make_shared<MemoryEntries>() : nullptr)
+{}
+
 QList<QByteArray> IntegrityLedger::entryParts(const QString& fileName,
                                               const std::optional<QByteArray>& content)
 {
@@ -46,6 +60,13 @@ QList<QByteArray> IntegrityLedger::entryParts(const QString& fileName,
 IntegrityLedger::Verdict IntegrityLedger::verdict(const QString& fileName,
                                                   const std::optional<QByteArray>& content) const
 {
+    if (m_memory) {
+        // Recorded in this run: kept by this process, so it needs no seal.
+        const QMutexLocker lock(&m_memory->mutex);
+        if (const auto recorded = m_memory->contents.constFind(fileName);
+            recorded != m_memory->contents.cend())
+            return *recorded == content ? Verdict::trusted() : Verdict::changed(*recorded);
+    }
     const auto entry = JSONFile::load<Entry>(QDir(m_directory).filePath(fileName));
     if (!entry) {
         if (!content)
@@ -65,6 +86,13 @@ IntegrityLedger::Verdict IntegrityLedger::verdict(const QString& fileName,
 
 void IntegrityLedger::record(const QString& fileName, const std::optional<QByteArray>& content) const
 {
+    if (m_memory) {
+        const QMutexLocker lock(&m_memory->mutex);
+        if (!m_memory->contents.contains(fileName))
+            IntegrityKey::logKeptInMemory(fileName);
+        m_memory->contents.insert(fileName, content);
+        return;
+    }
     QDir().mkpath(m_directory);
     const Entry entry{content, m_key.mac(entryParts(fileName, content))};
     JSONFile::saveLogged(entry, QDir(m_directory).filePath(fileName));

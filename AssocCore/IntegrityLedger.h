@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Sealed copies of the guarded files' content as Quorvalen last wrote or accepted it. Reading a guarded file
@@ -32,10 +33,9 @@ public:
         bool operator==(const Verdict&) const = default;
     };
 
-    IntegrityLedger(const QString& directory, const IntegrityKey& key)
-        : m_directory(directory)
-        , m_key(key)
-    {}
+    // With a temporary key, entries are kept in memory for this run (shared by every copy of this ledger):
+    // a later run could not verify a seal made with it.
+    IntegrityLedger(const QString& directory, const IntegrityKey& key);
 
     const QString& directory() const { return m_directory; }
     const IntegrityKey& key() const { return m_key; }
@@ -50,6 +50,9 @@ public:
     bool operator==(const IntegrityLedger&) const = default;
 
 private:
+    struct MemoryEntries;
+
     QString m_directory;
     IntegrityKey m_key;
+    std::shared_ptr<MemoryEntries> m_memory;
 };

@@ -11,4 +11,6 @@ public:
 
     static QString directory();
     static QString path(const QString& name);
+    // The running executable's folder, also before the application object exists.
+    static QString executableDirectory();
 };

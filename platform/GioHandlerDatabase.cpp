@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QThread>
 
 #include <gio/gdesktopappinfo.h>
@@ -205,20 +206,27 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
         }
     }
 
-    if (auto written = MimeAppsFile::update(
-            userList(), [&](MimeAppsList& list) { return list.setDefault(type, desktopFile); });
-        !written)
-        return written;
-    // A desktop-specific list would win over the one just written; it loses that one key and nothing else.
-    for (const QString& shadowing : desktopSpecificLists()) {
-        if (!QFileInfo::exists(shadowing))
-            continue;
-        auto cleared = MimeAppsFile::update(shadowing, [&](MimeAppsList& list) {
-            return list.setValues(MimeAppsList::defaultApplications, type, {});
-        });
-        if (!cleared)
-            return cleared;
+    // GIO reads every alias of a type as the type itself; the lists name the type by its canonical name.
+    QString canonical = type;
+    QStringList aliases;
+    if (const QMimeType known = QMimeDatabase().mimeTypeForName(type); known.isValid()) {
+        canonical = known.name();
+        aliases = known.aliases();
+        aliases.removeAll(canonical);
     }
+    // The user's list gets the default; a desktop-specific list that would win over it loses that one key
+    // (and its aliases) and nothing else. All of them are locked and parsed before any is written.
+    QList<MimeAppsFile::Edit> edits{
+        {userList(), [&](MimeAppsList& list) { return list.setDefault(canonical, desktopFile, aliases); },
+         false}};
+    for (const QString& shadowing : desktopSpecificLists()) {
+        const QFileInfo info(shadowing);
+        if (info.exists() || info.isSymLink())
+            edits.append({shadowing,
+                          [&](MimeAppsList& list) { return list.removeDefault(canonical, aliases); }, true});
+    }
+    if (auto written = MimeAppsFile::update(edits); !written)
+        return written;
 
     // GIO notices edits it did not make itself only after a moment; the write is done when it reports it.
     // When it never does, the caller's read-back says so.

@@ -89,14 +89,34 @@ void JsonUserDefaults::modify(const QString& key, const std::optional<QVariant>&
 {
     QDir().mkpath(QFileInfo(m_path).path());
     QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(5000);
-    lock.tryLock(5000);
+    // A lock file left by a process that died is taken over; a live holder keeps it for up to half a minute.
+    lock.setStaleLockTime(30000);
+    // Writing without the lock could drop another process's change: the write fails instead.
+    if (!lock.tryLock(lockTimeoutMs)) {
+        qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(m_path).fileName()),
+                   "another process holds its lock");
+        return;
+    }
     QVariantMap all = readAll();
     if (value)
         all.insert(key, *value);
     else if (all.remove(key) == 0)
         return;
+    // Settings that do not read as settings are replaced, but only after they were kept beside the file.
+    if (!isReadable() && !JSONFile::setAside(m_path))
+        return;
     JSONFile::writeLogged(JSONFile::encode(QJsonValue(QJsonObject::fromVariantMap(all))), m_path);
+}
+
+bool JsonUserDefaults::isReadable() const
+{
+    const auto bytes = JSONFile::read(m_path);
+    if (!bytes)
+        return !JSONFile::isFile(m_path);
+    if (bytes->trimmed().isEmpty())
+        return true;
+    const auto tree = JSONFile::parse(bytes);
+    return tree && tree->isObject();
 }
 
 void JsonUserDefaults::removeDomain()

@@ -23,8 +23,13 @@ public:
 
     const QString& path() const { return m_path; }
 
+    // How long a write waits for another process's lock on the file.
+    static constexpr int lockTimeoutMs = 5000;
+
 private:
     QVariantMap readAll() const;
+    // The file is missing or holds settings: a write may replace it.
+    bool isReadable() const;
     void modify(const QString& key, const std::optional<QVariant>& value);
 
     QString m_path;

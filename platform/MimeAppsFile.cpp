@@ -4,55 +4,276 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
-#include <QUuid>
+#include <QRandomGenerator>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// How often an edit is tried again when another program changed the file under it.
+// How often an edit is tried again when another program changed a list under it.
 constexpr int attempts = 5;
+constexpr int lockTimeoutMs = 10000;
+// As many links as the kernel follows before it calls it a loop.
+constexpr int maxLinks = 40;
+constexpr qsizetype compareChunk = 1 << 20;
+
+std::function<void(const QString&)>& beforeChangeCheck()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Closes a file descriptor once.
+struct Descriptor
+{
+    explicit Descriptor(int fd)
+        : fd(fd)
+    {}
+    ~Descriptor() { release(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int release()
+    {
+        const int result = fd >= 0 ? ::close(fd) : 0;
+        fd = -1;
+        return result;
+    }
+    int fd;
+};
+
+QString loopSentence(const QString& path)
+{
+    return QStringLiteral("%1 is a symbolic link that leads back to itself, so it was left unchanged.")
+        .arg(path);
+}
+
+struct Resolved
+{
+    QString file; // the file the path finally names; a dangling link names its would-be target
+    bool isLink = false;
+};
+
+std::optional<Resolved> resolve(const QString& path)
+{
+    Resolved resolved{path, false};
+    for (int hop = 0; hop <= maxLinks; ++hop) {
+        struct stat info
+        {};
+        if (::lstat(encoded(resolved.file).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return resolved;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(encoded(resolved.file).constData(), target, sizeof target);
+        if (length <= 0 || length == ssize_t(sizeof target))
+            return resolved;
+        const QString next = QFile::decodeName(QByteArray(target, length));
+        resolved.file = QDir::isAbsolutePath(next) ? next : QFileInfo(resolved.file).path() + u'/' + next;
+        resolved.isLink = true;
+    }
+    return std::nullopt;
+}
 
 struct Contents
 {
     bool exists = false;
     QByteArray bytes;
-    bool operator==(const Contents&) const = default;
+    struct stat info
+    {};
 };
 
-// None (with the reason) when something is there that cannot be read as a file.
-std::expected<Contents, QString> readContents(const QString& path)
+std::expected<Contents, QString> readList(const QString& path, const QString& file)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Contents{};
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+    Descriptor fd(::open(encoded(file).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.fd < 0) {
+        const int error = errno;
+        // Nothing there yet (or a path that cannot hold one, which the write then names).
+        if (error == ENOENT || error == ENOTDIR)
+            return Contents{};
+        if (error == ELOOP)
+            return std::unexpected(loopSentence(path));
+        return std::unexpected(QStringLiteral("%1 cannot be read (%2), so it was left unchanged.")
+                                   .arg(path, qt_error_string(error)));
+    }
+    Contents contents;
+    contents.exists = true;
+    if (::fstat(fd.fd, &contents.info) != 0 || !S_ISREG(contents.info.st_mode))
         return std::unexpected(QStringLiteral("%1 cannot be read, so it was left unchanged.").arg(path));
-    return Contents{true, file.readAll()};
+    contents.bytes.reserve(qsizetype(contents.info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::unexpected(QStringLiteral("%1 cannot be read (%2), so it was left unchanged.")
+                                       .arg(path, qt_error_string(errno)));
+        if (got == 0)
+            break;
+        contents.bytes.append(buffer, got);
+    }
+    return contents;
 }
 
-// The file a possibly symlinked path finally names; a dangling link names its would-be target.
-QString writeTarget(const QString& path)
+// The file as one inode at one moment: a program that replaces the file, or writes it, changes this.
+struct Identity
 {
-    QString current = path;
-    for (int depth = 0; depth < 40 && QFileInfo(current).isSymLink(); ++depth)
-        current = QFileInfo(current).symLinkTarget();
-    return current;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const Identity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+Identity identityOf(const struct stat& info)
+{
+    return Identity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+// Whether the file still holds exactly what was read, compared a piece at a time; if so, `identity` is what
+// it was when compared.
+bool unchangedSince(const QString& file, const Contents& before, std::optional<Identity>& identity)
+{
+    identity.reset();
+    Descriptor fd(::open(encoded(file).constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.fd < 0)
+        return !before.exists && (errno == ENOENT || errno == ENOTDIR);
+    struct stat info
+    {};
+    if (!before.exists || ::fstat(fd.fd, &info) != 0)
+        return false;
+    QByteArray buffer(compareChunk, Qt::Uninitialized);
+    qsizetype offset = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd.fd, buffer.data(), size_t(buffer.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (offset + got > before.bytes.size() ||
+            QByteArrayView(buffer.constData(), got) != QByteArrayView(before.bytes).sliced(offset, got))
+            return false;
+        offset += got;
+    }
+    if (offset != before.bytes.size())
+        return false;
+    identity = identityOf(info);
+    return true;
+}
+
+// The last look before the rename, as short as a look can be: still the file that was compared.
+bool stillTheSame(const QString& file, const std::optional<Identity>& identity)
+{
+    struct stat info
+    {};
+    if (::stat(encoded(file).constData(), &info) != 0)
+        return !identity && errno == ENOENT;
+    return identity && identityOf(info) == *identity;
+}
+
+// A list the desktop reads is refused, before anything is written, when its owner may not write it (root
+// included) or this process may not.
+std::expected<void, QString> checkWritable(const QString& path, const QString& file, const Contents& before)
+{
+    if (!before.exists)
+        return {};
+    if (!(before.info.st_mode & S_IWUSR))
+        return std::unexpected(QStringLiteral("%1 is read-only, so it was left unchanged.").arg(path));
+    if (::access(encoded(file).constData(), W_OK) != 0)
+        return std::unexpected(QStringLiteral("%1 cannot be changed (%2), so it was left unchanged.")
+                                   .arg(path, qt_error_string(errno)));
+    return {};
+}
+
+// Writes the new list beside the file under a hidden name, with the file's mode and owner, flushed to disk.
+std::expected<QString, QString> writeNew(const QString& path, const QString& file, const MimeAppsList& list,
+                                         const Contents& before)
+{
+    const QFileInfo info(file);
+    const QString temporary = QStringLiteral("%1/.%2.%3.new")
+                                  .arg(info.path(), info.fileName())
+                                  .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    const QByteArray name = encoded(temporary);
+    Descriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.fd < 0)
+        return std::unexpected(
+            QStringLiteral("%1 could not be written: %2").arg(path, qt_error_string(errno)));
+    const auto failed = [&](const QString& sentence) {
+        fd.release();
+        ::unlink(name.constData());
+        return std::unexpected(sentence);
+    };
+    const auto writeFailed = [&](int error) {
+        return failed(QStringLiteral("%1 could not be written: %2").arg(path, qt_error_string(error)));
+    };
+
+    int error = 0;
+    const bool written = list.write([&](QByteArrayView piece) {
+        while (!piece.isEmpty()) {
+            const ssize_t put = ::write(fd.fd, piece.data(), size_t(piece.size()));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                error = put < 0 ? errno : EIO;
+                return false;
+            }
+            piece = piece.sliced(put);
+        }
+        return true;
+    });
+    if (!written)
+        return writeFailed(error);
+    if (before.exists) {
+        struct stat created
+        {};
+        if (::fstat(fd.fd, &created) != 0)
+            return writeFailed(errno);
+        if ((created.st_uid != before.info.st_uid || created.st_gid != before.info.st_gid) &&
+            ::fchown(fd.fd, before.info.st_uid, before.info.st_gid) != 0)
+            return failed(QStringLiteral(
+                              "%1 could not be written without changing its owner, so it was left unchanged.")
+                              .arg(path));
+        if (::fchmod(fd.fd, before.info.st_mode & 07777) != 0)
+            return writeFailed(errno);
+    }
+    if (::fsync(fd.fd) != 0)
+        return writeFailed(errno);
+    if (fd.release() != 0)
+        return writeFailed(errno);
+    return temporary;
 }
 
 // Replaces the link by an equal new one in one rename.
 void renewLink(const QString& link)
 {
     std::error_code error;
-    const std::filesystem::path linkPath = QFile::encodeName(link).toStdString();
+    const std::filesystem::path linkPath = encoded(link).toStdString();
     const auto target = std::filesystem::read_symlink(linkPath, error);
     if (error)
         return;
     auto fresh = linkPath;
-    fresh += QStringLiteral(".%1.link").arg(QUuid::createUuid().toString(QUuid::Id128)).toStdString();
+    fresh += QStringLiteral(".%1.link")
+                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+                 .toStdString();
     std::filesystem::create_symlink(target, fresh, error);
     if (error)
         return;
@@ -61,51 +282,195 @@ void renewLink(const QString& link)
         std::filesystem::remove(fresh, error);
 }
 
+QString lockFailureReason(const QString& lockPath)
+{
+    struct stat info
+    {};
+    if (::lstat(encoded(lockPath).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        return QStringLiteral("something that is not a lock file is in its place");
+    const QByteArray folder = encoded(QFileInfo(lockPath).path());
+    if (::stat(folder.constData(), &info) != 0)
+        return qt_error_string(errno);
+    if (!S_ISDIR(info.st_mode))
+        return qt_error_string(ENOTDIR);
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return qt_error_string(errno);
+    return QStringLiteral("the file system refused it");
+}
+
+bool isRegularFile(const QString& path)
+{
+    struct stat info
+    {};
+    return ::lstat(encoded(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::expected<std::unique_ptr<QLockFile>, QString> lock(const QString& path, const QString& file)
+{
+    const QString lockPath = file + QStringLiteral(".lock");
+    const auto cannotCreate = [&] {
+        return std::unexpected(
+            QStringLiteral("%1 was left unchanged: its lock file %2 could not be created (%3).")
+                .arg(path, lockPath, lockFailureReason(lockPath)));
+    };
+    // Something else in the lock's place would look like a lock that is never released.
+    if (QFileInfo::exists(lockPath) && !isRegularFile(lockPath))
+        return cannotCreate();
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    if (lock->tryLock(lockTimeoutMs))
+        return lock;
+    if (lock->error() == QLockFile::LockFailedError && isRegularFile(lockPath))
+        return std::unexpected(
+            QStringLiteral("%1 is locked by another program, so it was left unchanged.").arg(path));
+    return cannotCreate();
+}
+
+// One file the update touches, with every edit of it: two lists can be links to one file.
+struct List
+{
+    QString path;
+    Resolved target;
+    bool mayBeIgnored = true;
+    QList<const MimeAppsFile::Edit*> edits;
+    std::unique_ptr<QLockFile> lock;
+    QString lockError;
+    // One attempt:
+    Contents before;
+    std::optional<MimeAppsList> parsed;
+    bool changed = false;
+    QString temporary;
+};
+
+void removeTemporaries(std::vector<List>& lists)
+{
+    for (List& list : lists) {
+        if (!list.temporary.isEmpty())
+            ::unlink(encoded(list.temporary).constData());
+        list.temporary.clear();
+    }
+}
+
 } // namespace
 
 std::expected<void, QString> MimeAppsFile::update(const QString& path,
                                                   const std::function<bool(MimeAppsList&)>& edit)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(10000))
-        return std::unexpected(
-            QStringLiteral("%1 is locked by another program, so it was left unchanged.").arg(path));
+    return update(QList<Edit>{Edit{path, edit, false}});
+}
 
-    const bool isLink = QFileInfo(path).isSymLink();
-    const QString target = writeTarget(path);
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        const auto before = readContents(target);
-        if (!before)
-            return std::unexpected(before.error());
-        auto list = MimeAppsList::parse(before->bytes, path);
-        if (!list)
-            return std::unexpected(list.error());
-        if (!edit(*list))
-            return {};
-
-        QSaveFile file(target);
-        file.setDirectWriteFallback(false);
-        const auto failed = [&] {
-            return std::unexpected(
-                QStringLiteral("%1 could not be written: %2").arg(path, file.errorString()));
-        };
-        if (!file.open(QIODevice::WriteOnly))
-            return failed();
-        const QByteArray text = list->text();
-        if (file.write(text) != text.size())
-            return failed();
-        // Someone else's edit since we read it: read theirs and apply ours on top.
-        if (readContents(target) != before) {
-            file.cancelWriting();
-            continue;
+std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
+{
+    std::vector<List> lists;
+    for (const Edit& edit : edits) {
+        QDir().mkpath(QFileInfo(edit.path).absolutePath());
+        const auto target = resolve(edit.path);
+        if (!target) {
+            if (edit.mayBeIgnored)
+                continue;
+            return std::unexpected(loopSentence(edit.path));
         }
-        if (!file.commit())
-            return failed();
-        if (isLink)
-            renewLink(path);
-        return {};
+        auto same = std::find_if(lists.begin(), lists.end(),
+                                 [&](const List& list) { return list.target.file == target->file; });
+        if (same == lists.end()) {
+            lists.push_back(List{});
+            same = lists.end() - 1;
+            same->path = edit.path;
+            same->target = *target;
+        }
+        same->mayBeIgnored = same->mayBeIgnored && edit.mayBeIgnored;
+        same->edits.append(&edit);
+    }
+
+    // Every process takes the locks in one order.
+    std::vector<List*> byFile;
+    for (List& list : lists)
+        byFile.push_back(&list);
+    std::sort(byFile.begin(), byFile.end(),
+              [](const List* a, const List* b) { return a->target.file < b->target.file; });
+    for (List* list : byFile) {
+        auto locked = lock(list->path, list->target.file);
+        if (locked)
+            list->lock = std::move(*locked);
+        else if (!list->mayBeIgnored)
+            return std::unexpected(locked.error());
+        else
+            list->lockError = locked.error();
+    }
+
+    QString changing;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        // Every list read, parsed and edited before any is written.
+        for (List& list : lists) {
+            list.parsed.reset();
+            list.changed = false;
+            auto before = readList(list.path, list.target.file);
+            if (!before && list.mayBeIgnored)
+                continue;
+            if (!before)
+                return std::unexpected(before.error());
+            auto parsed = MimeAppsList::parse(before->bytes, list.path);
+            if (!parsed && list.mayBeIgnored)
+                continue;
+            if (!parsed)
+                return std::unexpected(parsed.error());
+            list.before = std::move(*before);
+            list.parsed = std::move(*parsed);
+            for (const Edit* edit : std::as_const(list.edits))
+                list.changed = edit->edit(*list.parsed) || list.changed;
+        }
+        for (const List& list : lists) {
+            if (!list.changed)
+                continue;
+            if (!list.lockError.isEmpty())
+                return std::unexpected(list.lockError);
+            if (auto writable = checkWritable(list.path, list.target.file, list.before); !writable)
+                return writable;
+        }
+        for (List& list : lists) {
+            if (!list.changed)
+                continue;
+            auto temporary = writeNew(list.path, list.target.file, *list.parsed, list.before);
+            if (!temporary) {
+                removeTemporaries(lists);
+                return std::unexpected(temporary.error());
+            }
+            list.temporary = *temporary;
+        }
+
+        bool retry = false;
+        for (List& list : lists) {
+            if (!list.changed)
+                continue;
+            if (beforeChangeCheck())
+                beforeChangeCheck()(list.path);
+            // Someone else's edit since we read it: read theirs and apply ours on top.
+            std::optional<Identity> identity;
+            if (!unchangedSince(list.target.file, list.before, identity) ||
+                !stillTheSame(list.target.file, identity)) {
+                changing = list.path;
+                retry = true;
+                break;
+            }
+            if (::rename(encoded(list.temporary).constData(), encoded(list.target.file).constData()) != 0) {
+                const int error = errno;
+                removeTemporaries(lists);
+                return std::unexpected(
+                    QStringLiteral("%1 could not be written: %2").arg(list.path, qt_error_string(error)));
+            }
+            list.temporary.clear();
+            if (list.target.isLink)
+                renewLink(list.path);
+        }
+        removeTemporaries(lists);
+        if (!retry)
+            return {};
     }
     return std::unexpected(
-        QStringLiteral("%1 kept changing while it was being written, so it was left unchanged.").arg(path));
+        QStringLiteral("%1 kept changing while it was being written, so it was left unchanged.")
+            .arg(changing));
+}
+
+void MimeAppsFile::setBeforeChangeCheck(std::function<void(const QString&)> hook)
+{
+    beforeChangeCheck() = std::move(hook);
 }

@@ -2,23 +2,42 @@
 
 #include "MimeAppsList.h"
 
+#include <QList>
 #include <QString>
 
 #include <expected>
 #include <functional>
 
-// The careful read-modify-write of one mimeapps.list on disk. Other processes (more Quorvalen processes among
-// them) edit the same file, so the whole update holds a lock file beside it, and a file that changed under
-// the edit is read again rather than overwritten. A symlinked list is written through to its target and the
-// link itself is replaced, so a watcher of the link's folder sees the change. A list that cannot be read,
-// parsed or written is never overwritten.
+// The careful read-modify-write of the mimeapps.list files one change touches. Other processes (more
+// Quorvalen processes among them) edit the same files, so every list is locked (a lock file beside the file
+// it finally names), read and parsed before any is written, and a change that cannot be written to every list
+// that needs it writes none. Each new list is flushed to disk, then checked against what was read immediately
+// before it replaces the list, so a program that does not take the lock loses its change only in that
+// instant; a list that changed is read again and the edit applied on top. A symlinked list is written through
+// to its target and the link itself is replaced, so a watcher of the link's folder sees the change. A rewrite
+// keeps the file's mode and owner. A list that cannot be read, parsed or safely written is never overwritten;
+// every failure is a sentence that begins with the list's path.
 class MimeAppsFile
 {
 public:
     MimeAppsFile() = delete;
 
-    // `edit` changes the list and says whether it changed anything; nothing is written when it did not.
-    // Fails with a sentence that names the file.
+    // One list and what to do to it. `edit` says whether it changed anything; nothing is written when it did
+    // not. A list that `mayBeIgnored` (one the desktop reads only when it can parse it, like a
+    // desktop-specific list) is left alone, without failing, when it cannot be read or parsed: the desktop
+    // ignores it too.
+    struct Edit
+    {
+        QString path;
+        std::function<bool(MimeAppsList&)> edit;
+        bool mayBeIgnored = false;
+    };
+
+    static std::expected<void, QString> update(const QList<Edit>& edits);
     static std::expected<void, QString> update(const QString& path,
                                                const std::function<bool(MimeAppsList&)>& edit);
+
+    // Tests only: called with the file's path when its new text is on disk, immediately before the check that
+    // nobody changed it since it was read. Set it while no update runs.
+    static void setBeforeChangeCheck(std::function<void(const QString&)> hook);
 };

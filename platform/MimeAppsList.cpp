@@ -1,151 +1,352 @@
 #include "MimeAppsList.h"
 
-#include <QStringDecoder>
-
 #include <glib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace {
 
-bool isBlank(const QString& text)
+// Lists are addressed with 32-bit offsets; nothing near this size is a list of default applications.
+constexpr qsizetype maxSize = std::numeric_limits<qint32>::max() / 2;
+
+const QByteArray encodingKey = QByteArrayLiteral("Encoding");
+
+// The space the key file reader trims: ASCII space, tab, line feed, form feed and carriage return, never the
+// vertical tab or anything outside ASCII.
+bool isSpace(char c)
 {
-    return text.trimmed().isEmpty();
+    return g_ascii_isspace(c);
 }
 
-// Items of a key file list: separated by ";" unless escaped, kept as written.
-QStringList splitItems(const QString& value)
+bool isContinuationByte(char c)
 {
-    QStringList items;
-    QString current;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] == u'\\' && i + 1 < value.size()) {
-            current += value[i];
-            current += value[++i];
-        } else if (value[i] == u';') {
-            items.append(current);
-            current.clear();
-        } else {
-            current += value[i];
-        }
+    return (uchar(c) & 0xc0) == 0x80;
+}
+
+// The reader's rule for group names: not empty, no "[", "]" or ASCII control character.
+bool isGroupName(QByteArrayView name)
+{
+    return !name.isEmpty() && std::none_of(name.begin(), name.end(),
+                                           [](char c) { return c == '[' || c == ']' || g_ascii_iscntrl(c); });
+}
+
+// The reader's rule for key names: no "=", "[" or "]" except in one closing locale suffix "[…]" of letters,
+// digits and "-_.@", and no space at either end of the name before the suffix. Invalid UTF-8 is let through
+// as the reader lets it through: by stepping over continuation bytes.
+bool isKeyName(const char* name, const char* end)
+{
+    const char* q = name;
+    while (q < end && *q != '=' && *q != '[' && *q != ']') {
+        q = g_utf8_find_next_char(q, end);
+        if (!q)
+            q = end;
     }
-    items.append(current);
-    items.removeIf([](const QString& item) { return item.isEmpty(); });
-    return items;
+    if (q == name || *name == ' ' || q[-1] == ' ')
+        return false;
+    if (q < end && *q == '[') {
+        ++q;
+        while (q < end && *q != '\0' &&
+               (g_unichar_isalnum(g_utf8_get_char_validated(q, end - q)) || *q == '-' || *q == '_' ||
+                *q == '.' || *q == '@')) {
+            q = g_utf8_find_next_char(q, end);
+            if (!q) {
+                q = end;
+                break;
+            }
+        }
+        if (q >= end || *q != ']')
+            return false;
+        ++q;
+    }
+    return q >= end;
 }
 
-QStringList withFirst(const QString& first, QStringList rest)
+// Owns one GKeyFile.
+struct KeyFile
 {
-    rest.removeAll(first);
-    rest.prepend(first);
-    return rest;
+    KeyFile()
+        : file(g_key_file_new())
+    {}
+    ~KeyFile() { g_key_file_free(file); }
+    KeyFile(const KeyFile&) = delete;
+    KeyFile& operator=(const KeyFile&) = delete;
+    GKeyFile* file;
+};
+
+// A raw value read as the reader's string list. The reader's own code does the splitting and unescaping, so
+// the items are exactly the ones GIO sees.
+std::optional<QStringList> readItems(QByteArrayView raw)
+{
+    // A value with an unknown escape, or a backslash at its end, is no list to the reader. Said here first,
+    // because GLib 2.74 warns about its own error handling when both occur in one value.
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\')
+            continue;
+        if (++i == raw.size() || !QByteArrayView("sntr\\;").contains(raw[i]))
+            return std::nullopt;
+    }
+    KeyFile keyFile;
+    const QByteArray value = raw.toByteArray();
+    g_key_file_set_value(keyFile.file, "G", "k", value.constData());
+    gsize count = 0;
+    gchar** items = g_key_file_get_string_list(keyFile.file, "G", "k", &count, nullptr);
+    if (!items)
+        return std::nullopt;
+    QStringList list;
+    list.reserve(qsizetype(count));
+    for (gsize i = 0; i < count; ++i)
+        list.append(QString::fromUtf8(items[i]));
+    g_strfreev(items);
+    return list;
+}
+
+// Items written as the reader's writer escapes them.
+QByteArray writtenItems(const QStringList& items)
+{
+    KeyFile keyFile;
+    QList<QByteArray> encoded;
+    QList<const gchar*> pointers;
+    for (const QString& item : items)
+        encoded.append(item.toUtf8());
+    for (const QByteArray& item : std::as_const(encoded))
+        pointers.append(item.constData());
+    g_key_file_set_string_list(keyFile.file, "G", "k", pointers.constData(), gsize(pointers.size()));
+    gchar* value = g_key_file_get_value(keyFile.file, "G", "k", nullptr);
+    QByteArray written(value);
+    g_free(value);
+    return written;
+}
+
+// Items as GIO uses them: empty ones carry nothing and a repeat changes nothing.
+QStringList meaningful(const QStringList& items)
+{
+    QStringList kept;
+    for (const QString& item : items) {
+        if (!item.isEmpty() && !kept.contains(item))
+            kept.append(item);
+    }
+    return kept;
+}
+
+QList<QByteArray> keysFor(const QString& type, const QStringList& aliases)
+{
+    QList<QByteArray> keys{type.toUtf8()};
+    for (const QString& alias : aliases) {
+        const QByteArray key = alias.toUtf8();
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    return keys;
 }
 
 } // namespace
 
 std::expected<MimeAppsList, QString> MimeAppsList::parse(const QByteArray& bytes, const QString& fileName)
 {
-    const auto unreadable = [&] {
+    const auto unreadable = [&](qsizetype line) {
         return std::unexpected(
-            QStringLiteral("%1 cannot be read as a list of default applications, so it was left unchanged.")
-                .arg(fileName));
+            QStringLiteral(
+                "%1 cannot be read as a list of default applications (line %2), so it was left unchanged.")
+                .arg(fileName)
+                .arg(line));
     };
-    // Exactly the parser the desktop reads the file with decides what counts as readable.
-    GKeyFile* keyFile = g_key_file_new();
-    const bool parsed =
-        g_key_file_load_from_data(keyFile, bytes.constData(), gsize(bytes.size()), G_KEY_FILE_NONE, nullptr);
-    g_key_file_free(keyFile);
-    if (!parsed && !bytes.trimmed().isEmpty())
-        return unreadable();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
-    if (decoder.hasError())
-        return unreadable();
+    if (bytes.size() > maxSize)
+        return std::unexpected(
+            QStringLiteral("%1 is too large to be a list of default applications, so it was left unchanged.")
+                .arg(fileName));
 
     MimeAppsList list;
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    QString group;
-    for (const QString& raw : std::as_const(lines)) {
-        Line line{raw, group, {}, false};
-        const QString trimmed = raw.trimmed();
-        if (trimmed.startsWith(u'[')) {
-            group = trimmed.mid(1, trimmed.lastIndexOf(u']') - 1);
+    list.m_bytes = bytes;
+    const char* const data = bytes.constData();
+    const qsizetype total = bytes.size();
+    list.m_lines.reserve(bytes.count('\n') + 1);
+
+    qint32 group = -1;
+    for (qsizetype begin = 0; begin < total;) {
+        const auto* newline =
+            static_cast<const char*>(std::memchr(data + begin, '\n', size_t(total - begin)));
+        const qsizetype next = newline ? newline - data : total;
+        Line line;
+        line.begin = qint32(begin);
+        line.terminated = newline != nullptr;
+        // The reader drops one "\r" before a line break, and none at the very end.
+        line.crlf = line.terminated && next > begin && data[next - 1] == '\r';
+        line.size = qint32(next - begin - (line.crlf ? 1 : 0));
+        begin = next + 1;
+
+        // The reader sees the line as a C string: an embedded NUL ends it, except where noted.
+        const char* const start = data + line.begin;
+        const char* const end = start + line.size;
+        const auto* nul = static_cast<const char*>(std::memchr(start, '\0', size_t(line.size)));
+        const char* const cEnd = nul ? nul : end;
+        const char* s = start;
+        while (s < cEnd && isSpace(*s))
+            ++s;
+
+        if (s == cEnd || *s == '#') {
             line.group = group;
-            line.isGroup = true;
-        } else if (!trimmed.isEmpty() && !trimmed.startsWith(u'#')) {
-            line.key = trimmed.left(trimmed.indexOf(u'=')).trimmed();
+            list.m_lines.append(line);
+            continue;
+        }
+        if (*s == '[') {
+            const char* close = s + 1;
+            while (close < cEnd && *close != ']')
+                ++close;
+            const char* rest = close < cEnd ? close + 1 : cEnd;
+            while (rest < cEnd && (*rest == ' ' || *rest == '\t' || isContinuationByte(*rest)))
+                ++rest;
+            if (close < cEnd && rest == cEnd) {
+                // The name ends at the last "]" of the whole line, even one past a NUL, and then at the NUL.
+                const char* nameEnd = end - 1;
+                while (*nameEnd != ']')
+                    --nameEnd;
+                const QByteArrayView name(s + 1, std::min(nameEnd, cEnd) - (s + 1));
+                if (!isGroupName(name))
+                    return unreadable(list.m_lines.size() + 1);
+                group = list.groupIndex(name);
+                if (group < 0) {
+                    group = qint32(list.m_groups.size());
+                    list.m_groups.append(name.toByteArray());
+                    list.m_groupIndex.insert(list.m_groups.last(), group);
+                }
+                line.kind = Kind::Group;
+                line.group = group;
+                list.m_lines.append(line);
+                continue;
+            }
+        }
+        const auto* equals = static_cast<const char*>(std::memchr(s, '=', size_t(cEnd - s)));
+        if (!equals || equals == s || group < 0)
+            return unreadable(list.m_lines.size() + 1);
+        const char* keyEnd = equals;
+        while (isSpace(keyEnd[-1]))
+            --keyEnd;
+        if (!isKeyName(s, keyEnd))
+            return unreadable(list.m_lines.size() + 1);
+        line.kind = Kind::Key;
+        line.group = group;
+        line.keyBegin = qint32(s - start);
+        line.keyEnd = qint32(keyEnd - start);
+        // The first group may declare its encoding; the reader takes nothing but UTF-8, judged on the whole
+        // value, NUL and all.
+        if (group == 0 && QByteArrayView(s, keyEnd - s) == encodingKey) {
+            const char* value = equals + 1;
+            while (value < cEnd && isSpace(*value))
+                ++value;
+            if (end - value != 5 || g_ascii_strncasecmp(value, "UTF-8", 5) != 0)
+                return unreadable(list.m_lines.size() + 1);
         }
         list.m_lines.append(line);
     }
     return list;
 }
 
+bool MimeAppsList::write(const std::function<bool(QByteArrayView)>& sink) const
+{
+    // Untouched lines that follow each other in the original bytes go out as one piece.
+    qsizetype runBegin = 0;
+    qsizetype runEnd = 0;
+    const auto flush = [&] {
+        return runEnd == runBegin || sink(QByteArrayView(m_bytes).sliced(runBegin, runEnd - runBegin));
+    };
+    for (const Line& line : m_lines) {
+        const qsizetype length = line.size + (line.crlf ? 1 : 0) + (line.terminated ? 1 : 0);
+        if (!line.written && line.begin == runEnd) {
+            runEnd += length;
+            continue;
+        }
+        if (!flush())
+            return false;
+        if (!line.written) {
+            runBegin = line.begin;
+            runEnd = line.begin + length;
+            continue;
+        }
+        runBegin = runEnd = 0;
+        if (!sink(QByteArrayView(m_added).sliced(line.begin, length)))
+            return false;
+    }
+    return flush();
+}
+
 QByteArray MimeAppsList::text() const
 {
-    QByteArray bytes;
-    for (const Line& line : m_lines)
-        bytes += line.text.toUtf8() + '\n';
-    return bytes;
+    QByteArray text;
+    text.reserve(m_bytes.size() + m_added.size());
+    write([&](QByteArrayView piece) {
+        text.append(piece);
+        return true;
+    });
+    return text;
+}
+
+QList<QByteArray> MimeAppsList::groups() const
+{
+    return m_groups;
+}
+
+QList<QByteArray> MimeAppsList::keys(QByteArrayView group) const
+{
+    QList<QByteArray> keys;
+    const qint32 index = groupIndex(group);
+    for (const Line& line : m_lines) {
+        if (index >= 0 && line.kind == Kind::Key && line.group == index)
+            keys.append(keyOf(line).toByteArray());
+    }
+    return keys;
+}
+
+std::optional<QByteArray> MimeAppsList::rawValue(QByteArrayView group, QByteArrayView key) const
+{
+    const Line* line = lastLineOf(groupIndex(group), key);
+    if (!line)
+        return std::nullopt;
+    return valueOf(*line).toByteArray();
+}
+
+std::optional<QStringList> MimeAppsList::items(QByteArrayView group, QByteArrayView key) const
+{
+    const Line* line = lastLineOf(groupIndex(group), key);
+    if (!line)
+        return std::nullopt;
+    return readItems(valueOf(*line));
 }
 
 QStringList MimeAppsList::values(const QString& group, const QString& key) const
 {
-    for (auto it = m_lines.crbegin(); it != m_lines.crend(); ++it) {
-        if (it->group == group && it->key == key)
-            return splitItems(it->text.mid(it->text.indexOf(u'=') + 1).trimmed());
-    }
-    return {};
+    return items(group.toUtf8(), key.toUtf8()).value_or(QStringList());
 }
 
 bool MimeAppsList::setValues(const QString& group, const QString& key, const QStringList& values)
 {
-    const QList<Line> before = m_lines;
-    qsizetype first = -1;
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].group != group || m_lines[i].key != key)
-            continue;
-        if (first < 0 && !values.isEmpty()) {
-            first = i;
-            // A key that already says this keeps its own spelling.
-            if (splitItems(m_lines[i].text.mid(m_lines[i].text.indexOf(u'=') + 1).trimmed()) != values)
-                m_lines[i] = lineFor(group, key, values);
-        } else {
-            m_lines.removeAt(i--);
-        }
-    }
-    if (first < 0 && !values.isEmpty()) {
-        // New keys go after the last line of the group's first section that is not blank.
-        qsizetype insertAt = -1;
-        for (qsizetype i = 0; i < m_lines.size(); ++i) {
-            if (m_lines[i].isGroup && insertAt >= 0)
-                break;
-            if (m_lines[i].isGroup && m_lines[i].group == group)
-                insertAt = i + 1;
-            else if (insertAt >= 0 && !isBlank(m_lines[i].text))
-                insertAt = i + 1;
-        }
-        if (insertAt < 0) {
-            if (!m_lines.isEmpty() && !isBlank(m_lines.last().text))
-                m_lines.append(Line{QString(), m_lines.last().group, {}, false});
-            m_lines.append(Line{u'[' + group + u']', group, {}, true});
-            insertAt = m_lines.size();
-        }
-        m_lines.insert(insertAt, lineFor(group, key, values));
-    }
-    return !(before.size() == m_lines.size() &&
-             std::equal(before.begin(), before.end(), m_lines.begin(),
-                        [](const Line& a, const Line& b) { return a.text == b.text; }));
+    return fold(group, {key.toUtf8()}, values);
 }
 
-bool MimeAppsList::setDefault(const QString& type, const QString& desktopFile)
+bool MimeAppsList::setDefault(const QString& type, const QString& desktopFile, const QStringList& aliases)
 {
-    bool changed =
-        setValues(defaultApplications, type, withFirst(desktopFile, values(defaultApplications, type)));
-    changed |= setValues(addedAssociations, type, withFirst(desktopFile, values(addedAssociations, type)));
-    QStringList removed = values(removedAssociations, type);
-    if (removed.removeAll(desktopFile) > 0)
-        changed |= setValues(removedAssociations, type, removed);
+    const Keys keys = keysFor(type, aliases);
+    bool changed = fold(defaultApplications, keys, {desktopFile});
+
+    const qint32 added = groupIndex(addedAssociations.toUtf8());
+    QStringList associated = gathered(added, keys);
+    if (!associated.contains(desktopFile) || hasKey(added, keys, true)) {
+        if (!associated.contains(desktopFile))
+            associated.append(desktopFile);
+        changed |= fold(addedAssociations, keys, associated);
+    }
+
+    const qint32 removedGroup = groupIndex(removedAssociations.toUtf8());
+    QStringList removed = gathered(removedGroup, keys);
+    if (removed.removeAll(desktopFile) > 0 || hasKey(removedGroup, keys, true))
+        changed |= fold(removedAssociations, keys, removed);
     return changed;
+}
+
+bool MimeAppsList::removeDefault(const QString& type, const QStringList& aliases)
+{
+    return fold(defaultApplications, keysFor(type, aliases), {});
 }
 
 bool MimeAppsList::isWritableName(const QString& name)
@@ -157,7 +358,199 @@ bool MimeAppsList::isWritableName(const QString& name)
     });
 }
 
-MimeAppsList::Line MimeAppsList::lineFor(const QString& group, const QString& key, const QStringList& values)
+QByteArrayView MimeAppsList::bytesOf(const Line& line) const
 {
-    return Line{key + u'=' + values.join(u';') + u';', group, key, false};
+    return QByteArrayView(line.written ? m_added : m_bytes).sliced(line.begin, line.size);
+}
+
+QByteArrayView MimeAppsList::keyOf(const Line& line) const
+{
+    return bytesOf(line).sliced(line.keyBegin, line.keyEnd - line.keyBegin);
+}
+
+QByteArrayView MimeAppsList::valueOf(const Line& line) const
+{
+    // After the "=", without the space before the value; the reader's copy of the value ends at a NUL.
+    const QByteArrayView bytes = bytesOf(line);
+    qsizetype begin = bytes.indexOf('=', line.keyEnd) + 1;
+    qsizetype end = bytes.indexOf('\0', begin);
+    if (end < 0)
+        end = bytes.size();
+    while (begin < end && isSpace(bytes[begin]))
+        ++begin;
+    return bytes.sliced(begin, end - begin);
+}
+
+qint32 MimeAppsList::groupIndex(QByteArrayView name) const
+{
+    return m_groupIndex.value(name.toByteArray(), -1);
+}
+
+const MimeAppsList::Line* MimeAppsList::lastLineOf(qint32 group, QByteArrayView key) const
+{
+    if (group < 0)
+        return nullptr;
+    for (auto it = m_lines.crbegin(); it != m_lines.crend(); ++it) {
+        if (it->kind == Kind::Key && it->group == group && keyOf(*it) == key)
+            return &*it;
+    }
+    return nullptr;
+}
+
+QStringList MimeAppsList::gathered(qint32 group, const Keys& keys) const
+{
+    if (group < 0)
+        return {};
+    // Each key's last line, the keys in order of their first line.
+    QList<qsizetype> first(keys.size(), -1);
+    QList<const Line*> last(keys.size(), nullptr);
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind != Kind::Key || line.group != group)
+            continue;
+        const qsizetype k = keys.indexOf(keyOf(line));
+        if (k < 0)
+            continue;
+        if (first[k] < 0)
+            first[k] = i;
+        last[k] = &line;
+    }
+    QList<qsizetype> order;
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        if (first[k] >= 0)
+            order.append(k);
+    }
+    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return first[a] < first[b]; });
+    QStringList items;
+    for (const qsizetype k : std::as_const(order))
+        items += readItems(valueOf(*last[k])).value_or(QStringList());
+    return meaningful(items);
+}
+
+bool MimeAppsList::hasKey(qint32 group, const Keys& keys, bool aliasesOnly) const
+{
+    const Keys wanted = aliasesOnly ? keys.mid(1) : keys;
+    return group >= 0 && !wanted.isEmpty() &&
+           std::any_of(m_lines.begin(), m_lines.end(), [&](const Line& line) {
+               return line.kind == Kind::Key && line.group == group && wanted.contains(keyOf(line));
+           });
+}
+
+bool MimeAppsList::fold(const QString& group, const Keys& keys, const QStringList& items)
+{
+    const qint32 index = groupIndex(group.toUtf8());
+    bool placed = false;
+    bool changed = false;
+    qsizetype kept = 0;
+    if (index >= 0) {
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            Line line = m_lines[i];
+            if (line.kind == Kind::Key && line.group == index && keys.contains(keyOf(line))) {
+                if (placed || items.isEmpty()) {
+                    changed = true;
+                    continue;
+                }
+                placed = true;
+                // A line that already says this keeps its own spelling.
+                const bool same =
+                    keyOf(line) == keys.first() &&
+                    meaningful(readItems(valueOf(line)).value_or(QStringList())) == meaningful(items);
+                if (!same) {
+                    line = makeKeyLine(index, keys.first(), items, line.crlf);
+                    line.terminated = m_lines[i].terminated;
+                    changed = true;
+                }
+            }
+            m_lines[kept++] = line;
+        }
+        m_lines.resize(kept);
+    }
+    if (!placed && !items.isEmpty()) {
+        insertKeyLine(group, keys.first(), items);
+        changed = true;
+    }
+    return changed;
+}
+
+MimeAppsList::Line MimeAppsList::makeKeyLine(qint32 group, const QByteArray& key, const QStringList& items,
+                                             bool crlf)
+{
+    Line line;
+    line.kind = Kind::Key;
+    line.group = group;
+    line.written = true;
+    line.crlf = crlf;
+    line.begin = qint32(m_added.size());
+    line.keyEnd = qint32(key.size());
+    m_added += key + '=' + writtenItems(items);
+    line.size = qint32(m_added.size()) - line.begin;
+    if (crlf)
+        m_added += '\r';
+    m_added += '\n';
+    return line;
+}
+
+void MimeAppsList::insertKeyLine(const QString& groupName, const QByteArray& key, const QStringList& items)
+{
+    const QByteArray name = groupName.toUtf8();
+    qint32 group = groupIndex(name);
+    // New keys go after the last line of the group's first section that is not blank.
+    qsizetype insertAt = -1;
+    if (group >= 0) {
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            const Line& line = m_lines[i];
+            if (line.kind == Kind::Group && insertAt >= 0)
+                break;
+            if (line.kind == Kind::Group && line.group == group)
+                insertAt = i + 1;
+            else if (insertAt >= 0 && !bytesOf(line).trimmed().isEmpty())
+                insertAt = i + 1;
+        }
+    }
+    if (insertAt < 0) {
+        terminateLastLine();
+        if (!m_lines.isEmpty() && !bytesOf(m_lines.last()).trimmed().isEmpty()) {
+            Line blank;
+            blank.written = true;
+            blank.begin = qint32(m_added.size());
+            blank.group = m_lines.last().group;
+            m_added += '\n';
+            m_lines.append(blank);
+        }
+        group = qint32(m_groups.size());
+        m_groups.append(name);
+        m_groupIndex.insert(name, group);
+        Line header;
+        header.kind = Kind::Group;
+        header.group = group;
+        header.written = true;
+        header.begin = qint32(m_added.size());
+        m_added += '[' + name + ']';
+        header.size = qint32(m_added.size()) - header.begin;
+        m_added += '\n';
+        m_lines.append(header);
+        insertAt = m_lines.size();
+    }
+    if (insertAt == m_lines.size())
+        terminateLastLine();
+    const bool crlf = insertAt > 0 && m_lines[insertAt - 1].crlf;
+    m_lines.insert(insertAt, makeKeyLine(group, key, items, crlf));
+}
+
+void MimeAppsList::terminateLastLine()
+{
+    if (m_lines.isEmpty() || m_lines.last().terminated)
+        return;
+    Line& last = m_lines.last();
+    // A last line without a line break kept a "\r" at its end that the reader would now drop: a second one
+    // keeps the line as it was read.
+    const QByteArray bytes = bytesOf(last).toByteArray();
+    last.crlf = bytes.endsWith('\r');
+    last.terminated = true;
+    last.written = true;
+    last.begin = qint32(m_added.size());
+    m_added += bytes;
+    if (last.crlf)
+        m_added += '\r';
+    m_added += '\n';
 }

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <expected>
+#include <functional>
+#include <optional>
 
-// One mimeapps.list held as its lines. An edit rewrites only the keys it changes, so comments, groups and
-// keys it does not know, and the order of everything else, survive.
+// One mimeapps.list held as the bytes it was read from, with every group, key and value where GLib's key file
+// reader (the parser GIO reads the list with) finds them: the same lines, the same trimming, the same rules
+// for what cannot be read. An edit rewrites only the keys it changes; every other byte, comments and unknown
+// groups and values in any encoding among them, is written back as it was.
 class MimeAppsList
 {
 public:
@@ -16,34 +22,83 @@ public:
     static inline const QString addedAssociations = QStringLiteral("Added Associations");
     static inline const QString removedAssociations = QStringLiteral("Removed Associations");
 
-    // Fails with a sentence naming `fileName` when the desktop could not parse the text either.
+    // Fails with a sentence naming `fileName` exactly when GLib's key file reader fails on the bytes too: the
+    // desktop ignores such a list.
     static std::expected<MimeAppsList, QString> parse(const QByteArray& bytes, const QString& fileName);
     QByteArray text() const;
+    // Hands the text to `sink` in as few pieces as it can; stops when `sink` returns false, and says whether
+    // it got through.
+    bool write(const std::function<bool(QByteArrayView)>& sink) const;
 
-    // The list a key holds as the desktop reads it: the last occurrence wins, empty items are dropped.
+    // The list as the key file reader sees it. Group names in order of first appearance (a group written in
+    // several sections is one group); every key line of a group in file order, repeats included; and the raw
+    // value of a key's last line, cut at an embedded NUL as the reader cuts it.
+    QList<QByteArray> groups() const;
+    QList<QByteArray> keys(QByteArrayView group) const;
+    std::optional<QByteArray> rawValue(QByteArrayView group, QByteArrayView key) const;
+    // The key's value as the reader's string list: split at ";", escapes resolved; none when the key is
+    // missing or its value cannot be read as a list (not UTF-8, an unknown escape).
+    std::optional<QStringList> items(QByteArrayView group, QByteArrayView key) const;
+
+    // The items of a key, or none.
     QStringList values(const QString& group, const QString& key) const;
-    // Rewrites the key where it first appears (dropping repeats), or adds it to its group; an empty list
-    // removes the key. Returns whether anything changed.
+    // Writes the key where it first appears (dropping its repeats) or adds it to its group; an empty list
+    // removes every line of the key. Returns whether anything changed.
     bool setValues(const QString& group, const QString& key, const QStringList& values);
 
-    // Makes the desktop file the type's default the way GIO does: first in [Default Applications] and in
-    // [Added Associations], and no longer in the type's [Removed Associations].
-    bool setDefault(const QString& type, const QString& desktopFile);
+    // Makes the desktop file the type's default the way GIO writes it: alone in [Default Applications], added
+    // to [Added Associations] when missing there, and no longer in [Removed Associations]. GIO reads every
+    // alias of a type as the type itself, so keys named by `aliases` are folded into the type's key in each
+    // of those groups (their items after the type's own, in file order) and removed, and nothing older can
+    // win over the new default.
+    bool setDefault(const QString& type, const QString& desktopFile, const QStringList& aliases = {});
+    // Removes the type's default, and its aliases' defaults, from [Default Applications].
+    bool removeDefault(const QString& type, const QStringList& aliases = {});
 
     // Whether a MIME name, scheme or desktop id can be written as a key or item: no control character and
     // none of "[", "]", "=", ";".
     static bool isWritableName(const QString& name);
 
 private:
+    enum class Kind : quint8
+    {
+        Other,
+        Group,
+        Key
+    };
     struct Line
     {
-        QString text;
-        QString group; // the group the line belongs to; empty before the first group
-        QString key;   // empty unless the line is a key
-        bool isGroup = false;
+        qint32 begin = 0; // in m_bytes, or in m_added for a line this list wrote
+        qint32 size = 0;  // the line as the reader sees it: without its line break and a "\r" before it
+        qint32 keyBegin = 0;
+        qint32 keyEnd = 0;
+        qint32 group = -1; // index into m_groups; -1 before the first group
+        Kind kind = Kind::Other;
+        bool written = false;   // the bytes are in m_added
+        bool crlf = false;      // a "\r" stood before the line break
+        bool terminated = true; // a line break follows (only the last line may lack one)
     };
+    using Keys = QList<QByteArray>;
 
-    static Line lineFor(const QString& group, const QString& key, const QStringList& values);
+    QByteArrayView bytesOf(const Line& line) const;
+    QByteArrayView keyOf(const Line& line) const;
+    QByteArrayView valueOf(const Line& line) const;
+    qint32 groupIndex(QByteArrayView name) const;
+    const Line* lastLineOf(qint32 group, QByteArrayView key) const;
+    // The items GIO gathers for a type from its group: every key among `keys` in order of first appearance,
+    // each with its last line's items; empty and repeated items left out.
+    QStringList gathered(qint32 group, const Keys& keys) const;
+    bool hasKey(qint32 group, const Keys& keys, bool aliasesOnly) const;
+    // One pass: the first line of any of `keys` in the group becomes the line of keys.first() holding
+    // `items`, every other line of them goes; no items removes them all.
+    bool fold(const QString& group, const Keys& keys, const QStringList& items);
+    Line makeKeyLine(qint32 group, const QByteArray& key, const QStringList& items, bool crlf);
+    void insertKeyLine(const QString& group, const QByteArray& key, const QStringList& items);
+    void terminateLastLine();
 
+    QByteArray m_bytes;
+    QByteArray m_added;
     QList<Line> m_lines;
+    QList<QByteArray> m_groups;
+    QHash<QByteArray, qint32> m_groupIndex;
 };

@@ -4,6 +4,7 @@
 #include <libsecret/secret.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -85,6 +86,36 @@ bool noDefaultCollection(const GError& error)
 
 constexpr const char* end = nullptr;
 
+struct ListFree
+{
+    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+using ListPointer = std::unique_ptr<GList, ListFree>;
+
+struct AttributesUnref
+{
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+
+// Whether an item of that service and account exists in any collection, locked ones included: a locked
+// collection does not hand its items to a lookup, but it does list them. None when the store did not answer
+// (the error says why).
+std::optional<bool> anyItem(const QByteArray& service, const QByteArray& account, ErrorPointer& error)
+{
+    const std::unique_ptr<GHashTable, AttributesUnref> attributes(secret_attributes_build(
+        schema(), "service", service.constData(), "account", account.constData(), end));
+    GError* raw = nullptr;
+    const ListPointer items(
+        secret_service_search_sync(nullptr, schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, &raw));
+    error.reset(raw);
+    if (error)
+        return std::nullopt;
+    return items != nullptr;
+}
+
+const int lockedStatus = 1000 + SECRET_ERROR_IS_LOCKED;
+const int existsStatus = 1000 + SECRET_ERROR_ALREADY_EXISTS;
+
 } // namespace
 
 Keychain::Lookup SecretServiceKeychain::lookup(const QString& service, const QString& account)
@@ -98,11 +129,18 @@ Keychain::Lookup SecretServiceKeychain::lookup(const QString& service, const QSt
     const ErrorPointer error(raw);
     if (error) {
         if (noServiceAnswers(*error))
-            return Unavailable{};
+            return Unavailable{statusOf(*error)};
         return Unreadable{statusOf(*error)};
     }
-    if (!value)
-        return Missing{};
+    if (!value) {
+        // Not handed over is not the same as not there: a locked collection keeps its items to itself.
+        ErrorPointer searchError;
+        const auto exists = anyItem(serviceText, accountText, searchError);
+        if (!exists)
+            return noServiceAnswers(*searchError) ? Lookup(Unavailable{statusOf(*searchError)})
+                                                  : Lookup(Unreadable{statusOf(*searchError)});
+        return *exists ? Lookup(Unreadable{lockedStatus}) : Lookup(Missing{});
+    }
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
     return Found{QByteArray(bytes, static_cast<qsizetype>(length))};
@@ -114,6 +152,17 @@ Keychain::AddResult SecretServiceKeychain::add(const QString& service, const QSt
     const QByteArray serviceText = service.toUtf8();
     const QByteArray accountText = account.toUtf8();
     const QByteArray labelText = label.toUtf8();
+    // Storing replaces an item with the same attributes; an existing key must never be replaced.
+    ErrorPointer searchError;
+    const auto exists = anyItem(serviceText, accountText, searchError);
+    if (!exists) {
+        if (noServiceAnswers(*searchError))
+            return Unavailable{statusOf(*searchError)};
+        return Refused{statusOf(*searchError)};
+    }
+    if (*exists)
+        return Refused{existsStatus};
+
     const ValuePointer value(secret_value_new(data.constData(), data.size(), "application/octet-stream"));
     GError* raw = nullptr;
     const bool stored = secret_password_store_binary_sync(
@@ -125,7 +174,7 @@ Keychain::AddResult SecretServiceKeychain::add(const QString& service, const QSt
     if (!error)
         return Refused{0};
     if (noServiceAnswers(*error) || noDefaultCollection(*error))
-        return Unavailable{};
+        return Unavailable{statusOf(*error)};
     return Refused{statusOf(*error)};
 }
 

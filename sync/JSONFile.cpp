@@ -195,7 +195,7 @@ bool JSONFile::isAwaitingDownload(const QString& path)
     return QFileInfo::exists(placeholder);
 }
 
-QString JSONFile::setAsideName(const QString& path, const QDateTime& when)
+QString JSONFile::setAsideName(const QString& path, const QDateTime& when, const QString& why)
 {
     const QFileInfo info(path);
     const QString stamp = when.toString(QStringLiteral("yyyy-MM-dd HHmmss"));
@@ -205,7 +205,7 @@ QString JSONFile::setAsideName(const QString& path, const QDateTime& when)
     for (int n = 1;; ++n) {
         const QString counter = n == 1 ? QString() : u' ' + QString::number(n);
         const QString candidate =
-            info.dir().filePath(base + QStringLiteral(" (unreadable ") + stamp + counter + u')' + suffix);
+            info.dir().filePath(base + QStringLiteral(" (") + why + u' ' + stamp + counter + u')' + suffix);
         if (!QFileInfo::exists(candidate))
             return candidate;
     }
@@ -216,16 +216,15 @@ bool JSONFile::isFile(const QString& path)
     return QFileInfo(path).isFile();
 }
 
-bool JSONFile::setAside(const QString& path)
+bool JSONFile::setAside(const QString& path, const QString& why)
 {
     if (!QFileInfo::exists(path))
         return true;
     QFile file(path);
-    if (file.rename(setAsideName(path, QDateTime::currentDateTime())))
+    if (file.rename(setAsideName(path, QDateTime::currentDateTime(), why)))
         return true;
-    qCCritical(
-        lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(path).fileName()),
-        qUtf8Printable(
-            QStringLiteral("the unreadable file could not be moved aside (%1)").arg(file.errorString())));
+    qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(path).fileName()),
+               qUtf8Printable(
+                   QStringLiteral("the %1 file could not be moved aside (%2)").arg(why, file.errorString())));
     return false;
 }

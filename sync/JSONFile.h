@@ -100,10 +100,14 @@ public:
     }
     // Whether a file (not a folder) is at the path.
     static bool isFile(const QString& path);
-    // Moves the file aside under the "unreadable" name; true when it was moved or is gone.
-    static bool setAside(const QString& path);
-    // The free "unreadable" name for a file at a given time.
-    static QString setAsideName(const QString& path, const QDateTime& when);
+    // Moves the file aside as "<name> (<why> YYYY-MM-DD HHMMSS).<extension>", numbered when taken; true when
+    // it was moved or is gone. A file that could not be moved is logged as a save that could not happen.
+    static bool setAside(const QString& path, const QString& why = unreadable);
+    // The free set-aside name for a file at a given time.
+    static QString setAsideName(const QString& path, const QDateTime& when, const QString& why = unreadable);
+    // Why a file is set aside: it does not decode, or what it holds fails its integrity check.
+    static inline const QString unreadable = QStringLiteral("unreadable");
+    static inline const QString unverified = QStringLiteral("unverified");
 
     // Whether a cloud folder still holds only a placeholder for the file. Linux has no cloud download status,
     // so only the ".<name>.icloud" placeholder counts; there is no download to start.

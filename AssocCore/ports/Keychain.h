@@ -16,6 +16,8 @@ public:
     {
         QByteArray data;
     };
+    // The store is sure that no such item exists. A store that cannot tell (a locked collection hides its
+    // items) answers Unreadable instead, so an item that may exist is never added over.
     struct Missing
     {};
     // The store answered but did not hand the item over (refused, locked, damaged); the status is the
@@ -24,9 +26,12 @@ public:
     {
         int status = 0;
     };
-    // Nothing answers as the store: no session bus, no such service, or no usable collection to add to.
+    // Nothing answers as the store: no session bus, no such service, or no usable collection to add to. The
+    // status, when there is one, is why.
     struct Unavailable
-    {};
+    {
+        int status = 0;
+    };
     struct Added
     {};
     // The store answered and refused to keep the item.
@@ -40,7 +45,8 @@ public:
 
     // May block while the store answers.
     virtual Lookup lookup(const QString& service, const QString& account) = 0;
-    // The label names the item to a person looking at the store; it is not part of any lookup.
+    // Adds a new item. An item that exists already is never replaced: the add is refused instead. The label
+    // names the item to a person looking at the store; it is not part of any lookup.
     virtual AddResult add(const QString& service, const QString& account, const QString& label,
                           const QByteArray& data) = 0;
     // Deletes every item of that service and account; the outcome is not reported.

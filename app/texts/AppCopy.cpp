@@ -24,9 +24,11 @@ QString text(const QString& key)
     return ResourceBundle::module().localizedString(key);
 }
 
+// Counts are written in the user's locale; plural forms follow the language of the table the text came from.
 QString format(const QString& key, const QList<FormatArgument>& arguments)
 {
-    return TextFormatter::format(text(key), arguments, QLocale());
+    const std::optional<QString> language = ResourceBundle::module().preferredLocalization();
+    return TextFormatter::format(text(key), arguments, QLocale(), language ? QLocale(*language) : QLocale());
 }
 
 qint64 countOf(const QStringList& items)

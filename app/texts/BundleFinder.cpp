@@ -2,7 +2,6 @@
 
 #include "Resources.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -15,13 +14,6 @@ std::optional<QString> existingFolder(const QString& path)
     return path;
 }
 
-QString executableFolder()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-}
-
 } // namespace
 
 QString BundleFinder::bundleName()
@@ -32,7 +24,7 @@ QString BundleFinder::bundleName()
 std::vector<std::optional<QString>> BundleFinder::candidates()
 {
     return {existingFolder(Resources::directory()),
-            existingFolder(QStringLiteral(QUORVALEN_BUILD_RESOURCES_DIR)), executableFolder()};
+            existingFolder(QStringLiteral(QUORVALEN_BUILD_RESOURCES_DIR)), Resources::executableDirectory()};
 }
 
 std::optional<QString> BundleFinder::locate(const std::vector<std::optional<QString>>& candidates)

@@ -109,9 +109,10 @@ QList<QStringView> splitVariants(QStringView block)
 class Formatting
 {
 public:
-    Formatting(const QList<FormatArgument>& arguments, const QLocale& locale)
+    Formatting(const QList<FormatArgument>& arguments, const QLocale& locale, const QLocale& language)
         : m_arguments(arguments)
         , m_locale(locale)
+        , m_language(language)
     {
         m_locale.setNumberOptions(m_locale.numberOptions() | QLocale::OmitGroupSeparator);
     }
@@ -179,7 +180,7 @@ private:
         const qint64* count = value ? std::get_if<qint64>(value) : nullptr;
         if (!count)
             return {};
-        const QString category = PluralRule::category(*count, m_locale);
+        const QString category = PluralRule::category(*count, m_language);
         std::optional<QStringView> chosen;
         std::optional<QStringView> other;
         for (const QStringView variant : splitVariants(p.variants)) {
@@ -200,6 +201,8 @@ private:
 
     const QList<FormatArgument>& m_arguments;
     QLocale m_locale;
+    // The language the text is written in: its plural forms are that language's.
+    QLocale m_language;
     qsizetype m_next = 0;
 };
 
@@ -207,5 +210,11 @@ private:
 
 QString TextFormatter::format(QStringView text, const QList<FormatArgument>& arguments, const QLocale& locale)
 {
-    return Formatting(arguments, locale).run(text);
+    return format(text, arguments, locale, locale);
+}
+
+QString TextFormatter::format(QStringView text, const QList<FormatArgument>& arguments, const QLocale& locale,
+                              const QLocale& language)
+{
+    return Formatting(arguments, locale, language).run(text);
 }

@@ -16,8 +16,9 @@
 //   %2$@  %1$ld    the argument at that position (from 1), so a translation may reorder them
 //   %%             a percent sign
 //   %1${one:type|other:types}
-//                  the variant for the plural category of the count at that position, by the language's
-//                  rules; "other" stands in for a missing category. A variant may hold placeholders.
+//                  the variant for the plural category of the count at that position, by the rules of the
+//                  text's language; "other" stands in for a missing category. A variant may hold
+//                  placeholders.
 // Counts are written in the locale's digits without group separators.
 class TextFormatter
 {
@@ -25,4 +26,8 @@ public:
     TextFormatter() = delete;
 
     static QString format(QStringView text, const QList<FormatArgument>& arguments, const QLocale& locale);
+    // As above, with the plural forms of `language`, the language the text is written in, which need not be
+    // the locale's (a French locale may read the English table).
+    static QString format(QStringView text, const QList<FormatArgument>& arguments, const QLocale& locale,
+                          const QLocale& language);
 };

@@ -48,6 +48,12 @@ QString displacedName(const QString& name, const QString& stamp, int attempt)
     return base + QStringLiteral(" (replaced ") + stamp + counter + u')' + extension;
 }
 
+// The hidden name a copy is staged under in the target folder until it is renamed into place.
+QString stagingTemplate(const QString& name)
+{
+    return u'.' + name + QStringLiteral(".XXXXXX");
+}
+
 // A complete, flushed copy of `source` under a hidden temporary name in `folder`; none when any step fails
 // (nothing is left behind then).
 std::optional<QString> copyToTemporary(const QString& source, const QString& folder, const QString& name)
@@ -55,7 +61,7 @@ std::optional<QString> copyToTemporary(const QString& source, const QString& fol
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QTemporaryFile out(QDir(folder).filePath(u'.' + name + QStringLiteral(".XXXXXX")));
+    QTemporaryFile out(QDir(folder).filePath(stagingTemplate(name)));
     if (!out.open())
         return std::nullopt;
     char buffer[64 * 1024];
@@ -75,10 +81,49 @@ std::optional<QString> copyToTemporary(const QString& source, const QString& fol
     return out.fileName();
 }
 
+// Copies staged by a switch that was interrupted (the process ended between the copy and the rename) are
+// removed; nothing else in the folder is touched.
+void removeStaleStaging(const QString& folder, const QStringList& names)
+{
+    const QDir dir(folder);
+    const QStringList hidden = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString prefix = u'.' + name + u'.';
+        const qsizetype length = stagingTemplate(name).size();
+        for (const QString& entry : hidden)
+            if (entry.size() == length && entry.startsWith(prefix))
+                QFile::remove(dir.filePath(entry));
+    }
+}
+
+// A file of the target folder that was replaced: its moved-aside original, if there was one.
+struct Replaced
+{
+    QString name;
+    std::optional<QString> aside;
+};
+
+// Puts back what the replacements changed, newest first: each copy goes, each original returns under its own
+// name. Returns the names that could not be put back.
+QStringList undo(const QString& to, const QList<Replaced>& replaced)
+{
+    QStringList failed;
+    for (auto it = replaced.crbegin(); it != replaced.crend(); ++it) {
+        const QString target = QDir(to).filePath(it->name);
+        const bool removed = QFile::remove(target) || !occupied(target);
+        if (!removed || (it->aside && !QFile::rename(*it->aside, target)))
+            failed.append(it->name);
+    }
+    return failed;
+}
+
 // Moves each file that `from` holds into `to`: all copies are staged first, and only when every one of them
-// is made does anything in `to` change, so a failed copy leaves `to` as it was.
+// is made does anything in `to` change, so a failed copy leaves `to` as it was. When a replacement then
+// fails, those already made are undone, so the folder ends as it was; the result names the file that failed
+// and any that could not be put back.
 QStringList transfer(const QString& from, const QString& to, const QStringList& names, bool keepExisting)
 {
+    removeStaleStaging(to, names);
     QStringList failed;
     QList<std::pair<QString, QString>> staged; // name, temporary path
     for (const QString& name : names) {
@@ -92,28 +137,33 @@ QStringList transfer(const QString& from, const QString& to, const QStringList& 
         else
             failed.append(name);
     }
+    const auto dropStaged = [&staged](qsizetype first) {
+        for (qsizetype i = first; i < staged.size(); ++i)
+            QFile::remove(staged.at(i).second);
+    };
     if (!failed.isEmpty()) {
-        for (const auto& [name, temporary] : std::as_const(staged))
-            QFile::remove(temporary);
+        dropStaged(0);
         return failed;
     }
-    for (const auto& [name, temporary] : std::as_const(staged)) {
+    QList<Replaced> replaced;
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        const auto& [name, temporary] = staged.at(i);
         const QString target = QDir(to).filePath(name);
         std::optional<QString> aside;
         if (occupied(target)) {
             aside = SyncSettings::displace(target);
             if (!aside) {
-                QFile::remove(temporary);
-                failed.append(name);
-                continue;
+                dropStaged(i);
+                return QStringList{name} + undo(to, replaced);
             }
         }
         if (!QFile::rename(temporary, target)) {
             if (aside)
                 QFile::rename(*aside, target);
-            QFile::remove(temporary);
-            failed.append(name);
+            dropStaged(i);
+            return QStringList{name} + undo(to, replaced);
         }
+        replaced.append({name, aside});
     }
     return failed;
 }

@@ -95,14 +95,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<int>("version");
         QTest::addColumn<QDateTime>("exportedAt"); // invalid: the moment of reading
-        QTest::newRow("version only") << QByteArray("{\"version\":1}") << true << 1 << QDateTime();
-        QTest::newRow("any version") << QByteArray("{\"version\":7}") << true << 7 << QDateTime();
+        QTest::newRow("any version") << QByteArray("{\"version\":7,\"groups\":[]}") << true << 7
+                                     << QDateTime();
         QTest::newRow("nulls read as missing")
-            << QByteArray("{\"version\":null,\"groups\":null}") << true << 1 << QDateTime();
-        QTest::newRow("date with Z") << QByteArray(
-                                            "{\"exportedAt\":\"2025-01-31T09:05:00Z\",\"other\":{\"x\":1}}")
-                                     << true << 1 << QDateTime(QDate(2025, 1, 31), QTime(9, 5), Qt::UTC);
+            << QByteArray("{\"version\":null,\"groups\":null,\"profiles\":[]}") << true << 1 << QDateTime();
+        QTest::newRow("date with Z")
+            << QByteArray("{\"exportedAt\":\"2025-01-31T09:05:00Z\",\"choosers\":[],\"other\":{\"x\":1}}")
+            << true << 1 << QDateTime(QDate(2025, 1, 31), QTime(9, 5), Qt::UTC);
         QTest::newRow("one list only") << QByteArray("{\"appGroups\":[]}") << true << 1 << QDateTime();
+
+        // A backup holds at least one of its lists; a version or a date alone is some other program's file.
+        QTest::newRow("version only") << QByteArray("{\"version\":1}") << false << 0 << QDateTime();
+        QTest::newRow("null version") << QByteArray("{\"version\":null}") << false << 0 << QDateTime();
+        QTest::newRow("another program's versioned file")
+            << QByteArray("{\"version\":3,\"exportedAt\":\"2025-01-31T09:05:00Z\",\"items\":[]}") << false
+            << 0 << QDateTime();
+        QTest::newRow("lists all null")
+            << QByteArray("{\"groups\":null,\"profiles\":null,\"choosers\":null,\"appGroups\":null}") << false
+            << 0 << QDateTime();
 
         QTest::newRow("empty object is not a backup") << QByteArray("{}") << false << 0 << QDateTime();
         QTest::newRow("another program's settings")

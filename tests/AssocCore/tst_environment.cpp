@@ -9,6 +9,7 @@
 #include "InMemoryTypes.h"
 #include "JSONFile.h"
 #include "MimeContentTypes.h"
+#include "RecordedLog.h"
 #include "ScriptedWriter.h"
 #include "Signposts.h"
 #include "TestApps.h"
@@ -192,6 +193,98 @@ private Q_SLOTS:
             setup.keepKey();
         writeRaw(QDir(setup.local).filePath(QStringLiteral("baselines.json")), file);
         QCOMPARE(setup.live().baselines()->all().size(), count);
+    }
+
+    // A run whose keychain does not answer must not cost the records signed before it: the item stays the
+    // key, and that run writes nothing a later run would have to verify.
+    void oneRunWithoutKeychain_betweenTwoNormalRuns_losesNothing()
+    {
+        Setup setup;
+        const HandlerSnapshot before{QStringLiteral("0A000000-0000-4000-8000-000000000001"),
+                                     QDateTime(QDate(2025, 1, 31), QTime(9, 5), Qt::UTC),
+                                     QStringLiteral("Before"),
+                                     QStringLiteral("Editor"),
+                                     {}};
+        {
+            const AssocEnvironment first = setup.live();
+            QVERIFY(!first.integrityKeyIsTemporary());
+            first.routes()->set(appAt(first, editorPath), textPlain);
+            first.baselines()->record({{textPlain, Runner(appAt(first, editorPath))}});
+            first.snapshots()->save(before);
+        }
+        const QByteArray routes = *JSONFile::read(QDir(setup.local).filePath(QStringLiteral("routes.json")));
+        const QByteArray baselines =
+            *JSONFile::read(QDir(setup.local).filePath(QStringLiteral("baselines.json")));
+
+        RecordedLog log;
+        setup.keychain->lookupOutcome = Keychain::Unavailable{2002};
+        {
+            const AssocEnvironment unreachable = setup.live();
+            QVERIFY(unreachable.integrityKeyIsTemporary());
+            QCOMPARE(log.lines().first(),
+                     QStringLiteral("org.quorvalen.Quorvalen.integrity: Integrity key unreadable: 2002"));
+            unreachable.routes()->set(appAt(unreachable, viewerPath), QStringLiteral("text/markdown"));
+            unreachable.baselines()->record(
+                {{QStringLiteral("text/markdown"), Runner(appAt(unreachable, viewerPath))}});
+            QCOMPARE(unreachable.routes()->route(QStringLiteral("text/markdown"))->targetBundleID,
+                     QStringLiteral("org.example.Viewer"));
+            QCOMPARE(unreachable.baselines()->all().size(), 1);
+            HandlerSnapshot during = before;
+            during.id = QStringLiteral("0A000000-0000-4000-8000-000000000002");
+            unreachable.snapshots()->save(during);
+        }
+        QVERIFY(!QFile::exists(QDir(setup.local).filePath(QStringLiteral("integrity-key"))));
+        QCOMPARE(JSONFile::read(QDir(setup.local).filePath(QStringLiteral("routes.json"))),
+                 std::optional(routes));
+        QCOMPARE(JSONFile::read(QDir(setup.local).filePath(QStringLiteral("baselines.json"))),
+                 std::optional(baselines));
+
+        setup.keychain->lookupOutcome.reset();
+        const AssocEnvironment third = setup.live();
+        QVERIFY(!third.integrityKeyIsTemporary());
+        QCOMPARE(third.routes()->route(textPlain)->targetBundleID, QStringLiteral("org.example.Editor"));
+        QVERIFY(third.routes()->rejected().isEmpty());
+        QCOMPARE(third.baselines()->all().keys(), QStringList{textPlain});
+        QCOMPARE(third.snapshots()->snapshots().size(), 1);
+        QCOMPARE(third.snapshots()->snapshots().first().id, before.id);
+        // The snapshot of the run in between cannot be verified; it is ignored, never deleted.
+        QVERIFY(QFile::exists(QDir(setup.local)
+                                  .filePath(QStringLiteral("snapshots/") +
+                                            QStringLiteral("0A000000-0000-4000-8000-000000000002.json"))));
+    }
+
+    void temporaryKey_keepsWhatLaterRunsMustVerifyInMemory()
+    {
+        Setup setup;
+        setup.keepKey();
+        setup.keychain->lookupOutcome = Keychain::Unreadable{1002};
+        RecordedLog log;
+        const AssocEnvironment env = setup.live();
+        QVERIFY(env.integrityKeyIsTemporary());
+
+        env.routes()->set(appAt(env, editorPath), textPlain);
+        env.routes()->set(appAt(env, viewerPath), textPlain);
+        env.baselines()->record({{textPlain, Runner(appAt(env, editorPath))}});
+        const Chooser chooser{Target::ext(QStringLiteral("txt")), {Runner(appAt(env, editorPath))}, {}};
+        env.chooserStore().save(ChooserSet({chooser}));
+
+        QCOMPARE(env.routes()->route(textPlain)->targetBundleID, QStringLiteral("org.example.Viewer"));
+        QVERIFY(env.baselines()->handler(Association::contentType(textPlain)));
+        // The chooser file itself is written (the user may keep it later); its seal stays in memory, so this
+        // run still reads it as its own.
+        QCOMPARE(env.chooserStore().load().all(), QList<Chooser>{chooser});
+        QVERIFY(env.outsideChanges().isEmpty());
+        QVERIFY(!QFile::exists(env.locations().routesFile()));
+        QVERIFY(!QFile::exists(env.locations().baselinesFile()));
+        QVERIFY(QDir(env.ledger()->directory()).entryList(QDir::Files).isEmpty());
+        QCOMPARE(log.lines().filter(QStringLiteral("app.sync.storage")),
+                 (QStringList{
+                     QStringLiteral("app.sync.storage: Could not save routes.json: the integrity key serves "
+                                    "this run only, so the change is kept until Quorvalen quits"),
+                     QStringLiteral("app.sync.storage: Could not save baselines.json: the integrity key "
+                                    "serves this run only, so the change is kept until Quorvalen quits"),
+                     QStringLiteral("app.sync.storage: Could not save choosers.json: the integrity key "
+                                    "serves this run only, so the change is kept until Quorvalen quits")}));
     }
 
     void copies_shareRegistryAndLocalStores()

@@ -40,6 +40,16 @@ std::optional<Handlers> onDisk(const QString& path)
     return JSONFile::load<Handlers>(path);
 }
 
+// The bytes of the one file kept aside as "baselines (<why> …).json"; none unless there is exactly one.
+std::optional<QByteArray> keptAside(const QString& folder, const QString& why)
+{
+    const QStringList aside = QDir(folder).entryList(
+        {QStringLiteral("baselines (") + why + QStringLiteral(" *).json")}, QDir::Files);
+    if (aside.size() != 1)
+        return std::nullopt;
+    return JSONFile::read(QDir(folder).filePath(aside.first()));
+}
+
 } // namespace
 
 class TestFileBaselineStore : public QObject
@@ -110,12 +120,30 @@ private Q_SLOTS:
         FileBaselineStore store(c.file, c.ledger);
         QCOMPARE(store.all(), Handlers({{html, runner(QStringLiteral("browser"))}}));
 
-        // The next entry overwrites the outside version with the store's own, and the ledger trusts it.
+        // The next entry replaces the outside version with the store's own, and the ledger trusts it; the
+        // outside version is kept beside it first.
         store.record({{pdf, runner(QStringLiteral("viewer"))}});
         const GuardedFile guarded(c.file, c.ledger);
         QVERIFY(!guarded.hasOutsideChange());
         QCOMPARE(onDisk(c.file), Handlers({{html, runner(QStringLiteral("browser"))},
                                            {pdf, runner(QStringLiteral("viewer"))}}));
+        QCOMPARE(JSONFile::decode<Handlers>(keptAside(c.folder, QStringLiteral("unverified"))), edited);
+    }
+
+    // A key that changed fails every seal: the file Quorvalen wrote under the old key is kept aside too.
+    void record_fileWhoseEntryFailsItsSeal_isKeptAsideFirst()
+    {
+        const Case c = makeCase();
+        FileBaselineStore(c.file, c.ledger).record({{html, runner(QStringLiteral("browser"))}});
+        const QByteArray written = *JSONFile::read(c.file);
+
+        const IntegrityLedger otherKey(c.ledger.directory(), IntegrityKey(QByteArray(32, 'o'), false));
+        FileBaselineStore store(c.file, otherKey);
+        QVERIFY(store.all().isEmpty());
+        store.record({{pdf, runner(QStringLiteral("viewer"))}});
+
+        QCOMPARE(onDisk(c.file), Handlers({{pdf, runner(QStringLiteral("viewer"))}}));
+        QCOMPARE(keptAside(c.folder, QStringLiteral("unverified")), std::optional(written));
     }
 
     void load_unrecordedFile_data()
@@ -170,11 +198,7 @@ private Q_SLOTS:
 
         store.record({{pdf, runner(QStringLiteral("viewer"))}});
         QCOMPARE(onDisk(c.file), Handlers({{pdf, runner(QStringLiteral("viewer"))}}));
-        const QStringList aside =
-            QDir(c.folder).entryList({QStringLiteral("baselines (unreadable *).json")}, QDir::Files);
-        QCOMPARE(aside.size(), 1);
-        QCOMPARE(JSONFile::read(QDir(c.folder).filePath(aside.first())),
-                 std::optional<QByteArray>(handEdited));
+        QCOMPARE(keptAside(c.folder, QStringLiteral("unreadable")), std::optional<QByteArray>(handEdited));
         QVERIFY(!GuardedFile(c.file, c.ledger).hasOutsideChange());
     }
 };

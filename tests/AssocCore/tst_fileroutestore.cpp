@@ -7,6 +7,8 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -58,11 +60,22 @@ int writes(const ScopedSignpostRecording& recording)
     return static_cast<int>(recording.events().count(QStringLiteral("begin:Routes save")));
 }
 
-QStringList setAsideFiles(const QString& path)
+QStringList setAsideFiles(const QString& path, const QString& why = QStringLiteral("unreadable"))
 {
     const QFileInfo info(path);
-    return info.dir().entryList({info.completeBaseName() + QStringLiteral(" (unreadable *).json")},
-                                QDir::Files);
+    return info.dir().entryList(
+        {info.completeBaseName() + QStringLiteral(" (") + why + QStringLiteral(" *).json")}, QDir::Files);
+}
+
+// One route record as JSON text, with its "mac" member replaced by the given JSON text (none: left out).
+QByteArray record(const Route& route, const std::optional<QByteArray>& mac)
+{
+    QJsonObject object = Json::encode(route).toObject();
+    object.remove(QStringLiteral("mac"));
+    QByteArray text = JSONFile::encode(QJsonValue(object));
+    if (mac)
+        text.insert(text.lastIndexOf('}'), ",\"mac\":" + *mac);
+    return text;
 }
 
 QCoro::Task<> nextTurn()
@@ -86,9 +99,6 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("object") << QByteArray("{}");
         QTest::newRow("not JSON") << QByteArray("[{ broken");
-        QTest::newRow("one record without targetPath")
-            << QByteArray(R"([{"typeIdentifier":"a","targetBundleID":"b","targetPath":"c"},)"
-                          R"({"typeIdentifier":"d","targetBundleID":"e"}])");
     }
     void load_unusableFileStartsEmptyAndIsLeftAlone()
     {
@@ -315,7 +325,7 @@ private Q_SLOTS:
     void save_undecodableFileIsMovedAsideFirst()
     {
         const QString file = routesFile();
-        const QByteArray handEdited = R"([{"typeIdentifier":"application/pdf","targetBundleID":"viewer"}])";
+        const QByteArray handEdited = R"({"application/pdf":"viewer"})";
         TestHome::writeFile(file, handEdited);
         FileRouteStore store(file, oldKey);
         QVERIFY(store.all().isEmpty());
@@ -350,6 +360,81 @@ private Q_SLOTS:
 
         // Once the file is out of the way, the pending change is written by the next commit.
         QVERIFY(QFile::rename(file, file.left(file.size() - 40) + QStringLiteral(".kept")));
+        store.commit();
+        QCOMPARE(stored(file), QStringList{pdf + QStringLiteral(">viewer")});
+    }
+
+    // One bad record spoils only itself; before a save drops it, the file is kept aside as it was.
+    void load_badRecordIsRefusedAlone_andKeptAsideBeforeASaveDropsIt_data()
+    {
+        QTest::addColumn<QByteArray>("bad");
+        const Route png = route(::png, QStringLiteral("paint"));
+        QTest::newRow("MAC not Base64") << record(png, QByteArray(R"("%%%")"));
+        QTest::newRow("MAC unpadded") << record(png, QByteArray(R"("YWI")"));
+        QTest::newRow("MAC a number") << record(png, QByteArray("5"));
+        QTest::newRow("MAC of another key") << JSONFile::encode(png.signedWith(otherKey));
+        QTest::newRow("no targetPath")
+            << QByteArray(R"({"typeIdentifier":"image\/png","targetBundleID":"paint"})");
+    }
+    void load_badRecordIsRefusedAlone_andKeptAsideBeforeASaveDropsIt()
+    {
+        QFETCH(QByteArray, bad);
+        const QString file = routesFile();
+        const QByteArray content =
+            '[' + JSONFile::encode(route(pdf, QStringLiteral("viewer")).signedWith(oldKey)) + ',' + bad + ']';
+        TestHome::writeFile(file, content);
+
+        FileRouteStore store(file, oldKey);
+        QCOMPARE(typesOf(store.all()), QStringList{pdf + QStringLiteral(">viewer")});
+        QCOMPARE(typesOf(store.rejected()), QStringList{png + QStringLiteral(">paint")});
+
+        store.set(app(QStringLiteral("editor")), html);
+        QCOMPARE(stored(file),
+                 (QStringList{pdf + QStringLiteral(">viewer"), html + QStringLiteral(">editor")}));
+        const QStringList aside = setAsideFiles(file, QStringLiteral("unverified"));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(JSONFile::read(QFileInfo(file).dir().filePath(aside.first())), std::optional(content));
+
+        // Once dropped, nothing more is set aside.
+        store.set(app(QStringLiteral("paint")), png);
+        QCOMPARE(setAsideFiles(file, QStringLiteral("unverified")).size(), 1);
+    }
+
+    // A forwarding process stores routes while the main one does: each save applies only its own changes to
+    // what the file holds now.
+    void twoStoresOnOneFile_loseNothing()
+    {
+        const QString file = routesFile();
+        FileRouteStore main(file, oldKey);
+        FileRouteStore forwarding(file, oldKey);
+
+        main.set(app(QStringLiteral("viewer")), pdf);
+        forwarding.set(app(QStringLiteral("paint")), png);
+        QCOMPARE(stored(file),
+                 (QStringList{pdf + QStringLiteral(">viewer"), png + QStringLiteral(">paint")}));
+
+        main.remove(pdf);
+        forwarding.set(app(QStringLiteral("browser")), html);
+        QCOMPARE(stored(file),
+                 (QStringList{png + QStringLiteral(">paint"), html + QStringLiteral(">browser")}));
+        QCOMPARE(typesOf(forwarding.all()), stored(file));
+        QVERIFY(setAsideFiles(file, QStringLiteral("unverified")).isEmpty());
+    }
+
+    void save_waitsForTheLockOfAnotherWriter()
+    {
+        const QString file = routesFile();
+        FileRouteStore store(file, oldKey);
+        QLockFile other(file + QStringLiteral(".lock"));
+        QVERIFY(other.tryLock(0));
+
+        QTest::ignoreMessage(QtCriticalMsg,
+                             "Could not save routes.json: another Quorvalen process holds its lock");
+        store.set(app(QStringLiteral("viewer")), pdf);
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(store.route(pdf)->targetBundleID, QStringLiteral("viewer"));
+
+        other.unlock();
         store.commit();
         QCOMPARE(stored(file), QStringList{pdf + QStringLiteral(">viewer")});
     }

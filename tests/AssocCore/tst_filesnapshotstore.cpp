@@ -106,13 +106,16 @@ private Q_SLOTS:
         const QString dir = folder();
         FileSnapshotStore store(dir, oldKey, 20);
         store.save(snapshot(QStringLiteral("a1")));
+        store.save(snapshot(QStringLiteral("b2"), 60));
         HandlerSnapshot relabelled = snapshot(QStringLiteral("a1"));
         relabelled.label = QStringLiteral("Home");
         store.save(relabelled);
-        QCOMPARE(files(dir), QStringList{QStringLiteral("a1.json")});
-        QCOMPARE(store.snapshots().size(), 1);
-        QCOMPARE(store.latest()->label, QStringLiteral("Home"));
-        QCOMPARE(store.latest()->date, base);
+        QCOMPARE(files(dir), (QStringList{QStringLiteral("a1.json"), QStringLiteral("b2.json")}));
+        // Saved again, it keeps its date and so its place behind the newer one.
+        const QList<HandlerSnapshot> listed = store.snapshots();
+        QCOMPARE(ids(listed), (QStringList{QStringLiteral("b2"), QStringLiteral("a1")}));
+        QCOMPARE(listed.last().label, QStringLiteral("Home"));
+        QCOMPARE(listed.last().date, base);
     }
 
     void save_withinOneSecondKeepsTheOrderTheyWereMade()

@@ -139,6 +139,7 @@ private Q_SLOTS:
         QCOMPARE(log.lines(),
                  QStringList{integrityLine(QStringLiteral("Integrity key unreadable: %1").arg(status))});
         QVERIFY(!key.isNew());
+        QVERIFY(key.isTemporary());
         QCOMPARE(key.key().size(), IntegrityKey::keySize);
         QVERIFY(!key.key().startsWith(bytes('s', 16)));
         QCOMPARE(keychain.adds, 0);
@@ -157,6 +158,7 @@ private Q_SLOTS:
 
         QCOMPARE(log.lines(), QStringList{integrityLine(QStringLiteral("Integrity key not stored: 2009"))});
         QVERIFY(!key.isNew());
+        QVERIFY(key.isTemporary());
         QCOMPARE(key.key().size(), IntegrityKey::keySize);
         QVERIFY(!QFile::exists(keyFile(local)));
     }
@@ -258,8 +260,6 @@ private Q_SLOTS:
         QTest::newRow("item unreadable")
             << Keychain::Lookup(Keychain::Unreadable{2009}) << Keychain::AddResult(Keychain::Added{})
             << QStringList{integrityLine(QStringLiteral("Integrity key unreadable: 2009"))};
-        QTest::newRow("another key stored") << Keychain::Lookup(Keychain::Found{bytes('o')})
-                                            << Keychain::AddResult(Keychain::Added{}) << QStringList();
     }
     void keyFileFromEarlierRun_staysWhenTheMoveCannotHappen()
     {
@@ -277,6 +277,66 @@ private Q_SLOTS:
         QCOMPARE(readFile(keyFile(local)), bytes('f'));
         QVERIFY(keychain.items.isEmpty());
         QCOMPARE(log.lines(), logged);
+    }
+
+    // A run without a keychain once left a key file behind; the item it could not reach is still the key, or
+    // everything signed before would be untrusted from then on. The file is kept aside, never used again.
+    void itemIsTheKey_evenBesideAnotherKeyFile()
+    {
+        const QString local = TestHome::makeFolder(QStringLiteral("item-wins"));
+        writeFile(keyFile(local), bytes('f'));
+        InMemoryKeychain keychain;
+        keychain.items.insert({service, IntegrityKey::keychainAccount}, {bytes('k'), QString()});
+
+        QCOMPARE(IntegrityKey::live(local, bundle(), keychain), IntegrityKey(bytes('k'), false));
+        QVERIFY(!QFile::exists(keyFile(local)));
+        const QStringList aside =
+            QDir(local).entryList({QStringLiteral("integrity-key (unused *)")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(QDir(local).filePath(aside.first())), bytes('f'));
+        QCOMPARE(keychain.adds, 0);
+    }
+
+    // Records signed with a key this run cannot reach: a new key file would disown them for good, so the run
+    // gets a temporary key and writes no file.
+    void noKeychainAnswers_afterRecordsWereSigned_givesATemporaryKey_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<Keychain::Lookup>("lookup");
+        QTest::addColumn<Keychain::AddResult>("add");
+        QTest::addColumn<QString>("logged");
+        const Keychain::Lookup noService = Keychain::Unavailable{2002};
+        const Keychain::Lookup missing = Keychain::Missing{};
+        const Keychain::AddResult added = Keychain::Added{};
+        const QString unreadable = QStringLiteral("Integrity key unreadable: 2002");
+        QTest::newRow("routes") << QStringLiteral("routes.json") << noService << added << unreadable;
+        QTest::newRow("a snapshot") << QStringLiteral("snapshots/0A.json") << noService << added
+                                    << unreadable;
+        QTest::newRow("a ledger entry")
+            << QStringLiteral("integrity/web.json") << noService << added << unreadable;
+        QTest::newRow("no default collection")
+            << QStringLiteral("routes.json") << missing << Keychain::AddResult(Keychain::Unavailable{1003})
+            << QStringLiteral("Integrity key not stored: 1003");
+    }
+    void noKeychainAnswers_afterRecordsWereSigned_givesATemporaryKey()
+    {
+        QFETCH(QString, record);
+        QFETCH(Keychain::Lookup, lookup);
+        QFETCH(Keychain::AddResult, add);
+        QFETCH(QString, logged);
+        const QString local = TestHome::makeFolder(QStringLiteral("signed-before"));
+        TestHome::writeFile(QDir(local).filePath(record), "[]");
+        InMemoryKeychain keychain;
+        keychain.lookupOutcome = lookup;
+        keychain.addOutcome = add;
+        RecordedLog log;
+
+        const IntegrityKey key = IntegrityKey::live(local, bundle(), keychain);
+
+        QVERIFY(key.isTemporary());
+        QVERIFY(!key.isNew());
+        QVERIFY(!QFile::exists(keyFile(local)));
+        QCOMPARE(log.lines(), QStringList{integrityLine(logged)});
     }
 
     void keyFileAlreadyInTheKeychain_isDeleted()

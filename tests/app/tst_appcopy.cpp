@@ -255,6 +255,25 @@ private Q_SLOTS:
         QCOMPARE(actual, expected);
     }
 
+    // The French rules would call 0 and 1 "one"; the text read is the English one, so its rules choose.
+    void pluralsFollowTheLanguageOfTheTableRead_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << qint64(0) << QStringLiteral("0 rows selected");
+        QTest::newRow("one") << qint64(1) << QStringLiteral("1 row selected");
+        QTest::newRow("two") << qint64(2) << QStringLiteral("2 rows selected");
+    }
+    void pluralsFollowTheLanguageOfTheTableRead()
+    {
+        QFETCH(qint64, count);
+        QFETCH(QString, expected);
+        const LocaleScope french{QLocale(QLocale::French, QLocale::France)};
+        QCOMPARE(ResourceBundle::module().preferredLocalization(),
+                 std::optional<QString>(QStringLiteral("en")));
+        QCOMPARE(AppCopy::Footer::selected(count), expected);
+    }
+
     void builtInNames_shownInTheUsersLanguageAndStoredInEnglish()
     {
         const LocaleScope german{QLocale(QLocale::German, QLocale::Germany)};

@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString editorFile = QStringLiteral("org.example.Editor.desktop");
@@ -36,9 +39,10 @@ QString desktopList()
 }
 
 // Starts a case from the given lists (empty: no file), written behind GIO's back, and waits until GIO reports
-// `expectedDefault` for text/plain, so the case begins from a known state.
+// `expectedDefault` for `type`, so the case begins from a known state.
 void startFrom(const GioHandlersFixture& f, const QByteArray& userList,
-               const QByteArray& desktopSpecific = {}, const QString& expectedDefault = {})
+               const QByteArray& desktopSpecific = {}, const QString& expectedDefault = {},
+               const QString& type = textPlain)
 {
     QFile::remove(GioHandlerDatabase::userList());
     QFile::remove(desktopList());
@@ -50,7 +54,7 @@ void startFrom(const GioHandlersFixture& f, const QByteArray& userList,
         return;
     QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
-        const auto current = f.database->defaultApplicationForType(textPlain);
+        const auto current = f.database->defaultApplicationForType(type);
         if (current && GioHandlerDatabase::desktopFileId(current->toLocalFile()) == expectedDefault)
             return;
         QThread::msleep(5);
@@ -64,6 +68,16 @@ void verifyGioAgrees(const GioHandlersFixture& f, const QString& type, const QSt
     QCOMPARE(GioMime::query(type).defaultDesktopFile, bundleID + QStringLiteral(".desktop"));
 }
 
+// After an outside change to image/png under an edit of text/plain: both are there.
+void verifyBothChangesKept(const QString& list)
+{
+    const auto parsed = MimeAppsList::parse(readAll(list), list);
+    QVERIFY(parsed);
+    QCOMPARE(parsed->values(MimeAppsList::defaultApplications, QStringLiteral("image/png")),
+             QStringList{QStringLiteral("org.example.Viewer.desktop")});
+    QCOMPARE(parsed->values(MimeAppsList::defaultApplications, textPlain), QStringList{editorFile});
+}
+
 } // namespace
 
 class TestHandlerWrites : public QObject
@@ -73,6 +87,11 @@ class TestHandlerWrites : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        QCOMPARE(QFileInfo(desktopList()).fileName(), QStringLiteral("gnome-mimeapps.list"));
+        // Two more applications for types that have aliases; the fixture refreshes the desktop database.
+        for (const QString& id : {QStringLiteral("org.example.Notes"), QStringLiteral("org.example.Writer")})
+            FixtureApps::install(
+                {id, id.mid(12), {QStringLiteral("text/markdown"), QStringLiteral("application/pdf")}});
         m_fixture = std::make_unique<GioHandlersFixture>();
         m_editor = m_fixture->app(QStringLiteral("org.example.Editor"));
         m_viewer = m_fixture->app(QStringLiteral("org.example.Viewer"));
@@ -105,14 +124,14 @@ private Q_SLOTS:
                  QByteArray("# Managed by hand. Do not sort.\n"
                             "[Default Applications]\n"
                             "x-unknown/key=whatever.desktop\n"
-                            "text/plain=org.example.Viewer.desktop;org.example.Editor.desktop;\n"
+                            "text/plain=org.example.Viewer.desktop;\n"
                             "\n"
                             "[X-Private]\n"
                             "Token=kept\n"
                             "\n"
                             "[Added Associations]\n"
                             "image/png=b.desktop;a.desktop;\n"
-                            "text/plain=org.example.Viewer.desktop;org.example.Editor.desktop;\n"
+                            "text/plain=org.example.Editor.desktop;org.example.Viewer.desktop;\n"
                             "application/pdf=a.desktop;\n"
                             "\n"
                             "[Removed Associations]\n"
@@ -146,7 +165,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("unparseable") << QStringLiteral("unparseable");
-        QTest::newRow("not UTF-8") << QStringLiteral("latin1");
         QTest::newRow("folder in its place") << QStringLiteral("folder");
         QTest::newRow("target under a regular file") << QStringLiteral("unwritable");
     }
@@ -157,8 +175,6 @@ private Q_SLOTS:
         QByteArray before;
         if (kind == QLatin1String("unparseable"))
             before = "[Default Applications]\ntext/plain=org.example.Editor.desktop\nthis line is no key\n";
-        else if (kind == QLatin1String("latin1"))
-            before = "[Default Applications]\ntext/plain=caf\xe9.desktop\n";
         startFrom(*m_fixture, before);
         if (kind == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(list));
@@ -192,13 +208,12 @@ private Q_SLOTS:
         QVERIFY(m_fixture->setDefault(m_viewer, textPlain));
         QVERIFY(QFileInfo(GioHandlerDatabase::userList()).isSymLink());
         QCOMPARE(QFileInfo(GioHandlerDatabase::userList()).symLinkTarget(), target);
-        QCOMPARE(readAll(target),
-                 QByteArray("# from my dotfiles\n"
-                            "[Default Applications]\n"
-                            "text/plain=org.example.Viewer.desktop;org.example.Editor.desktop;\n"
-                            "\n"
-                            "[Added Associations]\n"
-                            "text/plain=org.example.Viewer.desktop;\n"));
+        QCOMPARE(readAll(target), QByteArray("# from my dotfiles\n"
+                                             "[Default Applications]\n"
+                                             "text/plain=org.example.Viewer.desktop;\n"
+                                             "\n"
+                                             "[Added Associations]\n"
+                                             "text/plain=org.example.Viewer.desktop;\n"));
         verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
         QVERIFY(m_fixture->setDefault(m_editor, textPlain));
         verifyGioAgrees(*m_fixture, textPlain, m_editor.bundleID);
@@ -276,10 +291,7 @@ private Q_SLOTS:
         });
         QVERIFY(written);
         QCOMPARE(edits, 2);
-        const auto parsed = MimeAppsList::parse(readAll(list), list);
-        QCOMPARE(parsed->values(MimeAppsList::defaultApplications, QStringLiteral("image/png")),
-                 QStringList{QStringLiteral("org.example.Viewer.desktop")});
-        QCOMPARE(parsed->values(MimeAppsList::defaultApplications, textPlain), QStringList{editorFile});
+        verifyBothChangesKept(list);
     }
 
     // 8. Names that could break the list's syntax are refused with a sentence and never written.
@@ -344,11 +356,285 @@ private Q_SLOTS:
         verifyGioAgrees(*m_fixture, type, m_editor.bundleID);
     }
 
+    // 10. Every list a write touches is locked and parsed before any is written. A desktop-specific list GLib
+    // cannot read (a byte order mark is no key file to it) shadows nothing and stays as it is; a list GIO
+    // reads that cannot be written safely refuses the whole write before anything changed.
+    void desktopListGLibCannotRead_shadowsNothingAndStays()
+    {
+        const QByteArray bom("\xef\xbb\xbf[Default Applications]\ntext/plain=org.example.Viewer.desktop;\n");
+        startFrom(*m_fixture, "[Default Applications]\ntext/plain=org.example.Editor.desktop;\n", bom,
+                  editorFile);
+        const AppRef opener = m_fixture->app(QStringLiteral("org.example.Opener"));
+        const auto result = m_fixture->setDefault(opener, textPlain);
+        QVERIFY2(result, qPrintable(result ? QString() : result.error().description()));
+        QCOMPARE(readAll(desktopList()), bom);
+        verifyGioAgrees(*m_fixture, textPlain, opener.bundleID);
+    }
+
+    void listThatCannotBeWritten_refusesTheWholeWrite_data()
+    {
+        QTest::addColumn<QString>("readOnly");
+        QTest::addColumn<QByteArray>("desktopSpecific");
+        QTest::addColumn<bool>("refused");
+        const QByteArray shadowing("[Default Applications]\ntext/plain=org.example.Editor.desktop;\n");
+        const QByteArray unrelated("[Default Applications]\nimage/png=org.example.Viewer.desktop;\n");
+        QTest::newRow("user list read-only") << QStringLiteral("user") << QByteArray() << true;
+        QTest::newRow("desktop list read-only, holding the key")
+            << QStringLiteral("desktop") << shadowing << true;
+        QTest::newRow("desktop list read-only, nothing to remove")
+            << QStringLiteral("desktop") << unrelated << false;
+    }
+    // 15. For root too: a list whose owner may not write it is refused, as for an ordinary user.
+    void listThatCannotBeWritten_refusesTheWholeWrite()
+    {
+        QFETCH(QString, readOnly);
+        QFETCH(QByteArray, desktopSpecific);
+        QFETCH(bool, refused);
+        const QByteArray user("# mine\n[Default Applications]\ntext/plain=org.example.Editor.desktop;\n");
+        startFrom(*m_fixture, user, desktopSpecific, editorFile);
+        const QString locked =
+            readOnly == QLatin1String("user") ? GioHandlerDatabase::userList() : desktopList();
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+        const auto result = m_fixture->setDefault(m_viewer, textPlain);
+        QFile::setPermissions(locked,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QCOMPARE(!result, refused);
+        if (refused) {
+            QVERIFY2(result.error().description().startsWith(locked + QStringLiteral(" is read-only")),
+                     qPrintable(result.error().description()));
+            QCOMPARE(readAll(GioHandlerDatabase::userList()), user);
+            verifyGioAgrees(*m_fixture, textPlain, m_editor.bundleID);
+        } else {
+            verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
+        }
+        if (!desktopSpecific.isEmpty())
+            QCOMPARE(readAll(desktopList()), desktopSpecific);
+    }
+
+    // 15. A rewrite keeps the list's mode, and its owner where the process may set one (root).
+    void rewrite_keepsModeAndOwner()
+    {
+        startFrom(*m_fixture, "[Default Applications]\ntext/plain=org.example.Editor.desktop;\n", {},
+                  editorFile);
+        const QByteArray list = QFile::encodeName(GioHandlerDatabase::userList());
+        QCOMPARE(::chmod(list.constData(), 0640), 0);
+        const bool root = ::geteuid() == 0;
+        if (root)
+            QCOMPARE(::chown(list.constData(), 4321, 4322), 0);
+        struct stat before
+        {};
+        QCOMPARE(::stat(list.constData(), &before), 0);
+        QVERIFY(m_fixture->setDefault(m_viewer, textPlain));
+        struct stat after
+        {};
+        QCOMPARE(::stat(list.constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino); // replaced, not written in place
+        QCOMPARE(after.st_mode & 07777, mode_t(0640));
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
+        if (!root)
+            QSKIP("Mode checked; only root can give the list another owner to keep");
+    }
+
+    // 11. GIO reads alias keys as the type, in file order: in both lists they are folded into the type's key
+    // (or, in the desktop-specific list, removed with it), so the new app wins.
+    void aliasKeys_areFoldedInBothLists_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("alias");
+        QTest::newRow("markdown") << QStringLiteral("text/markdown") << QStringLiteral("text/x-markdown");
+        QTest::newRow("pdf") << QStringLiteral("application/pdf") << QStringLiteral("application/x-pdf");
+    }
+    void aliasKeys_areFoldedInBothLists()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, alias);
+        const auto line = [](const QString& key, const QString& items) {
+            return (key + u'=' + items + QStringLiteral(";\n")).toUtf8();
+        };
+        const QString notes = QStringLiteral("org.example.Notes.desktop");
+        const QString writer = QStringLiteral("org.example.Writer.desktop");
+        startFrom(*m_fixture,
+                  "[Default Applications]\n" + line(alias, notes) + line(type, writer) +
+                      "[Added Associations]\n" + line(alias, notes) + "[Removed Associations]\n" +
+                      line(alias, writer),
+                  "[Default Applications]\n" + line(alias, notes), notes, type);
+        const AppRef app = m_fixture->app(QStringLiteral("org.example.Writer"));
+        const auto result = m_fixture->setDefault(app, type);
+        QVERIFY2(result, qPrintable(result ? QString() : result.error().description()));
+        verifyGioAgrees(*m_fixture, type, app.bundleID);
+        QCOMPARE(readAll(GioHandlerDatabase::userList()),
+                 "[Default Applications]\n" + line(type, writer) + "[Added Associations]\n" +
+                     line(type, notes + u';' + writer) + "[Removed Associations]\n");
+        QCOMPARE(readAll(desktopList()), QByteArray("[Default Applications]\n"));
+    }
+
+    // 12. A list GLib reads is edited whatever bytes it holds elsewhere; untouched lines stay byte for byte.
+    void listWithOtherEncodings_isEditedAndKept()
+    {
+        const QByteArray desktopSpecific(
+            "# r\xe9glages du bureau\n[Default Applications]\nimage/png=caf\xe9.desktop\n");
+        startFrom(*m_fixture,
+                  "# caf\xe9 cr\xe8me\n[Default Applications]\nimage/png=caf\xe9.desktop\n"
+                  "text/plain=org.example.Editor.desktop;\n",
+                  desktopSpecific, editorFile);
+        QVERIFY(m_fixture->setDefault(m_viewer, textPlain));
+        QCOMPARE(readAll(GioHandlerDatabase::userList()),
+                 QByteArray("# caf\xe9 cr\xe8me\n[Default Applications]\nimage/png=caf\xe9.desktop\n"
+                            "text/plain=org.example.Viewer.desktop;\n\n"
+                            "[Added Associations]\ntext/plain=org.example.Viewer.desktop;\n"));
+        QCOMPARE(readAll(desktopList()), desktopSpecific);
+        verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
+    }
+
+    // 13. The check that nobody changed the list comes after the new list is on disk, immediately before it
+    // replaces the old one: a change made while it was being written is read again, not lost.
+    void changeWhileWriting_isReadAgain()
+    {
+        startFrom(*m_fixture, "[Default Applications]\n");
+        const QString list = GioHandlerDatabase::userList();
+        int checks = 0;
+        MimeAppsFile::setBeforeChangeCheck([&](const QString& path) {
+            // What GIO does: a whole new file renamed into place, without our lock.
+            if (checks++ == 0 && path == list) {
+                writeAll(list + QStringLiteral(".other"),
+                         "[Default Applications]\nimage/png=org.example.Viewer.desktop;\n");
+                QVERIFY(::rename(QFile::encodeName(list + QStringLiteral(".other")).constData(),
+                                 QFile::encodeName(list).constData()) == 0);
+            }
+        });
+        const auto written = MimeAppsFile::update(
+            list, [&](MimeAppsList& parsed) { return parsed.setDefault(textPlain, editorFile); });
+        MimeAppsFile::setBeforeChangeCheck({});
+        QVERIFY(written);
+        QCOMPARE(checks, 2);
+        verifyBothChangesKept(list);
+        QVERIFY(QDir(QFileInfo(list).path())
+                    .entryList({QStringLiteral(".mimeapps.list.*")}, QDir::Hidden | QDir::Files)
+                    .isEmpty());
+    }
+
+    // 13. `gio mime` takes no lock. Raced against the editor it can lose a change only in the instant between
+    // the editor's last check and its rename; the editor's changes it loses are GIO's own read-modify-write.
+    void raceWithGioMime_losesAtMostTheInstant()
+    {
+        startFrom(*m_fixture, {});
+        const QString list = GioHandlerDatabase::userList();
+        constexpr int gioWrites = 150;
+        QProcess gio;
+        gio.start(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("i=0; while [ $i -lt %1 ]; do gio mime x-test/gio-$i %2 >/dev/null || exit 1; "
+                            "i=$((i+1)); done")
+                 .arg(gioWrites)
+                 .arg(editorFile)});
+        QVERIFY(gio.waitForStarted());
+        int ours = 0;
+        while (gio.state() != QProcess::NotRunning) {
+            const QString type = QStringLiteral("x-test/ours-%1").arg(ours);
+            const auto written = MimeAppsFile::update(
+                list, [&](MimeAppsList& parsed) { return parsed.setDefault(type, editorFile); });
+            QVERIFY2(written, qPrintable(written ? QString() : written.error()));
+            ++ours;
+            // A busy desktop's pace, not a tight loop.
+            gio.waitForFinished(2);
+        }
+        QCOMPARE(gio.exitCode(), 0);
+        const auto parsed = MimeAppsList::parse(readAll(list), list);
+        QVERIFY(parsed);
+        const auto count = [&](const QString& prefix, int total) {
+            int lost = 0;
+            for (int i = 0; i < total; ++i) {
+                if (parsed->values(MimeAppsList::defaultApplications, prefix.arg(i)) !=
+                    QStringList{editorFile})
+                    ++lost;
+            }
+            return lost;
+        };
+        const int gioLost = count(QStringLiteral("x-test/gio-%1"), gioWrites);
+        const int oursLost = count(QStringLiteral("x-test/ours-%1"), ours);
+        qInfo("gio mime lost %d of %d changes to the editor (%.1f %%); the editor lost %d of %d to gio mime "
+              "(%.1f %%)",
+              gioLost, gioWrites, 100.0 * gioLost / gioWrites, oursLost, ours,
+              100.0 * oursLost / std::max(ours, 1));
+        // What is left is a rename of gio's landing while ours waits for it in the kernel. Checked before the
+        // flush, as it once was, a quarter of gio's changes were lost.
+        QVERIFY2(gioLost <= gioWrites / 10,
+                 "gio mime lost more than the instant before a rename can explain");
+    }
+
+    // 14. A symlink loop is refused with a sentence naming the list, never replaced by a regular file; a
+    // desktop-specific list that is a loop shadows nothing.
+    void symlinkLoop_isRefusedAndKept_data()
+    {
+        QTest::addColumn<bool>("userList");
+        QTest::newRow("user list") << true;
+        QTest::newRow("desktop-specific list") << false;
+    }
+    void symlinkLoop_isRefusedAndKept()
+    {
+        QFETCH(bool, userList);
+        startFrom(*m_fixture, userList ? QByteArray() : QByteArray("[Default Applications]\n"));
+        const QString list = userList ? GioHandlerDatabase::userList() : desktopList();
+        const QString other = list + QStringLiteral(".loop");
+        QFile::remove(list);
+        QVERIFY(QFile::link(other, list) && QFile::link(list, other));
+        const auto result = m_fixture->setDefault(m_viewer, textPlain);
+        const bool stayedLinks = QFileInfo(list).isSymLink() && QFileInfo(other).isSymLink();
+        QFile::remove(list);
+        QFile::remove(other);
+        QVERIFY(stayedLinks);
+        if (userList) {
+            QVERIFY(!result);
+            QCOMPARE(result.error().description(),
+                     list + QStringLiteral(
+                                " is a symbolic link that leads back to itself, so it was left unchanged."));
+        } else {
+            QVERIFY(result);
+            verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
+        }
+    }
+
+    // 16. A lock file that cannot be made is named as the reason, not blamed on another program.
+    void lockThatCannotBeCreated_isTheReason()
+    {
+        startFrom(*m_fixture, "[Default Applications]\n");
+        const QString lock = GioHandlerDatabase::userList() + QStringLiteral(".lock");
+        QVERIFY(QDir().mkpath(lock));
+        const auto result = m_fixture->setDefault(m_viewer, textPlain);
+        QVERIFY(QDir().rmdir(lock));
+        QVERIFY(!result);
+        QCOMPARE(
+            result.error().description(),
+            GioHandlerDatabase::userList() + QStringLiteral(" was left unchanged: its lock file ") + lock +
+                QStringLiteral(" could not be created (something that is not a lock file is in its place)."));
+    }
+
+    // 17. The default holds the new app alone, as GIO writes it, so giving a type away leaves the previous
+    // app (Quorvalen itself, in router mode) no place as a fallback default.
+    void givingTypeAway_leavesTheNewAppAlone()
+    {
+        startFrom(*m_fixture, {});
+        QVERIFY(m_fixture->setDefault(m_editor, textPlain));
+        QVERIFY(m_fixture->setDefault(m_viewer, textPlain));
+        const QString list = GioHandlerDatabase::userList();
+        const auto parsed = MimeAppsList::parse(readAll(list), list);
+        QCOMPARE(parsed->values(MimeAppsList::defaultApplications, textPlain),
+                 QStringList{QStringLiteral("org.example.Viewer.desktop")});
+        QCOMPARE(parsed->values(MimeAppsList::addedAssociations, textPlain),
+                 (QStringList{editorFile, QStringLiteral("org.example.Viewer.desktop")}));
+        verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
+    }
+
 private:
     std::unique_ptr<GioHandlersFixture> m_fixture;
     AppRef m_editor;
     AppRef m_viewer;
 };
 
-QUORVALEN_TEST_MAIN(TestHandlerWrites)
+// GNOME names the desktop-specific list gnome-mimeapps.list.
+QUORVALEN_TEST_MAIN_ON_DESKTOP(TestHandlerWrites, QStringLiteral("GNOME"))
 #include "tst_handlerwrites.moc"

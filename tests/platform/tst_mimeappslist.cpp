@@ -1,6 +1,10 @@
+#include "KeyFileOracle.h"
 #include "MimeAppsList.h"
 #include "TestHome.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 class TestMimeAppsList : public QObject
@@ -34,7 +38,7 @@ private Q_SLOTS:
             << QByteArray("# my defaults\n"
                           "[Default Applications]\n"
                           "x-foo/bar=keep.desktop\n"
-                          "text/plain=new.desktop;old.desktop;other.desktop;\n"
+                          "text/plain=new.desktop;\n"
                           "X-Unknown-Key[de]=wert\n"
                           "\n"
                           "[X-Custom]\n"
@@ -42,7 +46,7 @@ private Q_SLOTS:
                           "\n"
                           "[Added Associations]\n"
                           "image/png=a.desktop;\n"
-                          "text/plain=new.desktop;old.desktop;\n"
+                          "text/plain=old.desktop;new.desktop;\n"
                           "image/gif=b.desktop;\n"
                           "\n"
                           "[Removed Associations]\n"
@@ -74,7 +78,7 @@ private Q_SLOTS:
                           "\n"
                           "[Added Associations]\n"
                           "text/plain=new.desktop;\n");
-        QTest::newRow("repeated key: the last one counts, the first place is kept")
+        QTest::newRow("repeated key: the first place is kept, the repeats go")
             << QByteArray("[Default Applications]\n"
                           "text/plain=first.desktop\n"
                           "image/png=a.desktop\n"
@@ -82,7 +86,7 @@ private Q_SLOTS:
                           "[Added Associations]\n"
                           "text/plain=new.desktop;\n")
             << QByteArray("[Default Applications]\n"
-                          "text/plain=new.desktop;last.desktop;\n"
+                          "text/plain=new.desktop;\n"
                           "image/png=a.desktop\n"
                           "[Added Associations]\n"
                           "text/plain=new.desktop;\n");
@@ -101,6 +105,37 @@ private Q_SLOTS:
                           "[Added Associations]\n"
                           "text/plain=new.desktop;\n"
                           "\n");
+        // Whatever GLib can read is edited, whatever its bytes: lines the edit does not touch go back as they
+        // were.
+        const QByteArray added("\n[Added Associations]\ntext/plain=new.desktop;\n");
+        QTest::newRow("Latin-1 comment")
+            << QByteArray("# caf\xe9 cr\xe8me\n[Default Applications]\ntext/plain=old.desktop;\n")
+            << QByteArray("# caf\xe9 cr\xe8me\n[Default Applications]\ntext/plain=new.desktop;\n") + added;
+        QTest::newRow("non-UTF-8 value of another key")
+            << QByteArray("[Default Applications]\nimage/png=caf\xe9.desktop\ntext/plain=old.desktop\n")
+            << QByteArray("[Default Applications]\nimage/png=caf\xe9.desktop\ntext/plain=new.desktop;\n") +
+                   added;
+        QTest::newRow("non-UTF-8 value of the edited key")
+            << QByteArray("[Default Applications]\ntext/plain=caf\xe9.desktop\n")
+            << QByteArray("[Default Applications]\ntext/plain=new.desktop;\n") + added;
+        QTest::newRow("carriage returns")
+            << QByteArray("[Default Applications]\r\ntext/plain=old.desktop;\r\nimage/png=a.desktop;\r\n")
+            << QByteArray("[Default Applications]\r\ntext/plain=new.desktop;\r\nimage/png=a.desktop;\r\n") +
+                   added;
+        QTest::newRow("last line without a line break, ending in a carriage return")
+            << QByteArray("[Default Applications]\nx/y=keep\r")
+            << QByteArray("[Default Applications]\nx/y=keep\r\r\ntext/plain=new.desktop;\r\n") + added;
+        const QByteArray nul(1, '\0');
+        QTest::newRow("NUL at the start of a line makes it a comment")
+            << "[Default Applications]\n" + nul + " kept as it is\ntext/plain=old.desktop;\n"
+            << "[Default Applications]\n" + nul + " kept as it is\ntext/plain=new.desktop;\n" + added;
+        QTest::newRow("Unicode spaces are no spaces to GLib")
+            << QByteArray(
+                   "[Default "
+                   "Applications]\n\xc2\xa0text/plain=nbsp.desktop\ntext/plain=\xe2\x80\xa8x.desktop\n")
+            << QByteArray(
+                   "[Default Applications]\n\xc2\xa0text/plain=nbsp.desktop\ntext/plain=new.desktop;\n") +
+                   added;
     }
     void setDefault_touchesOnlyItsKeys()
     {
@@ -110,6 +145,8 @@ private Q_SLOTS:
         QVERIFY(list);
         QVERIFY(list->setDefault(QStringLiteral("text/plain"), QStringLiteral("new.desktop")));
         QCOMPARE(list->text(), after);
+        const QString wrong = KeyFileOracle::checkEdit(before, false);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         // Already the default: nothing to write.
         QVERIFY(!list->setDefault(QStringLiteral("text/plain"), QStringLiteral("new.desktop")));
     }
@@ -126,12 +163,131 @@ private Q_SLOTS:
         QVERIFY(!list->setValues(MimeAppsList::defaultApplications, QStringLiteral("text/plain"), {}));
     }
 
+    // GIO types can have aliases (text/x-markdown for text/markdown) and GIO reads an alias key as the type,
+    // in file order: the alias keys are folded into the type's key in every group, so the new app wins.
+    void setDefault_foldsAliasKeys_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("alias keys in every group")
+            << QByteArray("[Default Applications]\n"
+                          "text/x-markdown=old.desktop;\n"
+                          "text/markdown=other.desktop;\n"
+                          "[Added Associations]\n"
+                          "text/x-markdown=old.desktop;\n"
+                          "text/markdown=other.desktop;\n"
+                          "[Removed Associations]\n"
+                          "text/x-markdown=new.desktop;gone.desktop;\n")
+            << QByteArray("[Default Applications]\n"
+                          "text/markdown=new.desktop;\n"
+                          "[Added Associations]\n"
+                          "text/markdown=old.desktop;other.desktop;new.desktop;\n"
+                          "[Removed Associations]\n"
+                          "text/markdown=gone.desktop;\n");
+        QTest::newRow("the type's key already names the app, an alias before it does not")
+            << QByteArray("[Default Applications]\n"
+                          "text/x-markdown=old.desktop;\n"
+                          "image/png=p.desktop;\n"
+                          "text/markdown=new.desktop;\n"
+                          "[Added Associations]\n"
+                          "text/markdown=new.desktop;\n")
+            << QByteArray("[Default Applications]\n"
+                          "text/markdown=new.desktop;\n"
+                          "image/png=p.desktop;\n"
+                          "[Added Associations]\n"
+                          "text/markdown=new.desktop;\n");
+        QTest::newRow("an alias key alone, in a later section of its group")
+            << QByteArray("[Added Associations]\n"
+                          "image/png=p.desktop;\n"
+                          "[X-Other]\n"
+                          "k=v\n"
+                          "[Added Associations]\n"
+                          "text/x-markdown=old.desktop;\n")
+            << QByteArray("[Added Associations]\n"
+                          "image/png=p.desktop;\n"
+                          "[X-Other]\n"
+                          "k=v\n"
+                          "[Added Associations]\n"
+                          "text/markdown=old.desktop;new.desktop;\n"
+                          "\n"
+                          "[Default Applications]\n"
+                          "text/markdown=new.desktop;\n");
+    }
+    void setDefault_foldsAliasKeys()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QString type = QStringLiteral("text/markdown");
+        const QStringList aliases{QStringLiteral("text/x-markdown")};
+        auto list = MimeAppsList::parse(before, QStringLiteral("/x/mimeapps.list"));
+        QVERIFY(list);
+        QVERIFY(list->setDefault(type, QStringLiteral("new.desktop"), aliases));
+        QCOMPARE(list->text(), after);
+        QVERIFY(!list->setDefault(type, QStringLiteral("new.desktop"), aliases));
+
+        QVERIFY(list->removeDefault(type, aliases));
+        QVERIFY(!list->items(MimeAppsList::defaultApplications.toUtf8(), type.toUtf8()));
+    }
+
+    // The editor reads every list exactly as GLib's key file reader, the one GIO uses, reads it: the same
+    // trimming (ASCII only), splitting and escapes, the same cut at an embedded NUL, the same lists refused.
+    // Otherwise it would edit a key GIO does not see, or write a list GIO cannot read. The lists are the fuzz
+    // target's seeds; each is also edited and the edit checked with GLib.
+    void readsEveryListAsGLibDoes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QDir corpus(QFINDTESTDATA("../../fuzz/corpus/mimeapps"));
+        const QStringList names = corpus.entryList(QDir::Files);
+        if (names.isEmpty())
+            qFatal("The mimeapps.list fuzz corpus is missing");
+        for (const QString& name : names) {
+            QFile file(corpus.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                qFatal("Cannot read %s", qPrintable(file.fileName()));
+            QTest::newRow(qPrintable(name)) << file.readAll();
+        }
+    }
+    void readsEveryListAsGLibDoes()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString differs = KeyFileOracle::compare(bytes);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        for (const bool remove : {false, true}) {
+            const QString wrong = KeyFileOracle::checkEdit(bytes, remove);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+
+    // Folding a key repeated many times is one pass over the list, not a move of the rest of the list per
+    // repeat (which took over a minute here while other writers waited on the lock).
+    void repeatedKey_isFoldedInOnePass()
+    {
+        constexpr int repeats = 200000;
+        QByteArray before("[Default Applications]\n");
+        before.reserve(repeats * 24 + 64);
+        for (int i = 0; i < repeats; ++i)
+            before += "text/plain=old.desktop;\n";
+        before += "image/png=a.desktop;\n";
+        QElapsedTimer timer;
+        timer.start();
+        auto list = MimeAppsList::parse(before, QStringLiteral("/x/mimeapps.list"));
+        QVERIFY(list);
+        QVERIFY(list->setDefault(QStringLiteral("text/plain"), QStringLiteral("new.desktop")));
+        const QByteArray after = list->text();
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        QCOMPARE(after, QByteArray("[Default Applications]\n"
+                                   "text/plain=new.desktop;\n"
+                                   "image/png=a.desktop;\n"
+                                   "\n"
+                                   "[Added Associations]\n"
+                                   "text/plain=new.desktop;\n"));
+    }
+
     void parse_refusesWhatTheDesktopCannotRead_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("key before any group") << QByteArray("text/plain=a.desktop\n");
         QTest::newRow("stray line") << QByteArray("[Default Applications]\nthis is no key\n");
-        QTest::newRow("not UTF-8") << QByteArray("[Default Applications]\ntext/plain=caf\xe9.desktop\n");
     }
     void parse_refusesWhatTheDesktopCannotRead()
     {

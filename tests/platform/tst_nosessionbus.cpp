@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -45,6 +46,22 @@ private Q_SLOTS:
         QCOMPARE(info.st_mode & 0777, 0600u);
 
         QCOMPARE(IntegrityKey::live(local, bundle, keychain), IntegrityKey(created.key(), false));
+    }
+
+    // Without a Secret Service, a key file is made only on a first run: once records were signed with a key
+    // this run cannot reach, the run gets a temporary key and leaves no file to take over later.
+    void afterRecordsWereSigned_noKeyFileIsMade()
+    {
+        SecretServiceKeychain keychain;
+        const BundleInfo bundle{QStringLiteral("org.quorvalen.Quorvalen.tests.nobus"), QString(), {}};
+        const QString local = TestHome::makeFolder(QStringLiteral("signed"));
+        TestHome::writeFile(QDir(local).filePath(QStringLiteral("routes.json")), "[]");
+
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Integrity key unreadable: \\d+$")));
+        const IntegrityKey key = IntegrityKey::live(local, bundle, keychain);
+        QVERIFY(key.isTemporary());
+        QVERIFY(!QFile::exists(QDir(local).filePath(QStringLiteral("integrity-key"))));
     }
 };
 

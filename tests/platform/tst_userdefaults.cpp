@@ -2,7 +2,9 @@
 #include "JsonUserDefaults.h"
 #include "TestHome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTest>
 
 class TestUserDefaults : public QObject
@@ -59,6 +61,52 @@ private Q_SLOTS:
         QCOMPARE(defaults.boolValue(QStringLiteral("x")), std::optional<bool>(true));
         defaults.removeDomain();
         QVERIFY(!QFile::exists(path));
+    }
+
+    // Settings that do not read as settings are kept beside the file before the next write replaces them.
+    void unreadableFile_isKeptAsideBeforeTheNextWrite_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not JSON") << QByteArray("{ \"routerMode\": tru");
+        QTest::newRow("not an object") << QByteArray("[true]");
+    }
+    void unreadableFile_isKeptAsideBeforeTheNextWrite()
+    {
+        QFETCH(QByteArray, content);
+        const QString folder = TestHome::makeFolder(QStringLiteral("aside"));
+        const QString path = folder + QStringLiteral("/org.quorvalen.Quorvalen.json");
+        TestHome::writeFile(path, content);
+        JsonUserDefaults defaults(path);
+
+        defaults.setValue(QStringLiteral("routerMode"), true);
+
+        QCOMPARE(defaults.boolValue(QStringLiteral("routerMode")), std::optional<bool>(true));
+        const QStringList aside =
+            QDir(folder).entryList({QStringLiteral("org.quorvalen (unreadable *).Quorvalen.json"),
+                                    QStringLiteral("org.quorvalen.Quorvalen (unreadable *).json")},
+                                   QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(JSONFile::read(QDir(folder).filePath(aside.first())), std::optional(content));
+    }
+
+    // Another process holds the lock past the wait: the write fails and says so rather than going ahead.
+    void lockNotHadInTime_failsTheWrite()
+    {
+        const QString path = TestHome::makeFolder(QStringLiteral("locked")) + QStringLiteral("/d.json");
+        JsonUserDefaults defaults(path);
+        defaults.setValue(QStringLiteral("syncMode"), QStringLiteral("off"));
+        QLockFile other(path + QStringLiteral(".lock"));
+        QVERIFY(other.tryLock(0));
+
+        QTest::ignoreMessage(QtCriticalMsg, "Could not save d.json: another process holds its lock");
+        defaults.setValue(QStringLiteral("syncMode"), QStringLiteral("custom"));
+        QCOMPARE(defaults.stringValue(QStringLiteral("syncMode")),
+                 std::optional<QString>(QStringLiteral("off")));
+
+        other.unlock();
+        defaults.setValue(QStringLiteral("syncMode"), QStringLiteral("custom"));
+        QCOMPARE(defaults.stringValue(QStringLiteral("syncMode")),
+                 std::optional<QString>(QStringLiteral("custom")));
     }
 };
 

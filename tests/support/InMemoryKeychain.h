@@ -45,6 +45,8 @@ public:
         ++adds;
         if (addOutcome)
             return *addOutcome;
+        if (items.contains({service, account}))
+            return Refused{1004};
         items.insert({service, account}, Item{data, label});
         return Added{};
     }

@@ -31,7 +31,7 @@ void setVariable(const char* name, const QString& value)
 
 } // namespace
 
-void TestHome::setUpProcess()
+void TestHome::setUpProcess(const QString& desktop)
 {
     if (temporaryRoot())
         return;
@@ -57,7 +57,7 @@ void TestHome::setUpProcess()
     QFile::link(QStringLiteral("/usr/share/mime"), systemData + QStringLiteral("/mime"));
     setVariable("XDG_DATA_DIRS", fixtureData() + u':' + systemData);
 
-    setVariable("XDG_CURRENT_DESKTOP", QStringLiteral("X-Quorvalen-Test"));
+    setVariable("XDG_CURRENT_DESKTOP", desktop);
     setVariable("GIO_USE_VFS", QStringLiteral("local"));
     qunsetenv("DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");

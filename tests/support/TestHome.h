@@ -13,7 +13,8 @@ class TestHome
 public:
     TestHome() = delete;
 
-    static void setUpProcess();
+    // `desktop` is what XDG_CURRENT_DESKTOP names (it picks the desktop-specific lists GIO reads).
+    static void setUpProcess(const QString& desktop = QStringLiteral("X-Quorvalen-Test"));
 
     static QString root();
     static QString home();
@@ -31,9 +32,13 @@ public:
 
 // A QtTest main that sets the temporary home up first.
 #define QUORVALEN_TEST_MAIN(TestObject)                                                                      \
+    QUORVALEN_TEST_MAIN_ON_DESKTOP(TestObject, QStringLiteral("X-Quorvalen-Test"))
+
+// The same, for a test of what one particular desktop reads.
+#define QUORVALEN_TEST_MAIN_ON_DESKTOP(TestObject, desktop)                                                  \
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \
-        TestHome::setUpProcess();                                                                            \
+        TestHome::setUpProcess(desktop);                                                                     \
         QCoreApplication app(argc, argv);                                                                    \
         TestObject tc;                                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \

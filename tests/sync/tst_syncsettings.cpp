@@ -93,6 +93,34 @@ private Q_SLOTS:
         QCOMPARE(Sync::rawValue(Sync::SyncMode::iCloud), QStringLiteral("iCloud"));
         QCOMPARE(Sync::syncModeFromRawValue(QStringLiteral("Custom")), std::nullopt);
     }
+
+    // The second file cannot be moved aside (its moved-aside name is longer than the file system allows, so
+    // this fails even as root) after the first was already replaced: the first is put back as it was, and the
+    // switch leaves the folder exactly as it found it. A copy staged by an interrupted switch goes too.
+    void replaceThatFailsHalfway_putsEveryReplacedFileBack()
+    {
+        const QString first = QStringLiteral("a.json");
+        const QString second = QString(240, u'b') + QStringLiteral(".json");
+        const QString from = TestHome::makeFolder(QStringLiteral("from"));
+        const QString to = TestHome::makeFolder(QStringLiteral("to"));
+        for (const QString& name : {first, second}) {
+            write(from + u'/' + name, "new " + name.left(1).toUtf8());
+            write(to + u'/' + name, "old " + name.left(1).toUtf8());
+        }
+        const QString leftover = to + QStringLiteral("/.a.json.Xy12Ab");
+        write(leftover, "staged by a switch that never finished");
+        write(to + QStringLiteral("/.a.json.notes"), "someone else's");
+
+        const QStringList failed =
+            Sync::SyncSettings::carry(Sync::SyncStart::replaceCloud, from, to, {first, second});
+
+        QCOMPARE(failed, QStringList{second});
+        QCOMPARE(QDir(to).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{QStringLiteral(".a.json.notes"), first, second}));
+        QCOMPARE(read(to + u'/' + first), "old a");
+        QCOMPARE(read(to + u'/' + second), "old b");
+        QCOMPARE(read(from + u'/' + first), "new a");
+    }
 };
 
 QUORVALEN_TEST_MAIN(TestSyncFolderLibrary)

@@ -1,0 +1,213 @@
+#include "AppModel.h"
+
+#include "Async.h"
+
+#include <QCoroTimer>
+#include <QSet>
+
+#include <chrono>
+
+namespace {
+
+// A task the model starts runs from the event loop, never inside the call that started it: even a read that
+// is over at once installs only after its caller has returned.
+QCoro::Task<> nextTurn()
+{
+    auto sleeping = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(sleeping);
+}
+
+} // namespace
+
+// One read or refresh of the handler picture. A refresh waits for the task before it; cancelling a waiting
+// refresh cancels that predecessor too, so a new full read stops the whole chain behind it.
+struct AppModel::CacheTask
+{
+    CancellationToken cancellation;
+    // Set while a refresh waits for it.
+    std::shared_ptr<CacheTask> predecessor;
+    Async::Completion<bool> done;
+
+    void cancel()
+    {
+        cancellation.cancel();
+        if (predecessor)
+            predecessor->cancel();
+    }
+    void finish()
+    {
+        predecessor.reset();
+        done.resume(true);
+    }
+};
+
+void AppModel::reloadCache()
+{
+    QList<Target> targets;
+    for (const FileGroup& group : std::as_const(m_groups))
+        targets.append(group.targets);
+    const QList<Runner> runners = referencedRunners();
+    const QList<Route> routes = m_env.routes()->all();
+    if (m_cacheTask)
+        m_cacheTask->cancel();
+    m_cacheTask = std::make_shared<CacheTask>();
+    runRead(this, m_cacheTask, m_env, targets, runners, routes);
+}
+
+void AppModel::refreshCache(const QList<Association>& changed, const QList<Target>& targets)
+{
+    std::shared_ptr<CacheTask> predecessor = m_cacheTask;
+    m_cacheTask = std::make_shared<CacheTask>();
+    m_cacheTask->predecessor = predecessor;
+    runRefresh(this, m_cacheTask, predecessor, changed, targets);
+}
+
+QCoro::Task<> AppModel::runRead(QPointer<AppModel> model, std::shared_ptr<CacheTask> task,
+                                AssocEnvironment env, QList<Target> targets, QList<Runner> runners,
+                                QList<Route> routes)
+{
+    auto turn = nextTurn();
+    co_await std::move(turn);
+    auto reading =
+        env.readCache(std::move(targets), std::move(runners), std::move(routes), task->cancellation);
+    const HandlerCache cache = co_await std::move(reading);
+    if (model && !task->cancellation.isCancelled())
+        model->install(cache);
+    task->finish();
+}
+
+QCoro::Task<> AppModel::runRefresh(QPointer<AppModel> model, std::shared_ptr<CacheTask> task,
+                                   std::shared_ptr<CacheTask> predecessor, QList<Association> changed,
+                                   QList<Target> targets)
+{
+    auto turn = nextTurn();
+    co_await std::move(turn);
+    if (predecessor) {
+        auto waiting = predecessor->done.wait();
+        co_await std::move(waiting);
+    }
+    // From here on a cancel concerns this refresh alone.
+    task->predecessor.reset();
+    if (!model || task->cancellation.isCancelled()) {
+        task->finish();
+        co_return;
+    }
+    // The picture the predecessor installed, and the routes as they are now.
+    const AssocEnvironment env = model->m_env;
+    const HandlerCache base = model->m_cache;
+    auto refreshing = env.refreshCache(base, std::move(changed), std::move(targets), env.routes()->all(),
+                                       task->cancellation);
+    const HandlerCache cache = co_await std::move(refreshing);
+    if (model && !task->cancellation.isCancelled())
+        model->install(cache);
+    task->finish();
+}
+
+void AppModel::install(const HandlerCache& cache)
+{
+    setCache(cache);
+    m_env.baselines()->record(baselines(cache));
+    m_extraResolved.clear();
+    const auto installedRunner = [&](const std::optional<Runner>& runner) -> std::optional<AppRef> {
+        if (!runner)
+            return std::nullopt;
+        const auto app = m_cache.runners.constFind(runner->bundleID);
+        return app == m_cache.runners.constEnd() ? std::nullopt : std::optional(*app);
+    };
+    setLinkRunnerState(installedRunner(m_webRouting.linkRunner));
+    setHtmlRunnerState(installedRunner(m_webRouting.fileRunner));
+    reloadRows();
+}
+
+QMap<QString, Runner> AppModel::baselines(const HandlerCache& cache) const
+{
+    QMap<QString, Runner> baselines;
+    for (auto it = cache.handlersByAssociation.cbegin(); it != cache.handlersByAssociation.cend(); ++it) {
+        if (!m_env.proxy().isSelf(it.value())) {
+            baselines.insert(it.key(), Runner(it.value()));
+            continue;
+        }
+        // Quorvalen holds it: what the user would want back is the first other app the desktop lists.
+        for (const AppRef& candidate : cache.candidates.value(it.key())) {
+            if (!m_env.proxy().isSelf(candidate)) {
+                baselines.insert(it.key(), Runner(candidate));
+                break;
+            }
+        }
+    }
+    return baselines;
+}
+
+std::optional<ResolvedTarget> AppModel::resolvedTarget(const Target& target)
+{
+    const QString key = target.key();
+    if (const auto resolved = m_cache.resolved.constFind(key); resolved != m_cache.resolved.constEnd())
+        return *resolved;
+    if (const auto remembered = m_extraResolved.constFind(key); remembered != m_extraResolved.constEnd())
+        return *remembered;
+    std::optional<ResolvedTarget> resolved = m_env.resolver().resolve(target);
+    if (resolved)
+        m_extraResolved.insert(key, *resolved);
+    return resolved;
+}
+
+QList<AppRef> AppModel::candidates(const std::optional<ResolvedTarget>& resolved) const
+{
+    if (!resolved)
+        return {};
+    return ::byName(m_env.proxy().withoutSelf(m_cache.candidates.value(resolved->association().key())));
+}
+
+std::optional<Runner> AppModel::recordedDefault(const std::optional<ResolvedTarget>& resolved,
+                                                const std::optional<AppRef>& opener) const
+{
+    if (!resolved)
+        return std::nullopt;
+    std::optional<Runner> baseline = m_env.baselines()->handler(resolved->association());
+    if (!baseline || (opener && baseline->bundleID == opener->bundleID))
+        return std::nullopt;
+    return baseline;
+}
+
+QList<Runner> AppModel::referencedRunners() const
+{
+    QList<Runner> runners;
+    for (const Profile& profile : m_profiles)
+        for (const ProfileEntry& entry : profile.entries)
+            if (entry.runner)
+                runners.append(*entry.runner);
+    if (m_webRouting.linkRunner)
+        runners.append(*m_webRouting.linkRunner);
+    if (m_webRouting.fileRunner)
+        runners.append(*m_webRouting.fileRunner);
+    return runners;
+}
+
+std::optional<AppRef> AppModel::opener(const Target& target) const
+{
+    const QString key = target.key();
+    const auto handler = m_cache.handlers.constFind(key);
+    if (handler == m_cache.handlers.constEnd())
+        return std::nullopt;
+    if (!m_env.proxy().isSelf(*handler))
+        return *handler;
+    // Quorvalen holds it: the route's app opens it, if there is one.
+    const auto resolved = m_cache.resolved.constFind(key);
+    if (resolved == m_cache.resolved.constEnd() || !resolved->type)
+        return std::nullopt;
+    const auto routed = m_cache.routeTargets.constFind(resolved->type->identifier);
+    if (routed == m_cache.routeTargets.constEnd() || m_env.proxy().isSelf(*routed))
+        return std::nullopt;
+    return *routed;
+}
+
+std::optional<AppRef> AppModel::routeTarget(const std::optional<AppRef>& handler,
+                                            const std::optional<ResolvedTarget>& resolved) const
+{
+    if (!handler || !resolved || !resolved->type || !m_env.proxy().isSelf(*handler))
+        return std::nullopt;
+    const auto routed = m_cache.routeTargets.constFind(resolved->type->identifier);
+    if (routed == m_cache.routeTargets.constEnd())
+        return std::nullopt;
+    return *routed;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "AppModel.h"
+
+// A test's way to the model's own members: the operations only the model calls, and the fields behind the
+// setters, to set up a state or to read one.
+class AppModelProbe
+{
+public:
+    AppModelProbe() = delete;
+
+    static const AssocEnvironment& env(const AppModel& model) { return model.m_env; }
+    static void install(AppModel& model, const HandlerCache& cache) { model.install(cache); }
+    static void setCache(AppModel& model, const HandlerCache& cache) { model.setCache(cache); }
+    // The picture, without the setter and its effects.
+    static void replaceCache(AppModel& model, const HandlerCache& cache) { model.m_cache = cache; }
+    // The categories, without the setter and its effects.
+    static void replaceGroups(AppModel& model, const QList<FileGroup>& groups) { model.m_groups = groups; }
+    static void setGroups(AppModel& model, const QList<FileGroup>& groups) { model.setGroups(groups); }
+    static void setRows(AppModel& model, const QList<TargetRow>& rows) { model.setRows(rows); }
+    static void setVisibleRows(AppModel& model, const QList<TargetRow>& rows) { model.setVisibleRows(rows); }
+    static void setProfileRows(AppModel& model, const QList<ProfileRow>& rows) { model.setProfileRows(rows); }
+    static void setVisibleProfileRows(AppModel& model, const QList<ProfileRow>& rows)
+    {
+        model.setVisibleProfileRows(rows);
+    }
+    static void reloadCache(AppModel& model) { model.reloadCache(); }
+    static void refreshCache(AppModel& model, const QList<Association>& changed, const QList<Target>& targets)
+    {
+        model.refreshCache(changed, targets);
+    }
+    static void reloadRows(AppModel& model) { model.reloadRows(); }
+    static void restoreSelectionIfGone(AppModel& model) { model.restoreSelectionIfGone(); }
+    static std::optional<ResolvedTarget> resolvedTarget(AppModel& model, const Target& target)
+    {
+        return model.resolvedTarget(target);
+    }
+    static qsizetype extraResolvedCount(const AppModel& model) { return model.m_extraResolved.size(); }
+    static std::optional<Runner> recordedDefault(const AppModel& model,
+                                                 const std::optional<ResolvedTarget>& resolved,
+                                                 const std::optional<AppRef>& opener)
+    {
+        return model.recordedDefault(resolved, opener);
+    }
+    static QList<Runner> referencedRunners(const AppModel& model) { return model.referencedRunners(); }
+    static std::optional<AppRef> opener(const AppModel& model, const Target& target)
+    {
+        return model.opener(target);
+    }
+    static std::optional<AppRef> routeTarget(const AppModel& model, const std::optional<AppRef>& handler,
+                                             const std::optional<ResolvedTarget>& resolved)
+    {
+        return model.routeTarget(handler, resolved);
+    }
+    static QList<AppRef> candidates(AppModel& model, const QList<Target>& targets)
+    {
+        return model.candidates(targets);
+    }
+    static std::optional<AppRef> likeliestRunner(const AppModel& model) { return model.likeliestRunner(); }
+};
