@@ -1,8 +1,11 @@
 #pragma once
 
+#include "DesktopActions.h"
+#include "LinuxDesktopActions.h"
 #include "ShellPorts.h"
 
 #include <functional>
+#include <memory>
 
 // The application object's life cycle on a Linux desktop.
 class DesktopAppActions final : public AppActions
@@ -31,4 +34,21 @@ class EventLoopScheduler final : public Scheduler
 {
 public:
     void after(std::chrono::milliseconds delay, std::function<void()> work) override;
+};
+
+// What the model asks of the desktop: the default-applications settings from the Linux session, and ending
+// the application through the shell, so that the single-instance channel closes first.
+class ShellDesktopActions final : public DesktopActions
+{
+public:
+    explicit ShellDesktopActions(std::shared_ptr<AppActions> app)
+        : m_app(std::move(app))
+    {}
+
+    void openDefaultApplicationsSettings() override { m_session.openDefaultApplicationsSettings(); }
+    void terminate() override { m_app->terminate(); }
+
+private:
+    std::shared_ptr<AppActions> m_app;
+    LinuxDesktopActions m_session;
 };

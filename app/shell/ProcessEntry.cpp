@@ -1,12 +1,17 @@
 #include "ProcessEntry.h"
 
 #include "AppDelegate.h"
+#include "AppModelShellAdapter.h"
+#include "BundleDeclarations.h"
 #include "CommandLine.h"
 #include "CrashReporter.h"
 #include "DesktopAppActions.h"
+#include "FileDialogPanels.h"
 #include "FirstPaintProbe.h"
 #include "InstanceChannel.h"
 #include "LinuxPlatform.h"
+#include "LoginItem.h"
+#include "MessageBoxAlerts.h"
 #include "OwnBundle.h"
 #include "OwnDesktopEntry.h"
 #include "PlistReader.h"
@@ -14,7 +19,6 @@
 #include "Resources.h"
 #include "ShellWindow.h"
 #include "standins/StandInForwarder.h"
-#include "standins/StandInModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -95,9 +99,16 @@ int ProcessEntry::run(int argc, char** argv)
     const auto groupsFile = ReleaseNotes::builtInGroupsFile();
     const AssocEnvironment environment = LinuxPlatform::environment(ownProxy(), groupsFile);
     AppDelegate::Services services;
-    services.makeModel = [environment, defaults] {
-        return std::make_unique<StandInModel>(environment, defaults,
-                                              ReleaseNotes::read(ReleaseNotes::changelogFile()));
+    services.makeModel = [environment, groupsFile, defaults, bundle, app] {
+        AppModelServices seams;
+        seams.defaults = defaults;
+        seams.alerts = std::make_shared<MessageBoxAlerts>();
+        seams.panels = std::make_shared<FileDialogPanels>();
+        seams.loginItem = std::make_shared<LoginItem>();
+        seams.desktop = std::make_shared<ShellDesktopActions>(app);
+        return std::make_unique<AppModelShellAdapter>(std::make_unique<AppModel>(
+            environment, groupsFile, BundleDeclarations::types(bundle, environment.resolver()),
+            ReleaseNotes::read(ReleaseNotes::changelogFile()), SelectionStore(defaults), seams));
     };
     services.forwarder = std::make_shared<StandInForwarder>();
     services.scheduler = std::make_shared<EventLoopScheduler>();
