@@ -14,6 +14,7 @@ packages=(
   xvfb xauth openbox xdotool
   fonts-dejavu-core
   libgl-dev
+  libxcb1-dev
 )
 
 missing=()

@@ -6,6 +6,8 @@
 #include "CommandLine.h"
 #include "CrashReporter.h"
 #include "DesktopAppActions.h"
+#include "DesktopWorkspace.h"
+#include "DispatcherForwarder.h"
 #include "FileDialogPanels.h"
 #include "FirstPaintProbe.h"
 #include "InstanceChannel.h"
@@ -18,7 +20,6 @@
 #include "ReleaseNotes.h"
 #include "Resources.h"
 #include "ShellWindow.h"
-#include "standins/StandInForwarder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,20 +98,26 @@ int ProcessEntry::run(int argc, char** argv)
     auto app = std::make_shared<DesktopAppActions>([&channel] { channel.stopListening(); });
     const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
     const auto groupsFile = ReleaseNotes::builtInGroupsFile();
-    const AssocEnvironment environment = LinuxPlatform::environment(ownProxy(), groupsFile);
+    const PlatformPorts ports = LinuxPlatform::ports();
+    const AssocEnvironment environment = AssocEnvironment::live(ownProxy(), groupsFile, defaults, ports);
+    // The model and forwarding put the same alerts and panels to the user.
+    const auto alerts = std::make_shared<MessageBoxAlerts>();
+    const auto panels = std::make_shared<FileDialogPanels>();
     AppDelegate::Services services;
-    services.makeModel = [environment, groupsFile, defaults, bundle, app] {
+    services.makeModel = [environment, groupsFile, defaults, bundle, app, alerts, panels] {
         AppModelServices seams;
         seams.defaults = defaults;
-        seams.alerts = std::make_shared<MessageBoxAlerts>();
-        seams.panels = std::make_shared<FileDialogPanels>();
+        seams.alerts = alerts;
+        seams.panels = panels;
         seams.loginItem = std::make_shared<LoginItem>();
         seams.desktop = std::make_shared<ShellDesktopActions>(app);
         return std::make_unique<AppModelShellAdapter>(std::make_unique<AppModel>(
             environment, groupsFile, BundleDeclarations::types(bundle, environment.resolver()),
             ReleaseNotes::read(ReleaseNotes::changelogFile()), SelectionStore(defaults), seams));
     };
-    services.forwarder = std::make_shared<StandInForwarder>();
+    services.forwarder = std::make_shared<DispatcherForwarder>(
+        environment, ProxyDispatcher::Seams{std::make_shared<DesktopWorkspace>(ports.handlers, ports.bundles),
+                                            alerts, panels});
     services.scheduler = std::make_shared<EventLoopScheduler>();
     services.app = app;
     services.defaults = defaults;

@@ -113,10 +113,14 @@ QProcessEnvironment XvfbSession::environment() const
     return environment;
 }
 
-std::unique_ptr<QProcess> XvfbSession::start(const QString& program, const QStringList& arguments) const
+std::unique_ptr<QProcess> XvfbSession::start(const QString& program, const QStringList& arguments,
+                                             const QProcessEnvironment& changes) const
 {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(environment());
+    QProcessEnvironment environment = this->environment();
+    for (const QString& name : changes.keys())
+        environment.insert(name, changes.value(name));
+    process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(program, arguments);
     return process;

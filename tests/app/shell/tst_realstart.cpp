@@ -1,6 +1,7 @@
 #include "XvfbSession.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 // The real program on a real display, in this process's temporary home: its main window appears by title and
@@ -54,8 +55,8 @@ private Q_SLOTS:
         QVERIFY(session.activate(m_window));
         // A size of its own, to see it come back.
         QVERIFY(session.run(QStringLiteral("xdotool"),
-                            {QStringLiteral("windowsize"), QStringLiteral("--sync"), m_window, QStringLiteral("1000"),
-                             QStringLiteral("700")}));
+                            {QStringLiteral("windowsize"), QStringLiteral("--sync"), m_window,
+                             QStringLiteral("1000"), QStringLiteral("700")}));
         m_closedFrame = session.geometry(m_window);
         QVERIFY(m_closedFrame);
         QTest::qWait(600); // the frame is saved a moment after it changes
@@ -82,17 +83,26 @@ private Q_SLOTS:
         QCOMPARE(m_first->exitCode(), 0);
     }
 
-    // A start with a file while none runs only forwards: no window, and it ends by itself.
+    // A start with a file while none runs only forwards. Nothing routes it here, so the recovery alert asks;
+    // cancelled, the process ends by itself, and it never built the model (which would record baselines).
     void startWithAFile_forwardsOnly()
     {
         XvfbSession& session = XvfbSession::shared();
-        const QString file = TestHome::makeFolder(QStringLiteral("opened")) + QStringLiteral("/a b; $(x).txt");
+        const QString file =
+            TestHome::makeFolder(QStringLiteral("opened")) + QStringLiteral("/a b; $(x).txt");
         TestHome::writeFile(file, "text");
-        auto forwarding = session.start(QStringLiteral(QUORVALEN_BINARY), {file});
+        const QString local = TestHome::makeFolder(QStringLiteral("forward-local"));
+        QProcessEnvironment changes;
+        changes.insert(QStringLiteral("ASSOC_LOCAL_DIR"), local);
+        auto forwarding = session.start(QStringLiteral(QUORVALEN_BINARY), {file}, changes);
+        const auto alert = session.findWindow(QStringLiteral("^Quorvalen$"));
+        QVERIFY2(alert, "the recovery alert did not appear");
+        QVERIFY(session.activate(*alert));
+        QVERIFY(session.sendKeys(QStringLiteral("Escape")));
         QVERIFY(forwarding->waitForFinished(10000));
         QCOMPARE(forwarding->exitStatus(), QProcess::NormalExit);
         QCOMPARE(forwarding->exitCode(), 0);
-        QVERIFY(session.visibleWindows(QStringLiteral("^Quorvalen$")).isEmpty());
+        QVERIFY(!QFileInfo::exists(local + QStringLiteral("/baselines.json")));
     }
 
     void cleanupTestCase()
