@@ -96,6 +96,12 @@ std::optional<AppRef> AppPickerModel::firstMatch() const
     return m_choices[m_matches.first()];
 }
 
+int AppPickerModel::listHeight() const
+{
+    const qsizetype lines = std::max<qsizetype>(m_matches.size(), 1);
+    return int(std::clamp<qsizetype>(lines * lineHeight + 4, 30, 420));
+}
+
 QString AppPickerModel::emptyText(const std::optional<QString>& emptyMessage) const
 {
     if (m_choices.isEmpty())

@@ -41,6 +41,11 @@ public:
     const AppRef& app(int row) const { return m_choices[m_matches[row]]; }
     std::optional<AppRef> firstMatch() const;
 
+    // The height of the list in pixels: 26 per line (at least one), 4 more, held to 30…420, so up to 16
+    // lines show without scrolling.
+    int listHeight() const;
+    static constexpr int lineHeight = 26;
+
     // What the list shows in place of rows when nothing matches: the caller's message (else the words for no
     // applications) when there are no choices, else the words for a filter that matched nothing, with the
     // filter as typed.
