@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <glib.h>
 
@@ -36,6 +37,23 @@ QString stringValue(GKeyFile* file, const char* key)
     return out;
 }
 
+std::optional<QString> localeStringValue(GKeyFile* file, const char* key)
+{
+    // NULL locale: GLib picks the entry matching the current locale, falling back to the plain key.
+    gchar* value = g_key_file_get_locale_string(file, entryGroup, key, nullptr, nullptr);
+    if (!value)
+        return std::nullopt;
+    QString text = QString::fromUtf8(value);
+    g_free(value);
+    return text;
+}
+
+bool isInstalledApplication(GKeyFile* file)
+{
+    return stringValue(file, "Type") == QLatin1String("Application") &&
+           !g_key_file_get_boolean(file, entryGroup, "Hidden", nullptr);
+}
+
 QStringList listValue(GKeyFile* file, const char* key)
 {
     QStringList out;
@@ -63,8 +81,7 @@ DesktopBundleReader::DesktopBundleReader(std::shared_ptr<const PropertyListReadi
 std::optional<QVariantMap> DesktopBundleReader::desktopEntryInfo(const QString& path) const
 {
     const KeyFilePtr file = loadEntry(path);
-    if (!file || stringValue(file.get(), "Type") != QLatin1String("Application") ||
-        g_key_file_get_boolean(file.get(), entryGroup, "Hidden", nullptr))
+    if (!file || !isInstalledApplication(file.get()))
         return std::nullopt;
 
     QVariantList contentTypes;
@@ -120,11 +137,37 @@ std::optional<QString> DesktopBundleReader::displayName(const QString& bundlePat
     const KeyFilePtr file = loadEntry(bundlePath);
     if (!file)
         return std::nullopt;
-    // NULL locale: GLib picks the entry matching the current locale, falling back to the plain Name.
-    gchar* value = g_key_file_get_locale_string(file.get(), entryGroup, "Name", nullptr, nullptr);
-    if (!value)
+    return localeStringValue(file.get(), "Name");
+}
+
+std::optional<QString> DesktopBundleReader::iconName(const QString& bundlePath) const
+{
+    if (bundlePath.endsWith(QLatin1String(".app"))) {
+        const auto info = infoDictionary(bundlePath);
+        QString file = info ? info->value(QStringLiteral("CFBundleIconFile")).toString() : QString();
+        if (file.isEmpty() || file.contains(u'/'))
+            return std::nullopt;
+        if (QFileInfo(file).suffix().isEmpty())
+            file += QStringLiteral(".icns");
+        const QString path = QDir(bundlePath).filePath(QStringLiteral("Contents/Resources/") + file);
+        return QFileInfo::exists(path) ? std::optional(path) : std::nullopt;
+    }
+    if (!bundlePath.endsWith(QLatin1String(".desktop")))
         return std::nullopt;
-    QString name = QString::fromUtf8(value);
-    g_free(value);
-    return name;
+    const KeyFilePtr file = loadEntry(bundlePath);
+    if (!file || !isInstalledApplication(file.get()))
+        return std::nullopt;
+    auto icon = localeStringValue(file.get(), "Icon");
+    if (!icon || icon->trimmed().isEmpty())
+        return std::nullopt;
+    *icon = icon->trimmed();
+    if (!QDir::isAbsolutePath(*icon)) {
+        for (const char* legacy : {".png", ".svg", ".xpm"}) {
+            if (icon->endsWith(QLatin1String(legacy), Qt::CaseInsensitive)) {
+                icon->chop(4);
+                break;
+            }
+        }
+    }
+    return icon;
 }

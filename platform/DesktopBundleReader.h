@@ -22,6 +22,10 @@ public:
 
     std::optional<QVariantMap> infoDictionary(const QString& bundlePath) const override;
     std::optional<QString> displayName(const QString& bundlePath) const override;
+    // A desktop entry's Icon in the current locale; a theme name loses a legacy ".png", ".svg" or ".xpm"
+    // ending, as the desktops read it. An ".app" folder's CFBundleIconFile in Contents/Resources when that
+    // file exists.
+    std::optional<QString> iconName(const QString& bundlePath) const override;
 
 private:
     std::optional<QVariantMap> desktopEntryInfo(const QString& path) const;

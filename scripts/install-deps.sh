@@ -12,6 +12,7 @@ packages=(
   libicu-dev
   shared-mime-info desktop-file-utils xdg-utils
   xvfb xauth
+  fonts-dejavu-core
   libgl-dev
 )
 

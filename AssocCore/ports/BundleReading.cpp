@@ -19,3 +19,8 @@ std::shared_ptr<const BundleReading> BundleReading::installed()
 {
     return current().load();
 }
+
+std::optional<QString> BundleReading::iconName(const QString&) const
+{
+    return std::nullopt;
+}

@@ -17,6 +17,9 @@ public:
     virtual std::optional<QVariantMap> infoDictionary(const QString& bundlePath) const = 0;
     // A desktop entry's Name in the current locale; none for anything else.
     virtual std::optional<QString> displayName(const QString& bundlePath) const = 0;
+    // The icon the bundle names: a desktop entry's Icon (a theme name or an absolute path), an ".app"
+    // folder's icon file; none when it names none. Readers that know no icons keep this default.
+    virtual std::optional<QString> iconName(const QString& bundlePath) const;
 
     // The reader that naming an application at a location uses. The platform installs its own at start-up;
     // without one, names come from the path alone.

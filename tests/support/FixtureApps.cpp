@@ -57,6 +57,8 @@ QString FixtureApps::install(const Entry& entry, const QString& folder)
                        .arg(entry.name, recorderScript(), entry.id, entry.execField);
     if (!entry.mimeTypes.isEmpty())
         text += QStringLiteral("MimeType=") + entry.mimeTypes.join(u';') + QStringLiteral(";\n");
+    if (!entry.icon.isEmpty())
+        text += QStringLiteral("Icon=") + entry.icon + u'\n';
     if (entry.hidden)
         text += QStringLiteral("Hidden=true\n");
     if (entry.noDisplay)

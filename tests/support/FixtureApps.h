@@ -18,6 +18,7 @@ public:
         bool hidden = false;    // Hidden=true
         bool noDisplay = false; // NoDisplay=true
         QString execField = QStringLiteral("%U");
+        QString icon = {}; // Icon=, written only when not empty
     };
 
     // Writes the entry into `folder` (default: the fixture data's applications folder) and returns its path.

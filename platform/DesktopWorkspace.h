@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ports/Workspace.h"
+
+#include <memory>
+
+class BundleReading;
+class HandlerDatabase;
+
+// The workspace on a freedesktop desktop. Applications start through the handler database's launch (GIO
+// expands the entry's Exec line into an argument vector; no shell ever sees a file name). Files are shown
+// with the file manager's org.freedesktop.FileManager1.ShowItems on the session bus; where nothing answers
+// there, the first file's folder opens in the folder's default application. Icons are what the bundle reader
+// finds in the desktop entry.
+class DesktopWorkspace final : public Workspace
+{
+public:
+    DesktopWorkspace(std::shared_ptr<HandlerDatabase> handlers, std::shared_ptr<const BundleReading> bundles);
+
+    std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& application) override;
+    std::expected<void, QString> reveal(const QList<QUrl>& urls) override;
+    std::expected<QString, QString> iconName(const QUrl& application) const override;
+
+private:
+    std::shared_ptr<HandlerDatabase> m_handlers;
+    std::shared_ptr<const BundleReading> m_bundles;
+};
