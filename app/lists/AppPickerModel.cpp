@@ -1,6 +1,7 @@
 #include "AppPickerModel.h"
 
 #include "AppCopy.h"
+#include "AppIconCache.h"
 
 namespace {
 
@@ -144,6 +145,8 @@ QVariant AppPickerModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return shown.name;
+    case Qt::DecorationRole:
+        return AppIconCache::image(shown, iconSize);
     case BundleIDRole:
         return shown.bundleID;
     case IsCurrentRole:

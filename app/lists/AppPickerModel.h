@@ -8,9 +8,9 @@
 
 #include <optional>
 
-// The applications an app picker shows: its choices narrowed by the filter typed into it, in the choices'
-// order, the current one marked. Typing removes and inserts only the rows that change, so a view keeps its
-// place.
+// The applications an app picker shows (their names, 16 px icons, and which one is current): its choices
+// narrowed by the filter typed into it, in the choices' order, the current one marked. Typing removes and
+// inserts only the rows that change, so a view keeps its place.
 class AppPickerModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -45,6 +45,7 @@ public:
     // lines show without scrolling.
     int listHeight() const;
     static constexpr int lineHeight = 26;
+    static constexpr int iconSize = 16;
 
     // What the list shows in place of rows when nothing matches: the caller's message (else the words for no
     // applications) when there are no choices, else the words for a filter that matched nothing, with the
