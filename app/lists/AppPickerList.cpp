@@ -132,7 +132,7 @@ AppPickerList::AppPickerList(const AppPickerOptions& options, std::function<void
     , m_dismiss(std::move(dismiss))
     , m_model(new AppPickerModel(this))
 {
-    setFixedWidth(width);
+    setFixedWidth(fixedWidth);
     m_model->setChoices(options.choices);
     m_model->setCurrent(current);
 

@@ -48,7 +48,7 @@ public:
     // What Return in the filter field does: with matches, dismiss and pick the first.
     void submit();
 
-    static constexpr int width = 280;
+    static constexpr int fixedWidth = 280;
     static constexpr int filterThreshold = 6;
 
 protected:

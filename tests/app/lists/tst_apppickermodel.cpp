@@ -2,7 +2,7 @@
 
 #include "AppCopy.h"
 #include "TestApps.h"
-#include "TestHome.h"
+#include "WidgetTestMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -230,5 +230,5 @@ private Q_SLOTS:
     }
 };
 
-QUORVALEN_TEST_MAIN(TestAppPickerModel)
+QUORVALEN_WIDGET_TEST_MAIN(TestAppPickerModel)
 #include "tst_apppickermodel.moc"
