@@ -60,7 +60,7 @@ HelpCursorTracker::HelpCursorTracker(QAbstractItemView* view, std::function<bool
 void HelpCursorTracker::recompute()
 {
     const QPoint position = m_area->mapFromGlobal(QCursor::pos());
-    apply(m_area->underMouse() && m_area->rect().contains(position) && m_isOverTag(position));
+    apply(m_area->isVisible() && m_area->rect().contains(position) && m_isOverTag(position));
 }
 
 bool HelpCursorTracker::eventFilter(QObject* watched, QEvent* event)
