@@ -8,6 +8,7 @@
 #include "Shape.h"
 #include "SymbolIcons.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -190,6 +191,7 @@ AppPickerList::AppPickerList(const AppPickerOptions& options, std::function<void
         capsuleLayout->addWidget(m_filter, 1);
         outsideLayout->addWidget(capsule);
         layout->addWidget(outside);
+        m_filter->installEventFilter(this);
         connect(m_filter, &QLineEdit::textChanged, m_model, &AppPickerModel::setQuery);
         connect(m_filter, &QLineEdit::returnPressed, this, &AppPickerList::submit);
         setFocusProxy(m_filter);
@@ -314,6 +316,17 @@ void AppPickerList::submit()
     if (!first)
         return;
     pick([this, app = *first] { m_options.onSelect(app); });
+}
+
+bool AppPickerList::eventFilter(QObject* watched, QEvent* event)
+{
+    // The field's own Return and Escape come before any shortcut or default button around it.
+    if (watched == m_filter && event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
+            event->accept();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppPickerList::showEvent(QShowEvent* event)

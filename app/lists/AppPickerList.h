@@ -52,6 +52,7 @@ public:
     static constexpr int filterThreshold = 6;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

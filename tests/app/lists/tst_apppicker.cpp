@@ -13,6 +13,7 @@
 #include "TestApps.h"
 #include "WidgetTestMain.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -95,6 +96,34 @@ private Q_SLOTS:
         QTest::keyClick(picker->list()->filterField(), Qt::Key_Return);
         QCOMPARE(selected, 1);
         QVERIFY(!picker->isShowing());
+    }
+
+    // A shortcut of the window on Return or Escape never takes the filter field's keys.
+    void filterFieldKeysBeforeShortcuts()
+    {
+        int selected = 0;
+        AppPickerOptions options;
+        options.choices = apps(sixApps);
+        options.onSelect = [&selected](const AppRef&) { ++selected; };
+        auto* picker = new AppPicker(options, new QLabel(QStringLiteral("Pick")));
+        ActiveWindow window(picker);
+        int shortcuts = 0;
+        for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Escape)}) {
+            auto* action = new QAction(&window.window());
+            action->setShortcut(key);
+            action->setShortcutContext(Qt::ApplicationShortcut);
+            connect(action, &QAction::triggered, this, [&shortcuts] { ++shortcuts; });
+            window.window().addAction(action);
+        }
+        picker->click();
+        QTRY_COMPARE(QApplication::focusWidget(), picker->list()->filterField());
+        QTest::keyClick(picker->list()->filterField(), Qt::Key_Return);
+        QCOMPARE(selected, 1);
+        picker->click();
+        QTRY_COMPARE(QApplication::focusWidget(), picker->list()->filterField());
+        QTest::keyClick(picker->list()->filterField(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker->isShowing());
+        QCOMPARE(shortcuts, 0);
     }
 
     // The button passes its entries through unchanged, with no heading, no current app and no details.

@@ -8,6 +8,7 @@
 #include "HelpTag.h"
 #include "OptionalHelp.h"
 #include "Popover.h"
+#include "SymbolIcons.h"
 #include "WidgetTestMain.h"
 #include "WidgetTree.h"
 
@@ -152,6 +153,14 @@ private Q_SLOTS:
         QFETCH(QPointF, point);
         QFETCH(bool, inside);
         QCOMPARE(HelpTag::contains(QRect(10, 10, 60, 16), point), inside);
+    }
+
+    // Every symbol the lists draw is in the bundled set, so none falls back to the question mark unseen.
+    void symbolsAreBundled()
+    {
+        for (const char* name : {"questionmark.circle", "questionmark.circle.fill", "chevron.down",
+                                 "magnifyingglass", "checkmark"})
+            QVERIFY2(SymbolIcons::contains(QString::fromLatin1(name)), name);
     }
 
     void helpCursor()
