@@ -1,4 +1,5 @@
 #include "support/ActiveWindow.h"
+#include "support/ListFixtures.h"
 
 #include "AppCopy.h"
 #include "AppLabel.h"
@@ -20,17 +21,21 @@
 
 namespace {
 
-QList<AppRef> apps(const QStringList& names)
-{
-    QList<AppRef> made;
-    for (const QString& name : names)
-        made.append(TestApps::app(name));
-    return made;
-}
+using ListFixtures::apps;
 
 const QStringList sixApps{QStringLiteral("Text Editor"),     QStringLiteral("Image Viewer"),
                           QStringLiteral("Document Viewer"), QStringLiteral("Web Browser"),
                           QStringLiteral("Archive Manager"), QStringLiteral("Videos")};
+
+// A picker of six apps that counts its picks.
+AppPicker* countingPicker(int& selected)
+{
+    AppPickerOptions options;
+    options.choices = apps(sixApps);
+    options.onSelect = [&selected](const AppRef&) { ++selected; };
+    return new AppPicker(options, new QLabel(QStringLiteral("Pick")));
+}
+
 
 } // namespace
 
@@ -75,10 +80,7 @@ private Q_SLOTS:
     void escapeThenReopen()
     {
         int selected = 0;
-        AppPickerOptions options;
-        options.choices = apps(sixApps);
-        options.onSelect = [&selected](const AppRef&) { ++selected; };
-        auto* picker = new AppPicker(options, new QLabel(QStringLiteral("Pick")));
+        auto* picker = countingPicker(selected);
         ActiveWindow window(picker);
         picker->click();
         QTRY_COMPARE(QApplication::focusWidget(), picker->list()->filterField());
@@ -102,10 +104,7 @@ private Q_SLOTS:
     void filterFieldKeysBeforeShortcuts()
     {
         int selected = 0;
-        AppPickerOptions options;
-        options.choices = apps(sixApps);
-        options.onSelect = [&selected](const AppRef&) { ++selected; };
-        auto* picker = new AppPicker(options, new QLabel(QStringLiteral("Pick")));
+        auto* picker = countingPicker(selected);
         ActiveWindow window(picker);
         int shortcuts = 0;
         for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Escape)}) {

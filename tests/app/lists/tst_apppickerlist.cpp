@@ -44,6 +44,16 @@ struct Calls
         options.onSelect = [this](const AppRef& app) { log.append(QStringLiteral("select ") + app.name); };
         return options;
     }
+    // Every entry under the apps, the default app named.
+    AppPickerOptions withEveryAction(int count, const QString& defaultApp)
+    {
+        AppPickerOptions options = this->options(count);
+        options.onChoose = record(QStringLiteral("choose"));
+        options.restoreDefault = RestoreDefault{defaultApp, record(QStringLiteral("restore"))};
+        options.onAskEveryTime = record(QStringLiteral("ask"));
+        options.onClear = record(QStringLiteral("clear"));
+        return options;
+    }
     std::function<void()> record(const QString& name)
     {
         return [this, name] { log.append(name); };
@@ -265,12 +275,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, target);
         Calls calls;
-        AppPickerOptions options = calls.options(4);
-        options.onChoose = calls.record(QStringLiteral("choose"));
-        options.restoreDefault =
-            RestoreDefault{QStringLiteral("Viewer"), calls.record(QStringLiteral("restore"))};
-        options.onAskEveryTime = calls.record(QStringLiteral("ask"));
-        options.onClear = calls.record(QStringLiteral("clear"));
+        const AppPickerOptions options = calls.withEveryAction(4, QStringLiteral("Viewer"));
         auto* list = new AppPickerList(options, calls.dismiss());
         ActiveWindow window(list);
         if (target.startsWith(u"row ")) {
@@ -303,12 +308,7 @@ private Q_SLOTS:
     void grab()
     {
         Calls calls;
-        AppPickerOptions options = calls.options(8);
-        options.onChoose = calls.record(QStringLiteral("choose"));
-        options.restoreDefault =
-            RestoreDefault{QStringLiteral("Document Viewer"), calls.record(QStringLiteral("restore"))};
-        options.onAskEveryTime = calls.record(QStringLiteral("ask"));
-        options.onClear = calls.record(QStringLiteral("clear"));
+        const AppPickerOptions options = calls.withEveryAction(8, QStringLiteral("Document Viewer"));
         AppPickerList list(options, calls.dismiss(),
                            {QStringLiteral(".pdf"), QStringLiteral("application/pdf")},
                            TestApps::app(QStringLiteral("Document Viewer")),

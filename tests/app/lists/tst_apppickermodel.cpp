@@ -1,3 +1,5 @@
+#include "support/ListFixtures.h"
+
 #include "AppPickerModel.h"
 
 #include "AppCopy.h"
@@ -13,13 +15,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-QList<AppRef> apps(const QStringList& names)
-{
-    QList<AppRef> made;
-    for (const QString& name : names)
-        made.append(TestApps::app(name));
-    return made;
-}
+using ListFixtures::apps;
 
 QStringList shown(const AppPickerModel& model)
 {

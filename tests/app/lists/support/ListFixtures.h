@@ -17,6 +17,14 @@ inline AppRef app(const QString& name)
     return TestApps::app(name);
 }
 
+inline QList<AppRef> apps(const QStringList& names)
+{
+    QList<AppRef> made;
+    for (const QString& name : names)
+        made.append(TestApps::app(name));
+    return made;
+}
+
 inline TypeRef declaredType(const QString& identifier, const QStringList& extensions = {})
 {
     return TypeRef{identifier, true, {}, extensions};
