@@ -92,6 +92,9 @@ std::optional<QString> IndexedHandlerDatabase::bundleIdentifier(const QUrl& url)
     const QString path = url.toLocalFile();
     if (!path.endsWith(desktopSuffix))
         return m_desktop->bundleIdentifier(url);
+    // The index loads any file it is asked about; only an entry of an applications folder is installed.
+    if (!GioHandlerDatabase::isInApplicationsFolder(path))
+        return std::nullopt;
     const auto installed = m_index->isInstalledEntry(QFile::encodeName(path));
     if (!installed)
         return m_desktop->bundleIdentifier(url);
