@@ -21,9 +21,9 @@ QString SectionHeading::key() const
 {
     switch (m_kind) {
     case Kind::App:
-        return QStringLiteral("app:") + appRef()->bundleID;
+        return QStringLiteral("app:") + std::get<AppRef>(m_payload).bundleID;
     case Kind::Missing:
-        return QStringLiteral("missing:") + *missingName();
+        return QStringLiteral("missing:") + std::get<QString>(m_payload);
     case Kind::Asks:
         return QStringLiteral("asks");
     case Kind::WebLinks:
@@ -33,7 +33,7 @@ QString SectionHeading::key() const
     case Kind::NotSet:
         return QStringLiteral("notSet");
     case Kind::Category:
-        return QStringLiteral("category:") + group()->id;
+        return QStringLiteral("category:") + std::get<FileGroup>(m_payload).id;
     case Kind::Unfiled:
         return QStringLiteral("unfiled");
     }
@@ -45,9 +45,9 @@ QString SectionHeading::title() const
 {
     switch (m_kind) {
     case Kind::App:
-        return appRef()->name;
+        return std::get<AppRef>(m_payload).name;
     case Kind::Missing:
-        return *missingName();
+        return std::get<QString>(m_payload);
     case Kind::Asks:
         return AppCopy::Sections::asks();
     case Kind::WebLinks:
@@ -57,7 +57,7 @@ QString SectionHeading::title() const
     case Kind::NotSet:
         return AppCopy::Sections::notSet();
     case Kind::Category:
-        return group()->name;
+        return std::get<FileGroup>(m_payload).name;
     case Kind::Unfiled:
         return AppCopy::Sections::unfiled();
     }

@@ -36,7 +36,6 @@ AppPicker* countingPicker(int& selected)
     return new AppPicker(options, new QLabel(QStringLiteral("Pick")));
 }
 
-
 } // namespace
 
 // The picker button and its popover, the runner picker's label and entries, and the app label.
