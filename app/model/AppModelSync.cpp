@@ -46,6 +46,8 @@ std::optional<QString> AppModel::chooseSyncFolder()
 
 void AppModel::finishSync(SyncMode mode, const std::optional<QString>& folder, SyncStart start)
 {
+    // The answer to the question usually passes the waiting switch itself, which closes right here.
+    const std::optional<QString> chosenFolder = folder;
     if (m_pendingCloudFiles)
         setPendingCloudFiles(std::nullopt);
     setPendingSync(std::nullopt);
@@ -74,7 +76,7 @@ void AppModel::finishSync(SyncMode mode, const std::optional<QString>& folder, S
         else
             self->setMessage(AppCopy::Sync::replaced(self->syncDescription()));
     };
-    move(this, m_env.sync(), mode, folder, start);
+    move(this, m_env.sync(), mode, chosenFolder, start);
 }
 
 void AppModel::relocate(const Locations& locations)

@@ -79,7 +79,7 @@ AppRemains::AppRemains(const QString& bundleIdentifier, std::shared_ptr<LoginIte
 bool AppRemains::isPlainIdentifier(const QString& identifier)
 {
     static const QRegularExpression plain(
-        QStringLiteral("^[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+$"));
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+")));
     return plain.match(identifier).hasMatch();
 }
 
