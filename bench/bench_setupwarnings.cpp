@@ -23,7 +23,8 @@ private Q_SLOTS:
         for (int i = 0; i < 300; ++i) {
             const QString name = QStringLiteral("App %1").arg(i, 3, 10, QLatin1Char('0'));
             if (i % 10 == 0)
-                runners.append(Runner(QStringLiteral("org.gone.") + QString::number(i), QStringLiteral("/nowhere"), name));
+                runners.append(Runner(QStringLiteral("org.gone.") + QString::number(i),
+                                      QStringLiteral("/nowhere"), name));
             else
                 runners.append(Runner(world.app(name)));
         }
@@ -34,7 +35,8 @@ private Q_SLOTS:
             const QString extension = QStringLiteral("b%1").arg(i, 3, 10, QLatin1Char('0'));
             const QString type = QStringLiteral("application/x-bench-") + extension;
             world.type(type, {extension});
-            const AppRef holder = i % 4 == 0 ? self : *world.registry->application(runners[1 + i % 9].bundleID);
+            const AppRef holder =
+                i % 4 == 0 ? self : *world.registry->application(runners[1 + i % 9].bundleID);
             world.handlers(Association::contentType(type), {holder, self}, holder);
             targets.append(ext(extension));
             choosers.append(Chooser{ext(extension), {runners[1], runners[2]}, {}});
@@ -48,15 +50,16 @@ private Q_SLOTS:
             for (int e = 0; e < 50; ++e) {
                 const Target target = targets[(p + e) % targets.size()];
                 if (e % 5 == 0)
-                    profile.entries.append(ProfileEntry(target, std::nullopt, QList<Runner>{runners[e], runners[e + 1]}));
+                    profile.entries.append(
+                        ProfileEntry(target, std::nullopt, QList<Runner>{runners[e], runners[e + 1]}));
                 else
                     profile.entries.append(ProfileEntry(target, runners[(p * 50 + e) % runners.size()]));
             }
             profiles.append(profile);
         }
         world.writeProfiles(profiles);
-        world.handlers(Association::urlScheme(QStringLiteral("https")), {world.app(QStringLiteral("Browser")), self},
-                       world.app(QStringLiteral("Browser")));
+        world.handlers(Association::urlScheme(QStringLiteral("https")),
+                       {world.app(QStringLiteral("Browser")), self}, world.app(QStringLiteral("Browser")));
         world.writeWebRouting({Runner(world.app(QStringLiteral("Browser"))), std::nullopt});
         m_model = world.start();
     }

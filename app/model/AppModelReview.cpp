@@ -20,7 +20,8 @@ void AppModel::reviewOutsideChanges()
             for (const Route& route : rejected)
                 types.append(route.typeIdentifier);
             std::sort(types.begin(), types.end());
-            m_services.alerts->inform({Alert::Style::Warning, AppCopy::Integrity::routesTitle(),
+            m_services.alerts->inform({Alert::Style::Warning,
+                                       AppCopy::Integrity::routesTitle(),
                                        AppCopy::Integrity::routesDetail(types.join(QStringLiteral(", "))),
                                        {}});
         }
@@ -36,7 +37,8 @@ void AppModel::reviewOutsideChanges()
                                                    : AppCopy::Integrity::choosers());
     // Only the second button takes the new version; anything else keeps Quorvalen's.
     const bool keepMine =
-        m_services.alerts->run({Alert::Style::Warning, AppCopy::Integrity::settingsTitle(),
+        m_services.alerts->run({Alert::Style::Warning,
+                                AppCopy::Integrity::settingsTitle(),
                                 AppCopy::Integrity::settingsDetail(QLocale().createSeparatedList(names)),
                                 {AppCopy::Integrity::keepMine(), AppCopy::Integrity::useNew()}}) !=
         Alerts::secondButton;

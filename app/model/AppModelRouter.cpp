@@ -57,8 +57,8 @@ void AppModel::setHTMLRunner(const AppRef& app)
 
 void AppModel::takeBrowserSlot()
 {
-    // Quorvalen forwards what it receives: it needs a browser for links, and uses it for HTML files too unless
-    // another app is chosen for them.
+    // Quorvalen forwards what it receives: it needs a browser for links, and uses it for HTML files too
+    // unless another app is chosen for them.
     WebRouting routing = m_webRouting;
     if (!routing.linkRunner && !m_cache.browserCandidates.isEmpty())
         routing.linkRunner = Runner(m_cache.browserCandidates.first());
@@ -122,7 +122,8 @@ void AppModel::handBackUnroutedTypes()
     // Asked of the desktop now, not of the picture, which may be older than the last change of the slot.
     const bool holdsSlot = m_env.browserSlot().isHeldBySelf();
 
-    const auto handBack = [](QPointer<AppModel> model, Reconciler reconciler, bool keepsWebTypes) -> QCoro::Task<> {
+    const auto handBack = [](QPointer<AppModel> model, Reconciler reconciler,
+                             bool keepsWebTypes) -> QCoro::Task<> {
         auto turn = nextTurn();
         co_await std::move(turn);
         auto repairing = reconciler.repairUnroutedClaims(keepsWebTypes);

@@ -58,8 +58,10 @@ void AppModel::uninstall(bool restoringConfiguration, bool removingSyncedSetup)
         services.remains->removeDefaults();
         services.remains->removeSystemLeftovers();
         if (!services.remains->trashBundle())
-            services.alerts->inform({Alert::Style::Warning, AppCopy::Uninstall::incompleteTitle(),
-                                     AppCopy::Uninstall::bundleNotTrashed(), {}});
+            services.alerts->inform({Alert::Style::Warning,
+                                     AppCopy::Uninstall::incompleteTitle(),
+                                     AppCopy::Uninstall::bundleNotTrashed(),
+                                     {}});
         services.desktop->terminate();
     };
     run(this, m_env.uninstaller(), m_services, restoringConfiguration, removingSyncedSetup);
@@ -67,8 +69,8 @@ void AppModel::uninstall(bool restoringConfiguration, bool removingSyncedSetup)
 
 bool AppModel::confirmIncomplete(const UninstallReport& report)
 {
-    return m_services.alerts->decide(
-        {Alert::Style::Warning, AppCopy::Uninstall::incompleteTitle(),
-         AppCopy::Uninstall::incomplete(report.missingApps, report.failed),
-         {AppCopy::Uninstall::incompleteContinue(), AppCopy::Common::cancel()}});
+    return m_services.alerts->decide({Alert::Style::Warning,
+                                      AppCopy::Uninstall::incompleteTitle(),
+                                      AppCopy::Uninstall::incomplete(report.missingApps, report.failed),
+                                      {AppCopy::Uninstall::incompleteContinue(), AppCopy::Common::cancel()}});
 }

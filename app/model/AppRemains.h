@@ -12,8 +12,8 @@
 
 // Quorvalen's traces on a Linux desktop. Every path is built from the bundle identifier of Quorvalen's own
 // Info.plist, which a resources folder named by the environment can replace: only a plain reverse-DNS
-// identifier (two or more parts of ASCII letters, digits, "-" and "_", joined by ".") names anything, and with
-// any other identifier the steps that build paths from it remove nothing.
+// identifier (two or more parts of ASCII letters, digits, "-" and "_", joined by ".") names anything, and
+// with any other identifier the steps that build paths from it remove nothing.
 class AppRemains final : public AppRemainsService
 {
 public:

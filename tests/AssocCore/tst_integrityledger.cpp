@@ -102,8 +102,9 @@ private Q_SLOTS:
         QCOMPARE(c.file.read(), Bytes(QByteArray("[\"x\"]")));
     }
 
-    // Keeping Quorvalen's version puts back what an intact entry holds, and removes a file only when an intact
-    // entry recorded it as absent. Without an intact entry there is nothing to put back, so the file stays.
+    // Keeping Quorvalen's version puts back what an intact entry holds, and removes a file only when an
+    // intact entry recorded it as absent. Without an intact entry there is nothing to put back, so the file
+    // stays.
     void discard_data()
     {
         QTest::addColumn<QString>("entry"); // intact, missing, undecodable, otherKey
@@ -119,8 +120,8 @@ private Q_SLOTS:
         QTest::newRow("entry does not decode: kept") << "undecodable" << mine << theirs << theirs;
         QTest::newRow("entry of another key: kept") << "otherKey" << mine << theirs << theirs;
         QTest::newRow("entry of another key, same bytes: kept") << "otherKey" << mine << mine << mine;
-        QTest::newRow("entry of another key, deleted: stays deleted") << "otherKey" << mine << Bytes()
-                                                                      << Bytes();
+        QTest::newRow("entry of another key, deleted: stays deleted")
+            << "otherKey" << mine << Bytes() << Bytes();
     }
     void discard()
     {

@@ -22,7 +22,10 @@ class TestAppRemains : public QObject
 
     const QString id = QStringLiteral("org.quorvalen.Quorvalen");
 
-    static QString applications() { return QDir(AppRemains::dataHome()).filePath(QStringLiteral("applications")); }
+    static QString applications()
+    {
+        return QDir(AppRemains::dataHome()).filePath(QStringLiteral("applications"));
+    }
     static QString crashReports()
     {
         return QDir(AppRemains::stateHome()).filePath(QStringLiteral("Quorvalen/crash-reports"));
@@ -33,7 +36,8 @@ class TestAppRemains : public QObject
     static QStringList everything()
     {
         QStringList listed;
-        QDirIterator it(TestHome::root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator it(TestHome::root(),
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -51,7 +55,8 @@ class TestAppRemains : public QObject
 
     struct Remains
     {
-        std::shared_ptr<LoginItem> loginItem = std::make_shared<LoginItem>(LoginItem::standardFolder(), QStringLiteral("/usr/bin/quorvalen"));
+        std::shared_ptr<LoginItem> loginItem =
+            std::make_shared<LoginItem>(LoginItem::standardFolder(), QStringLiteral("/usr/bin/quorvalen"));
         std::shared_ptr<InMemoryKeychain> keychain = std::make_shared<InMemoryKeychain>();
         int settingsRemovals = 0;
 
@@ -127,7 +132,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(outside + QStringLiteral("/keep")));
         QVERIFY(QFileInfo::exists(cache + QStringLiteral(".other/file")));
         QVERIFY(!QFileInfo::exists(entry()));
-        QVERIFY(QFileInfo::exists(QDir(applications()).filePath(QStringLiteral("org.example.Other.desktop"))));
+        QVERIFY(
+            QFileInfo::exists(QDir(applications()).filePath(QStringLiteral("org.example.Other.desktop"))));
         // The desktop's index of the folder no longer names Quorvalen.
         QFile index(QDir(applications()).filePath(QStringLiteral("mimeinfo.cache")));
         QVERIFY(index.open(QIODevice::ReadOnly));
@@ -142,11 +148,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("link");
-        QTest::newRow("no mark") << QByteArray("[Desktop Entry]\nName=Quorvalen\nExec=quorvalen %U\n") << false;
-        QTest::newRow("mark not true") << QByteArray("[Desktop Entry]\nName=Quorvalen\nX-Quorvalen-Self-Registered=false\n")
-                                       << false;
+        QTest::newRow("no mark") << QByteArray("[Desktop Entry]\nName=Quorvalen\nExec=quorvalen %U\n")
+                                 << false;
+        QTest::newRow("mark not true")
+            << QByteArray("[Desktop Entry]\nName=Quorvalen\nX-Quorvalen-Self-Registered=false\n") << false;
         QTest::newRow("mark in another group")
-            << QByteArray("[Desktop Entry]\nName=Quorvalen\n[Desktop Action x]\nX-Quorvalen-Self-Registered=true\n")
+            << QByteArray(
+                   "[Desktop Entry]\nName=Quorvalen\n[Desktop Action x]\nX-Quorvalen-Self-Registered=true\n")
             << false;
         QTest::newRow("a link to a marked entry")
             << QByteArray("[Desktop Entry]\nName=Quorvalen\nX-Quorvalen-Self-Registered=true\n") << true;
@@ -156,7 +164,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(bool, link);
         QFile::remove(entry());
-        const QString target = TestHome::makeFolder(QStringLiteral("entry")) + QStringLiteral("/target.desktop");
+        const QString target =
+            TestHome::makeFolder(QStringLiteral("entry")) + QStringLiteral("/target.desktop");
         if (link) {
             TestHome::writeFile(target, content);
             QVERIFY(QFile::link(target, entry()));
@@ -184,7 +193,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, identifier);
         // What a plain identifier would remove is all there.
-        TestHome::writeFile(QDir(AppRemains::cacheHome()).filePath(id + QStringLiteral("/deep/file")), "cached");
+        TestHome::writeFile(QDir(AppRemains::cacheHome()).filePath(id + QStringLiteral("/deep/file")),
+                            "cached");
         TestHome::writeFile(crashReports() + QStringLiteral("/crash-1-2.txt"), "report");
         TestHome::writeFile(entry(), "[Desktop Entry]\nName=Quorvalen\nX-Quorvalen-Self-Registered=true\n");
         Remains remains;

@@ -61,8 +61,9 @@ class TestModelEndToEnd : public QObject
         m_desktop = std::make_shared<RecordingDesktopActions>();
         AppModelServices services{m_defaults, m_alerts, m_panels, m_loginItem, m_desktop};
         const std::shared_ptr<JsonUserDefaults> defaults = m_defaults;
-        services.remains = std::make_shared<AppRemains>(BundleInfo::main().identifier, m_loginItem, m_ports.keychain,
-                                                        [defaults] { defaults->removeDomain(); });
+        services.remains =
+            std::make_shared<AppRemains>(BundleInfo::main().identifier, m_loginItem, m_ports.keychain,
+                                         [defaults] { defaults->removeDomain(); });
         auto model = std::make_unique<AppModel>(env, builtIn, QStringList(), QList<Changelog::Release>(),
                                                 SelectionStore(m_defaults), services);
         QSignalSpy installed(model.get(), &AppModel::cacheChanged);
@@ -109,11 +110,13 @@ private Q_SLOTS:
             FixtureApps::install({id, id.section(u'.', -1), {text, markdown}});
         FixtureApps::refreshDatabase();
         for (const QString& type : {text, markdown})
-            QCOMPARE(QProcess::execute(QStringLiteral("gio"), {QStringLiteral("mime"), type, desktopFile(writerID)}),
+            QCOMPARE(QProcess::execute(QStringLiteral("gio"),
+                                       {QStringLiteral("mime"), type, desktopFile(writerID)}),
                      0);
         m_proxy = OwnEntryFixture::install();
         m_ports = LinuxPlatform::ports();
-        m_defaults = std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(BundleInfo::main().identifier));
+        m_defaults =
+            std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(BundleInfo::main().identifier));
         m_loginItem = std::make_shared<LoginItem>();
     }
 
@@ -126,7 +129,8 @@ private Q_SLOTS:
             const auto model = start();
             notes = Runner(app(*model, notesID));
             model->setLinkRunner(app(*model, notesID));
-            AppModelProbe::env(*model).chooserStore().save(ChooserSet({Chooser{Target::ext(QStringLiteral("md")), {notes}, {}}}));
+            AppModelProbe::env(*model).chooserStore().save(
+                ChooserSet({Chooser{Target::ext(QStringLiteral("md")), {notes}, {}}}));
         }
         const Locations locations(local(), local());
         const auto web = JSONFile::read(locations.webRoutingFile());
@@ -157,7 +161,8 @@ private Q_SLOTS:
         waitForMessage(*model);
         QCOMPARE(*model->message(), AppCopy::Sync::adopted(QFileInfo(folder).fileName()));
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), portable);
-        QCOMPARE(m_defaults->value(QStringLiteral("syncMode")), std::optional(QVariant(QStringLiteral("custom"))));
+        QCOMPARE(m_defaults->value(QStringLiteral("syncMode")),
+                 std::optional(QVariant(QStringLiteral("custom"))));
         QCOMPARE(AppModelProbe::env(*model).locations().portable, folder);
 
         // Changed in the sync folder, then brought back.
@@ -173,7 +178,8 @@ private Q_SLOTS:
         QVERIFY(AppModelProbe::env(*model).outsideChanges().isEmpty());
 
         // The folder a switch to iCloud Drive would use is under a regular file: no copy can be made.
-        const QString drive = QDir::home().filePath(QStringLiteral("Library/Mobile Documents/com~apple~CloudDocs"));
+        const QString drive =
+            QDir::home().filePath(QStringLiteral("Library/Mobile Documents/com~apple~CloudDocs"));
         TestHome::writeFile(drive + QStringLiteral("/Quorvalen"), "a file where the folder belongs");
         const QStringList before = contents(local());
         const QStringList keys{QStringLiteral("syncMode"), QStringLiteral("syncFolderPath"),
@@ -216,7 +222,8 @@ private Q_SLOTS:
         model->setLaunchesAtLogin(true);
         const QString userFile = QDir(local()).filePath(QStringLiteral("my notes.txt"));
         TestHome::writeFile(userFile, "mine");
-        const QString entry = QDir(TestHome::dataHome()).filePath(QStringLiteral("applications/") + desktopFile(m_proxy.bundleID));
+        const QString entry = QDir(TestHome::dataHome())
+                                  .filePath(QStringLiteral("applications/") + desktopFile(m_proxy.bundleID));
         QVERIFY(QFileInfo::exists(m_loginItem->entryPath()));
         QVERIFY(QFileInfo::exists(m_defaults->path()));
         QVERIFY(QFileInfo::exists(entry));
@@ -231,15 +238,16 @@ private Q_SLOTS:
         QCOMPARE(GioMime::query(text).defaultDesktopFile, desktopFile(writerID));
         QCOMPARE(GioMime::query(markdown).defaultDesktopFile, desktopFile(writerID));
         // Quorvalen's files are gone; the user's file and the copies the sync switch moved aside stay.
-        for (const QString& name : {QStringLiteral("routes.json"), QStringLiteral("baselines.json"),
-                                    QStringLiteral("groups.json"), QStringLiteral("web.json"),
-                                    QStringLiteral("choosers.json"), QStringLiteral("snapshots"),
-                                    QStringLiteral("integrity")})
+        for (const QString& name :
+             {QStringLiteral("routes.json"), QStringLiteral("baselines.json"), QStringLiteral("groups.json"),
+              QStringLiteral("web.json"), QStringLiteral("choosers.json"), QStringLiteral("snapshots"),
+              QStringLiteral("integrity")})
             QVERIFY2(!QFileInfo::exists(QDir(local()).filePath(name)), qPrintable(name));
         const QStringList left = QDir(local()).entryList(QDir::Files | QDir::Hidden);
         QVERIFY(left.contains(QStringLiteral("my notes.txt")));
         for (const QString& name : left)
-            QVERIFY2(name == u"my notes.txt" || name.contains(QStringLiteral(" (replaced ")), qPrintable(name));
+            QVERIFY2(name == u"my notes.txt" || name.contains(QStringLiteral(" (replaced ")),
+                     qPrintable(name));
         // And its traces outside the data folder.
         QVERIFY(!QFileInfo::exists(m_loginItem->entryPath()));
         QVERIFY(!QFileInfo::exists(m_defaults->path()));

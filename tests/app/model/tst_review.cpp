@@ -56,19 +56,27 @@ class TestReview : public QObject
         {
             setup.ledger = ledgerIn(world.local, key);
             routing = WebRouting{Runner(world.app(QStringLiteral("Browser"))), std::nullopt};
-            choosers = ChooserSet({Chooser{ext(QStringLiteral("md")), {Runner(world.app(QStringLiteral("Viewer")))}, {}}});
+            choosers = ChooserSet(
+                {Chooser{ext(QStringLiteral("md")), {Runner(world.app(QStringLiteral("Viewer")))}, {}}});
             webStore().save(routing);
             chooserStore().save(choosers);
         }
-        WebRoutingStore webStore() const { return WebRoutingStore(setup.locations.webRoutingFile(), setup.ledger); }
-        ChooserStore chooserStore() const { return ChooserStore(setup.locations.choosersFile(), setup.ledger); }
+        WebRoutingStore webStore() const
+        {
+            return WebRoutingStore(setup.locations.webRoutingFile(), setup.ledger);
+        }
+        ChooserStore chooserStore() const
+        {
+            return ChooserStore(setup.locations.choosersFile(), setup.ledger);
+        }
         QString webFile() const { return setup.locations.webRoutingFile(); }
         QString choosersFile() const { return setup.locations.choosersFile(); }
     };
 
     static Alert settingsAlert(const QStringList& names)
     {
-        return Alert{Alert::Style::Warning, AppCopy::Integrity::settingsTitle(),
+        return Alert{Alert::Style::Warning,
+                     AppCopy::Integrity::settingsTitle(),
                      AppCopy::Integrity::settingsDetail(QLocale().createSeparatedList(names)),
                      {AppCopy::Integrity::keepMine(), AppCopy::Integrity::useNew()}};
     }
@@ -89,7 +97,8 @@ private Q_SLOTS:
         QVERIFY(world.alerts->shown.isEmpty()); // the shell asks for the review, not the model's start
 
         model->reviewOutsideChanges();
-        const Alert routes{Alert::Style::Warning, AppCopy::Integrity::routesTitle(),
+        const Alert routes{Alert::Style::Warning,
+                           AppCopy::Integrity::routesTitle(),
                            AppCopy::Integrity::routesDetail(QStringLiteral("text/a, text/x-b")),
                            {}};
         QCOMPARE(world.alerts->shown, QList<Alert>{routes});
@@ -109,10 +118,12 @@ private Q_SLOTS:
         const auto model = setup.start(world);
         model->reviewOutsideChanges();
         QVERIFY(world.alerts->shown.isEmpty());
-        routes->rejectedRoutes = {Route(QStringLiteral("text/plain"), QStringLiteral("org.x"), QStringLiteral("/x"))};
+        routes->rejectedRoutes = {
+            Route(QStringLiteral("text/plain"), QStringLiteral("org.x"), QStringLiteral("/x"))};
         model->reviewOutsideChanges();
         QCOMPARE(world.alerts->shown.size(), 1);
-        QCOMPARE(world.alerts->shown[0].informativeText, AppCopy::Integrity::routesDetail(QStringLiteral("text/plain")));
+        QCOMPARE(world.alerts->shown[0].informativeText,
+                 AppCopy::Integrity::routesDetail(QStringLiteral("text/plain")));
     }
 
     // Both files edited outside Quorvalen: one alert names both, and its one answer goes for both. Only the
@@ -126,8 +137,8 @@ private Q_SLOTS:
         QTest::newRow("use new") << Alerts::secondButton << QByteArray("{}") << true;
         QTest::newRow("any other answer keeps mine") << Alerts::secondButton + 1 << QByteArray("{}") << false;
         QTest::newRow("use new, not even JSON") << Alerts::secondButton << QByteArray("not json") << true;
-        QTest::newRow("keep mine over text that is not JSON") << Alerts::firstButton << QByteArray("not json")
-                                                              << false;
+        QTest::newRow("keep mine over text that is not JSON")
+            << Alerts::firstButton << QByteArray("not json") << false;
     }
     void changedFiles()
     {
@@ -144,8 +155,8 @@ private Q_SLOTS:
 
         guarded.world.alerts->answers = {answer};
         model->reviewOutsideChanges();
-        QCOMPARE(guarded.world.alerts->shown,
-                 QList<Alert>{settingsAlert({AppCopy::Integrity::webLinks(), AppCopy::Integrity::choosers()})});
+        QCOMPARE(guarded.world.alerts->shown, QList<Alert>{settingsAlert({AppCopy::Integrity::webLinks(),
+                                                                          AppCopy::Integrity::choosers()})});
         QCOMPARE(*JSONFile::read(guarded.webFile()), newKept ? outsideWeb : mineWeb);
         QCOMPARE(*JSONFile::read(guarded.choosersFile()), newKept ? outsideChoosers : mineChoosers);
         QCOMPARE(model->webRouting(), newKept ? WebRouting{} : guarded.routing);
@@ -205,16 +216,16 @@ private Q_SLOTS:
         Guarded guarded;
         const QByteArray web = *JSONFile::read(guarded.webFile());
         const QByteArray choosers = *JSONFile::read(guarded.choosersFile());
-        guarded.setup.ledger = IntegrityLedger(guarded.setup.ledger->directory(),
-                                               IntegrityKey(QByteArray(32, 'n'), newKey));
+        guarded.setup.ledger =
+            IntegrityLedger(guarded.setup.ledger->directory(), IntegrityKey(QByteArray(32, 'n'), newKey));
         const auto model = guarded.setup.start(guarded.world);
         // Until the user decides, nothing unsealed is used.
         QCOMPARE(model->webRouting(), WebRouting{});
         QVERIFY(model->choosers().isEmpty());
 
         model->reviewOutsideChanges(); // Return: the first button
-        QCOMPARE(guarded.world.alerts->shown,
-                 QList<Alert>{settingsAlert({AppCopy::Integrity::webLinks(), AppCopy::Integrity::choosers()})});
+        QCOMPARE(guarded.world.alerts->shown, QList<Alert>{settingsAlert({AppCopy::Integrity::webLinks(),
+                                                                          AppCopy::Integrity::choosers()})});
         QCOMPARE(JSONFile::read(guarded.webFile()), std::optional(web));
         QCOMPARE(JSONFile::read(guarded.choosersFile()), std::optional(choosers));
         QCOMPARE(model->webRouting(), guarded.routing);

@@ -22,7 +22,8 @@ class TestRouter : public QObject
     void webDesktop(const ModelWorld& world, const AppRef& holder) const
     {
         const AppRef self = world.app(QStringLiteral("Quorvalen"));
-        const QList<AppRef> browsers{world.app(QStringLiteral("Zeta")), world.app(QStringLiteral("Alpha")), self};
+        const QList<AppRef> browsers{world.app(QStringLiteral("Zeta")), world.app(QStringLiteral("Alpha")),
+                                     self};
         for (const Association& association : {http, https, html})
             world.handlers(association, browsers, holder);
         world.type(QStringLiteral("public.html"), {QStringLiteral("html")});
@@ -45,9 +46,10 @@ private Q_SLOTS:
         world.type(QStringLiteral("text/markdown"), {QStringLiteral("md")});
         world.type(QStringLiteral("text/x-markdown"), {QStringLiteral("md")}); // an alternate of md
         world.type(QStringLiteral("application/x-orphan"), {});
-        world.writeGroups({category(QStringLiteral("docs"), QStringLiteral("Docs"), {ext(QStringLiteral("md"))})});
-        for (const QString& type :
-             {QStringLiteral("text/markdown"), QStringLiteral("text/x-markdown"), QStringLiteral("application/x-orphan")})
+        world.writeGroups(
+            {category(QStringLiteral("docs"), QStringLiteral("Docs"), {ext(QStringLiteral("md"))})});
+        for (const QString& type : {QStringLiteral("text/markdown"), QStringLiteral("text/x-markdown"),
+                                    QStringLiteral("application/x-orphan")})
             world.routes->set(editor, type);
 
         world.discovery->gate.close();
@@ -102,25 +104,48 @@ private Q_SLOTS:
     // the web routing whatever the desktop did, and speaks only when the desktop kept another browser.
     void takeBrowserSlot_data()
     {
-        QTest::addColumn<QString>("link");    // the stored link app, "" for none
-        QTest::addColumn<QString>("file");    // the stored HTML app, "" for none
-        QTest::addColumn<QString>("refusal"); // "", "refuse" (the desktop's error) or "keep" (nobody takes it)
+        QTest::addColumn<QString>("link"); // the stored link app, "" for none
+        QTest::addColumn<QString>("file"); // the stored HTML app, "" for none
+        QTest::addColumn<QString>(
+            "refusal"); // "", "refuse" (the desktop's error) or "keep" (nobody takes it)
         QTest::addColumn<QString>("savedLink");
         QTest::addColumn<QString>("savedFile");
         QTest::addColumn<QString>("message"); // "" for none
-        const QString refused = AppCopy::Message::slotRefused(QStringLiteral("Zeta"), QStringLiteral("The desktop refused."));
+        const QString refused =
+            AppCopy::Message::slotRefused(QStringLiteral("Zeta"), QStringLiteral("The desktop refused."));
         // Nobody opens links afterwards: "another app" stands for the holder, and the write's own failure
         // follows.
         const QString keptByNobody = AppCopy::Message::slotRefused(
-            std::nullopt, HandlerError::notVerified(TestApps::proxy().ref().name, QStringLiteral("https")).description());
-        QTest::newRow("nothing chosen: the first browser by name, for both") << "" << "" << "" << "Alpha"
-                                                                              << "Alpha" << "";
-        QTest::newRow("a link app alone opens HTML files too") << "Zeta" << "" << "" << "Zeta" << "Zeta" << "";
-        QTest::newRow("both chosen stay") << "Zeta" << "Alpha" << "" << "Zeta" << "Alpha" << "";
-        QTest::newRow("refused: the holder and the desktop's words") << "" << "" << "refuse" << "Alpha" << "Alpha"
-                                                                    << refused;
-        QTest::newRow("taken by nobody: another app") << "Zeta" << "" << "keep" << "Zeta" << "Zeta"
-                                                               << keptByNobody;
+            std::nullopt,
+            HandlerError::notVerified(TestApps::proxy().ref().name, QStringLiteral("https")).description());
+        QTest::newRow("nothing chosen: the first browser by name, for both") << ""
+                                                                             << ""
+                                                                             << ""
+                                                                             << "Alpha"
+                                                                             << "Alpha"
+                                                                             << "";
+        QTest::newRow("a link app alone opens HTML files too") << "Zeta"
+                                                               << ""
+                                                               << ""
+                                                               << "Zeta"
+                                                               << "Zeta"
+                                                               << "";
+        QTest::newRow("both chosen stay") << "Zeta"
+                                          << "Alpha"
+                                          << ""
+                                          << "Zeta"
+                                          << "Alpha"
+                                          << "";
+        QTest::newRow("refused: the holder and the desktop's words") << ""
+                                                                     << ""
+                                                                     << "refuse"
+                                                                     << "Alpha"
+                                                                     << "Alpha" << refused;
+        QTest::newRow("taken by nobody: another app") << "Zeta"
+                                                      << ""
+                                                      << "keep"
+                                                      << "Zeta"
+                                                      << "Zeta" << keptByNobody;
     }
     void takeBrowserSlot()
     {
@@ -186,9 +211,9 @@ private Q_SLOTS:
 
         model->releaseBrowserSlot(alpha);
         ModelWorld::waitForInstall(*model);
-        QCOMPARE(world.writer->writes,
-                 QStringList({QStringLiteral("org.example.Alpha -> http:"), QStringLiteral("org.example.Alpha -> https:"),
-                              QStringLiteral("org.example.Alpha -> public.html")}));
+        QCOMPARE(world.writer->writes, QStringList({QStringLiteral("org.example.Alpha -> http:"),
+                                                    QStringLiteral("org.example.Alpha -> https:"),
+                                                    QStringLiteral("org.example.Alpha -> public.html")}));
         QVERIFY(!model->holdsBrowserSlot());
         QVERIFY(!model->message());
         QCOMPARE(storedRouting(world), model->webRouting());
@@ -211,16 +236,17 @@ private Q_SLOTS:
     }
 
     // Declared types that Quorvalen holds without a route go to the first other app that opens them; routed
-    // types, types without another app and, while Quorvalen holds the slot, HTML files stay. A refused write is
-    // skipped and not counted.
+    // types, types without another app and, while Quorvalen holds the slot, HTML files stay. A refused write
+    // is skipped and not counted.
     void handBack_data()
     {
         QTest::addColumn<bool>("holdsSlot");
         QTest::addColumn<QStringList>("handedBack"); // type=app
-        QTest::newRow("holding the browser slot") << true << QStringList{QStringLiteral("text/markdown=Editor")};
-        QTest::newRow("not holding it") << false
-                                        << QStringList{QStringLiteral("public.html=Zeta"),
-                                                       QStringLiteral("text/markdown=Editor")};
+        QTest::newRow("holding the browser slot")
+            << true << QStringList{QStringLiteral("text/markdown=Editor")};
+        QTest::newRow("not holding it")
+            << false
+            << QStringList{QStringLiteral("public.html=Zeta"), QStringLiteral("text/markdown=Editor")};
     }
     void handBack()
     {
@@ -244,7 +270,8 @@ private Q_SLOTS:
         world.handlers(type(QStringLiteral("text/css")), {self, editor}, self);
         world.writer->refuse(type(QStringLiteral("text/css")));
         world.handlers(type(QStringLiteral("text/x-other")), {self, editor}, editor);
-        world.writeGroups({category(QStringLiteral("docs"), QStringLiteral("Docs"), {ext(QStringLiteral("md"))})});
+        world.writeGroups(
+            {category(QStringLiteral("docs"), QStringLiteral("Docs"), {ext(QStringLiteral("md"))})});
         WorldEnvironment setup(world);
         setup.declaredTypes = declared;
         const auto model = setup.start(world);

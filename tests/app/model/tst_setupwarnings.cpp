@@ -48,31 +48,38 @@ private Q_SLOTS:
     {
         ModelWorld world;
         desktop(world);
-        world.defaults->setValue(QStringLiteral("syncMode"), QStringLiteral("iCloud")); // no iCloud Drive here
+        world.defaults->setValue(QStringLiteral("syncMode"),
+                                 QStringLiteral("iCloud")); // no iCloud Drive here
         world.writeWebRouting({Runner(world.app(QStringLiteral("Zeta"))), std::nullopt});
         const Runner viewer(world.app(QStringLiteral("Viewer")));
-        world.writeProfiles({Profile{QStringLiteral("p1"), QStringLiteral("Work"),
-                                     {ProfileEntry(ext(QStringLiteral("pdf")), gone(QStringLiteral("beta"))),
-                                      ProfileEntry(ext(QStringLiteral("png")), viewer),
-                                      // An entry that only asks never needs a single app.
-                                      ProfileEntry(ext(QStringLiteral("md")), std::nullopt,
-                                                   QList<Runner>{gone(QStringLiteral("Asked"))})}},
-                             Profile{QStringLiteral("p2"), QStringLiteral("Home"),
-                                     {ProfileEntry(ext(QStringLiteral("md")), gone(QStringLiteral("beta"))),
-                                      ProfileEntry(ext(QStringLiteral("txt")), gone(QStringLiteral("Alpha")))}}});
-        world.writeChoosers({chooser(QStringLiteral("xyz"), {viewer}), chooser(QStringLiteral("png"), {viewer}),
-                             chooser(QStringLiteral("md"), {viewer}), chooser(QStringLiteral("pdf"), {viewer})});
+        world.writeProfiles(
+            {Profile{QStringLiteral("p1"),
+                     QStringLiteral("Work"),
+                     {ProfileEntry(ext(QStringLiteral("pdf")), gone(QStringLiteral("beta"))),
+                      ProfileEntry(ext(QStringLiteral("png")), viewer),
+                      // An entry that only asks never needs a single app.
+                      ProfileEntry(ext(QStringLiteral("md")), std::nullopt,
+                                   QList<Runner>{gone(QStringLiteral("Asked"))})}},
+             Profile{QStringLiteral("p2"),
+                     QStringLiteral("Home"),
+                     {ProfileEntry(ext(QStringLiteral("md")), gone(QStringLiteral("beta"))),
+                      ProfileEntry(ext(QStringLiteral("txt")), gone(QStringLiteral("Alpha")))}}});
+        world.writeChoosers(
+            {chooser(QStringLiteral("xyz"), {viewer}), chooser(QStringLiteral("png"), {viewer}),
+             chooser(QStringLiteral("md"), {viewer}), chooser(QStringLiteral("pdf"), {viewer})});
         const auto model = world.start();
 
         const QList<AppModel::SetupWarning> expected{
             {AppCopy::Dashboard::syncUnavailable(), std::nullopt},
             {AppCopy::WebLinks::notice(QStringLiteral("Zeta"), std::nullopt), std::nullopt},
             // Distinct names in plain order: capitals first.
-            {AppCopy::Dashboard::missingApps({QStringLiteral("Alpha"), QStringLiteral("beta")}), std::nullopt},
+            {AppCopy::Dashboard::missingApps({QStringLiteral("Alpha"), QStringLiteral("beta")}),
+             std::nullopt},
             // Every chooser whose type another app holds, by key, with the holders' names in plain order; a
             // type no app holds is listed without a name.
-            {AppCopy::Chooser::notInForce({QStringLiteral(".pdf"), QStringLiteral(".png"), QStringLiteral(".xyz")},
-                                          {QStringLiteral("Editor"), QStringLiteral("Viewer")}),
+            {AppCopy::Chooser::notInForce(
+                 {QStringLiteral(".pdf"), QStringLiteral(".png"), QStringLiteral(".xyz")},
+                 {QStringLiteral("Editor"), QStringLiteral("Viewer")}),
              ext(QStringLiteral("pdf"))}};
         QCOMPARE(model->setupWarnings(), expected);
         QCOMPARE(model->browserSlotNotice(), expected[1].text);
@@ -94,13 +101,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("expected"); // "" for no warning
-        QTest::newRow("sync off") << "syncOff" << "";
-        QTest::newRow("custom folder gone") << "customGone" << "sync";
-        QTest::newRow("custom folder there") << "customThere" << "";
-        QTest::newRow("web routing while Quorvalen holds the slot") << "webHeld" << "";
-        QTest::newRow("HTML app while another browser holds the slot") << "webFilesOnly" << "web";
-        QTest::newRow("every profile app installed") << "profileInstalled" << "";
-        QTest::newRow("chooser in force") << "chooserInForce" << "";
+        QTest::newRow("sync off") << "syncOff"
+                                  << "";
+        QTest::newRow("custom folder gone") << "customGone"
+                                            << "sync";
+        QTest::newRow("custom folder there") << "customThere"
+                                             << "";
+        QTest::newRow("web routing while Quorvalen holds the slot") << "webHeld"
+                                                                    << "";
+        QTest::newRow("HTML app while another browser holds the slot") << "webFilesOnly"
+                                                                       << "web";
+        QTest::newRow("every profile app installed") << "profileInstalled"
+                                                     << "";
+        QTest::newRow("chooser in force") << "chooserInForce"
+                                          << "";
     }
     void oneCondition()
     {
@@ -122,7 +136,8 @@ private Q_SLOTS:
         if (setup.startsWith(u"web"))
             world.writeWebRouting({std::nullopt, viewer});
         if (setup == u"profileInstalled")
-            world.writeProfiles({Profile{QStringLiteral("p"), QStringLiteral("P"),
+            world.writeProfiles({Profile{QStringLiteral("p"),
+                                         QStringLiteral("P"),
                                          {ProfileEntry(ext(QStringLiteral("pdf")), viewer)}}});
         if (setup == u"chooserInForce")
             world.writeChoosers({chooser(QStringLiteral("md"), {viewer})});
@@ -141,8 +156,8 @@ private Q_SLOTS:
         ModelWorld world;
         desktop(world);
         const Runner viewer(world.app(QStringLiteral("Viewer")));
-        world.writeProfiles({Profile{QStringLiteral("p"), QStringLiteral("P"),
-                                     {ProfileEntry(ext(QStringLiteral("pdf")), viewer)}}});
+        world.writeProfiles({Profile{
+            QStringLiteral("p"), QStringLiteral("P"), {ProfileEntry(ext(QStringLiteral("pdf")), viewer)}}});
         world.writeChoosers({chooser(QStringLiteral("md"), {viewer})});
         world.discovery->gate.close();
         const auto model = world.startWithoutWaiting();
@@ -159,7 +174,8 @@ private Q_SLOTS:
     {
         ModelWorld world;
         desktop(world);
-        world.writeWebRouting({Runner(world.app(QStringLiteral("Zeta"))), Runner(world.app(QStringLiteral("Viewer")))});
+        world.writeWebRouting(
+            {Runner(world.app(QStringLiteral("Zeta"))), Runner(world.app(QStringLiteral("Viewer")))});
         const auto model = world.start();
         QCOMPARE(model->setupWarnings().size(), 1);
         QCOMPARE(model->browserSlotNotice(),

@@ -29,7 +29,8 @@ class TestSync : public QObject
             setup.ledger = ledgerIn(world.local);
             qputenv("ASSOC_LOCAL_DIR", QFile::encodeName(world.local));
             qunsetenv("ASSOC_PORTABLE_DIR");
-            save(QList<FileGroup>{category(QStringLiteral("here"), QStringLiteral("Here"), {ext(QStringLiteral("md"))})},
+            save(QList<FileGroup>{category(QStringLiteral("here"), QStringLiteral("Here"),
+                                           {ext(QStringLiteral("md"))})},
                  QStringLiteral("groups.json"));
             save(QList<Profile>{Profile{QStringLiteral("p"), QStringLiteral("Work"), {}}},
                  QStringLiteral("profiles.json"));
@@ -60,10 +61,7 @@ class TestSync : public QObject
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        QDir(QDir::home().filePath(QStringLiteral("Library"))).removeRecursively();
-    }
+    void cleanup() { QDir(QDir::home().filePath(QStringLiteral("Library"))).removeRecursively(); }
 
     void sameModeAgain_doesNothing_exceptCustomAsksAgain()
     {
@@ -95,7 +93,8 @@ private Q_SLOTS:
         SyncWorld sync;
         const QString folder = TestHome::makeFolder(QStringLiteral("Backups"));
         // A chooser file that arrives with the folder is Quorvalen's from then on.
-        const Chooser arrived{ext(QStringLiteral("md")), {Runner(sync.world.app(QStringLiteral("Viewer")))}, {}};
+        const Chooser arrived{
+            ext(QStringLiteral("md")), {Runner(sync.world.app(QStringLiteral("Viewer")))}, {}};
         const auto model = sync.start();
         const AssocEnvironment before = AppModelProbe::env(*model);
         sync.world.panels->folders = {folder};
@@ -108,7 +107,8 @@ private Q_SLOTS:
         QCOMPARE(model->syncFolder(), std::optional(folder));
         QVERIFY(model->isSyncAvailable());
         QCOMPARE(AppModelProbe::env(*model).locations(), Locations(sync.world.local, folder));
-        QCOMPARE(files(folder), (QStringList{QStringLiteral("groups.json"), QStringLiteral("profiles.json")}));
+        QCOMPARE(files(folder),
+                 (QStringList{QStringLiteral("groups.json"), QStringLiteral("profiles.json")}));
         QCOMPARE(model->groups().first().id, QStringLiteral("here"));
         // The local stores and the ledger stay shared with the environment before the move.
         QCOMPARE(AppModelProbe::env(*model).routes(), before.routes());
@@ -120,7 +120,8 @@ private Q_SLOTS:
         QCOMPARE(*model->message(), AppCopy::Sync::off());
         QCOMPARE(model->syncMode(), SyncMode::off);
         QCOMPARE(AppModelProbe::env(*model).locations(), Locations(sync.world.local, sync.world.local));
-        QCOMPARE(read(sync.world.local, QStringLiteral("choosers.json")), read(folder, QStringLiteral("choosers.json")));
+        QCOMPARE(read(sync.world.local, QStringLiteral("choosers.json")),
+                 read(folder, QStringLiteral("choosers.json")));
         QCOMPARE(model->choosers(), ChooserSet({arrived}));
         model->reviewOutsideChanges();
         QVERIFY(sync.world.alerts->shown.isEmpty());
@@ -170,8 +171,10 @@ private Q_SLOTS:
         QVERIFY(!model->pendingSync());
         waitForMessage(*model);
         const QString where = QFileInfo(folder).fileName();
-        QCOMPARE(*model->message(), answer == u"adopt" ? AppCopy::Sync::adopted(where) : AppCopy::Sync::replaced(where));
-        QCOMPARE(model->groups().first().id, answer == u"adopt" ? QStringLiteral("there") : QStringLiteral("here"));
+        QCOMPARE(*model->message(),
+                 answer == u"adopt" ? AppCopy::Sync::adopted(where) : AppCopy::Sync::replaced(where));
+        QCOMPARE(model->groups().first().id,
+                 answer == u"adopt" ? QStringLiteral("there") : QStringLiteral("here"));
         const QStringList there = files(folder);
         QCOMPARE(there.size(), answer == u"adopt" ? 2 : 3); // a replaced file is moved aside, not lost
         if (answer == u"replace")
@@ -230,7 +233,8 @@ private Q_SLOTS:
     void failedCopy_changesNothingAndNamesTheFiles()
     {
         SyncWorld sync;
-        TestHome::writeFile(SyncWorld::drive() + QStringLiteral("/Quorvalen"), "a file where the folder belongs");
+        TestHome::writeFile(SyncWorld::drive() + QStringLiteral("/Quorvalen"),
+                            "a file where the folder belongs");
         const auto model = sync.start();
         const QStringList before = files(sync.world.local);
         const QByteArray groups = read(sync.world.local, QStringLiteral("groups.json"));
@@ -252,11 +256,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("off") << "off" << "" << AppCopy::Sync::locationThisMac();
-        QTest::newRow("iCloud") << "iCloud" << "" << AppCopy::Sync::locationICloud();
-        QTest::newRow("custom: the folder's own name") << "custom" << "/srv/Backups" << "Backups";
-        QTest::newRow("custom, trailing slash") << "custom" << "/srv/Backups/" << "Backups";
-        QTest::newRow("custom without a folder") << "custom" << "" << AppCopy::Sync::locationFolder();
+        QTest::newRow("off") << "off"
+                             << "" << AppCopy::Sync::locationThisMac();
+        QTest::newRow("iCloud") << "iCloud"
+                                << "" << AppCopy::Sync::locationICloud();
+        QTest::newRow("custom: the folder's own name") << "custom"
+                                                       << "/srv/Backups"
+                                                       << "Backups";
+        QTest::newRow("custom, trailing slash") << "custom"
+                                                << "/srv/Backups/"
+                                                << "Backups";
+        QTest::newRow("custom without a folder") << "custom"
+                                                 << "" << AppCopy::Sync::locationFolder();
     }
     void descriptions()
     {
@@ -281,7 +292,8 @@ private Q_SLOTS:
         const Chooser css{ext(QStringLiteral("css")), {}, {}};
         world.writeChoosers({md, css});
         const auto model = world.start();
-        const QString path = TestHome::makeFolder(QStringLiteral("export")) + QStringLiteral("/Mine.quorvalen");
+        const QString path =
+            TestHome::makeFolder(QStringLiteral("export")) + QStringLiteral("/Mine.quorvalen");
 
         model->exportSettings(); // cancelled
         QVERIFY(!model->message());
@@ -330,19 +342,20 @@ private Q_SLOTS:
         setup.ledger = ledgerIn(world.local);
         world.writeProfiles({Profile{QStringLiteral("old"), QStringLiteral("Old"), {}}});
         const auto model = setup.start(world);
-        const QList<FileGroup> groups = withGroups
-                                            ? QList<FileGroup>{category(QStringLiteral("g2"), QStringLiteral("Second"), {}),
-                                                               category(QStringLiteral("g1"), QStringLiteral("First"), {})}
-                                            : QList<FileGroup>{};
-        const QList<Profile> profiles = withProfiles
-                                            ? QList<Profile>{Profile{QStringLiteral("b"), QStringLiteral("Zed"), {}},
-                                                             Profile{QStringLiteral("a"), QStringLiteral("Abe"), {}}}
-                                            : QList<Profile>{};
+        const QList<FileGroup> groups =
+            withGroups ? QList<FileGroup>{category(QStringLiteral("g2"), QStringLiteral("Second"), {}),
+                                          category(QStringLiteral("g1"), QStringLiteral("First"), {})}
+                       : QList<FileGroup>{};
+        const QList<Profile> profiles =
+            withProfiles ? QList<Profile>{Profile{QStringLiteral("b"), QStringLiteral("Zed"), {}},
+                                          Profile{QStringLiteral("a"), QStringLiteral("Abe"), {}}}
+                         : QList<Profile>{};
         const Runner viewer(world.app(QStringLiteral("Viewer")));
         const Chooser earlier{ext(QStringLiteral("md")), {}, {}};
         const Chooser later{ext(QStringLiteral("md")), {viewer}, {}};
         const QString path = TestHome::makeFolder(QStringLiteral("import")) + QStringLiteral("/backup.json");
-        QVERIFY(BackupService::write(groups, profiles, {earlier, later}, {AppGroup{QStringLiteral("x"), QStringLiteral("X"), {viewer}}}, path));
+        QVERIFY(BackupService::write(groups, profiles, {earlier, later},
+                                     {AppGroup{QStringLiteral("x"), QStringLiteral("X"), {viewer}}}, path));
         world.panels->filesToOpen = {path};
 
         model->importSettings();
@@ -356,7 +369,8 @@ private Q_SLOTS:
         QCOMPARE(model->appGroups().size(), 1);
         const std::optional<SidebarSelection> expected =
             withProfiles ? std::optional(SidebarSelection::profile(QStringLiteral("b")))
-                         : withGroups ? std::optional(SidebarSelection::group(QStringLiteral("g2"))) : std::nullopt;
+            : withGroups ? std::optional(SidebarSelection::group(QStringLiteral("g2")))
+                         : std::nullopt;
         QCOMPARE(model->selection(), expected);
         QCOMPARE(model->message(), std::optional(AppCopy::Message::imported(groups.size(), profiles.size())));
         // Saved at once, the chooser file through the ledger; no handler was written.
@@ -388,7 +402,8 @@ private Q_SLOTS:
         model->importSettings();
         QCOMPARE(model->message(), std::optional(QStringLiteral("That file is not a Quorvalen backup.")));
         QCOMPARE(model->profiles(), before);
-        QCOMPARE(*JSONFile::load<QList<Profile>>(Locations(world.local, world.portable).profilesFile()), before);
+        QCOMPARE(*JSONFile::load<QList<Profile>>(Locations(world.local, world.portable).profilesFile()),
+                 before);
     }
 
     void import_cancelled_changesNothing()

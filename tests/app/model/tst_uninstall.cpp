@@ -25,7 +25,8 @@ class TestUninstall : public QObject
                                         {QStringLiteral("text/b"), Runner(editor)}};
         if (missing)
             baselines.insert(QStringLiteral("text/c"),
-                             Runner(QStringLiteral("org.gone.Old"), QStringLiteral("/nowhere/old"), QStringLiteral("Old")));
+                             Runner(QStringLiteral("org.gone.Old"), QStringLiteral("/nowhere/old"),
+                                    QStringLiteral("Old")));
         world.baselines->record(baselines);
     }
 
@@ -67,14 +68,15 @@ private Q_SLOTS:
     void uninstall_data()
     {
         QTest::addColumn<bool>("restoring");
-        QTest::addColumn<bool>("missing");   // an app to hand back is not installed
-        QTest::addColumn<int>("answer");     // to the incomplete-restore question
+        QTest::addColumn<bool>("missing"); // an app to hand back is not installed
+        QTest::addColumn<int>("answer");   // to the incomplete-restore question
         QTest::addColumn<bool>("removingSynced");
-        QTest::addColumn<bool>("trashes");   // the program could be moved away
+        QTest::addColumn<bool>("trashes"); // the program could be moved away
         QTest::addColumn<bool>("completes");
         QTest::newRow("without restore") << false << true << 0 << false << false << true;
         QTest::newRow("clean restore") << true << false << 0 << true << false << true;
-        QTest::newRow("incomplete, continue") << true << true << Alerts::firstButton << false << false << true;
+        QTest::newRow("incomplete, continue")
+            << true << true << Alerts::firstButton << false << false << true;
         QTest::newRow("incomplete, cancel") << true << true << Alerts::secondButton << true << false << false;
         QTest::newRow("program moved away") << false << false << 0 << false << true << true;
     }
@@ -110,17 +112,18 @@ private Q_SLOTS:
         QCOMPARE(model->isUninstalling(), completes);
 
         // The restore, when asked for: every recorded association in key order, each app written back once.
-        const QStringList walked = missing ? QStringList{QStringLiteral("text/a"), QStringLiteral("text/b"),
-                                                        QStringLiteral("text/c"), QStringLiteral("-")}
-                                           : QStringList{QStringLiteral("text/a"), QStringLiteral("text/b"),
-                                                         QStringLiteral("-")};
+        const QStringList walked =
+            missing ? QStringList{QStringLiteral("text/a"), QStringLiteral("text/b"),
+                                  QStringLiteral("text/c"), QStringLiteral("-")}
+                    : QStringList{QStringLiteral("text/a"), QStringLiteral("text/b"), QStringLiteral("-")};
         QCOMPARE(steps, restoring ? walked : QStringList());
         QCOMPARE(world.writer->writes,
                  restoring ? QStringList{QStringLiteral("org.example.Viewer -> text/a")} : QStringList());
 
         QList<Alert> alerts;
         if (restoring && missing)
-            alerts.append({Alert::Style::Warning, AppCopy::Uninstall::incompleteTitle(),
+            alerts.append({Alert::Style::Warning,
+                           AppCopy::Uninstall::incompleteTitle(),
                            AppCopy::Uninstall::incomplete({QStringLiteral("Old")}, {}),
                            {AppCopy::Uninstall::incompleteContinue(), AppCopy::Common::cancel()}});
         if (completes && !trashes)
@@ -128,9 +131,10 @@ private Q_SLOTS:
         QCOMPARE(world.alerts->shown, alerts);
 
         // The data and the traces go only when the uninstall goes on; the user's own file never.
-        QCOMPARE(world.remains->steps, completes ? QStringList({QStringLiteral("loginItem"), QStringLiteral("defaults"),
-                                                                QStringLiteral("leftovers"), QStringLiteral("bundle")})
-                                                 : QStringList());
+        QCOMPARE(world.remains->steps,
+                 completes ? QStringList({QStringLiteral("loginItem"), QStringLiteral("defaults"),
+                                          QStringLiteral("leftovers"), QStringLiteral("bundle")})
+                           : QStringList());
         QCOMPARE(QFileInfo::exists(locations.baselinesFile()), !completes);
         QCOMPARE(QFileInfo::exists(locations.profilesFile()), !(completes && removingSynced));
         QVERIFY(QFileInfo::exists(QDir(world.local).filePath(QStringLiteral("notes.txt"))));
@@ -146,7 +150,8 @@ private Q_SLOTS:
         model->uninstall(true, false);
         QTRY_VERIFY(!model->isUninstalling());
         QCOMPARE(world.alerts->shown.size(), 1);
-        QCOMPARE(world.alerts->shown[0].informativeText, AppCopy::Uninstall::incomplete({}, {QStringLiteral("text/a")}));
+        QCOMPARE(world.alerts->shown[0].informativeText,
+                 AppCopy::Uninstall::incomplete({}, {QStringLiteral("text/a")}));
         QVERIFY(world.remains->steps.isEmpty());
         // Stopped, Quorvalen can be uninstalled again.
         world.alerts->answers = {Alerts::firstButton};
