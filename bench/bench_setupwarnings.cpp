@@ -3,7 +3,7 @@
 #include <QTest>
 
 // The home page reads the setup warnings on every redraw, so one read must fit well inside one 16 ms frame:
-// 100 profiles of 50 entries (every tenth app not installed, every fifth entry only asking) and 200 choosers
+// 100 profiles of 50 entries (one app in ten not installed, every fifth entry only asking) and 200 choosers
 // over 200 types, most of them held by other apps, with web routing set while another browser holds the slot.
 // The desktop is in memory, so only the model is timed.
 class BenchSetupWarnings : public QObject
@@ -20,13 +20,16 @@ private Q_SLOTS:
         ModelWorld& world = *m_world;
         const AppRef self = world.app(QStringLiteral("Quorvalen"));
         QList<Runner> runners;
+        QList<AppRef> installed;
         for (int i = 0; i < 300; ++i) {
             const QString name = QStringLiteral("App %1").arg(i, 3, 10, QLatin1Char('0'));
-            if (i % 10 == 0)
+            if (i % 10 == 3)
                 runners.append(Runner(QStringLiteral("org.gone.") + QString::number(i),
                                       QStringLiteral("/nowhere"), name));
-            else
-                runners.append(Runner(world.app(name)));
+            else {
+                installed.append(world.app(name));
+                runners.append(Runner(installed.last()));
+            }
         }
 
         QList<Target> targets;
@@ -35,8 +38,7 @@ private Q_SLOTS:
             const QString extension = QStringLiteral("b%1").arg(i, 3, 10, QLatin1Char('0'));
             const QString type = QStringLiteral("application/x-bench-") + extension;
             world.type(type, {extension});
-            const AppRef holder =
-                i % 4 == 0 ? self : *world.registry->application(runners[1 + i % 9].bundleID);
+            const AppRef holder = i % 4 == 0 ? self : installed[i % 9];
             world.handlers(Association::contentType(type), {holder, self}, holder);
             targets.append(ext(extension));
             choosers.append(Chooser{ext(extension), {runners[1], runners[2]}, {}});
