@@ -39,6 +39,32 @@ class TestRouter : public QObject
     }
 
 private Q_SLOTS:
+    // The switch is the setting every later change reads: with it on, the next change of a content type
+    // routes through Quorvalen; off again, it binds the app itself.
+    void routerMode_decidesHowTheNextChangeBinds()
+    {
+        ModelWorld world;
+        const AppRef self = world.app(QStringLiteral("Quorvalen"));
+        const AppRef editor = world.app(QStringLiteral("Editor"));
+        world.type(QStringLiteral("text/markdown"), {QStringLiteral("md")});
+        world.handlers(Association::contentType(QStringLiteral("text/markdown")), {editor, self},
+                       std::nullopt);
+        const auto model = world.start();
+        const ResolvedTarget md = *AppModelProbe::resolvedTarget(*model, ext(QStringLiteral("md")));
+        const AppRef viewer = world.app(QStringLiteral("Viewer"));
+        world.registry->declare(viewer, {Association::contentType(QStringLiteral("text/markdown"))});
+        const auto applyWith = [&](bool on, const AppRef& app) {
+            model->setIsRouterMode(on);
+            AssociationEngine engine = AppModelProbe::env(*model).engine();
+            auto applying = engine.apply({md}, app, app.name);
+            return QCoro::waitFor(std::move(applying)).first().status;
+        };
+        QCOMPARE(applyWith(true, editor), ApplyStatus::proxied());
+        QCOMPARE(world.routes->route(QStringLiteral("text/markdown"))->targetBundleID, editor.bundleID);
+        QCOMPARE(applyWith(false, viewer), ApplyStatus::native());
+        QVERIFY(!world.routes->route(QStringLiteral("text/markdown")));
+    }
+
     void directlyBoundTypeCount_countsRoutesNoKnownTargetResolvesTo()
     {
         ModelWorld world;
