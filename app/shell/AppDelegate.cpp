@@ -338,10 +338,10 @@ void AppDelegate::saveFrame()
 {
     m_frameSave.stop();
     ShellWindow* window = m_window.data();
-    if (!window || !m_autosavesFrame)
+    if (!window || !m_autosavesFrame || m_services.app->isTerminating())
         return;
-    m_services.defaults->setValue(SavedFrame::key,
-                                  SavedFrame::format(window->pos(), window->size(), window->titleBarHeight()));
+    m_services.defaults->setValue(
+        SavedFrame::key, SavedFrame::format(window->pos(), window->size(), window->titleBarHeight()));
 }
 
 void AppDelegate::discardUnusableSavedFrame(ShellWindow& window)
