@@ -30,6 +30,12 @@ QHBoxLayout* row(QVBoxLayout* column)
     return line;
 }
 
+// The flexible space that ends a row: at least 8, and all the room a stretching status text leaves.
+void endRow(QHBoxLayout* line)
+{
+    line->addItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+}
+
 template<class Widget>
 Widget* named(Widget* widget, const char* name)
 {
@@ -168,6 +174,7 @@ void GeneralSettings::buildHandBack()
     line->addWidget(m_handBackProgress);
     m_handBackStatus = named(secondaryText(QString()), "handBackStatus");
     line->addWidget(m_handBackStatus, 1);
+    endRow(line);
     content->addWidget(settingDetail(AppCopy::HandBack::detail()));
     addSection(section);
 }
@@ -187,6 +194,7 @@ void GeneralSettings::buildUninstall()
                            Appearance::foreground(Appearance::Level::Secondary, m_uninstallStep->palette()));
     m_uninstallStep->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     line->addWidget(m_uninstallStep, 1);
+    endRow(line);
     content->addWidget(settingDetail(AppCopy::Uninstall::detail()));
     addSection(section);
 }

@@ -121,8 +121,9 @@ ReleaseRow::ReleaseRow(const Changelog::Release& release, QWidget* parent)
 
     auto* right = new QVBoxLayout;
     right->setSpacing(14);
-    right->setAlignment(Qt::AlignTop);
+    right->setContentsMargins(0, 0, 0, 0);
     for (const Changelog::Change& change : release.changes)
         right->addWidget(new ChangeRow(change));
+    right->addStretch(1);
     layout->addLayout(right, 1);
 }

@@ -22,7 +22,6 @@ SettingsPage::SettingsPage(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(inset, inset, inset, inset);
     layout->setSpacing(spacing);
-    layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -50,7 +49,6 @@ SettingsSection::SettingsSection(const QString& title, QWidget* parent)
     m_content = new QVBoxLayout(controls);
     m_content->setContentsMargins(14, 14, 14, 14);
     m_content->setSpacing(10);
-    m_content->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     auto* card = cardBackground(controls, newestSystem);
     card->setParent(this);
     layout->addWidget(card);

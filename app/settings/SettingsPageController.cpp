@@ -31,11 +31,13 @@ QSize SettingsPageController::wantedSize() const
 {
     if (!m_page)
         return {};
-    const QSize preferred = m_page->sizeHint();
+    // A page of fixed width is that wide whatever its layout would prefer.
+    const QSize preferred =
+        m_page->sizeHint().expandedTo(m_page->minimumSize()).boundedTo(m_page->maximumSize());
     const int preferredHeight =
         m_page->hasHeightForWidth() ? m_page->heightForWidth(preferred.width()) : preferred.height();
     if (preferredHeight > 0)
-        return {preferred.width(), preferredHeight};
+        return {preferred.width(), std::min(preferredHeight, m_page->maximumHeight())};
     return m_page->minimumSizeHint();
 }
 
