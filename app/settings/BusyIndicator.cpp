@@ -13,7 +13,7 @@ constexpr int stepMilliseconds = 100;
 BusyIndicator::BusyIndicator(QWidget* parent)
     : QWidget(parent)
 {
-    setFixedSize(size, size);
+    setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -31,7 +31,7 @@ void BusyIndicator::paintEvent(QPaintEvent*)
         painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
         painter.save();
         painter.rotate(360.0 * dash / dashes);
-        painter.drawLine(QPointF(0, -size * 0.22), QPointF(0, -size * 0.42));
+        painter.drawLine(QPointF(0, -diameter * 0.22), QPointF(0, -diameter * 0.42));
         painter.restore();
     }
 }

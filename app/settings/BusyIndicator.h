@@ -9,11 +9,11 @@ class BusyIndicator : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int size = 16;
+    static constexpr int diameter = 16;
 
     explicit BusyIndicator(QWidget* parent = nullptr);
 
-    QSize sizeHint() const override { return {size, size}; }
+    QSize sizeHint() const override { return {diameter, diameter}; }
     // Whether it is turning (it turns exactly while it is shown).
     bool isTurning() const { return m_timer != 0; }
 

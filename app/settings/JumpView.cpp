@@ -118,7 +118,7 @@ JumpView::JumpView(AppModel& model, QWidget* parent)
 {
     setObjectName(QStringLiteral("JumpView"));
     setWindowTitle(AppCopy::Jump::button());
-    setFixedWidth(width);
+    setFixedWidth(paletteWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -130,7 +130,7 @@ JumpView::JumpView(AppModel& model, QWidget* parent)
     m_query->setPlaceholderText(AppCopy::Jump::placeholder());
     m_query->setFont(Appearance::font(Appearance::TextStyle::Title3));
     m_query->setTextMargins(0, 0, 0, 0);
-    m_query->setFixedWidth(width - 28);
+    m_query->setFixedWidth(paletteWidth - 28);
     m_query->installEventFilter(this);
     auto* queryBox = new QWidget;
     auto* queryLayout = new QVBoxLayout(queryBox);
@@ -151,11 +151,11 @@ JumpView::JumpView(AppModel& model, QWidget* parent)
                                   Appearance::Level::Secondary);
     m_noMatches->setObjectName(QStringLiteral("noMatches"));
     m_noMatches->setContentsMargins(14, 14, 14, 14);
-    m_noMatches->setFixedWidth(width);
+    m_noMatches->setFixedWidth(paletteWidth);
     layout->addWidget(m_noMatches);
 
     m_listBox = new QWidget;
-    m_listBox->setFixedWidth(width);
+    m_listBox->setFixedWidth(paletteWidth);
     auto* listLayout = new QVBoxLayout(m_listBox);
     // The view's own spacing puts half a gap around each row.
     listLayout->setContentsMargins(listInset - rowSpacing / 2, listInset - rowSpacing / 2,

@@ -23,7 +23,7 @@ class JumpView : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int width = 440;
+    static constexpr int paletteWidth = 440;
 
     explicit JumpView(AppModel& model, QWidget* parent = nullptr);
     ~JumpView() override;

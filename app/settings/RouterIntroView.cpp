@@ -36,7 +36,7 @@ RouterIntroView::RouterIntroView(AppModel& model, QWidget* parent)
 {
     setObjectName(QStringLiteral("RouterIntroView"));
     setWindowTitle(AppCopy::RouterIntro::title());
-    setFixedWidth(width);
+    setFixedWidth(sheetWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(14);

@@ -13,7 +13,7 @@ class RouterIntroView : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int width = 500;
+    static constexpr int sheetWidth = 500;
 
     explicit RouterIntroView(AppModel& model, QWidget* parent = nullptr);
 

@@ -18,7 +18,7 @@ constexpr bool newestSystem = false;
 SettingsPage::SettingsPage(QWidget* parent)
     : QWidget(parent)
 {
-    setFixedWidth(width);
+    setFixedWidth(pageWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(inset, inset, inset, inset);
     layout->setSpacing(spacing);
@@ -60,7 +60,10 @@ QLabel* settingDetail(QLabel* label)
     label->setWordWrap(true);
     label->setFont(Appearance::font(Appearance::TextStyle::Caption));
     ViewText::setTextColor(*label, Appearance::foreground(Appearance::Level::Secondary, label->palette()));
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Setting a policy drops the height-for-width flag that word wrap set; wrapped text needs it.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }

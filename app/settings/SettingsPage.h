@@ -12,7 +12,7 @@ class SettingsPage : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int width = 520;
+    static constexpr int pageWidth = 520;
     static constexpr int inset = 20;
     static constexpr int spacing = 18;
 

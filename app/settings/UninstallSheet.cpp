@@ -41,7 +41,7 @@ UninstallSheet::UninstallSheet(AppModel& model, QWidget* parent)
 {
     setObjectName(QStringLiteral("UninstallSheet"));
     setWindowTitle(AppCopy::Uninstall::confirmTitle());
-    setFixedWidth(width);
+    setFixedWidth(sheetWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);

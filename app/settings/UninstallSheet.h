@@ -17,7 +17,7 @@ class UninstallSheet : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr int width = 520;
+    static constexpr int sheetWidth = 520;
 
     explicit UninstallSheet(AppModel& model, QWidget* parent = nullptr);
 

@@ -108,7 +108,7 @@ WhatsNewView::WhatsNewView(const QList<Changelog::Release>& releases, QWidget* p
 {
     setObjectName(QStringLiteral("WhatsNewView"));
     setWindowTitle(AppCopy::Dashboard::whatsNew());
-    setFixedSize(size);
+    setFixedSize(sheetSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -43,7 +43,7 @@ class WhatsNewView : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr QSize size{560, 520};
+    static constexpr QSize sheetSize{560, 520};
 
     explicit WhatsNewView(const QList<Changelog::Release>& releases, QWidget* parent = nullptr);
 

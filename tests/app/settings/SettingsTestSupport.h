@@ -23,13 +23,20 @@ public:
     bool placesWindows() const override { return places; }
 };
 
-// Shows a widget in an active window so that keys reach it; fails the run when it cannot.
+// Waits until the window is the application's active window (the platform's window may be active a turn
+// of the event loop before the application knows); fails the run when it never is.
+inline void waitUntilActive(QWidget& window)
+{
+    window.activateWindow();
+    if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }))
+        qFatal("The test window did not become active");
+}
+
+// Shows a window and makes it the active one, so that keys reach it.
 inline void activate(QWidget& window)
 {
     window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window))
-        qFatal("The test window did not become active");
+    waitUntilActive(window);
 }
 
 // The named child of a widget; fails the run when there is none.

@@ -34,7 +34,7 @@ struct Page
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(page, 0, Qt::AlignTop);
-        window.resize(GeneralSettings::width, page->heightForWidth(GeneralSettings::width));
+        window.resize(GeneralSettings::pageWidth, page->heightForWidth(GeneralSettings::pageWidth));
     }
 
     template<class T = QWidget>
@@ -351,7 +351,7 @@ private Q_SLOTS:
         AppModelProbe::setSyncState(*page.model, SyncMode::custom, longPath(), false);
         AppModelProbe::setHandBack(*page.model, false, AppCopy::HandBack::report(3));
         AppModelProbe::setUninstall(*page.model, true, QStringLiteral("Restoring .pdf"));
-        page.window.resize(GeneralSettings::width, page.page->heightForWidth(GeneralSettings::width));
+        page.window.resize(GeneralSettings::pageWidth, page.page->heightForWidth(GeneralSettings::pageWidth));
         activate(page.window);
         // The turning indicators are still for the grab.
         for (BusyIndicator* busy : page.page->findChildren<BusyIndicator*>())
