@@ -122,11 +122,14 @@ JumpView::JumpView(AppModel& model, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_query = new QLineEdit;
     m_query->setObjectName(QStringLiteral("query"));
     m_query->setFrame(false);
+    // A plain field: the palette's own background shows through.
+    QPalette fieldPalette = m_query->palette();
+    fieldPalette.setColor(QPalette::Base, Qt::transparent);
+    m_query->setPalette(fieldPalette);
     m_query->setPlaceholderText(AppCopy::Jump::placeholder());
     m_query->setFont(Appearance::font(Appearance::TextStyle::Title3));
     m_query->setTextMargins(0, 0, 0, 0);
@@ -279,9 +282,9 @@ bool JumpView::eventFilter(QObject* watched, QEvent* event)
     }
     switch (key->key()) {
     case Qt::Key_Down:
-        return move(1, count);
+        return moveHighlight(1, count);
     case Qt::Key_Up:
-        return move(-1, count);
+        return moveHighlight(-1, count);
     case Qt::Key_Return:
     case Qt::Key_Enter:
         choose(m_highlighted);
@@ -296,7 +299,7 @@ bool JumpView::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-bool JumpView::move(int delta, int count)
+bool JumpView::moveHighlight(int delta, int count)
 {
     if (count < 1)
         return false;
@@ -338,4 +341,8 @@ void JumpView::refresh()
         const int rowHeight = m_list->sizeHintForRow(0) + rowSpacing;
         m_list->setFixedHeight(count * rowHeight);
     }
+    // As tall as what it shows, at once: the palette grows and shrinks with the list.
+    m_listBox->adjustSize();
+    layout()->activate();
+    setFixedHeight(sizeHint().height());
 }

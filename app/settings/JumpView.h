@@ -1,11 +1,12 @@
 #pragma once
 
+#include "OutsideClickMonitor.h"
+
 #include <QDialog>
 #include <QPointer>
 
 class AppModel;
 class JumpModel;
-class OutsideClickMonitor;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -46,7 +47,7 @@ protected:
 private:
     // Moves the highlight by `delta` among `count` rows, wrapping; false (the key is left alone) without
     // rows.
-    bool move(int delta, int count);
+    bool moveHighlight(int delta, int count);
     void setHighlighted(int row);
     void choose(int row);
     void queryChanged(const QString& text);
