@@ -6,7 +6,7 @@ WERROR := $(if $(CI),ON,OFF)
 # ccache, where installed, makes rebuilds of unchanged sources free; the build never needs it.
 LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 
-.PHONY: all deps configure build test bench format clean
+.PHONY: all deps configure build test difftest bench format clean
 
 all: build
 
@@ -21,6 +21,13 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The handler index against GIO over many more generated homes than `make test` runs (which is seeds 1-300).
+HOMES ?= 10000
+FIRST_SEED ?= 1000
+difftest: build
+	cd $(BUILD_DIR) && QTEST_FUNCTION_TIMEOUT=86400000 QUORVALEN_DIFF_HOMES=$(HOMES) QUORVALEN_DIFF_FIRST_SEED=$(FIRST_SEED) QUORVALEN_DIFF_JOBS=$(JOBS) \
+		./tests/platform_tst_handlerindexgio
 
 format:
 	find AssocCore sync platform app tools tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i

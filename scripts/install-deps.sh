@@ -14,6 +14,7 @@ packages=(
   xvfb xauth
   fonts-dejavu-core
   libgl-dev
+  libxcb1-dev
 )
 
 missing=()
