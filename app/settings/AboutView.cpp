@@ -60,8 +60,8 @@ AboutView::AboutView(AppModel& model, bool showsWhatsNew, std::function<void()> 
     layout->addWidget(m_name, 0, Qt::AlignHCenter);
 
     layout->addSpacing(4);
-    m_version = ViewText::selectable(
-        ViewText::label(QString(), Appearance::TextStyle::Caption, Appearance::Level::Secondary));
+    m_version =
+        ViewText::selectableLabel(QString(), Appearance::TextStyle::Caption, Appearance::Level::Secondary);
     m_version->setObjectName(QStringLiteral("version"));
     layout->addWidget(m_version, 0, Qt::AlignHCenter);
 

@@ -85,16 +85,16 @@ ChangeRow::ChangeRow(const Changelog::Change& change, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     header->addWidget(new ChangeKindBadge(change.kind), 0, Qt::AlignTop);
-    auto* title = ViewText::selectable(ViewText::wrapping(ViewText::label(
-        change.title, Appearance::TextStyle::Body, Appearance::Level::Primary, QFont::DemiBold)));
+    auto* title = ViewText::wrapping(ViewText::selectableLabel(change.title, Appearance::TextStyle::Body,
+                                                               Appearance::Level::Primary, QFont::DemiBold));
     title->setObjectName(QStringLiteral("title"));
     header->addWidget(title, 1);
     layout->addLayout(header);
 
     // A detail of spaces only is still a detail.
     if (!change.detail.isEmpty()) {
-        auto* detail = ViewText::selectable(ViewText::wrapping(
-            ViewText::label(change.detail, Appearance::TextStyle::Body, Appearance::Level::Secondary)));
+        auto* detail = ViewText::wrapping(ViewText::selectableLabel(
+            change.detail, Appearance::TextStyle::Body, Appearance::Level::Secondary));
         detail->setObjectName(QStringLiteral("detail"));
         layout->addWidget(detail);
     }

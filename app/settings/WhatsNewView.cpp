@@ -81,19 +81,26 @@ void ReleaseList::rebuild()
 
 void ReleaseList::buildAhead()
 {
-    const int wanted = verticalScrollBar()->value() + 2 * std::max(viewport()->height(), 1);
+    const int width = std::max(
+        viewport()->width() - m_rows->contentsMargins().left() - m_rows->contentsMargins().right(), 1);
+    // Half a screenful beyond the visible part, so scrolling shows built rows while the next are made.
+    const int visible = std::max(viewport()->height(), 1);
+    const int wanted = verticalScrollBar()->value() + visible + visible / 2;
     const int count = m_model->rowCount();
+    // What is built so far as laid out now, then each new row measured once at the width it will have.
+    int built = m_built == 0
+                    ? 0
+                    : (m_content->hasHeightForWidth() ? m_content->heightForWidth(viewport()->width())
+                                                      : m_content->sizeHint().height());
     bool added = false;
-    while (m_built < count) {
-        // The height of what is built, laid out at the viewport's width.
-        const int built = m_content->hasHeightForWidth() ? m_content->heightForWidth(viewport()->width())
-                                                         : m_content->sizeHint().height();
-        if (built >= wanted && m_built > 0)
-            break;
+    while (m_built < count && (m_built == 0 || built < wanted)) {
         auto* row = new ReleaseRow(m_model->release(m_built));
         row->setObjectName(QStringLiteral("release"));
         m_rows->insertWidget(m_rows->count() - 1, row);
-        m_rows->insertWidget(m_rows->count() - 1, separator());
+        QFrame* line = separator();
+        m_rows->insertWidget(m_rows->count() - 1, line);
+        built += (row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height()) +
+                 line->sizeHint().height();
         ++m_built;
         added = true;
     }

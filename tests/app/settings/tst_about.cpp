@@ -5,6 +5,7 @@
 #include "AppCopy.h"
 #include "BundleInfo.h"
 #include "LinkButton.h"
+#include "ViewText.h"
 #include "WhatsNewButton.h"
 #include "WidgetTestMain.h"
 
@@ -84,7 +85,7 @@ private Q_SLOTS:
         const auto model = world.start();
         AboutView about(*model, false, {});
         for (const QLabel* label : about.findChildren<QLabel*>()) {
-            const bool selectable = label->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+            const bool selectable = qobject_cast<const SelectableLabel*>(label) != nullptr;
             QCOMPARE(selectable, label->objectName() == u"version");
         }
     }

@@ -5,10 +5,12 @@
 #include "ChangeRow.h"
 #include "ReleaseNotesModel.h"
 #include "ReleaseRow.h"
+#include "ViewText.h"
 #include "WhatsNewView.h"
 #include "WidgetTestMain.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -170,14 +172,33 @@ private Q_SLOTS:
         const auto* title = child<QLabel>(row, "title");
         QCOMPARE(title->text(), QStringLiteral("<i>Title</i>"));
         QCOMPARE(title->textFormat(), Qt::PlainText);
-        QVERIFY(title->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QVERIFY(qobject_cast<const SelectableLabel*>(title));
         const auto* detailLabel = row.findChild<QLabel*>(QStringLiteral("detail"));
         QCOMPARE(detailLabel != nullptr, shown);
         if (detailLabel) {
             QCOMPARE(detailLabel->text(), detail);
             QCOMPARE(detailLabel->textFormat(), Qt::PlainText);
-            QVERIFY(detailLabel->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+            QVERIFY(qobject_cast<const SelectableLabel*>(detailLabel));
         }
+    }
+
+    void selectableText_selectsAndCopies()
+    {
+        ChangeRow row(
+            change(Kind::Fix, QStringLiteral("Crash fixed"), QStringLiteral("When opening files.")));
+        activate(row);
+        auto* title = child<QLabel>(row, "title");
+        QVERIFY(!title->hasSelectedText());
+        QTest::mouseDClick(title, Qt::LeftButton, {}, QPoint(4, title->height() / 2));
+        QCOMPARE(title->selectedText(), QStringLiteral("Crash"));
+        QTest::keyClick(title, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Crash"));
+        // Once pressed, by the keyboard too: Ctrl+A selects the whole text.
+        auto* detail = child<QLabel>(row, "detail");
+        QTest::mouseClick(detail, Qt::LeftButton, {}, QPoint(2, detail->height() / 2));
+        QVERIFY(detail->hasFocus());
+        QTest::keyClick(detail, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(detail->selectedText(), QStringLiteral("When opening files."));
     }
 
     void releases_inTheOrderGivenEachFollowedByASeparator()
