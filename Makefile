@@ -1,4 +1,5 @@
-# Thin wrapper over CMake. `make test` installs what is missing, builds everything and runs every test.
+# Thin wrapper over CMake. `make run` installs what is missing, builds Quorvalen and starts it; `make test`
+# installs what is missing, builds everything and runs every test.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 # CI treats warnings as errors; local builds only show them.
@@ -6,7 +7,7 @@ WERROR := $(if $(CI),ON,OFF)
 # ccache, where installed, makes rebuilds of unchanged sources free; the build never needs it.
 LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 
-.PHONY: all deps configure build test difftest bench format clean
+.PHONY: all deps configure build run test difftest bench format clean
 
 all: build
 
@@ -18,6 +19,11 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Extra arguments for Quorvalen: make run ARGS="--no-setup-warnings ~/notes.txt"
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvalen
+	$(BUILD_DIR)/app/quorvalen $(ARGS)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
