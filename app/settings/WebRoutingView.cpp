@@ -3,6 +3,7 @@
 #include "AppCopy.h"
 #include "AppModel.h"
 #include "MenuButton.h"
+#include "RunnerPicker.h"
 #include "ViewText.h"
 
 #include <QHBoxLayout>
@@ -36,8 +37,10 @@ WebRoutingView::WebRoutingView(AppModel& model, QWidget* parent)
     auto* rows = new QVBoxLayout(m_rows);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(12);
-    rows->addWidget(row(AppCopy::WebLinks::links(), AppCopy::WebLinks::linksDetail(), "linksRow"));
-    rows->addWidget(row(AppCopy::WebLinks::files(), AppCopy::WebLinks::filesDetail(), "filesRow"));
+    m_links.onSelect = [this](const AppRef& app) { m_model.setLinkRunner(app); };
+    m_files.onSelect = [this](const AppRef& app) { m_model.setHTMLRunner(app); };
+    rows->addWidget(row(AppCopy::WebLinks::links(), AppCopy::WebLinks::linksDetail(), "linksRow", m_links));
+    rows->addWidget(row(AppCopy::WebLinks::files(), AppCopy::WebLinks::filesDetail(), "filesRow", m_files));
     apps->content()->addWidget(m_rows);
     addSection(apps);
 
@@ -88,7 +91,7 @@ WebRoutingView::WebRoutingView(AppModel& model, QWidget* parent)
     refresh();
 }
 
-QWidget* WebRoutingView::row(const QString& title, const QString& detail, const char* name)
+QWidget* WebRoutingView::row(const QString& title, const QString& detail, const char* name, AppRow& appRow)
 {
     auto* line = new QWidget;
     line->setObjectName(QString::fromLatin1(name));
@@ -102,7 +105,37 @@ QWidget* WebRoutingView::row(const QString& title, const QString& detail, const 
         ViewText::label(detail, Appearance::TextStyle::Caption, Appearance::Level::Secondary)));
     layout->addLayout(texts, 1);
     layout->addSpacing(12);
+    appRow.line = layout;
     return line;
+}
+
+void WebRoutingView::showPicker(AppRow& row, const QList<AppRef>& choices,
+                                const std::optional<AppRef>& selected, const std::optional<QString>& missing)
+{
+    if (row.picker && row.choices == choices && row.selected == selected && row.missing == missing)
+        return;
+    row.choices = choices;
+    row.selected = selected;
+    row.missing = missing;
+    RunnerPicker::Options options;
+    options.choices = choices;
+    options.selected = selected;
+    options.missingName = missing;
+    options.onSelect = row.onSelect;
+    // Another application from disk; a cancelled panel (or Quorvalen itself) changes nothing.
+    options.onChoose = [this, onSelect = row.onSelect] {
+        if (const std::optional<AppRef> app = m_model.chooseApp())
+            onSelect(*app);
+    };
+    auto* picker = new RunnerPicker(options);
+    picker->setFixedWidth(pickerWidth);
+    if (row.picker) {
+        row.line->replaceWidget(row.picker, picker);
+        row.picker->deleteLater();
+    } else {
+        row.line->addWidget(picker, 0, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    row.picker = picker;
 }
 
 QString WebRoutingView::status() const
@@ -130,6 +163,14 @@ void WebRoutingView::refresh()
     m_systemSettings->setVisible(!held);
     m_giveBack->setVisible(held);
     m_takeShortcut->setEnabled(!held);
+
+    const WebRouting& routing = m_model.webRouting();
+    const auto storedName = [](const std::optional<Runner>& runner) {
+        return runner ? std::optional(runner->name) : std::nullopt;
+    };
+    showPicker(m_links, m_model.cache().browserCandidates, m_model.linkRunner(),
+               storedName(routing.linkRunner));
+    showPicker(m_files, m_model.cache().htmlCandidates, m_model.htmlRunner(), storedName(routing.fileRunner));
 
     m_giveBackMenu->clear();
     for (const AppRef& browser : m_model.cache().browserCandidates) {
