@@ -4,8 +4,8 @@
 #include "AppIconCache.h"
 #include "AppRef.h"
 #include "BundleInfo.h"
+#include "LabelStyle.h"
 #include "LinkButton.h"
-#include "ViewText.h"
 #include "WhatsNewButton.h"
 
 #include <QApplication>
@@ -55,19 +55,19 @@ AboutView::AboutView(AppModel& model, bool showsWhatsNew, std::function<void()> 
     layout->addWidget(m_icon, 0, Qt::AlignHCenter);
 
     layout->addSpacing(10);
-    m_name = ViewText::label(QString(), Appearance::TextStyle::Headline);
+    m_name = LabelStyle::label(QString(), Appearance::TextStyle::Headline);
     m_name->setObjectName(QStringLiteral("name"));
     layout->addWidget(m_name, 0, Qt::AlignHCenter);
 
     layout->addSpacing(4);
     m_version =
-        ViewText::selectableLabel(QString(), Appearance::TextStyle::Caption, Appearance::Level::Secondary);
+        LabelStyle::selectableLabel(QString(), Appearance::TextStyle::Caption, Appearance::Level::Secondary);
     m_version->setObjectName(QStringLiteral("version"));
     layout->addWidget(m_version, 0, Qt::AlignHCenter);
 
     layout->addSpacing(2);
-    auto* legal = ViewText::label(AppCopy::App::legalLine(), Appearance::TextStyle::Caption,
-                                  Appearance::Level::Secondary);
+    auto* legal = LabelStyle::label(AppCopy::App::legalLine(), Appearance::TextStyle::Caption,
+                                    Appearance::Level::Secondary);
     legal->setObjectName(QStringLiteral("legal"));
     layout->addWidget(legal, 0, Qt::AlignHCenter);
 

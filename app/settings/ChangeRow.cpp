@@ -2,8 +2,8 @@
 
 #include "AppCopy.h"
 #include "Appearance.h"
+#include "LabelStyle.h"
 #include "Shape.h"
-#include "ViewText.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -85,15 +85,15 @@ ChangeRow::ChangeRow(const Changelog::Change& change, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
     header->addWidget(new ChangeKindBadge(change.kind), 0, Qt::AlignTop);
-    auto* title = ViewText::wrapping(ViewText::selectableLabel(change.title, Appearance::TextStyle::Body,
-                                                               Appearance::Level::Primary, QFont::DemiBold));
+    auto* title = LabelStyle::wrapping(LabelStyle::selectableLabel(
+        change.title, Appearance::TextStyle::Body, Appearance::Level::Primary, QFont::DemiBold));
     title->setObjectName(QStringLiteral("title"));
     header->addWidget(title, 1);
     layout->addLayout(header);
 
     // A detail of spaces only is still a detail.
     if (!change.detail.isEmpty()) {
-        auto* detail = ViewText::wrapping(ViewText::selectableLabel(
+        auto* detail = LabelStyle::wrapping(LabelStyle::selectableLabel(
             change.detail, Appearance::TextStyle::Body, Appearance::Level::Secondary));
         detail->setObjectName(QStringLiteral("detail"));
         layout->addWidget(detail);

@@ -4,10 +4,10 @@
 #include "AppModel.h"
 #include "BusyIndicator.h"
 #include "ElidedLabel.h"
+#include "LabelStyle.h"
 #include "Locations.h"
 #include "SymbolIcons.h"
 #include "UninstallSheet.h"
-#include "ViewText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -130,8 +130,8 @@ void GeneralSettings::buildSync()
     folderLine->setContentsMargins(0, 0, 0, 0);
     folderLine->setSpacing(8);
     m_folder = named(new ElidedLabel, "syncFolder");
-    ViewText::setTextColor(*m_folder,
-                           Appearance::foreground(Appearance::Level::Secondary, m_folder->palette()));
+    LabelStyle::setTextColor(*m_folder,
+                             Appearance::foreground(Appearance::Level::Secondary, m_folder->palette()));
     m_folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     folderLine->addWidget(m_folder, 1);
     folderLine->addSpacing(8);
@@ -190,8 +190,8 @@ void GeneralSettings::buildUninstall()
     m_uninstallProgress = named(new BusyIndicator, "uninstallProgress");
     line->addWidget(m_uninstallProgress);
     m_uninstallStep = named(new ElidedLabel, "uninstallStep");
-    ViewText::setTextColor(*m_uninstallStep,
-                           Appearance::foreground(Appearance::Level::Secondary, m_uninstallStep->palette()));
+    LabelStyle::setTextColor(
+        *m_uninstallStep, Appearance::foreground(Appearance::Level::Secondary, m_uninstallStep->palette()));
     m_uninstallStep->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     line->addWidget(m_uninstallStep, 1);
     endRow(line);

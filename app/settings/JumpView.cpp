@@ -3,10 +3,10 @@
 #include "AppCopy.h"
 #include "AppModel.h"
 #include "JumpModel.h"
+#include "LabelStyle.h"
 #include "OutsideClickMonitor.h"
 #include "Shape.h"
 #include "SymbolIcons.h"
-#include "ViewText.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -146,12 +146,12 @@ JumpView::JumpView(AppModel& model, QWidget* parent)
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     divider->setFixedHeight(1);
-    ViewText::setTextColor(*divider, Appearance::separator(divider->palette()));
+    LabelStyle::setTextColor(*divider, Appearance::separator(divider->palette()));
     m_divider = divider;
     layout->addWidget(m_divider);
 
-    m_noMatches = ViewText::label(AppCopy::Jump::noMatches(), Appearance::TextStyle::Body,
-                                  Appearance::Level::Secondary);
+    m_noMatches = LabelStyle::label(AppCopy::Jump::noMatches(), Appearance::TextStyle::Body,
+                                    Appearance::Level::Secondary);
     m_noMatches->setObjectName(QStringLiteral("noMatches"));
     m_noMatches->setContentsMargins(14, 14, 14, 14);
     m_noMatches->setFixedWidth(paletteWidth);

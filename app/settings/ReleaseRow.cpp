@@ -1,7 +1,7 @@
 #include "ReleaseRow.h"
 
 #include "ChangeRow.h"
-#include "ViewText.h"
+#include "LabelStyle.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -109,12 +109,12 @@ ReleaseRow::ReleaseRow(const Changelog::Release& release, QWidget* parent)
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(2);
     leftColumn->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    auto* version = ViewText::selectableLabel(release.version, Appearance::TextStyle::Callout,
-                                              Appearance::Level::Primary, QFont::DemiBold);
+    auto* version = LabelStyle::selectableLabel(release.version, Appearance::TextStyle::Callout,
+                                                Appearance::Level::Primary, QFont::DemiBold);
     version->setObjectName(QStringLiteral("version"));
     leftColumn->addWidget(version);
-    auto* monthLabel = ViewText::selectableLabel(month(release.date), Appearance::TextStyle::Caption,
-                                                 Appearance::Level::Secondary);
+    auto* monthLabel = LabelStyle::selectableLabel(month(release.date), Appearance::TextStyle::Caption,
+                                                   Appearance::Level::Secondary);
     monthLabel->setObjectName(QStringLiteral("month"));
     leftColumn->addWidget(monthLabel);
     layout->addWidget(left, 0, Qt::AlignTop);

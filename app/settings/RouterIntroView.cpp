@@ -2,9 +2,9 @@
 
 #include "AppCopy.h"
 #include "AppModel.h"
+#include "LabelStyle.h"
 #include "LinkButton.h"
 #include "SymbolIcons.h"
-#include "ViewText.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -16,8 +16,8 @@ namespace {
 
 QLabel* paragraph(const QString& text, std::optional<QFont::Weight> weight = std::nullopt)
 {
-    return ViewText::wrapping(
-        ViewText::label(text, Appearance::TextStyle::Body, Appearance::Level::Primary, weight));
+    return LabelStyle::wrapping(
+        LabelStyle::label(text, Appearance::TextStyle::Body, Appearance::Level::Primary, weight));
 }
 
 LinkButton* link(const QString& text, const QUrl& address, const char* name)
@@ -50,8 +50,8 @@ RouterIntroView::RouterIntroView(AppModel& model, QWidget* parent)
                                           Appearance::accent(palette()), devicePixelRatioF()));
     title->addWidget(symbol);
     auto* heading =
-        ViewText::wrapping(ViewText::label(AppCopy::RouterIntro::title(), Appearance::TextStyle::Title2,
-                                           Appearance::Level::Primary, QFont::DemiBold));
+        LabelStyle::wrapping(LabelStyle::label(AppCopy::RouterIntro::title(), Appearance::TextStyle::Title2,
+                                               Appearance::Level::Primary, QFont::DemiBold));
     heading->setObjectName(QStringLiteral("title"));
     title->addWidget(heading, 1);
     layout->addLayout(title);
@@ -95,5 +95,5 @@ RouterIntroView::RouterIntroView(AppModel& model, QWidget* parent)
     // Return belongs to the default button, not to a link that happens to come first.
     m_turnOn->setFocus();
 
-    ViewText::fitHeightToWidth(*this);
+    LabelStyle::fitHeightToWidth(*this);
 }

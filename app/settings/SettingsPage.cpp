@@ -2,7 +2,7 @@
 
 #include "Appearance.h"
 #include "CardBackground.h"
-#include "ViewText.h"
+#include "LabelStyle.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -40,8 +40,8 @@ SettingsSection::SettingsSection(const QString& title, QWidget* parent)
         m_title = new QLabel(title);
         m_title->setTextFormat(Qt::PlainText);
         m_title->setFont(Appearance::font(Appearance::TextStyle::Subheadline));
-        ViewText::setTextColor(*m_title,
-                               Appearance::foreground(Appearance::Level::Secondary, m_title->palette()));
+        LabelStyle::setTextColor(*m_title,
+                                 Appearance::foreground(Appearance::Level::Secondary, m_title->palette()));
         m_title->setContentsMargins(4, 0, 0, 0);
         layout->addWidget(m_title);
     }
@@ -59,7 +59,7 @@ QLabel* settingDetail(QLabel* label)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(Appearance::font(Appearance::TextStyle::Caption));
-    ViewText::setTextColor(*label, Appearance::foreground(Appearance::Level::Secondary, label->palette()));
+    LabelStyle::setTextColor(*label, Appearance::foreground(Appearance::Level::Secondary, label->palette()));
     // Setting a policy drops the height-for-width flag that word wrap set; wrapped text needs it.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
@@ -77,13 +77,13 @@ QLabel* secondaryText(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    ViewText::setTextColor(*label, Appearance::foreground(Appearance::Level::Secondary, label->palette()));
+    LabelStyle::setTextColor(*label, Appearance::foreground(Appearance::Level::Secondary, label->palette()));
     return label;
 }
 
 QPushButton* destructiveButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
-    ViewText::setTextColor(*button, Appearance::color(Appearance::NamedColor::Red, button->palette()));
+    LabelStyle::setTextColor(*button, Appearance::color(Appearance::NamedColor::Red, button->palette()));
     return button;
 }

@@ -3,8 +3,8 @@
 #include "AppCopy.h"
 #include "AppModel.h"
 #include "BusyIndicator.h"
+#include "LabelStyle.h"
 #include "SettingsPage.h"
-#include "ViewText.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -20,7 +20,7 @@ QFrame* divider()
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    ViewText::setTextColor(*line, Appearance::separator(line->palette()));
+    LabelStyle::setTextColor(*line, Appearance::separator(line->palette()));
     return line;
 }
 
@@ -46,9 +46,9 @@ UninstallSheet::UninstallSheet(AppModel& model, QWidget* parent)
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(14);
 
-    layout->addWidget(ViewText::label(AppCopy::Uninstall::confirmTitle(), Appearance::TextStyle::Headline));
-    layout->addWidget(ViewText::wrapping(
-        ViewText::label(AppCopy::Uninstall::confirmMessage(), Appearance::TextStyle::Body)));
+    layout->addWidget(LabelStyle::label(AppCopy::Uninstall::confirmTitle(), Appearance::TextStyle::Headline));
+    layout->addWidget(LabelStyle::wrapping(
+        LabelStyle::label(AppCopy::Uninstall::confirmMessage(), Appearance::TextStyle::Body)));
 
     // Only while the setup is synced: whether the synced copy goes too.
     m_synced = new QWidget;
@@ -80,7 +80,7 @@ UninstallSheet::UninstallSheet(AppModel& model, QWidget* parent)
     counting->addWidget(new BusyIndicator);
     counting->addWidget(settingDetail(AppCopy::Uninstall::resetCounting()), 1);
     reset->addWidget(m_counting);
-    m_warning = ViewText::wrapping(ViewText::label(QString(), Appearance::TextStyle::Caption));
+    m_warning = LabelStyle::wrapping(LabelStyle::label(QString(), Appearance::TextStyle::Caption));
     m_warning->setObjectName(QStringLiteral("resetWarning"));
     reset->addWidget(m_warning);
     layout->addLayout(reset);
@@ -144,9 +144,9 @@ void UninstallSheet::refresh()
     if (count) {
         m_warning->setText(AppCopy::Uninstall::resetWarning(*count));
         // Measured against the sheet's palette: the label's own carries the colour set last time.
-        ViewText::setTextColor(*m_warning,
-                               *count < 2 ? Appearance::foreground(Appearance::Level::Secondary, palette())
-                                          : Appearance::color(Appearance::NamedColor::Yellow, palette()));
+        LabelStyle::setTextColor(*m_warning,
+                                 *count < 2 ? Appearance::foreground(Appearance::Level::Secondary, palette())
+                                            : Appearance::color(Appearance::NamedColor::Yellow, palette()));
     }
-    ViewText::fitHeightToWidth(*this);
+    LabelStyle::fitHeightToWidth(*this);
 }

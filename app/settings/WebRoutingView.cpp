@@ -2,9 +2,9 @@
 
 #include "AppCopy.h"
 #include "AppModel.h"
+#include "LabelStyle.h"
 #include "MenuButton.h"
 #include "RunnerPicker.h"
-#include "ViewText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +45,7 @@ WebRoutingView::WebRoutingView(AppModel& model, QWidget* parent)
     addSection(apps);
 
     auto* slot = new SettingsSection(AppCopy::WebLinks::slotTitle());
-    m_status = ViewText::label(QString(), Appearance::TextStyle::Subheadline);
+    m_status = LabelStyle::label(QString(), Appearance::TextStyle::Subheadline);
     m_status->setObjectName(QStringLiteral("status"));
     slot->content()->addWidget(m_status);
     m_heldDetail = settingDetail(AppCopy::WebLinks::heldDetail());
@@ -100,9 +100,9 @@ QWidget* WebRoutingView::row(const QString& title, const QString& detail, const 
     layout->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(ViewText::label(title, Appearance::TextStyle::Body));
-    texts->addWidget(ViewText::wrapping(
-        ViewText::label(detail, Appearance::TextStyle::Caption, Appearance::Level::Secondary)));
+    texts->addWidget(LabelStyle::label(title, Appearance::TextStyle::Body));
+    texts->addWidget(LabelStyle::wrapping(
+        LabelStyle::label(detail, Appearance::TextStyle::Caption, Appearance::Level::Secondary)));
     layout->addLayout(texts, 1);
     layout->addSpacing(12);
     appRow.line = layout;

@@ -1,9 +1,9 @@
 #include "WhatsNewView.h"
 
 #include "AppCopy.h"
+#include "LabelStyle.h"
 #include "ReleaseNotesModel.h"
 #include "ReleaseRow.h"
-#include "ViewText.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,7 +21,7 @@ QFrame* separator()
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
-    ViewText::setTextColor(*line, Appearance::separator(line->palette()));
+    LabelStyle::setTextColor(*line, Appearance::separator(line->palette()));
     return line;
 }
 
@@ -120,8 +120,8 @@ WhatsNewView::WhatsNewView(const QList<Changelog::Release>& releases, QWidget* p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* title = ViewText::label(AppCopy::Dashboard::whatsNew(), Appearance::TextStyle::Title2,
-                                  Appearance::Level::Primary, QFont::DemiBold);
+    auto* title = LabelStyle::label(AppCopy::Dashboard::whatsNew(), Appearance::TextStyle::Title2,
+                                    Appearance::Level::Primary, QFont::DemiBold);
     title->setObjectName(QStringLiteral("title"));
     title->setContentsMargins(24, 24, 24, 12);
     layout->addWidget(title);

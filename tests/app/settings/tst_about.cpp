@@ -4,8 +4,8 @@
 #include "AboutView.h"
 #include "AppCopy.h"
 #include "BundleInfo.h"
+#include "LabelStyle.h"
 #include "LinkButton.h"
-#include "ViewText.h"
 #include "WhatsNewButton.h"
 #include "WidgetTestMain.h"
 

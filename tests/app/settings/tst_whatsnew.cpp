@@ -3,9 +3,9 @@
 #include "AppCopy.h"
 #include "Appearance.h"
 #include "ChangeRow.h"
+#include "LabelStyle.h"
 #include "ReleaseNotesModel.h"
 #include "ReleaseRow.h"
-#include "ViewText.h"
 #include "WhatsNewView.h"
 #include "WidgetTestMain.h"
 
