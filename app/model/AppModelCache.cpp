@@ -1,45 +1,10 @@
 #include "AppModel.h"
 
 #include "Async.h"
+#include "CacheTask.h"
+#include "NextTurn.h"
 
-#include <QCoroTimer>
 #include <QSet>
-
-#include <chrono>
-
-namespace {
-
-// A task the model starts runs from the event loop, never inside the call that started it: even a read that
-// is over at once installs only after its caller has returned.
-QCoro::Task<> nextTurn()
-{
-    auto sleeping = QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_await std::move(sleeping);
-}
-
-} // namespace
-
-// One read or refresh of the handler picture. A refresh waits for the task before it; cancelling a waiting
-// refresh cancels that predecessor too, so a new full read stops the whole chain behind it.
-struct AppModel::CacheTask
-{
-    CancellationToken cancellation;
-    // Set while a refresh waits for it.
-    std::shared_ptr<CacheTask> predecessor;
-    Async::Completion<bool> done;
-
-    void cancel()
-    {
-        cancellation.cancel();
-        if (predecessor)
-            predecessor->cancel();
-    }
-    void finish()
-    {
-        predecessor.reset();
-        done.resume(true);
-    }
-};
 
 void AppModel::reloadCache()
 {

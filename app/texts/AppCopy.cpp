@@ -352,6 +352,10 @@ QString AppCopy::Sync::replaced(const QString& location)
 {
     return format(sync_replaced, {location});
 }
+QString AppCopy::Sync::failed(const QStringList& files)
+{
+    return format(sync_failed, {files.join(QStringLiteral(", ")), countOf(files)});
+}
 
 QString AppCopy::Message::addedToProfile(qint64 count, const QString& profile)
 {

@@ -158,6 +158,8 @@ QString notice(const std::optional<QString>& links, const std::optional<QString>
 namespace Sync {
 QString adopted(const QString& location);
 QString replaced(const QString& location);
+// A switch that was undone because these portable files could not be moved.
+QString failed(const QStringList& files);
 } // namespace Sync
 
 namespace Message {

@@ -9,6 +9,7 @@
 #include "InMemoryTypes.h"
 #include "JSONFile.h"
 #include "ModelDoubles.h"
+#include "RecordingRemains.h"
 #include "ScriptedWriter.h"
 #include "TestApps.h"
 #include "TestHome.h"
@@ -37,6 +38,7 @@ struct ModelWorld
     std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
     std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
     std::shared_ptr<RecordingDesktopActions> desktop = std::make_shared<RecordingDesktopActions>();
+    std::shared_ptr<RecordingRemains> remains = std::make_shared<RecordingRemains>();
     bool newestSystem = false;
     const QString local = TestHome::makeFolder(QStringLiteral("local"));
     const QString portable = TestHome::makeFolder(QStringLiteral("portable"));
@@ -64,7 +66,7 @@ struct ModelWorld
 
     AppModelServices services() const
     {
-        AppModelServices services{defaults, alerts, panels, loginItem, desktop};
+        AppModelServices services{defaults, alerts, panels, loginItem, desktop, remains};
         services.isNewestSystem = [this] { return newestSystem; };
         return services;
     }
