@@ -1,6 +1,7 @@
 #include "LabelStyle.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPalette>
 #include <QWidget>
 
@@ -56,6 +57,14 @@ QLabel* LabelStyle::wrapping(QLabel* label)
 
 void LabelStyle::fitHeightToWidth(QWidget& widget)
 {
+    // Texts set just now have not yet reached the cached sizes of the layouts around them.
+    for (QWidget* child : widget.findChildren<QWidget*>()) {
+        child->updateGeometry();
+        if (QLayout* layout = child->layout())
+            layout->invalidate();
+    }
+    if (QLayout* layout = widget.layout())
+        layout->invalidate();
     const int height =
         widget.hasHeightForWidth() ? widget.heightForWidth(widget.width()) : widget.sizeHint().height();
     if (height > 0)

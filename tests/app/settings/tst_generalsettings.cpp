@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,6 +44,13 @@ struct Page
         return child<T>(*page, name);
     }
     bool shown(const char* name) const { return find(name)->isVisibleTo(page); }
+
+    // Once the sheet's own count has arrived, shows `count` in its place.
+    void showCount(int count) const
+    {
+        QTRY_VERIFY(model->resetPromptCount().has_value());
+        AppModelProbe::setResetPromptCount(*model, count);
+    }
 
     // Opens the uninstall sheet as the button does.
     UninstallSheet* openSheet()
@@ -216,21 +224,54 @@ private Q_SLOTS:
 
     void syncChoice_showsTheModeTheModelKeeps()
     {
-        // Choosing goes to the model; the radio shows what the model then holds (a cancelled folder panel
-        // leaves the mode as it was).
+        // Choosing goes to the model; the radio shows what the model then holds: a cancelled folder panel
+        // leaves the mode as it was.
         Page page;
         activate(page.window);
         clickIndicator(page.find<QRadioButton>("syncCustom"));
+        QCOMPARE(page.world.panels->requests.size(), 1);
+        QCOMPARE(page.world.panels->requests.first().first, ScriptedPanels::Kind::Folder);
         QCOMPARE(page.model->syncMode(), SyncMode::off);
         QVERIFY(page.find<QRadioButton>("syncOff")->isChecked());
         QVERIFY(!page.shown("syncFolderRow"));
+        // The mode in force again: nothing happens.
+        clickIndicator(page.find<QRadioButton>("syncOff"));
+        QCOMPARE(page.world.panels->requests.size(), 1);
+        QCOMPARE(page.model->syncMode(), SyncMode::off);
+    }
+
+    void syncChoice_aFolder_thenChangeFolderAsksAgain()
+    {
+        Page page;
+        activate(page.window);
+        const QString folder = TestHome::makeFolder(QStringLiteral("sync-choice"));
+        page.world.panels->folders = {folder};
+        clickIndicator(page.find<QRadioButton>("syncCustom"));
+        QTRY_COMPARE(page.model->syncMode(), SyncMode::custom);
+        QVERIFY(page.find<QRadioButton>("syncCustom")->isChecked());
+        QTRY_VERIFY(page.shown("syncFolderRow"));
+        QCOMPARE(page.find<ElidedLabel>("syncFolder")->text(), page.model->syncFolder().value_or(QString()));
+        QVERIFY(page.model->syncFolder());
+        // "Change Folder…" asks for a folder as choosing the mode again does; cancelled, nothing changes.
+        QTest::mouseClick(page.find<QPushButton>("changeFolder"), Qt::LeftButton);
+        QCOMPARE(page.world.panels->requests.size(), 2);
+        QCOMPARE(page.model->syncMode(), SyncMode::custom);
     }
 
     // ---- The uninstall sheet.
 
     void sheet_opensOverTheWindowAndWaitsForTheCount()
     {
-        Page page;
+        // One recorded first handler that a reset would bring back: Viewer for "text/a", opened by Editor
+        // now.
+        Page page([](ModelWorld& world) {
+            const AppRef viewer = world.app(QStringLiteral("Viewer"));
+            const AppRef editor = world.app(QStringLiteral("Editor"));
+            world.handlers(Association::contentType(QStringLiteral("text/a")), {viewer, editor}, editor);
+            world.baselines->record({{QStringLiteral("text/a"), Runner(viewer)}});
+        });
+        // The count asks the desktop, which holds the question until the test lets it go.
+        page.world.registry->gate.close();
         UninstallSheet* sheet = page.openSheet();
         QVERIFY(sheet);
         QVERIFY(page.page->isConfirmingUninstall());
@@ -244,10 +285,13 @@ private Q_SLOTS:
         QVERIFY(inSheet(*sheet, "keepButton")->isEnabled());
         QVERIFY(inSheet(*sheet, "cancel")->isEnabled());
 
-        AppModelProbe::setResetPromptCount(*page.model, 4);
-        QVERIFY(inSheet(*sheet, "resetButton")->isEnabled());
+        QVERIFY(page.world.registry->gate.waitForHeld(1));
+        page.world.registry->gate.open();
+        QTRY_VERIFY(inSheet(*sheet, "resetButton")->isEnabled());
+        QCOMPARE(page.model->resetPromptCount(), std::optional(1));
         QVERIFY(!inSheet(*sheet, "resetCounting")->isVisible());
         QVERIFY(inSheet(*sheet, "resetWarning")->isVisible());
+        QCOMPARE(inSheet<QLabel>(*sheet, "resetWarning")->text(), AppCopy::Uninstall::resetWarning(1));
     }
 
     void sheet_resetWarning_data()
@@ -267,7 +311,7 @@ private Q_SLOTS:
         QFETCH(bool, yellow);
         Page page;
         UninstallSheet* sheet = page.openSheet();
-        AppModelProbe::setResetPromptCount(*page.model, count);
+        page.showCount(count);
         QCOMPARE(inSheet<QLabel>(*sheet, "resetWarning")->text(), text);
         const QPalette palette = sheet->palette();
         QCOMPARE(sheet->warningColor(), yellow
@@ -318,7 +362,7 @@ private Q_SLOTS:
         QFETCH(bool, escape);
         Page page;
         UninstallSheet* sheet = page.openSheet();
-        AppModelProbe::setResetPromptCount(*page.model, 2);
+        page.showCount(2);
         QPointer<UninstallSheet> watched = sheet;
         if (escape)
             QTest::keyClick(sheet, Qt::Key_Escape);
@@ -335,11 +379,102 @@ private Q_SLOTS:
         QVERIFY(next && next->isVisible());
     }
 
+    // Recorded first handlers: Viewer for "text/a" (Editor opens it now); with `missing`, an app no longer
+    // installed for "text/c", so a reset cannot be complete.
+    static void recorded(const ModelWorld& world, bool missing)
+    {
+        const AppRef viewer = world.app(QStringLiteral("Viewer"));
+        const AppRef editor = world.app(QStringLiteral("Editor"));
+        world.handlers(Association::contentType(QStringLiteral("text/a")), {viewer, editor}, editor);
+        QMap<QString, Runner> baselines{{QStringLiteral("text/a"), Runner(viewer)}};
+        if (missing)
+            baselines.insert(QStringLiteral("text/c"),
+                             Runner(QStringLiteral("org.gone.Old"), QStringLiteral("/nowhere/old"),
+                                    QStringLiteral("Old")));
+        world.baselines->record(baselines);
+    }
+
+    void sheet_choice_closesThenUninstalls_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<int>("answer"); // to the question whether to go on without what was not restored
+        QTest::addColumn<bool>("deleteSynced");
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("keep: the handlers stay") << false << true << 0 << false << true;
+        QTest::newRow("keep, deleting the synced setup") << false << false << 0 << true << true;
+        QTest::newRow("reset") << true << false << 0 << false << true;
+        QTest::newRow("reset, incomplete, go on")
+            << true << true << int(Alerts::firstButton) << false << true;
+        QTest::newRow("reset, incomplete, stop: still installed")
+            << true << true << int(Alerts::secondButton) << true << false;
+    }
+
+    void sheet_choice_closesThenUninstalls()
+    {
+        QFETCH(bool, reset);
+        QFETCH(bool, missing);
+        QFETCH(int, answer);
+        QFETCH(bool, deleteSynced);
+        QFETCH(bool, completes);
+        Page page([&](ModelWorld& world) {
+            recorded(world, missing);
+            if (answer)
+                world.alerts->answers = {answer};
+        });
+        const Locations locations(page.world.local, page.world.portable);
+        TestHome::writeFile(locations.profilesFile(), "[]");
+        AppModelProbe::setSyncState(*page.model, SyncMode::custom, page.world.portable, true);
+        UninstallSheet* sheet = page.openSheet();
+        QTRY_VERIFY(page.model->resetPromptCount().has_value());
+        if (deleteSynced)
+            clickIndicator(inSheet<QCheckBox>(*sheet, "deleteSharedSetup"));
+        std::optional<bool> shownWhenStarted;
+        connect(page.model.get(), &AppModel::isUninstallingChanged, sheet, [&] {
+            if (page.model->isUninstalling())
+                shownWhenStarted = sheet->isVisible();
+        });
+
+        QTest::mouseClick(inSheet<QPushButton>(*sheet, reset ? "resetButton" : "keepButton"), Qt::LeftButton);
+        // The sheet closed before the model began.
+        QCOMPARE(shownWhenStarted, std::optional(false));
+        QVERIFY(!page.page->isConfirmingUninstall());
+        if (completes)
+            QTRY_COMPARE(page.world.desktop->terminations, 1);
+        else
+            QTRY_VERIFY(!page.model->isUninstalling());
+
+        // Keep never touches the desktop's handlers; reset gives Viewer back its type.
+        QCOMPARE(page.world.writer->writes,
+                 reset ? QStringList{QStringLiteral("org.example.Viewer -> text/a")} : QStringList());
+        QList<Alert> alerts;
+        if (reset && missing)
+            alerts.append({Alert::Style::Warning,
+                           AppCopy::Uninstall::incompleteTitle(),
+                           AppCopy::Uninstall::incomplete({QStringLiteral("Old")}, {}),
+                           {AppCopy::Uninstall::incompleteContinue(), AppCopy::Common::cancel()}});
+        // Linux has no bundle to move away: the alert says so before Quorvalen quits.
+        if (completes)
+            alerts.append({Alert::Style::Warning,
+                           AppCopy::Uninstall::incompleteTitle(),
+                           AppCopy::Uninstall::bundleNotTrashed(),
+                           {}});
+        QCOMPARE(page.world.alerts->shown, alerts);
+        QCOMPARE(page.world.remains->steps,
+                 completes ? QStringList({QStringLiteral("loginItem"), QStringLiteral("defaults"),
+                                          QStringLiteral("leftovers"), QStringLiteral("bundle")})
+                           : QStringList());
+        QCOMPARE(QFileInfo::exists(locations.profilesFile()), !(completes && deleteSynced));
+        // Stopped, the page is ready for another try.
+        QCOMPARE(page.find("uninstall")->isEnabled(), !completes);
+        QCOMPARE(page.shown("uninstallProgress"), completes);
+    }
+
     void sheet_returnUninstallsNothing()
     {
         Page page;
         UninstallSheet* sheet = page.openSheet();
-        AppModelProbe::setResetPromptCount(*page.model, 0);
+        page.showCount(0);
         QTest::keyClick(sheet, Qt::Key_Return);
         QVERIFY(sheet->isVisible());
         QVERIFY(!page.model->isUninstalling());
@@ -367,7 +502,7 @@ private Q_SLOTS:
                                     true);
         activate(page.window);
         UninstallSheet* sheet = page.openSheet();
-        AppModelProbe::setResetPromptCount(*page.model, 2);
+        page.showCount(2);
         const QString failure = lookFailure(*sheet, QStringLiteral("uninstall-sheet"));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
