@@ -27,6 +27,16 @@ void browsers(ModelWorld& world)
     world.handlers(Association::contentType(QStringLiteral("public.html")), {editor, zeta}, editor);
 }
 
+// The browsers above, with Quorvalen holding the slot.
+void heldBySelf(ModelWorld& world)
+{
+    browsers(world);
+    const AppRef self = world.app(QStringLiteral("Quorvalen"));
+    world.handlers(Association::urlScheme(QStringLiteral("https")),
+                   {world.app(QStringLiteral("Zeta Browser")), world.app(QStringLiteral("Alpha & Co")), self},
+                   self);
+}
+
 // The Web links page in a window of its own, over a model on doubles.
 struct Page
 {
@@ -111,6 +121,83 @@ private Q_SLOTS:
         QVERIFY(!page.shown("giveBack"));
         QVERIFY(page.shown("refresh"));
         QVERIFY(page.page->takeShortcut()->isEnabled());
+    }
+
+    void slotHeld_offersToGiveItBack()
+    {
+        Page page(heldBySelf);
+        QVERIFY(page.model->holdsBrowserSlot());
+        QCOMPARE(page.page->status(), AppCopy::WebLinks::held());
+        QVERIFY(page.find("appRows")->isEnabled());
+        QVERIFY(page.shown("heldDetail"));
+        QVERIFY(!page.shown("take"));
+        QVERIFY(!page.shown("systemSettings"));
+        QVERIFY(page.shown("giveBack"));
+        QVERIFY(page.shown("refresh"));
+        QVERIFY(!page.page->takeShortcut()->isEnabled());
+        // Return does nothing here while the slot is held.
+        activate(page.window);
+        QSignalSpy taken(page.find<QPushButton>("take"), &QPushButton::clicked);
+        QTest::keyClick(&page.window, Qt::Key_Return);
+        QCOMPARE(taken.size(), 0);
+        QCOMPARE(page.model->message(), std::optional<QString>());
+    }
+
+    void take_storesTheFirstBrowserForBothAndHoldsTheSlot()
+    {
+        Page page(browsers);
+        activate(page.window);
+        QTest::keyClick(&page.window, Qt::Key_Return);
+        QCOMPARE(page.model->webRouting().linkRunner->name, QStringLiteral("Alpha & Co"));
+        QCOMPARE(page.model->webRouting().fileRunner->name, QStringLiteral("Alpha & Co"));
+        // The page follows the model once the desktop says Quorvalen holds the slot.
+        QTRY_VERIFY(page.shown("giveBack"));
+        QCOMPARE(page.find<QLabel>("status")->text(), AppCopy::WebLinks::held());
+        QVERIFY(page.find("appRows")->isEnabled());
+    }
+
+    void take_withoutABrowser_saysSo()
+    {
+        Page page;
+        activate(page.window);
+        QTest::keyClick(&page.window, Qt::Key_Return);
+        QCOMPARE(page.model->message(), std::optional(AppCopy::Message::noBrowserToForwardTo()));
+        QVERIFY(page.shown("take"));
+    }
+
+    void giveBack_handsTheSlotToTheBrowserChosen()
+    {
+        Page page(heldBySelf);
+        const QList<QAction*> items = page.page->giveBackMenu()->actions();
+        QCOMPARE(items.size(), 2);
+        items.first()->trigger();
+        QTRY_COMPARE(page.find<QLabel>("status")->text(),
+                     AppCopy::WebLinks::heldBy(QStringLiteral("Alpha & Co")));
+        QVERIFY(page.shown("take"));
+        QVERIFY(!page.find("appRows")->isEnabled());
+    }
+
+    void systemSettings_opensTheDesktopsOwn()
+    {
+        Page page(browsers);
+        activate(page.window);
+        QTest::mouseClick(page.find<QPushButton>("systemSettings"), Qt::LeftButton);
+        QCOMPARE(page.world.desktop->settingsOpened, 1);
+    }
+
+    void pickingAnApp_storesItForItsRow()
+    {
+        Page page(heldBySelf);
+        const AppRef zeta = page.world.app(QStringLiteral("Zeta Browser"));
+        const AppRef editor = page.world.app(QStringLiteral("Editor"));
+        page.page->linksPicker()->picker()->options().onSelect(zeta);
+        QCOMPARE(page.model->linkRunner(), std::optional(zeta));
+        QCOMPARE(page.model->webRouting().linkRunner->bundleID, zeta.bundleID);
+        page.page->filesPicker()->picker()->options().onSelect(editor);
+        QCOMPARE(page.model->htmlRunner(), std::optional(editor));
+        // The pickers show what was picked.
+        QCOMPARE(page.page->linksPicker()->picker()->options().choices.size(), 2);
+        QVERIFY(!page.page->linksPicker()->findChild<QWidget*>(QStringLiteral("selectAnApp")));
     }
 
     void pickers_offerTheCandidates()
