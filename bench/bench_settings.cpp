@@ -160,6 +160,15 @@ private Q_SLOTS:
         }
     }
 
+    // What showing the Web links page asks of the model each time (a tab switch shows it every other time).
+    void modelReloadAlone()
+    {
+        QBENCHMARK
+        {
+            m_model->reload();
+        }
+    }
+
     void repaintEmptyWindow()
     {
         QWidget window;
