@@ -338,7 +338,7 @@ void AppDelegate::saveFrame()
 {
     m_frameSave.stop();
     ShellWindow* window = m_window.data();
-    if (!window || !m_autosavesFrame)
+    if (!window || !m_autosavesFrame || m_services.app->isTerminating())
         return;
     m_services.defaults->setValue(
         SavedFrame::key, SavedFrame::format(window->pos(), window->size(), window->titleBarHeight()));
