@@ -100,6 +100,17 @@ QUORVALEN_APPCOPY_DEFINE_URL(App, acknowledgementsURL, "https://quorvalen.org/te
 QUORVALEN_APPCOPY_DEFINE_URL(RouterIntro, securityURL, "https://quorvalen.org/#security")
 #undef QUORVALEN_APPCOPY_DEFINE_URL
 
+#define QUORVALEN_APPCOPY_DEFINE_LITERAL(Group, member, literal)                                             \
+    const QString& AppCopy::Group::member()                                                                  \
+    {                                                                                                        \
+        static const QString value = QStringLiteral(literal);                                                \
+        return value;                                                                                        \
+    }
+QUORVALEN_APPCOPY_DEFINE_LITERAL(App, websiteDomain, "quorvalen.org")
+QUORVALEN_APPCOPY_DEFINE_LITERAL(App, supportAddress, "support@quorvalen.org")
+QUORVALEN_APPCOPY_DEFINE_LITERAL(App, legalLine, "\u00A9 2025 The Quorvalen developers")
+#undef QUORVALEN_APPCOPY_DEFINE_LITERAL
+
 QString AppCopy::Menu::about(const QString& appName)
 {
     return format(menu_about, {appName});

@@ -40,6 +40,11 @@ const QUrl& websiteURL();
 const QUrl& supportURL();
 const QUrl& termsURL();
 const QUrl& acknowledgementsURL();
+// The maker's data shown as written, in every language: the web site's domain name, the support e-mail
+// address and the ownership notice.
+const QString& websiteDomain();
+const QString& supportAddress();
+const QString& legalLine();
 } // namespace App
 
 namespace Menu {

@@ -43,6 +43,8 @@ struct ModelWorld
     const QString local = TestHome::makeFolder(QStringLiteral("local"));
     const QString portable = TestHome::makeFolder(QStringLiteral("portable"));
     std::optional<QString> builtInGroups;
+    // The release notes the model is given.
+    QList<Changelog::Release> changelog;
 
     ~ModelWorld()
     {
@@ -121,8 +123,8 @@ struct ModelWorld
     // A model whose first read of the picture has not necessarily arrived.
     std::unique_ptr<AppModel> startWithoutWaiting() const
     {
-        return std::make_unique<AppModel>(environment(), builtInGroups, QStringList(),
-                                          QList<Changelog::Release>(), selectionStore(), services());
+        return std::make_unique<AppModel>(environment(), builtInGroups, QStringList(), changelog,
+                                          selectionStore(), services());
     }
     // A model whose first read of the picture is installed.
     std::unique_ptr<AppModel> start() const
