@@ -1,23 +1,9 @@
 #include "AppModel.h"
 
 #include "Async.h"
+#include "ModelTasks.h"
 
-#include <QCoroTimer>
 #include <QSet>
-
-#include <chrono>
-
-namespace {
-
-// A task the model starts runs from the event loop, never inside the call that started it: even a read that
-// is over at once installs only after its caller has returned.
-QCoro::Task<> nextTurn()
-{
-    auto sleeping = QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_await std::move(sleeping);
-}
-
-} // namespace
 
 // One read or refresh of the handler picture. A refresh waits for the task before it; cancelling a waiting
 // refresh cancels that predecessor too, so a new full read stops the whole chain behind it.
@@ -66,7 +52,7 @@ QCoro::Task<> AppModel::runRead(QPointer<AppModel> model, std::shared_ptr<CacheT
                                 AssocEnvironment env, QList<Target> targets, QList<Runner> runners,
                                 QList<Route> routes)
 {
-    auto turn = nextTurn();
+    auto turn = ModelTasks::nextTurn();
     co_await std::move(turn);
     auto reading =
         env.readCache(std::move(targets), std::move(runners), std::move(routes), task->cancellation);
@@ -80,7 +66,7 @@ QCoro::Task<> AppModel::runRefresh(QPointer<AppModel> model, std::shared_ptr<Cac
                                    std::shared_ptr<CacheTask> predecessor, QList<Association> changed,
                                    QList<Target> targets)
 {
-    auto turn = nextTurn();
+    auto turn = ModelTasks::nextTurn();
     co_await std::move(turn);
     if (predecessor) {
         auto waiting = predecessor->done.wait();
