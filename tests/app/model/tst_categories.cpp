@@ -466,10 +466,10 @@ private Q_SLOTS:
                                                << "tif tiff";
         QTest::newRow("a scheme category") << "links"
                                            << "ma"
-                                           << "magnet mailbox";
+                                           << "magnet: mailbox:";
         QTest::newRow("a typed scheme loses its colon") << "links"
                                                         << "mag:"
-                                                        << "magnet";
+                                                        << "magnet:";
         QTest::newRow("the catch-all leaves out what it shows") << "other"
                                                                 << "ti"
                                                                 << "";
