@@ -119,6 +119,9 @@ void AppModel::duplicate(const FileGroup& group)
 
 void AppModel::deleteGroup(const FileGroup& group)
 {
+    // A category that is gone already (another window, a reload) leaves nothing to delete or write.
+    if (!this->group(group.id))
+        return;
     const std::optional<FileGroup> selected = selectedGroup();
     const bool wasSelected = selected && selected->id == group.id;
     const std::optional<FileGroup> next = neighbour(group.id, byName(m_groups));
@@ -153,6 +156,9 @@ void AppModel::restoreDefaultGroups()
 
 void AppModel::move(const QList<Target>& targets, const QList<Target>& ticked, const FileGroup& destination)
 {
+    // Without the destination the targets would leave their categories for none.
+    if (!group(destination.id))
+        return;
     const QSet<Target> candidates(targets.cbegin(), targets.cend());
     const QSet<Target> picked(ticked.cbegin(), ticked.cend());
 

@@ -259,6 +259,9 @@ private Q_SLOTS:
         QTest::newRow("the only category") << "only"
                                            << "only"
                                            << "allTypes";
+        QTest::newRow("one that is gone") << "images"
+                                          << "gone"
+                                          << "images";
     }
     void deleteGroup()
     {
@@ -273,6 +276,14 @@ private Q_SLOTS:
         const auto model = world.start();
         model->select(selectionFor(selected));
         QSignalSpy rows(model.get(), &AppModel::rowsChanged);
+        if (deleted == u"gone") {
+            // Nothing to delete: nothing is written.
+            forgetFile(world);
+            model->deleteGroup(category(deleted, QStringLiteral("Gone"), {}));
+            QVERIFY(!QFile::exists(groupsFile(world)));
+            QCOMPARE(model->selection(), std::optional(selectionFor(after)));
+            return;
+        }
         model->deleteGroup(*model->group(deleted));
         QVERIFY(!model->group(deleted));
         for (const FileGroup& group : onDisk(world))
@@ -384,6 +395,11 @@ private Q_SLOTS:
                                          << "png"
                                          << "docs"
                                          << "docs:txt pdf";
+        QTest::newRow("a destination that is gone") << "allTypes"
+                                                    << "png"
+                                                    << "png"
+                                                    << "gone"
+                                                    << "images:png jpg";
     }
     void move()
     {
@@ -399,7 +415,8 @@ private Q_SLOTS:
         const auto parsed = [](const QString& text) {
             return Target::split(text, Target::Kind::FileExtension);
         };
-        model->move(parsed(targets), parsed(ticked), *model->group(destination));
+        model->move(parsed(targets), parsed(ticked),
+                    model->group(destination).value_or(category(destination, QStringLiteral("Gone"), {})));
         for (const QString& expected : after.split(u';', Qt::SkipEmptyParts)) {
             const QString id = expected.section(u':', 0, 0);
             const QString keysText = expected.section(u':', 1);
