@@ -2,7 +2,6 @@
 
 #include "AppCopy.h"
 #include "ModelHelpers.h"
-#include "TypeFilter.h"
 
 #include <QSet>
 
@@ -10,23 +9,6 @@
 // deleted profiles, and edits of entries. Every change writes the whole profile list.
 
 namespace {
-
-bool isVisible(const ProfileRow& row, RowScope scope)
-{
-    switch (scope) {
-    case RowScope::All:
-        break;
-    case RowScope::Changed:
-        return row.recordedDefault.has_value();
-    case RowScope::Asking:
-        return !row.ask.isEmpty();
-    case RowScope::Files:
-        return !row.target.isScheme();
-    case RowScope::Links:
-        return row.target.isScheme();
-    }
-    return true;
-}
 
 // An entry with its own app (or none) that no longer asks. Its path rules stay: they come back into use if
 // it asks again.
@@ -36,6 +18,22 @@ ProfileEntry withRunner(const ProfileEntry& entry, const std::optional<Runner>& 
 }
 
 using ModelHelpers::storedProfile;
+
+// The stored profile whose first entry for the target has the app given (or none) and no longer asks; none
+// when there is no such profile or entry.
+std::optional<Profile> withEntryRunner(const QList<Profile>& profiles, const QString& id,
+                                       const Target& target, const std::optional<Runner>& runner)
+{
+    std::optional<Profile> stored = storedProfile(profiles, id);
+    if (!stored)
+        return std::nullopt;
+    const auto entry = std::find_if(stored->entries.begin(), stored->entries.end(),
+                                    [&](const ProfileEntry& e) { return e.target == target; });
+    if (entry == stored->entries.end())
+        return std::nullopt;
+    *entry = withRunner(*entry, runner);
+    return stored;
+}
 
 } // namespace
 
@@ -90,17 +88,9 @@ void AppModel::reloadProfileRows()
 
 void AppModel::refilterProfileRows()
 {
-    const TypeFilter filter(m_extensionFilter);
-    QList<ProfileRow> visible;
-    for (const ProfileRow& row : std::as_const(m_profileRows)) {
-        if (!isVisible(row, m_rowScope))
-            continue;
-        if (!filter.isEmpty() &&
-            !filter.matches(row.target, row.resolved ? row.resolved->typeIdentifier() : std::nullopt))
-            continue;
-        visible.append(row);
-    }
-    setVisibleProfileRows(visible);
+    setVisibleProfileRows(
+        ModelHelpers::filteredRows(m_profileRows, m_rowScope, m_extensionFilter,
+                                   [](const ProfileRow& row) { return !row.ask.isEmpty(); }));
 }
 
 void AppModel::reloadProfileBulkChoices()
@@ -335,28 +325,14 @@ void AppModel::addTargets(const QList<Target>& targets, const Profile& profile)
 
 void AppModel::setEntryRunner(const AppRef& app, const Target& target, const Profile& profile)
 {
-    std::optional<Profile> stored = storedProfile(m_profiles, profile.id);
-    if (!stored)
-        return;
-    const auto entry = std::find_if(stored->entries.begin(), stored->entries.end(),
-                                    [&](const ProfileEntry& e) { return e.target == target; });
-    if (entry == stored->entries.end())
-        return;
-    *entry = withRunner(*entry, Runner(app));
-    update(*stored);
+    if (const std::optional<Profile> edited = withEntryRunner(m_profiles, profile.id, target, Runner(app)))
+        update(*edited);
 }
 
 void AppModel::clearEntryRunner(const Target& target, const Profile& profile)
 {
-    std::optional<Profile> stored = storedProfile(m_profiles, profile.id);
-    if (!stored)
-        return;
-    const auto entry = std::find_if(stored->entries.begin(), stored->entries.end(),
-                                    [&](const ProfileEntry& e) { return e.target == target; });
-    if (entry == stored->entries.end())
-        return;
-    *entry = withRunner(*entry, std::nullopt);
-    update(*stored);
+    if (const std::optional<Profile> edited = withEntryRunner(m_profiles, profile.id, target, std::nullopt))
+        update(*edited);
 }
 
 void AppModel::removeEntry(const Target& target, const Profile& profile)
@@ -370,26 +346,16 @@ void AppModel::removeEntry(const Target& target, const Profile& profile)
 
 void AppModel::setRunnerForSelectedEntries(const AppRef& app, const Profile& profile)
 {
-    std::optional<Profile> stored = storedProfile(m_profiles, profile.id);
     const QList<Target> ticked = selectedProfileTargets();
-    if (!stored || ticked.isEmpty())
-        return;
-    for (ProfileEntry& entry : stored->entries)
-        if (ticked.contains(entry.target))
-            entry = withRunner(entry, Runner(app));
-    update(*stored);
+    if (!ticked.isEmpty())
+        setEntryRunnerRecord(Runner(app), ticked, profile);
 }
 
 void AppModel::clearRunnerForSelectedEntries(const Profile& profile)
 {
-    std::optional<Profile> stored = storedProfile(m_profiles, profile.id);
     const QList<Target> ticked = selectedProfileTargets();
-    if (!stored || ticked.isEmpty())
-        return;
-    for (ProfileEntry& entry : stored->entries)
-        if (ticked.contains(entry.target))
-            entry = withRunner(entry, std::nullopt);
-    update(*stored);
+    if (!ticked.isEmpty())
+        setEntryRunnerRecord(std::nullopt, ticked, profile);
 }
 
 void AppModel::removeSelectedEntries(const Profile& profile)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Profile.h"
+#include "RowScope.h"
+#include "Target.h"
+#include "TypeFilter.h"
 
 #include <QList>
 #include <QString>
@@ -35,6 +38,41 @@ inline std::optional<QString> soleName(const QStringList& names)
         std::any_of(names.cbegin(), names.cend(), [&](const QString& name) { return name != names.first(); }))
         return std::nullopt;
     return names.first();
+}
+
+// The rows a scope chip and the search leave, in order. A row of either list has a target and an optional
+// resolved target; `asks` tells whether it asks every time, `changed` whether it has a recorded default.
+template<class Row, class Asks>
+QList<Row> filteredRows(const QList<Row>& rows, RowScope scope, const QString& search, Asks asks)
+{
+    const TypeFilter filter(search);
+    QList<Row> visible;
+    for (const Row& row : rows) {
+        bool inScope = true;
+        switch (scope) {
+        case RowScope::All:
+            break;
+        case RowScope::Changed:
+            inScope = row.recordedDefault.has_value();
+            break;
+        case RowScope::Asking:
+            inScope = asks(row);
+            break;
+        case RowScope::Files:
+            inScope = !row.target.isScheme();
+            break;
+        case RowScope::Links:
+            inScope = row.target.isScheme();
+            break;
+        }
+        if (!inScope)
+            continue;
+        if (!filter.isEmpty() &&
+            !filter.matches(row.target, row.resolved ? row.resolved->typeIdentifier() : std::nullopt))
+            continue;
+        visible.append(row);
+    }
+    return visible;
 }
 
 } // namespace ModelHelpers

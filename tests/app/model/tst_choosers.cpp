@@ -70,32 +70,12 @@ class TestChoosers : public QObject
                         ProfileEntry(ext(QStringLiteral("tif")), painter, QList<Runner>{viewer})}};
     }
 
-    template<class T>
-    static QStringList names(const QList<T>& items)
-    {
-        QStringList result;
-        for (const T& item : items)
-            result.append(item.name);
-        return result;
-    }
-
-    // As in the profile tests: "key=App", "?A,B" for the apps it asks between, "#n" for its path rules.
-    static QString describe(const ProfileEntry& e)
-    {
-        QString line = e.target.key() + u'=' + (e.runner ? e.runner->name : QStringLiteral("-"));
-        if (e.ask())
-            line += u'?' + names(*e.ask()).join(u',');
-        if (!e.paths().isEmpty())
-            line += QStringLiteral("#%1").arg(e.paths().size());
-        return line;
-    }
-
     static QString entryOf(const AppModel& model, const QString& key)
     {
         for (const Profile& profile : model.profiles())
             for (const ProfileEntry& e : profile.entries)
                 if (e.target.key() == key)
-                    return describe(e);
+                    return Changes::describe(e);
         return QStringLiteral("(none)");
     }
 
@@ -135,7 +115,7 @@ private Q_SLOTS:
         model->beginChooser(ext(target), inProfile ? std::optional(work()) : std::nullopt);
         QVERIFY(model->editingChooser());
         QCOMPARE(model->editingChooser()->target, ext(target));
-        QCOMPARE(names(model->editingChooser()->apps), apps.split(u' ', Qt::SkipEmptyParts));
+        QCOMPARE(Changes::names(model->editingChooser()->apps), apps.split(u' ', Qt::SkipEmptyParts));
         QCOMPARE(model->editingChooser()->paths.size(), rules);
         QCOMPARE(model->editingChooserProfileID(),
                  inProfile ? std::optional(QStringLiteral("work")) : std::nullopt);
@@ -433,7 +413,7 @@ private Q_SLOTS:
         }
         QStringList found;
         for (const AppGroup& group : model->appGroups()) {
-            found.append(group.name + u':' + names(group.apps).join(u' '));
+            found.append(group.name + u':' + Changes::names(group.apps).join(u' '));
             QVERIFY(!QUuid::fromString(group.id).isNull());
         }
         QCOMPARE(found, groups.split(u';'));
@@ -454,7 +434,7 @@ private Q_SLOTS:
         model->askEveryTime(one); // nothing ticked: nothing happens
         QCOMPARE(model->choosers(), ChooserSet({jpgChooser()}));
         model->deleteAppGroup(one);
-        QCOMPARE(names(model->appGroups()), QStringList{QStringLiteral("Two")});
+        QCOMPARE(Changes::names(model->appGroups()), QStringList{QStringLiteral("Two")});
         QCOMPARE(
             JSONFile::load<QList<AppGroup>>(Locations(world.local, world.portable).appGroupsFile()).value(),
             model->appGroups());

@@ -85,15 +85,6 @@ class TestProfiles : public QObject
         return result;
     }
 
-    template<class T>
-    static QStringList names(const QList<T>& items)
-    {
-        QStringList result;
-        for (const T& item : items)
-            result.append(item.name);
-        return result;
-    }
-
     static const ProfileRow& row(const AppModel& model, const QString& key)
     {
         for (const ProfileRow& row : model.profileRows())
@@ -102,19 +93,11 @@ class TestProfiles : public QObject
         qFatal("No row %s", qPrintable(key));
     }
 
-    // An entry in a line: "key=App", "key=-" without an app, "?A,B" for the apps it asks between and "#n" for
-    // its path rules.
     static QStringList describe(const QList<ProfileEntry>& entries)
     {
         QStringList lines;
-        for (const ProfileEntry& e : entries) {
-            QString line = e.target.key() + u'=' + (e.runner ? e.runner->name : QStringLiteral("-"));
-            if (e.ask())
-                line += u'?' + names(*e.ask()).join(u',');
-            if (!e.paths().isEmpty())
-                line += QStringLiteral("#%1").arg(e.paths().size());
-            lines.append(line);
-        }
+        for (const ProfileEntry& e : entries)
+            lines.append(Changes::describe(e));
         return lines;
     }
 
@@ -142,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(png.runner->name, QStringLiteral("Viewer"));
         QCOMPARE(png.runnerName, std::optional(QStringLiteral("Viewer")));
         QVERIFY(!png.isHeldByProxy && !png.isRoutedNow && !png.routedTo);
-        QCOMPARE(names(png.candidates), words("Painter Viewer"));
+        QCOMPARE(Changes::names(png.candidates), words("Painter Viewer"));
         QCOMPARE(png.recordedDefault->name, QStringLiteral("Painter"));
         QVERIFY(!png.isUndeclared);
         QVERIFY(png.ask.isEmpty());
@@ -162,7 +145,7 @@ private Q_SLOTS:
 
         const ProfileRow& txt = row(*model, QStringLiteral("txt"));
         QVERIFY(!txt.runnerName);
-        QCOMPARE(names(txt.ask), words("Viewer Editor"));
+        QCOMPARE(Changes::names(txt.ask), words("Viewer Editor"));
 
         const ProfileRow& html = row(*model, QStringLiteral("html"));
         QVERIFY(!html.recordedDefault);
@@ -297,7 +280,7 @@ private Q_SLOTS:
         model->select(SidebarSelection::profile(QStringLiteral("work")));
         for (const Target& target : Target::split(ticked, Target::Kind::FileExtension))
             model->setProfileEnabled(true, target);
-        QCOMPARE(names(model->profileRunnerChoices()), choices.split(u' ', Qt::SkipEmptyParts));
+        QCOMPARE(Changes::names(model->profileRunnerChoices()), choices.split(u' ', Qt::SkipEmptyParts));
         QCOMPARE(model->selectedProfileRunner() ? model->selectedProfileRunner()->name : QString(), selected);
         QCOMPARE(model->selectedProfileRunnerName().value_or(QString()), name);
     }

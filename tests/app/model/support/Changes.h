@@ -102,6 +102,28 @@ inline QStringList chooserKeysOnDisk(const QString& portable)
     return keys;
 }
 
+// The names of apps, app groups or categories, in order.
+template<class T>
+QStringList names(const QList<T>& items)
+{
+    QStringList result;
+    for (const T& item : items)
+        result.append(item.name);
+    return result;
+}
+
+// A profile entry in a line: "key=App" ("key=-" without an app), then "?A,B" for the apps it asks between and
+// "#n" for its path rules.
+inline QString describe(const ProfileEntry& entry)
+{
+    QString line = entry.target.key() + u'=' + (entry.runner ? entry.runner->name : QStringLiteral("-"));
+    if (entry.ask())
+        line += u'?' + names(*entry.ask()).join(u',');
+    if (!entry.paths().isEmpty())
+        line += QStringLiteral("#%1").arg(entry.paths().size());
+    return line;
+}
+
 // The bytes of a file, or none when it does not exist.
 inline std::optional<QByteArray> bytesOf(const QString& path)
 {
