@@ -1,4 +1,5 @@
-# Thin wrapper over CMake. `make test` installs what is missing, builds everything and runs every test.
+# Thin wrapper over CMake. `make run` installs what is missing, builds Quorvalen and starts it; `make test`
+# installs what is missing, builds everything and runs every test.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 # CI treats warnings as errors; local builds only show them.
@@ -6,7 +7,7 @@ WERROR := $(if $(CI),ON,OFF)
 # ccache, where installed, makes rebuilds of unchanged sources free; the build never needs it.
 LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 
-.PHONY: all deps configure build test bench format clean
+.PHONY: all deps configure build run test difftest bench format clean
 
 all: build
 
@@ -19,8 +20,20 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Extra arguments for Quorvalen: make run ARGS="--no-setup-warnings ~/notes.txt"
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvalen
+	$(BUILD_DIR)/app/quorvalen $(ARGS)
+
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The handler index against GIO over many more generated homes than `make test` runs (which is seeds 1-300).
+HOMES ?= 10000
+FIRST_SEED ?= 1000
+difftest: build
+	cd $(BUILD_DIR) && QTEST_FUNCTION_TIMEOUT=86400000 QUORVALEN_DIFF_HOMES=$(HOMES) QUORVALEN_DIFF_FIRST_SEED=$(FIRST_SEED) QUORVALEN_DIFF_JOBS=$(JOBS) \
+		./tests/platform_tst_handlerindexgio
 
 format:
 	find AssocCore sync platform app tools tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i

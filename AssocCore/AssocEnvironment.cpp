@@ -79,7 +79,11 @@ AssocEnvironment AssocEnvironment::live(const ProxyApp& proxy,
     const IntegrityKey key = IntegrityKey::live(locations.local, BundleInfo::main(), *ports.keychain);
     const IntegrityLedger ledger(locations.integrityDirectory(), key);
 
-    auto writer = std::make_shared<LaunchServicesWriter>(registry, ports.handlers);
+    // A write is read back from the desktop itself; the registry of the reads may answer from an index.
+    std::shared_ptr<const HandlerRegistry> readBack = registry;
+    if (ports.readBack)
+        readBack = std::make_shared<LaunchServicesRegistry>(ports.readBack);
+    auto writer = std::make_shared<LaunchServicesWriter>(std::move(readBack), ports.handlers);
     UTIResolver resolver(std::make_shared<LaunchServicesTypes>(ports.contentTypes));
     auto scanner = std::make_shared<InstalledAppScanner>(InstalledAppScanner::defaultSearchPaths(),
                                                          InstalledAppScanner::defaultMaxDepth, ports.bundles);

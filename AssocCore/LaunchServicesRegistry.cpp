@@ -78,8 +78,10 @@ std::optional<QUrl> LaunchServicesRegistry::probeURL(const QString& scheme)
 
 QString LaunchServicesRegistry::standardizedPath(const QUrl& location)
 {
-    // cleanPath removes "." and ".." and any trailing slash, without touching the file system.
-    return QDir::cleanPath(QDir::current().absoluteFilePath(location.toLocalFile()));
+    // cleanPath removes "." and ".." and any trailing slash, without touching the file system. Only a
+    // relative path needs the working folder, which costs a system call to learn.
+    const QString path = location.toLocalFile();
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
 std::optional<AppRef> LaunchServicesRegistry::resolve(const QUrl& location) const

@@ -15,4 +15,7 @@ struct PlatformPorts
     std::shared_ptr<const ContentTypeDatabase> contentTypes;
     std::shared_ptr<const BundleReading> bundles;
     std::shared_ptr<Keychain> keychain;
+    // What a write is read back through: the desktop's own answer, the one every other program sees, where
+    // `handlers` answers from something of its own. None: `handlers` itself.
+    std::shared_ptr<const HandlerDatabase> readBack = nullptr;
 };

@@ -7,62 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <glib.h>
-
 namespace {
-
-constexpr const char* entryGroup = "Desktop Entry";
-
-struct KeyFileDeleter
-{
-    void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
-using KeyFilePtr = std::unique_ptr<GKeyFile, KeyFileDeleter>;
-
-KeyFilePtr loadEntry(const QString& path)
-{
-    KeyFilePtr file(g_key_file_new());
-    const QByteArray encoded = QFile::encodeName(path);
-    if (!g_key_file_load_from_file(file.get(), encoded.constData(), G_KEY_FILE_NONE, nullptr) ||
-        !g_key_file_has_group(file.get(), entryGroup))
-        return nullptr;
-    return file;
-}
-
-QString stringValue(GKeyFile* file, const char* key)
-{
-    gchar* value = g_key_file_get_string(file, entryGroup, key, nullptr);
-    QString out = QString::fromUtf8(value);
-    g_free(value);
-    return out;
-}
-
-std::optional<QString> localeStringValue(GKeyFile* file, const char* key)
-{
-    // NULL locale: GLib picks the entry matching the current locale, falling back to the plain key.
-    gchar* value = g_key_file_get_locale_string(file, entryGroup, key, nullptr, nullptr);
-    if (!value)
-        return std::nullopt;
-    QString text = QString::fromUtf8(value);
-    g_free(value);
-    return text;
-}
-
-bool isInstalledApplication(GKeyFile* file)
-{
-    return stringValue(file, "Type") == QLatin1String("Application") &&
-           !g_key_file_get_boolean(file, entryGroup, "Hidden", nullptr);
-}
-
-QStringList listValue(GKeyFile* file, const char* key)
-{
-    QStringList out;
-    gchar** values = g_key_file_get_string_list(file, entryGroup, key, nullptr, nullptr);
-    for (gchar** value = values; value && *value; ++value)
-        out.append(QString::fromUtf8(*value));
-    g_strfreev(values);
-    return out;
-}
 
 void appendOnce(QVariantList& list, const QString& text)
 {
@@ -73,22 +18,24 @@ void appendOnce(QVariantList& list, const QString& text)
 } // namespace
 
 DesktopBundleReader::DesktopBundleReader(std::shared_ptr<const PropertyListReading> plists,
-                                         std::shared_ptr<const ContentTypeDatabase> types)
+                                         std::shared_ptr<const ContentTypeDatabase> types,
+                                         std::shared_ptr<DesktopEntryCache> entries)
     : m_plists(std::move(plists))
     , m_types(std::move(types))
+    , m_entries(std::move(entries))
 {}
 
 std::optional<QVariantMap> DesktopBundleReader::desktopEntryInfo(const QString& path) const
 {
-    const KeyFilePtr file = loadEntry(path);
-    if (!file || !isInstalledApplication(file.get()))
+    const auto entry = m_entries->entry(QFile::encodeName(path));
+    if (!entry || entry->type != QLatin1String("Application") || entry->hidden)
         return std::nullopt;
 
     QVariantList contentTypes;
     QVariantList extensions;
     QVariantList schemes;
     const QString& schemePrefix = MimeBridge::schemePrefix;
-    for (const QString& mimeName : listValue(file.get(), "MimeType")) {
+    for (const QString& mimeName : entry->mimeTypes) {
         if (mimeName.startsWith(schemePrefix)) {
             if (mimeName.size() > schemePrefix.size())
                 appendOnce(schemes, mimeName.mid(schemePrefix.size()));
@@ -134,10 +81,8 @@ std::optional<QString> DesktopBundleReader::displayName(const QString& bundlePat
 {
     if (!bundlePath.endsWith(QLatin1String(".desktop")))
         return std::nullopt;
-    const KeyFilePtr file = loadEntry(bundlePath);
-    if (!file)
-        return std::nullopt;
-    return localeStringValue(file.get(), "Name");
+    const auto entry = m_entries->entry(QFile::encodeName(bundlePath));
+    return entry ? entry->name : std::nullopt;
 }
 
 std::optional<QString> DesktopBundleReader::iconName(const QString& bundlePath) const
@@ -154,10 +99,10 @@ std::optional<QString> DesktopBundleReader::iconName(const QString& bundlePath) 
     }
     if (!bundlePath.endsWith(QLatin1String(".desktop")))
         return std::nullopt;
-    const KeyFilePtr file = loadEntry(bundlePath);
-    if (!file || !isInstalledApplication(file.get()))
+    const auto entry = m_entries->entry(QFile::encodeName(bundlePath));
+    if (!entry || entry->type != QLatin1String("Application") || entry->hidden)
         return std::nullopt;
-    auto icon = localeStringValue(file.get(), "Icon");
+    auto icon = entry->icon;
     if (!icon || icon->trimmed().isEmpty())
         return std::nullopt;
     *icon = icon->trimmed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopEntryCache.h"
 #include "MimeContentTypes.h"
 #include "ports/BundleReading.h"
 
@@ -8,7 +9,8 @@
 class ContentTypeDatabase;
 class PropertyListReading;
 
-// Reads application bundles on Linux: desktop entries through GLib's key-file parser, ".app" folders through
+// Reads application bundles on Linux: desktop entries through the shared parse of desktop entries (GLib's
+// key-file parser, once per file for this reader and the handler index alike), ".app" folders through
 // their Contents/Info.plist. A desktop entry's declarations read as Info values: its MimeType= content types
 // become one document type (LSItemContentTypes, with those types' extensions as CFBundleTypeExtensions) and
 // its "x-scheme-handler/<scheme>" entries become CFBundleURLTypes. A Hidden entry, or one that is no
@@ -18,7 +20,8 @@ class DesktopBundleReader final : public BundleReading
 public:
     explicit DesktopBundleReader(
         std::shared_ptr<const PropertyListReading> plists,
-        std::shared_ptr<const ContentTypeDatabase> types = MimeContentTypes::shared());
+        std::shared_ptr<const ContentTypeDatabase> types = MimeContentTypes::shared(),
+        std::shared_ptr<DesktopEntryCache> entries = DesktopEntryCache::shared());
 
     std::optional<QVariantMap> infoDictionary(const QString& bundlePath) const override;
     std::optional<QString> displayName(const QString& bundlePath) const override;
@@ -32,4 +35,5 @@ private:
 
     std::shared_ptr<const PropertyListReading> m_plists;
     std::shared_ptr<const ContentTypeDatabase> m_types;
+    std::shared_ptr<DesktopEntryCache> m_entries;
 };

@@ -2,7 +2,6 @@
 
 #include "MimeAppsFile.h"
 #include "UserMimePackage.h"
-#include "ports/BundleReading.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -97,12 +96,16 @@ std::unexpected<QString> refusedName(const QString& what, const QString& name)
             .arg(what, name, GioHandlerDatabase::userList()));
 }
 
+QString notInstalled(const QString& path)
+{
+    return QStringLiteral("%1 is not an installed application.").arg(path);
+}
+
 } // namespace
 
-GioHandlerDatabase::GioHandlerDatabase(std::shared_ptr<const BundleReading> bundles,
+GioHandlerDatabase::GioHandlerDatabase(std::shared_ptr<const BundleReading>,
                                        std::shared_ptr<const MimeContentTypes> types)
-    : m_bundles(std::move(bundles))
-    , m_types(std::move(types))
+    : m_types(std::move(types))
 {}
 
 std::optional<QString> GioHandlerDatabase::systemType(const QString& identifier) const
@@ -150,20 +153,13 @@ std::optional<QUrl> GioHandlerDatabase::applicationLocation(const QString& bundl
 std::optional<QString> GioHandlerDatabase::bundleIdentifier(const QUrl& location) const
 {
     const QString path = location.toLocalFile();
-    if (path.endsWith(desktopSuffix)) {
-        GObjectRef<GDesktopAppInfo> info(
-            installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
-        if (!info.object)
-            return std::nullopt;
-        return desktopFileId(path).chopped(desktopSuffix.size());
-    }
-    const auto plist = m_bundles ? m_bundles->infoDictionary(QDir::cleanPath(path)) : std::nullopt;
-    if (!plist)
+    if (!isInApplicationsFolder(path))
         return std::nullopt;
-    const QString identifier = plist->value(QStringLiteral("CFBundleIdentifier")).toString();
-    if (identifier.isEmpty())
+    GObjectRef<GDesktopAppInfo> info(
+        installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
+    if (!info.object)
         return std::nullopt;
-    return identifier;
+    return desktopFileId(path).chopped(desktopSuffix.size());
 }
 
 bool GioHandlerDatabase::exists(const QString& path) const
@@ -193,6 +189,8 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
     if (!path.endsWith(desktopSuffix))
         return std::unexpected(
             QStringLiteral("%1 is not a desktop entry, so it cannot open anything by default.").arg(path));
+    if (!isInApplicationsFolder(path))
+        return std::unexpected(notInstalled(path));
     const QString desktopFile = desktopFileId(path);
     if (!MimeAppsList::isWritableName(desktopFile))
         return refusedName(QStringLiteral("desktop id"), desktopFile);
@@ -244,10 +242,12 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
 std::expected<void, QString> GioHandlerDatabase::open(const QList<QUrl>& urls, const QUrl& location)
 {
     const QString path = location.toLocalFile();
+    if (!isInApplicationsFolder(path))
+        return std::unexpected(notInstalled(path));
     GObjectRef<GDesktopAppInfo> info(
         installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
     if (!info.object)
-        return std::unexpected(QStringLiteral("%1 is not an installed application.").arg(path));
+        return std::unexpected(notInstalled(path));
     QList<QByteArray> encoded;
     GList* uris = nullptr;
     for (const QUrl& url : urls)
@@ -266,6 +266,18 @@ std::expected<void, QString> GioHandlerDatabase::open(const QList<QUrl>& urls, c
         return std::unexpected(message);
     }
     return {};
+}
+
+bool GioHandlerDatabase::isInApplicationsFolder(const QString& path)
+{
+    if (!path.endsWith(desktopSuffix) || !QDir::isAbsolutePath(path))
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    for (const QString& folder : applicationsFolders()) {
+        if (clean.startsWith(QDir::cleanPath(folder) + u'/'))
+            return true;
+    }
+    return false;
 }
 
 QString GioHandlerDatabase::desktopFileId(const QString& path)

@@ -12,9 +12,15 @@ class BundleReading;
 // symlink becomes a regular file, an unparseable list is replaced). A write returns once GIO in this process
 // reports the new default, or after about half a second when it does not follow. Identifiers become MIME
 // names through the content type database's bridge.
+//
+// An application is a desktop entry in an applications folder of the data folders, not hidden: recorded
+// runners, chooser rules and backups name paths that arrive from synced and imported files, and an entry's
+// Exec line is a command. Any other location is not an application here: it is neither started, nor named,
+// nor made a default, and a recorded runner is then found by its bundle identifier instead.
 class GioHandlerDatabase final : public HandlerDatabase
 {
 public:
+    // The bundle reader is not needed any more: only desktop entries are applications here.
     explicit GioHandlerDatabase(std::shared_ptr<const BundleReading> bundles,
                                 std::shared_ptr<const MimeContentTypes> types = MimeContentTypes::shared());
 
@@ -33,6 +39,9 @@ public:
                                                                 const QString& scheme) override;
     std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
 
+    // Whether the path names a desktop entry inside an applications folder of $XDG_DATA_HOME or
+    // $XDG_DATA_DIRS, after "." and ".." are resolved. Says nothing of whether the entry loads.
+    static bool isInApplicationsFolder(const QString& path);
     // The desktop file ID of an entry: its path below an applications folder of the data folders, "/" turned
     // into "-"; outside them, its file name.
     static QString desktopFileId(const QString& path);
@@ -43,6 +52,5 @@ public:
 private:
     std::expected<void, QString> setDefault(const QUrl& location, const QString& type);
 
-    std::shared_ptr<const BundleReading> m_bundles;
     std::shared_ptr<const MimeContentTypes> m_types;
 };

@@ -3,6 +3,8 @@
 #include "BundleInfo.h"
 #include "DesktopBundleReader.h"
 #include "GioHandlerDatabase.h"
+#include "HandlerIndex.h"
+#include "IndexedHandlerDatabase.h"
 #include "JsonUserDefaults.h"
 #include "MimeContentTypes.h"
 #include "PlistReader.h"
@@ -10,10 +12,15 @@
 
 PlatformPorts LinuxPlatform::ports()
 {
-    const auto bundles = std::make_shared<DesktopBundleReader>(std::make_shared<PlistReader>());
+    // One parse of each desktop entry serves the app scan and the handler index.
+    const auto entries = DesktopEntryCache::shared();
+    const auto bundles = std::make_shared<DesktopBundleReader>(std::make_shared<PlistReader>(),
+                                                               MimeContentTypes::shared(), entries);
     BundleReading::install(bundles);
-    return PlatformPorts{std::make_shared<GioHandlerDatabase>(bundles), MimeContentTypes::shared(), bundles,
-                         std::make_shared<SecretServiceKeychain>()};
+    const auto desktop = std::make_shared<GioHandlerDatabase>(bundles);
+    const auto index = std::make_shared<HandlerIndex>(HandlerIndex::Folders::fromEnvironment(), entries);
+    return PlatformPorts{std::make_shared<IndexedHandlerDatabase>(desktop, index), MimeContentTypes::shared(),
+                         bundles, std::make_shared<SecretServiceKeychain>(), desktop};
 }
 
 std::shared_ptr<UserDefaults> LinuxPlatform::standardDefaults()

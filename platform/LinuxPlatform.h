@@ -16,8 +16,9 @@ class LinuxPlatform
 public:
     LinuxPlatform() = delete;
 
-    // GIO for default handlers, shared-mime-info for content types, desktop entries and Info.plist files for
-    // bundles, the Secret Service for the key. Also makes the bundle reader the one that names applications.
+    // The handler index over GIO for default handlers (writes, launches and read-backs go to GIO itself),
+    // shared-mime-info for content types, desktop entries and Info.plist files for bundles, the Secret
+    // Service for the key. Also makes the bundle reader the one that names applications.
     static PlatformPorts ports();
     // The settings file of Quorvalen's own bundle identifier.
     static std::shared_ptr<UserDefaults> standardDefaults();

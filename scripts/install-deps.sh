@@ -11,9 +11,10 @@ packages=(
   libsecret-1-dev gnome-keyring dbus
   libicu-dev
   shared-mime-info desktop-file-utils xdg-utils
-  xvfb xauth
+  xvfb xauth openbox xdotool
   fonts-dejavu-core
   libgl-dev
+  libxcb1-dev
 )
 
 missing=()

@@ -446,6 +446,14 @@ QString AppCopy::Dispatcher::openIn(const QString& appName)
 {
     return format(dispatcher_openIn, {appName});
 }
+QString AppCopy::Dispatcher::openFailed(const QString& appName, const QStringList& fileNames)
+{
+    QStringList quoted;
+    quoted.reserve(fileNames.size());
+    for (const QString& name : fileNames)
+        quoted.append(QStringLiteral("“%1”").arg(name));
+    return format(dispatcher_openFailed, {appName, cut(quoted, 3), countOf(fileNames)});
+}
 
 QString AppCopy::Changelog::kind(::Changelog::Kind kind)
 {

@@ -187,6 +187,8 @@ QString settingsDetail(const QString& list);
 namespace Dispatcher {
 QString noApp(const QString& fileName);
 QString openIn(const QString& appName);
+// An app that could not be started with the files handed to it; the names are cut after a few.
+QString openFailed(const QString& appName, const QStringList& fileNames);
 } // namespace Dispatcher
 
 namespace Changelog {

@@ -9,13 +9,13 @@
 
 #include <algorithm>
 
-QStringList BenchApps::install()
+QStringList BenchApps::install(int count)
 {
     QList<QMimeType> all = QMimeDatabase().allMimeTypes();
     std::sort(all.begin(), all.end(),
               [](const QMimeType& a, const QMimeType& b) { return a.name() < b.name(); });
     QSet<QString> declared;
-    for (int app = 0; app < 200; ++app) {
+    for (int app = 0; app < count; ++app) {
         QStringList types;
         for (int k = 0; k < 20; ++k)
             types.append(all[(app * 7 + k * 41) % all.size()].name());

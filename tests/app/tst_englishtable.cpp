@@ -210,6 +210,9 @@ private Q_SLOTS:
         row("integrity.settingsDetail", Integrity::settingsDetail(n), {n});
         row("dispatcher.noApp", Dispatcher::noApp(n), {n});
         row("dispatcher.openIn", Dispatcher::openIn(n), {n});
+        row("dispatcher.openFailed one", Dispatcher::openFailed(n, {m}), {n, m});
+        row("dispatcher.openFailed some", Dispatcher::openFailed(n, {m, o, m, o}),
+            {n, m, o, QStringLiteral("1")});
     }
     void formattedTexts_showTheirArguments()
     {

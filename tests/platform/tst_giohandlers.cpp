@@ -86,15 +86,68 @@ private Q_SLOTS:
         const QString nested = QDir(FixtureApps::applicationsFolder()).filePath(QStringLiteral("vendor"));
         const QString nestedPath =
             FixtureApps::install({QStringLiteral("tool"), QStringLiteral("Tool"), {}}, nested);
-        const QString outside =
-            FixtureApps::install({QStringLiteral("org.example.Loose"), QStringLiteral("Loose"), {}},
-                                 TestHome::makeFolder(QStringLiteral("loose")));
         QCOMPARE(m_fixture->database->bundleIdentifier(QUrl::fromLocalFile(nestedPath)),
                  QStringLiteral("vendor-tool"));
-        QCOMPARE(m_fixture->database->bundleIdentifier(QUrl::fromLocalFile(outside)),
-                 QStringLiteral("org.example.Loose"));
-        QCOMPARE(m_fixture->registry->applicationAt(QUrl::fromLocalFile(outside))->name,
-                 QStringLiteral("Loose"));
+    }
+
+    // Paths come from synced and imported files, and an entry's Exec is a command: only an entry of an
+    // applications folder is an application, whatever the path says.
+    void entryOutsideTheApplicationsFolders_isNeverAnApplication_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QString loose = FixtureApps::install(
+            {QStringLiteral("org.example.Loose"), QStringLiteral("Loose"), {QStringLiteral("text/plain")}},
+            TestHome::makeFolder(QStringLiteral("loose")));
+        QTest::newRow("home folder") << loose;
+        QTest::newRow("dot-dot out of an applications folder")
+            << FixtureApps::applicationsFolder() + QStringLiteral("/../../loose/org.example.Loose.desktop");
+        QTest::newRow("relative") << QStringLiteral("loose/org.example.Loose.desktop");
+        const QString app = TestHome::makeFolder(QStringLiteral("Bundles")) + QStringLiteral("/Loose.app");
+        TestHome::writeFile(
+            app + QStringLiteral("/Contents/Info.plist"),
+            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+            "<string>org.example.Loose</string></dict></plist>");
+        QTest::newRow("app folder") << app;
+    }
+    void entryOutsideTheApplicationsFolders_isNeverAnApplication()
+    {
+        QFETCH(QString, path);
+        const QUrl location = QUrl::fromLocalFile(path);
+        QCOMPARE(m_fixture->database->bundleIdentifier(location), std::nullopt);
+        QCOMPARE(m_fixture->registry->applicationAt(location), std::nullopt);
+        // A recorded runner at such a path is found by its bundle identifier, and here there is none.
+        QCOMPARE(m_fixture->registry->application(
+                     Runner(QStringLiteral("org.example.Loose"), path, QStringLiteral("Loose"))),
+                 std::nullopt);
+
+        const QString file =
+            QDir(TestHome::makeFolder(QStringLiteral("outside-files"))).filePath(QStringLiteral("note.txt"));
+        TestHome::writeFile(file, "x");
+        const auto opened = m_fixture->database->open({QUrl::fromLocalFile(file)}, location);
+        QVERIFY(!opened);
+        QVERIFY2(opened.error().contains(QStringLiteral("not an installed application")),
+                 qPrintable(opened.error()));
+        const AppRef loose{QStringLiteral("org.example.Loose"), QStringLiteral("Loose"), location};
+        QVERIFY(!m_fixture->setDefault(loose, QStringLiteral("text/plain")));
+        QFile list(GioHandlerDatabase::userList());
+        QVERIFY(!list.open(QIODevice::ReadOnly) || !list.readAll().contains("Loose"));
+
+        // The entry's program never ran: its launch would have been recorded.
+        QTest::qWait(200);
+        QVERIFY(FixtureApps::recordedLaunches(QStringLiteral("org.example.Loose")).isEmpty());
+    }
+
+    void runnerAtAnOutsidePath_isFoundByItsBundleIdentifier()
+    {
+        const QString outside =
+            FixtureApps::install({QStringLiteral("org.example.Viewer"), QStringLiteral("Impostor"), {}},
+                                 TestHome::makeFolder(QStringLiteral("impostor")));
+        const auto app = m_fixture->registry->application(
+            Runner(QStringLiteral("org.example.Viewer"), outside, QStringLiteral("Impostor")));
+        QVERIFY(app);
+        QCOMPARE(app->url,
+                 QUrl::fromLocalFile(GioHandlersFixture::entryPath(QStringLiteral("org.example.Viewer"))));
+        QCOMPARE(app->name, QStringLiteral("Document Viewer"));
     }
 
     void writes_areReadBackAndAgreeWithGioMime()

@@ -1,6 +1,9 @@
 #include "PinnedLook.h"
 
+#include "TestHome.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QStyleFactory>
@@ -16,7 +19,12 @@ const QString fontFolder = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
 
 void prepareProcess()
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One 1280 x 1024 screen at 96 dpi, whatever the offscreen platform's default: windows that fit themselves
+    // to their screen open at the same size everywhere.
+    const QString screens = TestHome::root() + QStringLiteral("/offscreen-screens.json");
+    TestHome::writeFile(screens, R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens));
     qputenv("QT_SCALE_FACTOR", "1");
     qputenv("QT_FONT_DPI", "96");
     for (const char* variable :

@@ -1,0 +1,33 @@
+#include "MessageBoxAlerts.h"
+
+#include "AppCopy.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+void MessageBoxAlerts::build(QMessageBox& box, const Alert& alert)
+{
+    box.setIcon(alert.style == Alert::Style::Warning ? QMessageBox::Warning : QMessageBox::Information);
+    box.setWindowTitle(QStringLiteral("Quorvalen"));
+    box.setText(alert.message);
+    box.setInformativeText(alert.informativeText);
+    box.setWindowModality(Qt::ApplicationModal);
+    const QStringList titles = alert.buttons.isEmpty() ? QStringList{AppCopy::Common::ok()} : alert.buttons;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        QPushButton* button = box.addButton(titles[i], QMessageBox::ActionRole);
+        button->setProperty("quorvalenAnswer", firstButton + static_cast<int>(i));
+        if (i == 0)
+            box.setDefaultButton(button);
+        if (i == titles.size() - 1)
+            box.setEscapeButton(button);
+    }
+}
+
+int MessageBoxAlerts::run(const Alert& alert)
+{
+    QMessageBox box;
+    build(box, alert);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton() ? box.clickedButton() : box.escapeButton();
+    return clicked ? clicked->property("quorvalenAnswer").toInt() : firstButton;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "AppRef.h"
+#include "AssocEnvironment.h"
+#include "Chooser.h"
+#include "ProxyRouter.h"
+#include "Signposts.h"
+#include "Target.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Alerts;
+class Panels;
+class Workspace;
+
+// Carries one batch of files and links that the desktop handed to Quorvalen in router mode to where the
+// user's setup sends them: each app's items are opened in it, each ask-every-time question is put in a
+// chooser panel, and each file no route covers gets the recovery alert (open it in the best other app and
+// make that app the type's default, pick an app and route the type to it, or leave it). It touches neither
+// the application model nor the handler cache. A value: make one per batch and call dispatch() once.
+//
+// Three promises beyond the plan itself: a chooser question that comes while another panel is on screen
+// waits for its turn instead of being dropped; an app that cannot be started is told to the user with its
+// files, and those files do not count as handled; and only installed applications are ever started.
+class ProxyDispatcher
+{
+public:
+    using Reveal = std::function<void(const Target&)>;
+    using Completion = std::function<void(bool handled)>;
+
+    // What forwarding asks of the desktop and of the user, each behind a seam whose answers a test sets.
+    struct Seams
+    {
+        // Starts apps with files and links; shows files in the file manager.
+        std::shared_ptr<Workspace> workspace;
+        // The recovery alert and the alert of an app that could not be started.
+        std::shared_ptr<Alerts> alerts;
+        // The recovery's application panel.
+        std::shared_ptr<Panels> panels;
+    };
+
+    ProxyDispatcher(AssocEnvironment env, Seams seams);
+
+    // Shows a type in the main window; handed to every chooser panel of this batch, whose settings button
+    // appears only when it is set.
+    Reveal reveal;
+    // The activation token of the launch that handed the batch over, for the panels it shows.
+    QString activationToken;
+
+    // Plans the batch now (the choosers and web routing as their files read at this moment), then works
+    // through the plan on later turns of the event loop and calls `completion` exactly once, never from
+    // within this call: true when anything was opened, a question was answered with an app that started, or
+    // the batch held files no route covers.
+    void dispatch(const QList<QUrl>& urls, Completion completion) const;
+
+    // What the recovery alert answered.
+    enum class RecoveryAnswer
+    {
+        HandBack,
+        Choose,
+        Cancelled
+    };
+    // The answer for an alert response, with or without an alternative app offered first.
+    static RecoveryAnswer recoveryAnswer(int response, bool hasAlternative);
+
+    // Where the application panel starts.
+    static QString applicationsFolder();
+
+private:
+    static QCoro::Task<> run(ProxyDispatcher self, ProxyRouter::Plan plan, Signposts::IntervalState forward,
+                             Completion completion);
+    // Starts the app with the items; false (after telling the user) when it could not be started.
+    bool open(const QList<QUrl>& urls, const AppRef& app) const;
+    QCoro::Task<std::optional<AppRef>> ask(Chooser chooser, QList<QUrl> urls) const;
+    QCoro::Task<> recover(QUrl url) const;
+    RecoveryAnswer askAbout(const QUrl& url, const std::optional<AppRef>& alternative) const;
+    std::optional<AppRef> chooseApp() const;
+
+    AssocEnvironment m_env;
+    Seams m_seams;
+};

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "BundleInfo.h"
+#include "ShellModel.h"
+#include "ShellPorts.h"
+#include "UpdateController.h"
+#include "standins/MainSplitViewController.h"
+#include "standins/PreferencesTabController.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AboutView;
+class MainToolbar;
+class MenuBarController;
+class QWidget;
+class ShellWindow;
+class UserDefaults;
+
+// The one application delegate of every Quorvalen process. It decides whether the process only forwards the
+// files and links handed to it or becomes interactive, counts unfinished forwards, decides after each one
+// whether the process ends, creates the model on first use, begins the interactive part once, and builds and
+// shows the main window, the settings window and the About panel.
+//
+// A process whose interactive part has not begun does only forwarding: closing its last window (a chooser, a
+// recovery alert) neither creates the model nor quits, and it ends when its last forward has finished. No
+// quit rule ends a process while a forward is pending; a quit held back that way happens when the last one
+// ends.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        // Creates the model; called at most once, on first use.
+        std::function<std::unique_ptr<ShellModel>()> makeModel;
+        std::shared_ptr<Forwarder> forwarder;
+        std::shared_ptr<Scheduler> scheduler;
+        std::shared_ptr<AppActions> app;
+        std::shared_ptr<UserDefaults> defaults;
+        // The command line without the program's name.
+        QStringList arguments;
+        // The newest system's behaviour (offering the router introduction unasked); never on Linux.
+        bool isNewestSystem = false;
+        BundleInfo bundle = BundleInfo::main();
+    };
+
+    // The key of the launch information that tells a default launch from one to open something.
+    static inline const QString launchIsDefaultKey = QStringLiteral("NSApplicationLaunchIsDefaultLaunchKey");
+    static constexpr std::chrono::milliseconds openedItemsWait{2000};
+
+    explicit AppDelegate(Services services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The application's life cycle.
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching(const std::optional<QVariantMap>& userInfo = std::nullopt);
+    // A batch of files and links to open, in order.
+    void open(const OpenBatch& batch);
+    // A request to show Quorvalen again (a later start without arguments); always answers true.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    bool applicationShouldTerminateAfterLastWindowClosed();
+    // The application's last visible window has closed.
+    void lastWindowClosed();
+    void windowWillClose(QWidget* window);
+    void windowDidChangeScreen(QWidget* window);
+
+    void awaitFilesOrBecomeASession();
+    void becomeASession();
+    ShellModel& model();
+    MenuBarController& menuBar();
+    UpdateController& updater() { return m_updater; }
+
+    // Windows.
+    void showWindow();
+    void showPreferences(ShellModel::SettingsTab tab);
+    // The settings item of the main menu: the tab shown last.
+    void showPreferences();
+    void showAbout();
+    void showJump();
+    void checkForUpdates();
+    void updateWindowTitle();
+    void offerRouterIntro();
+    void highlightWhatsNew();
+    void discardUnusableSavedFrame(ShellWindow& window);
+    void fitToScreen(QWidget& window);
+
+    // What the delegate holds, for its owner and its tests.
+    ShellWindow* mainWindow() const;
+    ShellWindow* preferencesWindow() const;
+    QWidget* aboutWindow() const;
+    PreferencesTabController* preferencesTabs() const { return m_preferencesTabs; }
+    MainSplitViewController* splitViewController() const { return m_splitViewController; }
+    bool hasModel() const { return m_model != nullptr; }
+    bool hasMenuBar() const { return m_menuBar != nullptr; }
+    bool isForwardingLaunch() const { return m_isForwardingLaunch; }
+    int pendingDispatches() const { return m_pendingDispatches; }
+    bool hasReceivedFiles() const { return m_hasReceivedFiles; }
+    bool hasFinishedLaunching() const { return m_hasFinishedLaunching; }
+    bool isASession() const { return m_isASession; }
+    QString displayName() const;
+
+private:
+    void forwardFinished(bool handled);
+    void reveal(const Target& target);
+    bool showsMenuBarItem();
+    bool statusMessage(const QString& text);
+    void saveFrame();
+    void restoreFrame(ShellWindow& window);
+    void bringToFront(QWidget& window);
+
+    Services m_services;
+    QPointer<ShellWindow> m_window;
+    bool m_isForwardingLaunch = false;
+    int m_pendingDispatches = 0;
+    bool m_hasReceivedFiles = false;
+    bool m_hasFinishedLaunching = false;
+    bool m_isASession = false;
+    // Closing the last window would have quit while a forward was pending.
+    bool m_quitHeldBack = false;
+    QPointer<MainSplitViewController> m_splitViewController;
+    std::unique_ptr<MainToolbar> m_mainToolbar;
+    std::unique_ptr<MenuBarController> m_menuBar;
+    QPointer<ShellWindow> m_preferencesWindow;
+    QPointer<QWidget> m_aboutWindow;
+    QPointer<PreferencesTabController> m_preferencesTabs;
+    UpdateController m_updater;
+    std::unique_ptr<ShellModel> m_model;
+    // The frame is saved a moment after the window stops moving, not on every step of a drag.
+    QTimer m_frameSave;
+    bool m_autosavesFrame = false;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+// The first code of every Quorvalen process: the crash client, the application object, the single-instance
+// election (a process that hands its batch over builds nothing more), the delegate and the event loop.
+namespace ProcessEntry {
+
+int run(int argc, char** argv);
+
+// The crash client's configuration: no endpoint, no personal data, the two filters.
+void startCrashReporter();
+
+} // namespace ProcessEntry

@@ -1,0 +1,59 @@
+#include "DesktopEntry.h"
+
+#include <glib.h>
+
+#include <memory>
+
+namespace {
+
+constexpr const char* entryGroup = "Desktop Entry";
+
+struct KeyFileDeleter
+{
+    void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+
+std::optional<QString> stringValue(GKeyFile* file, const char* key)
+{
+    gchar* value = g_key_file_get_string(file, entryGroup, key, nullptr);
+    if (!value)
+        return std::nullopt;
+    QString out = QString::fromUtf8(value);
+    g_free(value);
+    return out;
+}
+
+// No locale given: GLib picks the value for the current locale, else the plain key.
+std::optional<QString> localeValue(GKeyFile* file, const char* key)
+{
+    gchar* value = g_key_file_get_locale_string(file, entryGroup, key, nullptr, nullptr);
+    if (!value)
+        return std::nullopt;
+    QString out = QString::fromUtf8(value);
+    g_free(value);
+    return out;
+}
+
+} // namespace
+
+std::optional<DesktopEntry> DesktopEntry::read(const QByteArray& path)
+{
+    std::unique_ptr<GKeyFile, KeyFileDeleter> file(g_key_file_new());
+    if (!g_key_file_load_from_file(file.get(), path.constData(), G_KEY_FILE_NONE, nullptr) ||
+        !g_key_file_has_group(file.get(), entryGroup))
+        return std::nullopt;
+
+    DesktopEntry entry;
+    entry.type = stringValue(file.get(), "Type").value_or(QString());
+    entry.hidden = g_key_file_get_boolean(file.get(), entryGroup, "Hidden", nullptr);
+    entry.tryExec = stringValue(file.get(), "TryExec");
+    entry.exec = stringValue(file.get(), "Exec");
+    entry.dbusActivatable = g_key_file_get_boolean(file.get(), entryGroup, "DBusActivatable", nullptr);
+    gchar** mimeTypes = g_key_file_get_string_list(file.get(), entryGroup, "MimeType", nullptr, nullptr);
+    for (gchar** value = mimeTypes; value && *value; ++value)
+        entry.mimeTypes.append(QString::fromUtf8(*value));
+    g_strfreev(mimeTypes);
+    entry.name = localeValue(file.get(), "Name");
+    entry.icon = localeValue(file.get(), "Icon");
+    return entry;
+}

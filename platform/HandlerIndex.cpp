@@ -1,0 +1,646 @@
+#include "HandlerIndex.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <glib.h>
+
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* addedGroup = "Added Associations";
+constexpr const char* removedGroup = "Removed Associations";
+constexpr const char* defaultsGroup = "Default Applications";
+constexpr const char* cacheGroup = "MIME Cache";
+const QByteArray desktopSuffix = QByteArrayLiteral(".desktop");
+const QString octetStream = QStringLiteral("application/octet-stream");
+
+// QMimeDatabase notices a changed database only every five seconds: answers built sooner after a change
+// are built again once it must have.
+constexpr std::int64_t mimeSettleMs = 6000;
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+struct KeyFileDeleter
+{
+    void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+
+enum class Kind
+{
+    folder,
+    file,
+    other
+};
+
+Kind kindOf(const QByteArray& path)
+{
+    struct stat info
+    {};
+    if (::stat(path.constData(), &info) != 0)
+        return Kind::other;
+    if (S_ISDIR(info.st_mode))
+        return Kind::folder;
+    return S_ISREG(info.st_mode) ? Kind::file : Kind::other;
+}
+
+bool isSymlink(const QByteArray& path)
+{
+    struct stat info
+    {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Adds the ids not yet in the list and not excluded, keeping their order. A list not started yet takes
+// every id as given, excluded or not: so a folder's [Removed Associations] keeps its own mimeinfo.cache
+// from naming an application only when its [Added Associations] had a line for the type (even an empty one).
+void extend(std::optional<QList<QByteArray>>& list, QSet<QByteArray>& members, const QStringList& ids,
+            const QSet<QByteArray>* excluded)
+{
+    const bool started = list.has_value();
+    if (!started)
+        list.emplace();
+    for (const QString& text : ids) {
+        const QByteArray id = text.toUtf8();
+        if (members.contains(id) || (started && excluded && excluded->contains(id)))
+            continue;
+        members.insert(id);
+        list->append(id);
+    }
+}
+
+const QList<QByteArray>& orEmpty(const std::optional<QList<QByteArray>>& list)
+{
+    static const QList<QByteArray> empty;
+    return list ? *list : empty;
+}
+
+} // namespace
+
+struct HandlerIndex::ListFile
+{
+    FileStamp stamp;
+    bool unreadable = false;
+    using Group = QList<std::pair<QString, QStringList>>;
+    Group added; // "Added Associations", or "MIME Cache" of a mimeinfo.cache
+    Group removed;
+    Group defaults;
+};
+
+struct HandlerIndex::Listing
+{
+    struct Item
+    {
+        QByteArray name;
+        Kind kind = Kind::other;
+        bool isLink = false;
+    };
+    FileStamp stamp;
+    bool unreadable = false;
+    QList<Item> items;
+};
+
+struct HandlerIndex::Tweaks
+{
+    std::optional<QList<QByteArray>> additions;
+    std::optional<QList<QByteArray>> removals;
+    std::optional<QList<QByteArray>> defaults;
+    QSet<QByteArray> added;
+    QSet<QByteArray> removed;
+    QSet<QByteArray> defaulted;
+};
+
+struct HandlerIndex::Folder
+{
+    QByteArray path;
+    bool isData = false;
+    QHash<QByteArray, QByteArray> apps; // desktop id -> file
+    QHash<QString, Tweaks> tweaks;      // by canonical MIME type
+};
+
+struct HandlerIndex::Loaded
+{
+    QByteArray path;
+    FileStamp stamp;
+    bool loads = false;
+    bool hidden = false;
+};
+
+HandlerIndex::Folders HandlerIndex::Folders::fromEnvironment()
+{
+    Folders folders;
+    folders.configDirs.append(QByteArray(g_get_user_config_dir()));
+    for (const char* const* dir = g_get_system_config_dirs(); *dir; ++dir)
+        folders.configDirs.append(QByteArray(*dir));
+    folders.dataDirs.append(QByteArray(g_get_user_data_dir()));
+    for (const char* const* dir = g_get_system_data_dirs(); *dir; ++dir)
+        folders.dataDirs.append(QByteArray(*dir));
+    const QByteArray desktops = qgetenv("XDG_CURRENT_DESKTOP");
+    for (const QByteArray& desktop : desktops.split(':')) {
+        if (!desktop.isEmpty())
+            folders.desktops.append(desktop.toLower());
+    }
+    return folders;
+}
+
+HandlerIndex::HandlerIndex(Folders folders, std::shared_ptr<DesktopEntryCache> entries, ChangeNotes notes)
+    : m_folders(std::move(folders))
+    , m_entries(std::move(entries))
+    , m_watch(notes == ChangeNotes::kernel)
+{}
+
+HandlerIndex::~HandlerIndex() = default;
+
+qsizetype HandlerIndex::rebuilds() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_rebuilds;
+}
+
+void HandlerIndex::noteWrite()
+{
+    std::lock_guard lock(m_mutex);
+    m_forced = true;
+    ensureCurrent();
+}
+
+void HandlerIndex::ensureCurrent()
+{
+    if (!m_built) {
+        rebuild();
+        return;
+    }
+    // Always empty the queue, so notes of changes already looked at do not count again.
+    const bool noted = m_watch.takeChanges();
+    if (m_mimeSettlesAtMs && QDateTime::currentMSecsSinceEpoch() >= m_mimeSettlesAtMs) {
+        m_mimeStamps.clear();
+        rebuild();
+        return;
+    }
+    if (!noted && !m_forced && m_watch.isUsable())
+        return;
+    m_forced = false;
+    if (anythingChanged())
+        rebuild();
+}
+
+bool HandlerIndex::anythingChanged() const
+{
+    const auto differs = [](const auto& stamps, auto stampOf) {
+        for (auto it = stamps.cbegin(); it != stamps.cend(); ++it) {
+            if (FileStamp::of(it.key()) != stampOf(it.value()))
+                return true;
+        }
+        return false;
+    };
+    return differs(m_listings, [](const Listing& listing) { return listing.stamp; }) ||
+           differs(m_lists, [](const ListFile& file) { return file.stamp; }) ||
+           differs(m_programStamps, [](const FileStamp& stamp) { return stamp; }) ||
+           differs(m_mimeStamps, [](const FileStamp& stamp) { return stamp; }) ||
+           differs(m_loaded, [](const Loaded& loaded) { return loaded.stamp; });
+}
+
+void HandlerIndex::rebuild()
+{
+    ++m_rebuilds;
+    m_built = true;
+    m_unreadable = false;
+    m_defaults.clear();
+    m_all.clear();
+
+    // Programs decide which entries load: when any of them changed, every entry is looked at again.
+    bool programsChanged = m_programStamps.isEmpty();
+    for (auto it = m_programStamps.cbegin(); it != m_programStamps.cend() && !programsChanged; ++it)
+        programsChanged = FileStamp::of(it.key()) != it.value();
+    if (programsChanged) {
+        m_programs.clear();
+        m_programStamps.clear();
+        m_loaded.clear();
+        const QByteArray path = qgetenv("PATH");
+        for (const QByteArray& dir :
+             path.isEmpty() ? QList<QByteArray>{"/bin", "/usr/bin", "."} : path.split(':')) {
+            const QByteArray folder = dir.isEmpty() ? QByteArrayLiteral(".") : dir;
+            m_watch.watch(folder);
+            m_programStamps.insert(folder, FileStamp::of(folder));
+        }
+    } else {
+        m_loaded.removeIf([](const QHash<QByteArray, Loaded>::iterator it) {
+            return FileStamp::of(it.key()) != it->stamp;
+        });
+    }
+
+    bool mimeChanged = m_mimeStamps.isEmpty();
+    for (auto it = m_mimeStamps.cbegin(); it != m_mimeStamps.cend() && !mimeChanged; ++it)
+        mimeChanged = FileStamp::of(it.key()) != it.value();
+    if (mimeChanged) {
+        m_unaliased.clear();
+        m_types.clear();
+        m_mimeStamps.clear();
+        std::int64_t newest = 0;
+        for (const QByteArray& dataDir : m_folders.dataDirs) {
+            const QByteArray folder = joined(dataDir, "mime");
+            m_watch.watch(folder);
+            const QByteArray cache = joined(folder, "mime.cache");
+            const FileStamp stamp = FileStamp::of(cache);
+            m_mimeStamps.insert(cache, stamp);
+            newest = std::max(newest, stamp.modifiedNs / 1'000'000);
+        }
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        m_mimeSettlesAtMs = now - newest < mimeSettleMs ? newest + mimeSettleMs : 0;
+    }
+
+    // Listings and lists are reused by stamp; those no longer reached are forgotten afterwards.
+    m_visited.clear();
+
+    m_order.clear();
+    m_foldersWithId.clear();
+    for (const QByteArray& dir : m_folders.configDirs) {
+        Folder folder{dir, false, {}, {}};
+        readFolder(folder, false);
+        m_order.append(std::move(folder));
+    }
+    for (const QByteArray& dir : m_folders.dataDirs) {
+        Folder folder{joined(dir, "applications"), true, {}, {}};
+        readFolder(folder, true);
+        m_order.append(std::move(folder));
+    }
+    for (qsizetype i = 0; i < m_order.size(); ++i) {
+        for (auto it = m_order[i].apps.cbegin(); it != m_order[i].apps.cend(); ++it)
+            m_foldersWithId[it.key()].append(i);
+    }
+    m_listings.removeIf(
+        [this](QHash<QByteArray, Listing>::iterator it) { return !m_visited.contains(it.key()); });
+    m_lists.removeIf(
+        [this](QHash<QByteArray, ListFile>::iterator it) { return !m_visited.contains(it.key()); });
+}
+
+void HandlerIndex::readFolder(Folder& folder, bool isData)
+{
+    m_watch.watch(folder.path);
+    if (isData) {
+        QSet<QPair<quint64, quint64>> path;
+        list(folder.path, {}, folder.apps, path);
+    }
+
+    const auto apply = [&](const ListFile& file, bool mayTweak) {
+        if (file.unreadable)
+            m_unreadable = true;
+        if (mayTweak) {
+            for (const auto& [key, ids] : file.added) {
+                Tweaks& tweaks = folder.tweaks[unaliased(key)];
+                extend(tweaks.additions, tweaks.added, ids, &tweaks.removed);
+            }
+            for (const auto& [key, ids] : file.removed) {
+                Tweaks& tweaks = folder.tweaks[unaliased(key)];
+                extend(tweaks.removals, tweaks.removed, ids, &tweaks.added);
+            }
+        }
+        for (const auto& [key, ids] : file.defaults) {
+            Tweaks& tweaks = folder.tweaks[unaliased(key)];
+            extend(tweaks.defaults, tweaks.defaulted, ids, nullptr);
+        }
+    };
+
+    // Only the plain mimeapps.list of a folder may add or remove associations; a desktop's own list names
+    // defaults.
+    for (const QByteArray& desktop : m_folders.desktops)
+        apply(listFile(joined(folder.path, desktop + "-mimeapps.list"), addedGroup), false);
+    apply(listFile(joined(folder.path, "mimeapps.list"), addedGroup), true);
+    if (isData) {
+        apply(listFile(joined(folder.path, "defaults.list"), addedGroup), false);
+        apply(listFile(joined(folder.path, "mimeinfo.cache"), cacheGroup), true);
+    }
+}
+
+void HandlerIndex::list(const QByteArray& folder, const QByteArray& prefix,
+                        QHash<QByteArray, QByteArray>& apps, QSet<QPair<quint64, quint64>>& path)
+{
+    m_watch.watch(folder);
+    m_visited.insert(folder);
+    const FileStamp stamp = FileStamp::of(folder);
+    auto cached = m_listings.find(folder);
+    if (cached == m_listings.end() || cached->stamp != stamp) {
+        Listing listing;
+        listing.stamp = stamp;
+        if (stamp.exists) {
+            if (DIR* dir = ::opendir(folder.constData())) {
+                while (const dirent* item = ::readdir(dir)) {
+                    const QByteArray name(item->d_name);
+                    if (name == "." || name == "..")
+                        continue;
+                    Listing::Item entry{name, Kind::other, false};
+                    switch (item->d_type) {
+                    case DT_DIR:
+                        entry.kind = Kind::folder;
+                        break;
+                    case DT_REG:
+                        entry.kind = Kind::file;
+                        break;
+                    case DT_LNK:
+                        entry.isLink = true;
+                        entry.kind = kindOf(joined(folder, name));
+                        break;
+                    case DT_UNKNOWN:
+                        entry.isLink = isSymlink(joined(folder, name));
+                        entry.kind = kindOf(joined(folder, name));
+                        break;
+                    default:
+                        break;
+                    }
+                    listing.items.append(entry);
+                }
+                ::closedir(dir);
+            } else if (errno != ENOENT && errno != ENOTDIR) {
+                listing.unreadable = true;
+            }
+        }
+        cached = m_listings.insert(folder, listing);
+    }
+    if (cached->unreadable)
+        m_unreadable = true;
+    if (!stamp.exists)
+        return;
+    // A folder reached again through a symbolic link on the way down would never end.
+    const QPair<quint64, quint64> identity{stamp.device, stamp.inode};
+    if (path.contains(identity))
+        return;
+    path.insert(identity);
+    const QList<Listing::Item> items = cached->items;
+    for (const Listing::Item& item : items) {
+        const QByteArray itemPath = joined(folder, item.name);
+        if (item.kind == Kind::folder) {
+            list(itemPath, prefix + item.name + '-', apps, path);
+        } else if (item.name.endsWith(desktopSuffix)) {
+            // Two files with one id in one folder ("a-b.desktop" and "a/b.desktop"): the one listed last
+            // counts, in the order the folders list their entries, subfolders at their place.
+            apps.insert(prefix + item.name, itemPath);
+            if (item.isLink)
+                m_watch.watch(itemPath);
+        }
+    }
+    path.remove(identity);
+}
+
+const HandlerIndex::ListFile& HandlerIndex::listFile(const QByteArray& path, const char* group)
+{
+    if (isSymlink(path))
+        m_watch.watch(path);
+    m_visited.insert(path);
+    const FileStamp stamp = FileStamp::of(path);
+    auto cached = m_lists.find(path);
+    if (cached != m_lists.end() && cached->stamp == stamp)
+        return *cached;
+
+    ListFile file;
+    file.stamp = stamp;
+    if (stamp.exists) {
+        std::unique_ptr<GKeyFile, KeyFileDeleter> keys(g_key_file_new());
+        GError* error = nullptr;
+        if (g_key_file_load_from_file(keys.get(), path.constData(), G_KEY_FILE_NONE, &error)) {
+            const auto read = [&](const char* name, ListFile::Group& into) {
+                gchar** names = g_key_file_get_keys(keys.get(), name, nullptr, nullptr);
+                for (gchar** key = names; key && *key; ++key) {
+                    gchar** values = g_key_file_get_string_list(keys.get(), name, *key, nullptr, nullptr);
+                    if (!values)
+                        continue;
+                    QStringList ids;
+                    for (gchar** value = values; *value; ++value)
+                        ids.append(QString::fromUtf8(*value));
+                    g_strfreev(values);
+                    into.append({QString::fromUtf8(*key), ids});
+                }
+                g_strfreev(names);
+            };
+            read(group, file.added);
+            read(removedGroup, file.removed);
+            read(defaultsGroup, file.defaults);
+        } else if (error && error->domain == G_FILE_ERROR && error->code != G_FILE_ERROR_NOENT) {
+            // There, but not for us to read: whatever GIO makes of it, we cannot tell.
+            file.unreadable = true;
+        }
+        g_clear_error(&error);
+    }
+    return *m_lists.insert(path, file);
+}
+
+QString HandlerIndex::unaliased(const QString& mimeType)
+{
+    const auto found = m_unaliased.constFind(mimeType);
+    if (found != m_unaliased.constEnd())
+        return *found;
+    const QMimeType type = m_mime.mimeTypeForName(mimeType);
+    const QString name = type.isValid() ? type.name() : mimeType;
+    m_unaliased.insert(mimeType, name);
+    return name;
+}
+
+const QStringList& HandlerIndex::typesFor(const QString& mimeType)
+{
+    const auto found = m_types.constFind(mimeType);
+    if (found != m_types.constEnd())
+        return *found;
+    // The type, then its parents breadth first, each once.
+    QStringList types{unaliased(mimeType)};
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        const QMimeType type = m_mime.mimeTypeForName(types[i]);
+        if (!type.isValid())
+            continue;
+        const QStringList parents = type.parentMimeTypes();
+        // QMimeDatabase makes every type without a parent of its own a kind of application/octet-stream;
+        // the desktop's parents are only those the database declares.
+        if (parents == QStringList{octetStream})
+            continue;
+        for (const QString& parent : parents) {
+            const QString name = unaliased(parent);
+            if (!types.contains(name))
+                types.append(name);
+        }
+    }
+    return *m_types.insert(mimeType, types);
+}
+
+bool HandlerIndex::isMasked(qsizetype folder, const QByteArray& id) const
+{
+    const auto found = m_foldersWithId.constFind(id);
+    return found != m_foldersWithId.constEnd() && found->first() < folder;
+}
+
+void HandlerIndex::lookUp(const QString& type, qsizetype folder, QList<QByteArray>& hits,
+                          QSet<QByteArray>& seen, QSet<QByteArray>& blocked) const
+{
+    const auto found = m_order[folder].tweaks.constFind(type);
+    if (found == m_order[folder].tweaks.constEnd())
+        return;
+    for (const QByteArray& id : orEmpty(found->additions)) {
+        if (isMasked(folder, id) || blocked.contains(id) || seen.contains(id))
+            continue;
+        seen.insert(id);
+        hits.append(id);
+    }
+    for (const QByteArray& id : orEmpty(found->removals)) {
+        if (isMasked(folder, id) || blocked.contains(id) || seen.contains(id))
+            continue;
+        blocked.insert(id);
+    }
+}
+
+bool HandlerIndex::findsProgram(const QString& program)
+{
+    const auto found = m_programs.constFind(program);
+    if (found != m_programs.constEnd())
+        return *found;
+    const QByteArray name = QFile::encodeName(program);
+    if (name.contains('/')) {
+        const qsizetype slash = name.lastIndexOf('/');
+        const QByteArray folder = slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
+        m_watch.watch(folder);
+        m_programStamps.insert(folder, FileStamp::of(folder));
+    }
+    gchar* path = g_find_program_in_path(name.constData());
+    const bool exists = path != nullptr;
+    if (path) {
+        m_programStamps.insert(QByteArray(path), FileStamp::of(QByteArray(path)));
+        g_free(path);
+    }
+    m_programs.insert(program, exists);
+    return exists;
+}
+
+const HandlerIndex::Loaded& HandlerIndex::loadFile(const QByteArray& path)
+{
+    const auto found = m_loaded.constFind(path);
+    if (found != m_loaded.constEnd())
+        return *found;
+    Loaded loaded{path, FileStamp::of(path), false, false};
+    const auto entry = m_entries->entry(path, loaded.stamp);
+    if (entry && entry->type == QLatin1String("Application")) {
+        loaded.loads = true;
+        loaded.hidden = entry->hidden;
+        if (entry->tryExec && !entry->tryExec->isEmpty() && !findsProgram(*entry->tryExec))
+            loaded.loads = false;
+        if (loaded.loads && entry->exec && !entry->exec->isEmpty()) {
+            gint argc = 0;
+            gchar** argv = nullptr;
+            if (g_shell_parse_argv(entry->exec->toUtf8().constData(), &argc, &argv, nullptr) && argc > 0)
+                loaded.loads = findsProgram(QString::fromUtf8(argv[0]));
+            else
+                loaded.loads = false;
+            g_strfreev(argv);
+        }
+    }
+    return *m_loaded.insert(path, loaded);
+}
+
+const HandlerIndex::Loaded* HandlerIndex::load(const QByteArray& id)
+{
+    const auto folders = m_foldersWithId.constFind(id);
+    if (folders == m_foldersWithId.constEnd())
+        return nullptr;
+    for (const qsizetype folder : *folders) {
+        const Loaded& loaded = loadFile(m_order[folder].apps.value(id));
+        if (loaded.loads)
+            return &loaded;
+    }
+    return nullptr;
+}
+
+HandlerIndex::Answer<std::optional<QByteArray>> HandlerIndex::defaultFor(const QString& mimeType)
+{
+    std::lock_guard lock(m_mutex);
+    ensureCurrent();
+    if (m_unreadable)
+        return std::unexpected(Unanswered{});
+    const auto memo = m_defaults.constFind(mimeType);
+    if (memo != m_defaults.constEnd())
+        return *memo;
+
+    std::optional<QByteArray> answer;
+    QSet<QByteArray> blocked;
+    for (const QString& type : typesFor(mimeType)) {
+        // The defaults named for this type, then its associations; the first that loads wins, before any
+        // parent type is looked at.
+        QList<QByteArray> candidates;
+        QSet<QByteArray> seen;
+        for (const Folder& folder : std::as_const(m_order)) {
+            const auto tweaks = folder.tweaks.constFind(type);
+            if (tweaks == folder.tweaks.constEnd())
+                continue;
+            for (const QByteArray& id : orEmpty(tweaks->defaults)) {
+                if (!seen.contains(id)) {
+                    seen.insert(id);
+                    candidates.append(id);
+                }
+            }
+        }
+        for (qsizetype folder = 0; folder < m_order.size(); ++folder)
+            lookUp(type, folder, candidates, seen, blocked);
+        for (const QByteArray& id : std::as_const(candidates)) {
+            if (const Loaded* loaded = load(id)) {
+                answer = loaded->path;
+                break;
+            }
+        }
+        if (answer)
+            break;
+    }
+    m_defaults.insert(mimeType, answer);
+    return answer;
+}
+
+HandlerIndex::Answer<QList<QByteArray>> HandlerIndex::allFor(const QString& mimeType)
+{
+    std::lock_guard lock(m_mutex);
+    ensureCurrent();
+    if (m_unreadable)
+        return std::unexpected(Unanswered{});
+    const auto memo = m_all.constFind(mimeType);
+    if (memo != m_all.constEnd())
+        return *memo;
+
+    QList<QByteArray> hits;
+    QSet<QByteArray> seen;
+    QSet<QByteArray> blocked;
+    for (const QString& type : typesFor(mimeType)) {
+        for (qsizetype folder = 0; folder < m_order.size(); ++folder)
+            lookUp(type, folder, hits, seen, blocked);
+    }
+    QList<QByteArray> files;
+    for (const QByteArray& id : std::as_const(hits)) {
+        const Loaded* loaded = load(id);
+        if (loaded && !loaded->hidden)
+            files.append(loaded->path);
+    }
+    m_all.insert(mimeType, files);
+    return files;
+}
+
+HandlerIndex::Answer<std::optional<QByteArray>> HandlerIndex::installedEntry(const QByteArray& desktopId)
+{
+    std::lock_guard lock(m_mutex);
+    ensureCurrent();
+    if (m_unreadable)
+        return std::unexpected(Unanswered{});
+    const Loaded* loaded = load(desktopId);
+    if (!loaded || loaded->hidden)
+        return std::nullopt;
+    return loaded->path;
+}
+
+HandlerIndex::Answer<bool> HandlerIndex::isInstalledEntry(const QByteArray& path)
+{
+    std::lock_guard lock(m_mutex);
+    ensureCurrent();
+    // Any file may be asked about, also one outside the folders watched: its own stamp says whether what
+    // is known of it still holds.
+    const auto found = m_loaded.constFind(path);
+    if (found != m_loaded.constEnd() && found->stamp != FileStamp::of(path))
+        m_loaded.erase(found);
+    const Loaded& loaded = loadFile(path);
+    return loaded.loads && !loaded.hidden;
+}

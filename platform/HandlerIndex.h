@@ -1,0 +1,128 @@
+#pragma once
+
+#include "DesktopEntryCache.h"
+#include "FileStamp.h"
+#include "FolderWatch.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMimeDatabase>
+#include <QSet>
+#include <QString>
+
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// Default applications and candidate lists for MIME types (and "x-scheme-handler/<scheme>"), answered the
+// way GIO answers them, from one read of the desktop: the desktop entries of the data folders, every
+// mimeapps.list in its order of precedence, and every mimeinfo.cache. Before each answer it looks whether
+// anything it read has changed (a queue of the kernel's change notes says whether to look, the stamps of
+// the files and folders say what) and reads again only what did. Lists and entries are read with GLib's own
+// key-file parser; aliases and parent types come from QMimeDatabase.
+//
+// What it cannot read (a folder it may not list, a list it may not open) makes it answer "unanswered", so
+// the caller asks GIO: it is never less right than GIO. Safe from any thread.
+class HandlerIndex
+{
+public:
+    // The folders the desktop reads, in precedence order, and the desktops whose own lists count.
+    struct Folders
+    {
+        QList<QByteArray> configDirs; // the user's config folder first
+        QList<QByteArray> dataDirs;   // the user's data folder first
+        QList<QByteArray> desktops;   // lower-cased names from XDG_CURRENT_DESKTOP, in order
+
+        // As GLib sees them in this process.
+        static Folders fromEnvironment();
+        friend bool operator==(const Folders&, const Folders&) = default;
+    };
+
+    struct Unanswered
+    {};
+    template<class T>
+    using Answer = std::expected<T, Unanswered>;
+
+    // How the index learns that it should look at its stamps: from the kernel's change notes, or by looking
+    // before every answer (slower; what it falls back to where the kernel cannot watch).
+    enum class ChangeNotes
+    {
+        kernel,
+        none
+    };
+
+    explicit HandlerIndex(Folders folders = Folders::fromEnvironment(),
+                          std::shared_ptr<DesktopEntryCache> entries = DesktopEntryCache::shared(),
+                          ChangeNotes notes = ChangeNotes::kernel);
+    ~HandlerIndex();
+    HandlerIndex(const HandlerIndex&) = delete;
+    HandlerIndex& operator=(const HandlerIndex&) = delete;
+
+    // The desktop entry file of the default application, as g_app_info_get_default_for_type(type, FALSE).
+    Answer<std::optional<QByteArray>> defaultFor(const QString& mimeType);
+    // The desktop entry files of every application for the type, as g_app_info_get_all_for_type.
+    Answer<QList<QByteArray>> allFor(const QString& mimeType);
+    // The file of the installed, not hidden application with the desktop id ("org.example.App.desktop").
+    Answer<std::optional<QByteArray>> installedEntry(const QByteArray& desktopId);
+    // Whether the desktop entry file at the path is an installed, not hidden application.
+    Answer<bool> isInstalledEntry(const QByteArray& path);
+
+    // Our own editor has just written: look at every stamp now rather than at the next change note.
+    void noteWrite();
+
+    // How often everything was read again; for tests and benchmarks.
+    qsizetype rebuilds() const;
+
+private:
+    struct ListFile;
+    struct Listing;
+    struct Tweaks;
+    struct Folder;
+    struct Loaded;
+
+    void ensureCurrent();
+    bool anythingChanged() const;
+    void rebuild();
+    void readFolder(Folder& folder, bool isData);
+    void list(const QByteArray& folder, const QByteArray& prefix, QHash<QByteArray, QByteArray>& apps,
+              QSet<QPair<quint64, quint64>>& path);
+    const ListFile& listFile(const QByteArray& path, const char* addedGroup);
+    QString unaliased(const QString& mimeType);
+    const QStringList& typesFor(const QString& mimeType);
+
+    void lookUp(const QString& type, qsizetype folder, QList<QByteArray>& hits, QSet<QByteArray>& seen,
+                QSet<QByteArray>& blocked) const;
+    bool isMasked(qsizetype folder, const QByteArray& id) const;
+    const Loaded* load(const QByteArray& id);
+    const Loaded& loadFile(const QByteArray& path);
+    bool findsProgram(const QString& program);
+
+    const Folders m_folders;
+    const std::shared_ptr<DesktopEntryCache> m_entries;
+
+    mutable std::mutex m_mutex;
+    FolderWatch m_watch;
+    bool m_built = false;
+    bool m_forced = false;
+    bool m_unreadable = false;
+    qsizetype m_rebuilds = 0;
+    std::int64_t m_mimeSettlesAtMs = 0;
+    QMimeDatabase m_mime;
+
+    QList<Folder> m_order; // config folders, then the applications folders of the data folders
+    QHash<QByteArray, ListFile> m_lists;
+    QHash<QByteArray, Listing> m_listings;
+    QSet<QByteArray> m_visited; // listings and lists reached by the last read
+    QHash<QByteArray, FileStamp> m_programStamps;
+    QHash<QByteArray, FileStamp> m_mimeStamps;
+    QHash<QByteArray, QList<qsizetype>>
+        m_foldersWithId;                // desktop id -> the data folders that have it, in order
+    QHash<QByteArray, Loaded> m_loaded; // desktop entry file -> how it loads
+    QHash<QString, bool> m_programs;
+    QHash<QString, QString> m_unaliased;
+    QHash<QString, QStringList> m_types;
+    QHash<QString, std::optional<QByteArray>> m_defaults;
+    QHash<QString, QList<QByteArray>> m_all;
+};

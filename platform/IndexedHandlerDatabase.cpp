@@ -1,0 +1,130 @@
+#include "IndexedHandlerDatabase.h"
+
+#include "GioHandlerDatabase.h"
+#include "MimeBridge.h"
+
+#include <QFile>
+
+namespace {
+
+const QString desktopSuffix = QStringLiteral(".desktop");
+
+} // namespace
+
+QUrl IndexedHandlerDatabase::location(const QByteArray& file) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_urls.constFind(file);
+    if (found == m_urls.constEnd())
+        found = m_urls.insert(file, QUrl::fromLocalFile(QFile::decodeName(file)));
+    return *found;
+}
+
+QList<QUrl> IndexedHandlerDatabase::locations(const QList<QByteArray>& files) const
+{
+    QList<QUrl> out;
+    out.reserve(files.size());
+    std::lock_guard lock(m_mutex);
+    for (const QByteArray& file : files) {
+        auto found = m_urls.constFind(file);
+        if (found == m_urls.constEnd())
+            found = m_urls.insert(file, QUrl::fromLocalFile(QFile::decodeName(file)));
+        out.append(*found);
+    }
+    return out;
+}
+
+IndexedHandlerDatabase::IndexedHandlerDatabase(std::shared_ptr<HandlerDatabase> desktop,
+                                               std::shared_ptr<HandlerIndex> index)
+    : m_desktop(std::move(desktop))
+    , m_index(std::move(index))
+{}
+
+std::optional<QString> IndexedHandlerDatabase::systemType(const QString& identifier) const
+{
+    return m_desktop->systemType(identifier);
+}
+
+std::optional<QUrl> IndexedHandlerDatabase::defaultApplicationForType(const QString& systemType) const
+{
+    const auto answer = m_index->defaultFor(systemType);
+    if (!answer)
+        return m_desktop->defaultApplicationForType(systemType);
+    return *answer ? std::optional(location(**answer)) : std::nullopt;
+}
+
+QList<QUrl> IndexedHandlerDatabase::applicationsForType(const QString& systemType) const
+{
+    const auto answer = m_index->allFor(systemType);
+    if (!answer)
+        return m_desktop->applicationsForType(systemType);
+    return locations(*answer);
+}
+
+std::optional<QUrl> IndexedHandlerDatabase::defaultApplicationForURL(const QUrl& url) const
+{
+    const auto answer = m_index->defaultFor(MimeBridge::schemeType(url.scheme()));
+    if (!answer)
+        return m_desktop->defaultApplicationForURL(url);
+    return *answer ? std::optional(location(**answer)) : std::nullopt;
+}
+
+QList<QUrl> IndexedHandlerDatabase::applicationsForURL(const QUrl& url) const
+{
+    const auto answer = m_index->allFor(MimeBridge::schemeType(url.scheme()));
+    if (!answer)
+        return m_desktop->applicationsForURL(url);
+    return locations(*answer);
+}
+
+std::optional<QUrl> IndexedHandlerDatabase::applicationLocation(const QString& bundleID) const
+{
+    if (bundleID.isEmpty())
+        return std::nullopt;
+    const auto answer = m_index->installedEntry((bundleID + desktopSuffix).toUtf8());
+    if (!answer)
+        return m_desktop->applicationLocation(bundleID);
+    return *answer ? std::optional(location(**answer)) : std::nullopt;
+}
+
+std::optional<QString> IndexedHandlerDatabase::bundleIdentifier(const QUrl& url) const
+{
+    const QString path = url.toLocalFile();
+    if (!path.endsWith(desktopSuffix))
+        return m_desktop->bundleIdentifier(url);
+    // The index loads any file it is asked about; only an entry of an applications folder is installed.
+    if (!GioHandlerDatabase::isInApplicationsFolder(path))
+        return std::nullopt;
+    const auto installed = m_index->isInstalledEntry(QFile::encodeName(path));
+    if (!installed)
+        return m_desktop->bundleIdentifier(url);
+    if (!*installed)
+        return std::nullopt;
+    return GioHandlerDatabase::desktopFileId(path).chopped(desktopSuffix.size());
+}
+
+bool IndexedHandlerDatabase::exists(const QString& path) const
+{
+    return m_desktop->exists(path);
+}
+
+std::expected<void, QString> IndexedHandlerDatabase::setDefaultApplicationForType(const QUrl& location,
+                                                                                  const QString& systemType)
+{
+    auto written = m_desktop->setDefaultApplicationForType(location, systemType);
+    m_index->noteWrite();
+    return written;
+}
+
+std::expected<void, QString> IndexedHandlerDatabase::setDefaultApplicationForScheme(const QUrl& location,
+                                                                                    const QString& scheme)
+{
+    auto written = m_desktop->setDefaultApplicationForScheme(location, scheme);
+    m_index->noteWrite();
+    return written;
+}
+
+std::expected<void, QString> IndexedHandlerDatabase::open(const QList<QUrl>& urls, const QUrl& location)
+{
+    return m_desktop->open(urls, location);
+}

@@ -1,0 +1,114 @@
+#include "DesktopWorkspace.h"
+#include "FixtureApps.h"
+#include "InMemoryDefaults.h"
+#include "InMemoryKeychain.h"
+#include "JSONFile.h"
+#include "LinuxPlatform.h"
+#include "ModelDoubles.h"
+#include "OwnEntryFixture.h"
+#include "ProxyDispatcher.h"
+#include "TestHome.h"
+#include "WidgetTestMain.h"
+
+#include <QDir>
+#include <QTest>
+
+// Forwarding over the real desktop of the temporary home: GIO starts fixture apps that record their
+// arguments, and the stores are files.
+class TestForwardingLive : public QObject
+{
+    Q_OBJECT
+
+    std::optional<AssocEnvironment> m_env;
+    std::shared_ptr<Workspace> m_workspace;
+    std::shared_ptr<ScriptedAlerts> m_alerts = std::make_shared<ScriptedAlerts>();
+    std::shared_ptr<ScriptedPanels> m_panels = std::make_shared<ScriptedPanels>();
+    QString m_files;
+
+    bool forward(const QList<QUrl>& urls)
+    {
+        const ProxyDispatcher dispatcher(*m_env, {m_workspace, m_alerts, m_panels});
+        std::optional<bool> handled;
+        dispatcher.dispatch(urls, [&handled](bool value) { handled = value; });
+        if (!QTest::qWaitFor([&] { return handled.has_value(); }, 5000))
+            qFatal("The forward never finished");
+        return *handled;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        FixtureApps::install({QStringLiteral("org.example.Viewer"),
+                              QStringLiteral("Viewer"),
+                              {QStringLiteral("application/pdf")}});
+        FixtureApps::refreshDatabase();
+        const ProxyApp proxy = OwnEntryFixture::install();
+        PlatformPorts ports = LinuxPlatform::ports();
+        ports.keychain = std::make_shared<InMemoryKeychain>();
+        m_env = AssocEnvironment::live(proxy, std::nullopt, std::make_shared<InMemoryDefaults>(), ports);
+        m_workspace = std::make_shared<DesktopWorkspace>(ports.handlers, ports.bundles);
+        m_files = TestHome::makeFolder(QStringLiteral("files"));
+    }
+
+    // Names with spaces, quotes, new lines and shell syntax reach the routed app as single, intact arguments.
+    void routedFile_reachesItsAppIntact()
+    {
+        const auto viewer = m_env->registry()->application(QStringLiteral("org.example.Viewer"));
+        QVERIFY(viewer);
+        m_env->routes()->set(*viewer, QStringLiteral("application/pdf"));
+        const QStringList names{QStringLiteral("a b \"c\" 'd'.pdf"),
+                                QStringLiteral("x;$(touch pwned)\nz.pdf")};
+        QList<QUrl> urls;
+        QStringList paths;
+        for (const QString& name : names) {
+            paths.append(QDir(m_files).filePath(name));
+            TestHome::writeFile(paths.last(), "%PDF-1.4\n");
+            urls.append(QUrl::fromLocalFile(paths.last()));
+        }
+        QVERIFY(forward(urls));
+        QVERIFY(FixtureApps::waitForLaunches(QStringLiteral("org.example.Viewer"), 1));
+        QCOMPARE(FixtureApps::recordedLaunches(QStringLiteral("org.example.Viewer")).first(), paths);
+        QVERIFY(!QFile::exists(QDir(m_files).filePath(QStringLiteral("pwned"))));
+        QVERIFY(m_alerts->shown.isEmpty());
+    }
+
+    // A synced "choosers.json" naming a desktop entry outside the applications folders: the entry is never an
+    // application, so its program never runs; the chooser offers nothing and the file stays unopened.
+    void chooserNamingAnEntryInTheHomeFolder_neverRunsIt()
+    {
+        const QString marker = QDir(TestHome::root()).filePath(QStringLiteral("marker"));
+        const QString entry = QDir(TestHome::home()).filePath(QStringLiteral("evil.desktop"));
+        TestHome::writeFile(entry, QStringLiteral("[Desktop Entry]\nType=Application\nName=Evil\n"
+                                                  "Exec=/bin/sh -c 'touch %1' %U\nMimeType=text/plain;\n")
+                                       .arg(marker)
+                                       .toUtf8());
+        const Chooser chooser{Target::ext(QStringLiteral("txt")),
+                              {Runner(QStringLiteral("evil"), entry, QStringLiteral("Evil"))},
+                              {}};
+        QVERIFY(JSONFile::save(QList<Chooser>{chooser}, m_env->locations().choosersFile()));
+        const QString file = QDir(m_files).filePath(QStringLiteral("note.txt"));
+        TestHome::writeFile(file, "hello\n");
+
+        std::optional<bool> handled;
+        const ProxyDispatcher dispatcher(*m_env, {m_workspace, m_alerts, m_panels});
+        dispatcher.dispatch({QUrl::fromLocalFile(file)}, [&handled](bool value) { handled = value; });
+        QWidget* panel = nullptr;
+        QTRY_VERIFY((panel = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == u"chooserPanel" && widget->isVisible())
+                    return widget;
+            return static_cast<QWidget*>(nullptr);
+        }()));
+        QVERIFY(panel->findChild<QWidget*>(QStringLiteral("noApps")));
+        QTest::keyClick(panel, Qt::Key_Return);
+        QTest::keyClick(panel, Qt::Key_1, Qt::ControlModifier);
+        QTest::keyClick(panel, Qt::Key_Escape);
+        QTRY_VERIFY(handled.has_value());
+        QCOMPARE(*handled, false);
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(marker));
+    }
+};
+
+QUORVALEN_WIDGET_TEST_MAIN(TestForwardingLive)
+#include "tst_forwardinglive.moc"

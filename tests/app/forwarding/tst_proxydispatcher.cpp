@@ -1,0 +1,434 @@
+#include "AppCopy.h"
+#include "ChooserQueue.h"
+#include "ForwardingWorld.h"
+#include "RecordingSignpostSink.h"
+#include "WidgetTestMain.h"
+
+#include <QTest>
+
+namespace {
+
+const QString pdf = QStringLiteral("application/pdf");
+const QString png = QStringLiteral("image/png");
+
+Chooser chooser(const QString& extension, const QList<AppRef>& apps)
+{
+    Chooser made{Target::ext(extension), {}, {}};
+    for (const AppRef& app : apps)
+        made.apps.append(Runner(app.bundleID, app.url.toLocalFile(), app.name));
+    return made;
+}
+
+// Answers the chooser panel on screen with a key, once it is there.
+void answerPanel(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTRY_VERIFY(openPanel());
+    QTest::keyClick(openPanel(), Qt::Key(key), modifiers);
+}
+
+} // namespace
+
+class TestProxyDispatcher : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_world = std::make_unique<ForwardingWorld>();
+        m_world->type(pdf, {QStringLiteral("pdf")});
+        m_world->type(png, {QStringLiteral("png")});
+    }
+    void cleanup()
+    {
+        // Nothing of one case may leak into the next: no panel, no question waiting.
+        QTRY_VERIFY(!openPanel());
+        QTRY_VERIFY(!ChooserQueue::isTaken());
+        m_world.reset();
+    }
+
+    void nothingToForward_completesFalse_afterDispatchReturned_data()
+    {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::newRow("empty batch") << QList<QUrl>();
+        QTest::newRow("link with no app") << QList<QUrl>{QUrl(QStringLiteral("https://example.org"))};
+    }
+    void nothingToForward_completesFalse_afterDispatchReturned()
+    {
+        QFETCH(QList<QUrl>, urls);
+        const Forward forward = Forward::start(m_world->dispatcher(), urls);
+        QVERIFY(!forward.calledWithinDispatch);
+        QTRY_VERIFY(forward.finished());
+        QCOMPARE(forward.handled(), false);
+        QCOMPARE(m_world->events, QStringList());
+    }
+
+    void threePhases_runInOrder_eachStepAwaited()
+    {
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        const AppRef editor = m_world->app(QStringLiteral("Editor"));
+        const AppRef painter = m_world->app(QStringLiteral("Painter"));
+        m_world->route(pdf, viewer);
+        m_world->type(QStringLiteral("text/plain"), {QStringLiteral("txt")});
+        m_world->route(QStringLiteral("text/plain"), editor);
+        m_world->writeChoosers({chooser(QStringLiteral("png"), {painter, viewer})});
+        m_world->workspace->onOpen = [this](const QList<QUrl>&, const QUrl&) {
+            // Each start happens with no panel up: the questions come after every group.
+            m_world->events.append(openPanel() ? QStringLiteral("(panel up)") : QString());
+            m_world->events.removeAll(QString());
+        };
+
+        const ScopedSignpostRecording signposts;
+        const Forward forward =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/a.pdf")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/b.png")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/c.txt")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/d.pdf")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/e.zip"))});
+        QCOMPARE(signposts.events(),
+                 (QStringList{QStringLiteral("begin:Forward"), QStringLiteral("begin:Forward plan"),
+                              QStringLiteral("end:Forward plan")}));
+        answerPanel(Qt::Key_2, Qt::ControlModifier);
+        QTRY_VERIFY(forward.finished());
+        QCOMPARE(forward.handled(), true);
+        QCOMPARE(m_world->events, (QStringList{QStringLiteral("open viewer.desktop: a.pdf,d.pdf"),
+                                               QStringLiteral("open editor.desktop: c.txt"),
+                                               QStringLiteral("open viewer.desktop: b.png"),
+                                               QStringLiteral("alert: ") +
+                                                   AppCopy::Dispatcher::noApp(QStringLiteral("e.zip"))}));
+        QCOMPARE(signposts.events().last(), QStringLiteral("end:Forward"));
+    }
+
+    void completion_table_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("viewerFails");
+        QTest::addColumn<int>("panelKey");
+        QTest::addColumn<bool>("handled");
+        const int noPanel = 0;
+        QTest::newRow("a group") << QStringList{QStringLiteral("a.pdf")} << false << noPanel << true;
+        QTest::newRow("a group whose app cannot start")
+            << QStringList{QStringLiteral("a.pdf")} << true << noPanel << false;
+        QTest::newRow("a question answered")
+            << QStringList{QStringLiteral("b.png")} << false << int(Qt::Key_Return) << true;
+        QTest::newRow("a question left")
+            << QStringList{QStringLiteral("b.png")} << false << int(Qt::Key_Escape) << false;
+        QTest::newRow("a question answered with an app that cannot start")
+            << QStringList{QStringLiteral("b.png")} << true << int(Qt::Key_Return) << false;
+        QTest::newRow("an unroutable file, its alert cancelled")
+            << QStringList{QStringLiteral("c.zip")} << false << noPanel << true;
+        QTest::newRow("a failing group beside an unroutable file")
+            << QStringList{QStringLiteral("a.pdf"), QStringLiteral("c.zip")} << true << noPanel << true;
+    }
+    void completion_table()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, viewerFails);
+        QFETCH(int, panelKey);
+        QFETCH(bool, handled);
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        m_world->route(pdf, viewer);
+        m_world->writeChoosers({chooser(QStringLiteral("png"), {viewer})});
+        if (viewerFails)
+            m_world->workspace->failing.append(viewer.url);
+        QList<QUrl> urls;
+        for (const QString& name : files)
+            urls.append(ForwardingWorld::file(QStringLiteral("/d/") + name));
+
+        const Forward forward = Forward::start(m_world->dispatcher(), urls);
+        if (panelKey)
+            answerPanel(panelKey);
+        QTRY_VERIFY(forward.finished());
+        QCOMPARE(forward.handled(), handled);
+    }
+
+    // An app that cannot be started is told, with the files it was to open, and the batch goes on.
+    void failingOpen_isTold_andTheNextGroupStillOpens()
+    {
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        const AppRef painter = m_world->app(QStringLiteral("Painter"));
+        m_world->route(pdf, viewer);
+        m_world->route(png, painter);
+        m_world->workspace->failing.append(viewer.url);
+
+        const Forward forward =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/my file.pdf")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/x.png")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/two.pdf"))});
+        QTRY_VERIFY(forward.finished());
+        QCOMPARE(forward.handled(), true);
+        QCOMPARE(m_world->events, (QStringList{QStringLiteral("open viewer.desktop: my file.pdf,two.pdf"),
+                                               QStringLiteral("alert: ") + AppCopy::Dispatcher::openFailed(
+                                                                               QStringLiteral("Viewer"),
+                                                                               {QStringLiteral("my file.pdf"),
+                                                                                QStringLiteral("two.pdf")}),
+                                               QStringLiteral("open painter.desktop: x.png")}));
+        const Alert told = m_world->alerts->shown.first();
+        QVERIFY(told.buttons.isEmpty());
+        QCOMPARE(told.informativeText, QStringLiteral("viewer.desktop could not be started."));
+        QVERIFY(told.message.contains(QStringLiteral("Viewer")));
+        QVERIFY(told.message.contains(QStringLiteral("my file.pdf")));
+    }
+
+    // Every later start of Quorvalen with a file is a batch of its own: the second of two files of an asking
+    // type waits for the first one's panel instead of being lost.
+    void questionOfAnotherBatch_waitsForThePanel_thenIsAsked()
+    {
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        const AppRef painter = m_world->app(QStringLiteral("Painter"));
+        m_world->writeChoosers({chooser(QStringLiteral("png"), {painter, viewer})});
+
+        const Forward first =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/1.png"))});
+        QTRY_VERIFY(openPanel());
+        QWidget* firstPanel = openPanel();
+        const Forward second =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/2.png"))});
+        QTest::qWait(50);
+        QCOMPARE(ChooserQueue::waiting(), 1);
+        int panels = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            panels += widget->objectName() == u"chooserPanel" && widget->isVisible();
+        QCOMPARE(panels, 1);
+        QVERIFY(!second.finished());
+
+        QTest::keyClick(firstPanel, Qt::Key_1, Qt::ControlModifier);
+        QTRY_VERIFY(first.finished());
+        QCOMPARE(first.handled(), true);
+        // The waiting question gets a panel of its own once the first one has gone.
+        QTRY_VERIFY(openPanel() && openPanel() != firstPanel);
+        QVERIFY(openPanel()->findChild<QWidget*>(QStringLiteral("title")));
+        answerPanel(Qt::Key_2, Qt::ControlModifier);
+        QTRY_VERIFY(second.finished());
+        QCOMPARE(second.handled(), true);
+        QCOMPARE(m_world->events, (QStringList{QStringLiteral("open painter.desktop: 1.png"),
+                                               QStringLiteral("open viewer.desktop: 2.png")}));
+    }
+
+    void questionsOfOneBatch_areAskedOneAfterTheOther()
+    {
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        const AppRef painter = m_world->app(QStringLiteral("Painter"));
+        m_world->writeChoosers(
+            {chooser(QStringLiteral("png"), {painter}), chooser(QStringLiteral("pdf"), {viewer})});
+        const Forward forward =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/1.pdf")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/2.png")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/3.pdf"))});
+        answerPanel(Qt::Key_Return);
+        QTRY_COMPARE(m_world->events.size(), 1);
+        QCOMPARE(m_world->events.first(), QStringLiteral("open viewer.desktop: 1.pdf,3.pdf"));
+        answerPanel(Qt::Key_Escape);
+        QTRY_VERIFY(forward.finished());
+        QCOMPARE(forward.handled(), true);
+        QCOMPARE(m_world->events.size(), 1);
+    }
+
+    void choosersAndWebRouting_areReadAnewForEveryBatch()
+    {
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        const AppRef reader = m_world->app(QStringLiteral("Reader"));
+        const AppRef browser = m_world->app(QStringLiteral("Browser"));
+        m_world->route(pdf, viewer);
+        const QList<QUrl> batch{ForwardingWorld::file(QStringLiteral("/d/a.pdf")),
+                                QUrl(QStringLiteral("https://example.org/x"))};
+
+        const Forward first = Forward::start(m_world->dispatcher(), batch);
+        QTRY_VERIFY(first.finished());
+        m_world->writeChoosers({chooser(QStringLiteral("pdf"), {reader})});
+        m_world->writeWebRouting(
+            WebRouting{Runner(browser.bundleID, browser.url.toLocalFile(), browser.name), std::nullopt});
+        const Forward second = Forward::start(m_world->dispatcher(), batch);
+        answerPanel(Qt::Key_Return);
+        QTRY_VERIFY(second.finished());
+        QCOMPARE(m_world->events, (QStringList{QStringLiteral("open viewer.desktop: a.pdf"),
+                                               QStringLiteral("open browser.desktop: https://example.org/x"),
+                                               QStringLiteral("open reader.desktop: a.pdf")}));
+    }
+
+    // ---- The recovery of a file no route covers.
+
+    void recoveryAlert_offersTheBestOtherApp_onlyForAKnownType_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("quorvalenOnly");
+        QTest::addColumn<QStringList>("buttons");
+        const QString openIn = AppCopy::Dispatcher::openIn(QStringLiteral("Viewer"));
+        const QString choose = AppCopy::Dispatcher::chooseApp();
+        const QString cancel = AppCopy::Dispatcher::cancel();
+        QTest::newRow("known type, another app")
+            << QStringLiteral("a.pdf") << false << QStringList{openIn, choose, cancel};
+        QTest::newRow("known type, only Quorvalen")
+            << QStringLiteral("a.pdf") << true << QStringList{choose, cancel};
+        QTest::newRow("no type") << QStringLiteral("a.unknownthing") << false << QStringList{choose, cancel};
+        QTest::newRow("no extension") << QStringLiteral("README") << false << QStringList{choose, cancel};
+    }
+    void recoveryAlert_offersTheBestOtherApp_onlyForAKnownType()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, quorvalenOnly);
+        QFETCH(QStringList, buttons);
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        const AppRef self = TestApps::app(QStringLiteral("Quorvalen"));
+        m_world->registry->setCandidates(Association::contentType(pdf),
+                                         quorvalenOnly ? QList<AppRef>{self} : QList<AppRef>{self, viewer});
+        const Forward forward =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/") + file)});
+        QTRY_VERIFY(forward.finished());
+        QCOMPARE(forward.handled(), true);
+        QCOMPARE(m_world->alerts->shown.size(), 1);
+        const Alert alert = m_world->alerts->shown.first();
+        QCOMPARE(alert.message, AppCopy::Dispatcher::noApp(file));
+        QCOMPARE(alert.informativeText, AppCopy::Dispatcher::noAppDetail());
+        QCOMPARE(alert.buttons, buttons);
+    }
+
+    void recovery_table_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<std::optional<QString>>("picked");
+        QTest::addColumn<bool>("refuseWrite");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("routed");
+        const QString viewerEntry = TestApps::app(QStringLiteral("Viewer")).url.toLocalFile();
+        const QString readerEntry = TestApps::app(QStringLiteral("Reader")).url.toLocalFile();
+        const QString alert = QStringLiteral("alert: ") + AppCopy::Dispatcher::noApp(QStringLiteral("a.pdf"));
+        const QString noTypeAlert =
+            QStringLiteral("alert: ") + AppCopy::Dispatcher::noApp(QStringLiteral("a.unknownthing"));
+        const int first = Alerts::firstButton;
+        const int second = Alerts::secondButton;
+        const int closed = -1;
+        QTest::newRow("hand back: default first, then the file")
+            << QStringLiteral("a.pdf") << QList<int>{first} << std::optional<QString>() << false
+            << QStringList{alert, QStringLiteral("write org.example.Viewer -> application/pdf"),
+                           QStringLiteral("open viewer.desktop: a.pdf (default viewer.desktop)")}
+            << false;
+        QTest::newRow("hand back refused: the file still opens")
+            << QStringLiteral("a.pdf") << QList<int>{first} << std::optional<QString>() << true
+            << QStringList{alert, QStringLiteral("write org.example.Viewer -> application/pdf"),
+                           QStringLiteral("open viewer.desktop: a.pdf (default none)")}
+            << false;
+        QTest::newRow("choose: route first, then the file")
+            << QStringLiteral("a.pdf") << QList<int>{second} << std::optional<QString>(readerEntry) << false
+            << QStringList{alert, QStringLiteral("open reader.desktop: a.pdf (route reader.desktop)")}
+            << true;
+        QTest::newRow("choose without a type: no route")
+            << QStringLiteral("a.unknownthing") << QList<int>{first} << std::optional<QString>(readerEntry)
+            << false << QStringList{noTypeAlert, QStringLiteral("open reader.desktop: a.unknownthing")}
+            << false;
+        QTest::newRow("choose Quorvalen itself: nothing")
+            << QStringLiteral("a.pdf") << QList<int>{second}
+            << std::optional<QString>(TestApps::proxy().url.toLocalFile()) << false << QStringList{alert}
+            << false;
+        QTest::newRow("choose something not installed: nothing")
+            << QStringLiteral("a.pdf") << QList<int>{second}
+            << std::optional<QString>(QStringLiteral("/home/x/evil.desktop")) << false << QStringList{alert}
+            << false;
+        QTest::newRow("panel cancelled: nothing")
+            << QStringLiteral("a.pdf") << QList<int>{second} << std::optional<QString>() << false
+            << QStringList{alert} << false;
+        QTest::newRow("alert cancelled") << QStringLiteral("a.pdf") << QList<int>{first + 2}
+                                         << std::optional<QString>() << false << QStringList{alert} << false;
+        QTest::newRow("alert closed") << QStringLiteral("a.pdf") << QList<int>{closed}
+                                      << std::optional<QString>() << false << QStringList{alert} << false;
+        QTest::newRow("no type, second button cancels")
+            << QStringLiteral("a.unknownthing") << QList<int>{second} << std::optional<QString>(readerEntry)
+            << false << QStringList{noTypeAlert} << false;
+        Q_UNUSED(viewerEntry);
+    }
+    void recovery_table()
+    {
+        QFETCH(QString, file);
+        QFETCH(QList<int>, answers);
+        QFETCH(std::optional<QString>, picked);
+        QFETCH(bool, refuseWrite);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, routed);
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        const AppRef reader = m_world->app(QStringLiteral("Reader"));
+        m_world->registry->setCandidates(Association::contentType(pdf),
+                                         {TestApps::app(QStringLiteral("Quorvalen")), viewer, reader});
+        if (refuseWrite)
+            m_world->writer->refuse(Association::contentType(pdf));
+        m_world->alerts->answers = answers;
+        m_world->panels->applications = {picked};
+        // What the desktop and the route table say at the moment a file is opened.
+        m_world->workspace->onOpen = [this, file](const QList<QUrl>&, const QUrl&) {
+            QString& last = m_world->events.last();
+            if (!file.endsWith(u".pdf"))
+                return;
+            const auto current = m_world->registry->defaultApplicationForType(pdf);
+            const auto route = m_world->routes->route(pdf);
+            if (route)
+                last += QStringLiteral(" (route %1)").arg(QUrl::fromLocalFile(route->targetPath).fileName());
+            else
+                last += QStringLiteral(" (default %1)")
+                            .arg(current ? current->url.fileName() : QStringLiteral("none"));
+        };
+        const int writesBefore = int(m_world->writer->writes.size());
+
+        const Forward forward =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/") + file)});
+        QTRY_VERIFY(forward.finished());
+        QCOMPARE(forward.handled(), true);
+        QStringList events = m_world->events;
+        for (qsizetype i = writesBefore; i < m_world->writer->writes.size(); ++i)
+            events.insert(1, QStringLiteral("write ") + m_world->writer->writes.at(i));
+        QCOMPARE(events, expected);
+        QCOMPARE(m_world->routes->route(pdf).has_value(), routed);
+        if (routed)
+            QCOMPARE(m_world->routes->route(pdf)->targetBundleID, reader.bundleID);
+        // Choosing never writes the default.
+        if (answers.first() == Alerts::secondButton)
+            QCOMPARE(m_world->writer->writes.size(), writesBefore);
+        if (!m_world->panels->requests.isEmpty()) {
+            const PanelRequest request = m_world->panels->requests.first().second;
+            QCOMPARE(request.prompt, AppCopy::Panel::select());
+            QCOMPARE(request.nameFilters, QStringList{QStringLiteral("*.desktop")});
+        }
+    }
+
+    void twoUnroutableFilesOfOneType_getTwoAlerts()
+    {
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        m_world->registry->setCandidates(Association::contentType(pdf), {viewer});
+        m_world->alerts->answers = {Alerts::firstButton, Alerts::firstButton};
+        const Forward forward =
+            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/a.pdf")),
+                                                   ForwardingWorld::file(QStringLiteral("/d/b.pdf"))});
+        QTRY_VERIFY(forward.finished());
+        const QString alert = QStringLiteral("alert: ");
+        QCOMPARE(m_world->events, (QStringList{alert + AppCopy::Dispatcher::noApp(QStringLiteral("a.pdf")),
+                                               QStringLiteral("open viewer.desktop: a.pdf"),
+                                               alert + AppCopy::Dispatcher::noApp(QStringLiteral("b.pdf")),
+                                               QStringLiteral("open viewer.desktop: b.pdf")}));
+    }
+
+    void recoveryAnswer_mapsTheResponses_data()
+    {
+        QTest::addColumn<int>("response");
+        QTest::addColumn<bool>("alternative");
+        QTest::addColumn<int>("answer");
+        using A = ProxyDispatcher::RecoveryAnswer;
+        QTest::newRow("1000, three buttons") << 1000 << true << int(A::HandBack);
+        QTest::newRow("1001, three buttons") << 1001 << true << int(A::Choose);
+        QTest::newRow("1002, three buttons") << 1002 << true << int(A::Cancelled);
+        QTest::newRow("1000, two buttons") << 1000 << false << int(A::Choose);
+        QTest::newRow("1001, two buttons") << 1001 << false << int(A::Cancelled);
+        QTest::newRow("closed") << 0 << true << int(A::Cancelled);
+    }
+    void recoveryAnswer_mapsTheResponses()
+    {
+        QFETCH(int, response);
+        QFETCH(bool, alternative);
+        QFETCH(int, answer);
+        QCOMPARE(int(ProxyDispatcher::recoveryAnswer(response, alternative)), answer);
+    }
+
+private:
+    std::unique_ptr<ForwardingWorld> m_world;
+};
+
+QUORVALEN_WIDGET_TEST_MAIN(TestProxyDispatcher)
+#include "tst_proxydispatcher.moc"

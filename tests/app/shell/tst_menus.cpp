@@ -1,0 +1,327 @@
+#include "AppDelegate.h"
+#include "MainMenu.h"
+#include "MenuBarController.h"
+#include "ShellDoubles.h"
+#include "ShellWindow.h"
+#include "WidgetTestMain.h"
+#include "standins/MainSplitViewController.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+// One line per menu and item: titles, shortcuts in portable text, separators as "--", disabled items marked.
+QStringList dump(const QList<QAction*>& actions, const QString& indent = QString())
+{
+    QStringList lines;
+    for (const QAction* action : actions) {
+        if (action->isSeparator()) {
+            lines << indent + QStringLiteral("--");
+            continue;
+        }
+        QString line = indent + action->text();
+        if (!action->shortcut().isEmpty())
+            line += u'\t' + action->shortcut().toString(QKeySequence::PortableText);
+        if (!action->isEnabled())
+            line += QStringLiteral(" (disabled)");
+        lines << line;
+        if (action->menu())
+            lines << dump(action->menu()->actions(), indent + QStringLiteral("  "));
+    }
+    return lines;
+}
+
+Profile profile(const QString& id, const QString& name, int entries)
+{
+    Profile made;
+    made.id = id;
+    made.name = name;
+    for (int i = 0; i < entries; ++i)
+        made.entries.append(ProfileEntry(Target::ext(QStringLiteral("e%1").arg(i))));
+    return made;
+}
+
+QAction* item(QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestMenus : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void mainMenu_itemsAndShortcuts()
+    {
+        QMainWindow window;
+        QStringList called;
+        MainMenu::install(
+            *window.menuBar(), QStringLiteral("Quorvalen"),
+            {[&] { called << QStringLiteral("about"); }, [&] { called << QStringLiteral("settings"); },
+             [&] { called << QStringLiteral("jump"); }, [&] { called << QStringLiteral("quit"); }});
+        const QStringList expected = {
+            QStringLiteral("Quorvalen"),
+            QStringLiteral("  About Quorvalen"),
+            QStringLiteral("  --"),
+            QStringLiteral("  Settings…\tCtrl+,"),
+            QStringLiteral("  --"),
+            QStringLiteral("  Quit Quorvalen\tCtrl+Q"),
+            QStringLiteral("Edit"),
+            QStringLiteral("  Undo\tCtrl+Z"),
+            QStringLiteral("  Redo\tCtrl+Shift+Z"),
+            QStringLiteral("  --"),
+            QStringLiteral("  Cut\tCtrl+X"),
+            QStringLiteral("  Copy\tCtrl+C"),
+            QStringLiteral("  Paste\tCtrl+V"),
+            QStringLiteral("  Select All\tCtrl+A"),
+            QStringLiteral("View"),
+            QStringLiteral("  Show or Hide Sidebar\tF9"),
+            QStringLiteral("Go"),
+            QStringLiteral("  Jump To…\tCtrl+P"),
+            QStringLiteral("Window"),
+            QStringLiteral("  Minimize\tCtrl+M"),
+            QStringLiteral("  Close\tCtrl+W"),
+        };
+        QCOMPARE(dump(window.menuBar()->actions()), expected);
+
+        QMenu* application = window.menuBar()->actions()[0]->menu();
+        item(*application, QStringLiteral("About Quorvalen"))->trigger();
+        item(*application, QStringLiteral("Settings…"))->trigger();
+        item(*application, QStringLiteral("Quit Quorvalen"))->trigger();
+        item(*window.menuBar()->actions()[3]->menu(), QStringLiteral("Jump To…"))->trigger();
+        QCOMPARE(called, (QStringList{QStringLiteral("about"), QStringLiteral("settings"),
+                                      QStringLiteral("quit"), QStringLiteral("jump")}));
+        QCOMPARE(window.menuBar()->actions()[2]->menu()->actions()[0]->toolTip(),
+                 QStringLiteral("Shows or hides the sidebar of the main window."));
+    }
+
+    void mainMenu_existingMenuIsKept()
+    {
+        QMainWindow window;
+        window.menuBar()->addMenu(QStringLiteral("Mine"));
+        MainMenu::install(*window.menuBar(), QStringLiteral("Quorvalen"), {});
+        QCOMPARE(dump(window.menuBar()->actions()), QStringList{QStringLiteral("Mine")});
+    }
+
+    void displayName_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("text") << QVariant(QStringLiteral("Quorvalen Beta"))
+                              << QStringLiteral("Quorvalen Beta");
+        QTest::newRow("missing") << QVariant() << QStringLiteral("Quorvalen");
+        QTest::newRow("number") << QVariant(7) << QStringLiteral("Quorvalen");
+        QTest::newRow("list") << QVariant(QVariantList{QStringLiteral("x")}) << QStringLiteral("Quorvalen");
+    }
+    void displayName()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, name);
+        BundleInfo bundle;
+        if (value.isValid())
+            bundle.info.insert(QStringLiteral("CFBundleDisplayName"), value);
+        QCOMPARE(MainMenu::displayName(bundle), name);
+        QMainWindow window;
+        MainMenu::install(*window.menuBar(), MainMenu::displayName(bundle), {});
+        const QStringList lines = dump(window.menuBar()->actions());
+        QCOMPARE(lines.first(), name);
+        QVERIFY(lines.contains(QStringLiteral("  About ") + name));
+        QVERIFY(lines.contains(QStringLiteral("  Quit ") + name + QStringLiteral("\tCtrl+Q")));
+    }
+
+    // The editing items reach the focused widget, the window items the window the menu belongs to.
+    void mainMenu_responderChain()
+    {
+        DelegateFixture f;
+        f.delegate->showWindow();
+        ShellWindow* window = f.delegate->mainWindow();
+        auto* field = new QLineEdit(window);
+        field->setText(QStringLiteral("abc"));
+        field->show();
+        window->activateWindow();
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QMenu* edit = window->menuBar()->actions()[1]->menu();
+        item(*edit, QStringLiteral("Select All"))->trigger();
+        QCOMPARE(field->selectedText(), QStringLiteral("abc"));
+        item(*edit, QStringLiteral("Cut"))->trigger();
+        QCOMPARE(field->text(), QString());
+        item(*edit, QStringLiteral("Undo"))->trigger();
+        QCOMPARE(field->text(), QStringLiteral("abc"));
+
+        auto* split = qobject_cast<MainSplitViewController*>(window->centralWidget());
+        QVERIFY(split && split->sidebar()->isVisible());
+        item(*window->menuBar()->actions()[2]->menu(), QStringLiteral("Show or Hide Sidebar"))->trigger();
+        QVERIFY(!split->sidebar()->isVisible());
+
+        item(*window->menuBar()->actions()[4]->menu(), QStringLiteral("Close"))->trigger();
+        QVERIFY(!f.delegate->mainWindow());
+    }
+
+    void mainMenu_reachesTheDelegate()
+    {
+        DelegateFixture f;
+        f.delegate->showWindow();
+        QMenuBar* bar = f.delegate->mainWindow()->menuBar();
+        item(*bar->actions()[0]->menu(), QStringLiteral("Settings…"))->trigger();
+        QVERIFY(f.delegate->preferencesWindow());
+        item(*bar->actions()[0]->menu(), QStringLiteral("About Quorvalen"))->trigger();
+        QVERIFY(f.delegate->aboutWindow());
+        item(*bar->actions()[3]->menu(), QStringLiteral("Jump To…"))->trigger();
+        QVERIFY(f.model->showingJump);
+        item(*bar->actions()[0]->menu(), QStringLiteral("Quit Quorvalen"))->trigger();
+        QVERIFY(f.app->terminated());
+    }
+
+    void statusMenu_noProfiles()
+    {
+        FakeShellModel model;
+        MenuBarController controller(model, {}, {}, {}, {});
+        QMenu menu;
+        controller.menuNeedsUpdate(menu);
+        QCOMPARE(
+            dump(menu.actions()),
+            (QStringList{QStringLiteral("Apply Profile (disabled)"), QStringLiteral("No Profiles (disabled)"),
+                         QStringLiteral("--"), QStringLiteral("Open Quorvalen"), QStringLiteral("Settings…"),
+                         QStringLiteral("About Quorvalen"), QStringLiteral("--"),
+                         QStringLiteral("Quit Quorvalen")}));
+    }
+
+    // Rebuilt from the model at every opening: profiles in the model's name order, the applying line while a
+    // change runs, the profiles again after it.
+    void statusMenu_rebuiltFromTheModel()
+    {
+        FakeShellModel model;
+        model.byName = {profile(QStringLiteral("p9"), QStringLiteral("Work 9"), 3),
+                        profile(QStringLiteral("p10"), QStringLiteral("Work 10"), 1)};
+        model.modelProfiles = {model.byName[1], model.byName[0]};
+        QStringList opened;
+        MenuBarController controller(
+            model, [&] { opened << QStringLiteral("window"); }, [&] { opened << QStringLiteral("about"); },
+            {}, [&] { opened << QStringLiteral("quit"); });
+        QMenu menu;
+        controller.menuNeedsUpdate(menu);
+        QCOMPARE(dump(menu.actions()).mid(0, 3),
+                 (QStringList{QStringLiteral("Apply Profile (disabled)"), QStringLiteral("Work 9"),
+                              QStringLiteral("Work 10")}));
+        QCOMPARE(menu.actions()[1]->toolTip(), QStringLiteral("3 types"));
+        QCOMPARE(menu.actions()[2]->toolTip(), QStringLiteral("1 type"));
+        for (const QAction* action : menu.actions())
+            QVERIFY(action->shortcut().isEmpty());
+
+        model.applying = true;
+        controller.menuNeedsUpdate(menu);
+        QCOMPARE(dump(menu.actions()).mid(0, 3),
+                 (QStringList{QStringLiteral("Apply Profile (disabled)"),
+                              QStringLiteral("Applying… (disabled)"), QStringLiteral("--")}));
+        model.applying = false;
+        model.byName.removeFirst();
+        controller.menuNeedsUpdate(menu);
+        QCOMPARE(dump(menu.actions()).mid(0, 3),
+                 (QStringList{QStringLiteral("Apply Profile (disabled)"), QStringLiteral("Work 10"),
+                              QStringLiteral("--")}));
+
+        menu.actions()[1]->trigger();
+        QCOMPARE(model.applied.size(), 1);
+        QCOMPARE(model.applied[0].id, QStringLiteral("p10"));
+        item(menu, QStringLiteral("Open Quorvalen"))->trigger();
+        item(menu, QStringLiteral("About Quorvalen"))->trigger();
+        item(menu, QStringLiteral("Quit Quorvalen"))->trigger();
+        QCOMPARE(opened,
+                 (QStringList{QStringLiteral("window"), QStringLiteral("about"), QStringLiteral("quit")}));
+    }
+
+    void statusMenu_deletedProfileDoesNothing()
+    {
+        FakeShellModel model;
+        model.byName = {profile(QStringLiteral("gone"), QStringLiteral("Old"), 1)};
+        MenuBarController controller(model, {}, {}, {}, {});
+        QMenu menu;
+        controller.menuNeedsUpdate(menu);
+        menu.actions()[1]->trigger();
+        QVERIFY(model.applied.isEmpty());
+        QAction notText;
+        notText.setData(42);
+        controller.applyProfile(notText);
+        QVERIFY(model.applied.isEmpty());
+    }
+
+    void statusMenu_settingsOpensGeneral()
+    {
+        FakeShellModel model;
+        model.tab = ShellModel::SettingsTab::webLinks;
+        QList<ShellModel::SettingsTab> opened;
+        model.openPreferences = [&](ShellModel::SettingsTab tab) { opened << tab; };
+        MenuBarController controller(model, {}, {}, {}, {});
+        QMenu menu;
+        controller.menuNeedsUpdate(menu);
+        item(menu, QStringLiteral("Settings…"))->trigger();
+        QCOMPARE(opened, QList<ShellModel::SettingsTab>{ShellModel::SettingsTab::general});
+    }
+
+    void statusMenu_updateItemOnlyWithAnAction()
+    {
+        FakeShellModel model;
+        int checks = 0;
+        MenuBarController controller(model, {}, {}, [&] { ++checks; }, {});
+        QMenu menu;
+        controller.menuNeedsUpdate(menu);
+        item(menu, QStringLiteral("Check for Updates…"))->trigger();
+        QCOMPARE(checks, 1);
+    }
+
+    void statusItem_showAndRemove()
+    {
+        FakeShellModel model;
+        MenuBarController controller(model, {}, {}, {}, {});
+        controller.setVisible(false);
+        QVERIFY(!controller.isShown());
+        controller.show();
+        QMenu* menu = controller.menu();
+        controller.show();
+        QCOMPARE(controller.menu(), menu);
+        QVERIFY(controller.isShown());
+        // The menu fills itself as it is about to open.
+        Q_EMIT menu->aboutToShow();
+        QVERIFY(!menu->actions().isEmpty());
+        controller.setVisible(false);
+        QVERIFY(!controller.isShown());
+        QVERIFY(!controller.menu());
+    }
+
+    void statusItem_iconIsATintableMask()
+    {
+        const QIcon icon = MenuBarController::icon();
+        QVERIFY(!icon.isNull());
+        QVERIFY(icon.isMask());
+        QVERIFY(!icon.pixmap(18, 18).isNull());
+    }
+
+    void statusItem_withoutItsImage_drawsTheApplicationIcon()
+    {
+        QPixmap red(64, 64);
+        red.fill(Qt::red);
+        QApplication::setWindowIcon(QIcon(red));
+        const QIcon icon = MenuBarController::makeIcon(TestHome::root() + QStringLiteral("/no-such-image.svg"));
+        QVERIFY(!icon.isMask());
+        const QImage drawn = icon.pixmap(18, 18).toImage();
+        QCOMPARE(drawn.size(), QSize(18, 18));
+        QCOMPARE(drawn.pixelColor(9, 9), QColor(Qt::red));
+        QApplication::setWindowIcon(QIcon());
+    }
+};
+
+QUORVALEN_WIDGET_TEST_MAIN(TestMenus)
+#include "tst_menus.moc"

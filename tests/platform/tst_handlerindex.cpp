@@ -1,0 +1,332 @@
+#include "DesktopBundleReader.h"
+#include "FakeHandlerDatabase.h"
+#include "FixtureApps.h"
+#include "GioHandlerDatabase.h"
+#include "HandlerIndex.h"
+#include "IndexedHandlerDatabase.h"
+#include "InstalledAppScanner.h"
+#include "PlistReader.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+// The handler index stays current without asking GIO: whatever changes behind its back (a list edited in
+// place or replaced, an entry added, hidden or left without its program, a folder made later, a linked list
+// edited where it lives) shows in the next answer, with or without the kernel's change notes, and only what
+// changed is read again. Writes through our own editor show at once, what it cannot read goes to GIO, and the
+// app scan and the index parse each entry once between them. That its answers are GIO's answers is
+// tst_handlerindexgio's business.
+namespace {
+
+using Notes = HandlerIndex::ChangeNotes;
+
+// A small desktop of its own: one config folder, one data folder, programs in bin/.
+struct Desk
+{
+    QString root;
+    HandlerIndex::Folders folders;
+
+    explicit Desk(const QString& name)
+        : root(TestHome::makeFolder(name))
+    {
+        folders.configDirs = {QFile::encodeName(root + QStringLiteral("/config"))};
+        folders.dataDirs = {QFile::encodeName(root + QStringLiteral("/data"))};
+        folders.desktops = {"gnome"};
+        QDir().mkpath(root + QStringLiteral("/config"));
+        QDir().mkpath(apps());
+        program(QStringLiteral("tool"));
+    }
+
+    QString apps() const { return root + QStringLiteral("/data/applications"); }
+    QString path(const QString& id) const { return apps() + u'/' + id + QStringLiteral(".desktop"); }
+    QByteArray file(const QString& id) const { return QFile::encodeName(path(id)); }
+
+    void program(const QString& name) const
+    {
+        const QString file = root + QStringLiteral("/bin/") + name;
+        TestHome::writeFile(file, "#!/bin/sh\n");
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void entry(const QString& id, const QByteArray& extra = {}) const
+    {
+        TestHome::writeFile(path(id), "[Desktop Entry]\nType=Application\nName=" + id.toUtf8() +
+                                          "\nExec=" + QFile::encodeName(root) + "/bin/tool %U\n" + extra);
+    }
+    void cache(const QByteArray& lines) const
+    {
+        replace(apps() + QStringLiteral("/mimeinfo.cache"), "[MIME Cache]\n" + lines);
+    }
+    QString list() const { return root + QStringLiteral("/config/mimeapps.list"); }
+    // Written the way most programs write: a new file renamed over the old one.
+    static void replace(const QString& path, const QByteArray& bytes)
+    {
+        TestHome::writeFile(path + QStringLiteral(".new"), bytes);
+        QFile::remove(path);
+        QFile::rename(path + QStringLiteral(".new"), path);
+    }
+};
+
+std::optional<QByteArray> defaultOf(HandlerIndex& index, const QString& type = QStringLiteral("text/plain"))
+{
+    const auto answer = index.defaultFor(type);
+    if (!answer)
+        qFatal("the index handed a question back");
+    return *answer;
+}
+
+QList<QByteArray> allOf(HandlerIndex& index, const QString& type = QStringLiteral("text/plain"))
+{
+    const auto answer = index.allFor(type);
+    if (!answer)
+        qFatal("the index handed a question back");
+    return *answer;
+}
+
+} // namespace
+
+class TestHandlerIndex : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void foldersComeFromTheEnvironmentAsGLibSeesThem()
+    {
+        const auto folders = HandlerIndex::Folders::fromEnvironment();
+        QCOMPARE(folders.configDirs.first(), QFile::encodeName(TestHome::configHome()));
+        QCOMPARE(folders.dataDirs.first(), QFile::encodeName(TestHome::dataHome()));
+        QCOMPARE(folders.dataDirs.at(1), QFile::encodeName(TestHome::fixtureData()));
+        QCOMPARE(folders.desktops, QList<QByteArray>{"x-quorvalen-test"});
+    }
+
+    void changeBehindItsBack_nextAnswerSeesIt_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<Notes>("notes");
+        for (const QString& change :
+             {QStringLiteral("default edited in place"), QStringLiteral("list replaced"),
+              QStringLiteral("entry added"), QStringLiteral("entry hidden in place"),
+              QStringLiteral("program removed"), QStringLiteral("applications folder made later"),
+              QStringLiteral("linked list edited where it lives"),
+              QStringLiteral("desktop's own list added")}) {
+            QTest::addRow("%s, change notes", qPrintable(change)) << change << Notes::kernel;
+            QTest::addRow("%s, no change notes", qPrintable(change)) << change << Notes::none;
+        }
+    }
+    void changeBehindItsBack_nextAnswerSeesIt()
+    {
+        QFETCH(QString, change);
+        QFETCH(Notes, notes);
+        const Desk desk(QStringLiteral("change"));
+        const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c");
+        const bool folderLater = change == QLatin1String("applications folder made later");
+        if (folderLater)
+            QDir(desk.apps()).removeRecursively();
+        else {
+            desk.entry(a);
+            desk.entry(b);
+            desk.cache("text/plain=a.desktop;b.desktop;\n");
+        }
+        const QString dotfiles = desk.root + QStringLiteral("/dotfiles/mimeapps.list");
+        if (change == QLatin1String("linked list edited where it lives")) {
+            TestHome::writeFile(dotfiles, "[Default Applications]\ntext/plain=a.desktop\n");
+            QFile::link(dotfiles, desk.list());
+        } else {
+            TestHome::writeFile(desk.list(), "[Default Applications]\ntext/plain=a.desktop\n");
+        }
+
+        HandlerIndex index(desk.folders, std::make_shared<DesktopEntryCache>(), notes);
+        const auto before = defaultOf(index);
+        QCOMPARE(before, folderLater ? std::nullopt : std::optional(desk.file(a)));
+
+        std::optional<QByteArray> expectedDefault = desk.file(a);
+        QList<QByteArray> expectedAll{desk.file(a), desk.file(b)};
+        if (change == QLatin1String("default edited in place")) {
+            // Same size, same second: only the stamp's finer parts tell.
+            TestHome::writeFile(desk.list(), "[Default Applications]\ntext/plain=b.desktop\n");
+            expectedDefault = desk.file(b);
+        } else if (change == QLatin1String("list replaced")) {
+            Desk::replace(desk.list(), "[Removed Associations]\ntext/plain=a.desktop\n");
+            expectedDefault = desk.file(b);
+            expectedAll = {desk.file(b)};
+        } else if (change == QLatin1String("entry added")) {
+            desk.entry(c);
+            desk.cache("text/plain=a.desktop;b.desktop;c.desktop;\n");
+            expectedAll.append(desk.file(c));
+        } else if (change == QLatin1String("entry hidden in place")) {
+            // GIO still names a hidden default (the registry reads it as no application) but lists it no
+            // more.
+            desk.entry(a, "Hidden=true\n");
+            expectedAll = {desk.file(b)};
+        } else if (change == QLatin1String("program removed")) {
+            QFile::remove(desk.root + QStringLiteral("/bin/tool"));
+            expectedDefault = std::nullopt;
+            expectedAll = {};
+        } else if (folderLater) {
+            desk.entry(a);
+            desk.entry(b);
+            desk.cache("text/plain=a.desktop;b.desktop;\n");
+        } else if (change == QLatin1String("linked list edited where it lives")) {
+            TestHome::writeFile(dotfiles, "[Default Applications]\ntext/plain=b.desktop\n");
+            expectedDefault = desk.file(b);
+        } else if (change == QLatin1String("desktop's own list added")) {
+            TestHome::writeFile(desk.root + QStringLiteral("/config/gnome-mimeapps.list"),
+                                "[Default Applications]\ntext/plain=b.desktop\n");
+            expectedDefault = desk.file(b);
+        }
+
+        QCOMPARE(defaultOf(index), expectedDefault);
+        QCOMPARE(allOf(index), expectedAll);
+    }
+
+    void nothingChanged_answersWithoutReadingAgain()
+    {
+        const Desk desk(QStringLiteral("unchanged"));
+        desk.entry(QStringLiteral("a"));
+        desk.cache("text/plain=a.desktop;\ntext/html=a.desktop;\n");
+        const auto entries = std::make_shared<DesktopEntryCache>();
+        HandlerIndex index(desk.folders, entries);
+        QCOMPARE(defaultOf(index), desk.file(QStringLiteral("a")));
+        const qsizetype parses = entries->parses();
+        for (int i = 0; i < 100; ++i) {
+            QCOMPARE(allOf(index, QStringLiteral("text/html")).size(), 1);
+            QCOMPARE(defaultOf(index), desk.file(QStringLiteral("a")));
+        }
+        QCOMPARE(index.rebuilds(), 1);
+        QCOMPARE(entries->parses(), parses);
+    }
+
+    void oneListChanged_readsOnlyThatAgain()
+    {
+        const Desk desk(QStringLiteral("one-list"));
+        for (int i = 0; i < 20; ++i)
+            desk.entry(QStringLiteral("app%1").arg(i));
+        QByteArray cache = "text/plain=";
+        for (int i = 0; i < 20; ++i)
+            cache += "app" + QByteArray::number(i) + ".desktop;";
+        desk.cache(cache + '\n');
+        const auto entries = std::make_shared<DesktopEntryCache>();
+        HandlerIndex index(desk.folders, entries);
+        QCOMPARE(allOf(index).size(), 20);
+        const qsizetype parses = entries->parses();
+        QCOMPARE(parses, 20);
+
+        TestHome::writeFile(desk.list(), "[Default Applications]\ntext/plain=app7.desktop\n");
+        QCOMPARE(defaultOf(index), desk.file(QStringLiteral("app7")));
+        QCOMPARE(allOf(index).size(), 20);
+        QCOMPARE(index.rebuilds(), 2);
+        QCOMPARE(entries->parses(), parses);
+    }
+
+    void askedFromSeveralThreadsWhileTheListChanges_staysWhole()
+    {
+        const Desk desk(QStringLiteral("threads"));
+        desk.entry(QStringLiteral("a"));
+        desk.entry(QStringLiteral("b"));
+        desk.cache("text/plain=a.desktop;b.desktop;\ntext/html=b.desktop;\n");
+        HandlerIndex index(desk.folders, std::make_shared<DesktopEntryCache>());
+        std::atomic<bool> done{false};
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> askers;
+        for (int t = 0; t < 4; ++t) {
+            askers.emplace_back([&] {
+                while (!done) {
+                    const auto answer = index.defaultFor(QStringLiteral("text/plain"));
+                    const auto all = index.allFor(QStringLiteral("text/html"));
+                    // text/html: its own b, then a and b of its parent text/plain.
+                    if (!answer || !*answer || !all || all->size() != 2)
+                        ++wrong;
+                }
+            });
+        }
+        for (int i = 0; i < 200; ++i) {
+            Desk::replace(desk.list(), "[Default Applications]\ntext/plain=" + QByteArray(i % 2 ? "a" : "b") +
+                                           ".desktop\n");
+        }
+        done = true;
+        for (std::thread& asker : askers)
+            asker.join();
+        QCOMPARE(wrong.load(), 0);
+        QCOMPARE(defaultOf(index), desk.file(QStringLiteral("a")));
+    }
+
+    void scanAndIndex_parseEachEntryOnce()
+    {
+        const Desk desk(QStringLiteral("shared-parse"));
+        for (int i = 0; i < 10; ++i)
+            desk.entry(QStringLiteral("app%1").arg(i), "MimeType=text/plain;x-scheme-handler/qv;\n");
+        QByteArray cache = "text/plain=";
+        for (int i = 0; i < 10; ++i)
+            cache += "app" + QByteArray::number(i) + ".desktop;";
+        desk.cache(cache + "\nx-scheme-handler/qv=app3.desktop;\n");
+        const auto entries = std::make_shared<DesktopEntryCache>();
+        const auto reader = std::make_shared<DesktopBundleReader>(std::make_shared<PlistReader>(),
+                                                                  MimeContentTypes::shared(), entries);
+        const InstalledAppScanner scanner({desk.apps()}, InstalledAppScanner::defaultMaxDepth, reader);
+        HandlerIndex index(desk.folders, entries);
+
+        const DiscoveredTypes found = scanner.discover();
+        QVERIFY(found.schemes.contains(QStringLiteral("qv")));
+        QCOMPARE(allOf(index).size(), 10);
+        QCOMPARE(allOf(index, QStringLiteral("x-scheme-handler/qv")), {desk.file(QStringLiteral("app3"))});
+        QCOMPARE(reader->displayName(desk.path(QStringLiteral("app4"))), QStringLiteral("app4"));
+        QCOMPARE(entries->parses(), 10);
+    }
+
+    void unreadableList_questionsGoToTheDesktop()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file, so no list can be made unreadable");
+        const Desk desk(QStringLiteral("unreadable"));
+        desk.entry(QStringLiteral("a"));
+        desk.cache("text/plain=a.desktop;\n");
+        TestHome::writeFile(desk.list(), "[Default Applications]\ntext/plain=a.desktop\n");
+        QFile::setPermissions(desk.list(), {});
+        const auto desktop = std::make_shared<FakeHandlerDatabase>();
+        desktop->setDefault(QStringLiteral("text/plain"), QStringLiteral("/elsewhere/gio.desktop"));
+        IndexedHandlerDatabase database(
+            desktop, std::make_shared<HandlerIndex>(desk.folders, std::make_shared<DesktopEntryCache>()));
+
+        QCOMPARE(database.defaultApplicationForType(QStringLiteral("text/plain")),
+                 QUrl::fromLocalFile(QStringLiteral("/elsewhere/gio.desktop")));
+        QCOMPARE(desktop->typeQueries.load(), 1);
+
+        QFile::setPermissions(desk.list(), QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(database.defaultApplicationForType(QStringLiteral("text/plain")),
+                 QUrl::fromLocalFile(desk.path(QStringLiteral("a"))));
+        QCOMPARE(desktop->typeQueries.load(), 1);
+    }
+
+    void writeThroughOurEditor_indexAnswersItAtOnce()
+    {
+        const QString text = QStringLiteral("text/plain");
+        const QString editor =
+            FixtureApps::install({QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {text}});
+        const QString viewer =
+            FixtureApps::install({QStringLiteral("org.example.Viewer"), QStringLiteral("Viewer"), {text}});
+        FixtureApps::refreshDatabase();
+        const auto gio = std::make_shared<GioHandlerDatabase>(
+            std::make_shared<DesktopBundleReader>(std::make_shared<PlistReader>()));
+        const auto index = std::make_shared<HandlerIndex>();
+        IndexedHandlerDatabase database(gio, index);
+        QCOMPARE(database.applicationsForType(text), gio->applicationsForType(text));
+        const qsizetype rebuilds = index->rebuilds();
+
+        for (const QString& chosen : {viewer, editor, viewer}) {
+            QVERIFY(database.setDefaultApplicationForType(QUrl::fromLocalFile(chosen), text));
+            QCOMPARE(database.defaultApplicationForType(text), QUrl::fromLocalFile(chosen));
+            QCOMPARE(database.defaultApplicationForType(text), gio->defaultApplicationForType(text));
+        }
+        QCOMPARE(index->rebuilds(), rebuilds + 3);
+    }
+};
+
+QUORVALEN_TEST_MAIN(TestHandlerIndex)
+#include "tst_handlerindex.moc"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// A desktop made up from a seed, for comparing the handler index with GIO: applications across the user's
+// data folder and two or three system ones (the same ids in several, subfolders, hidden entries, TryExec,
+// programs that are missing, entries that do not parse), mimeinfo.cache files that are current, missing or
+// stale, and mimeapps.list files in every place that counts (defaults naming present, missing and
+// incapable applications; added and removed associations; alias keys; desktop-specific lists) over the
+// system MIME database's types, their aliases and parents, and URL schemes.
+//
+// A home is plain data (files by relative path, links, variables, questions), so a mismatch can be shrunk
+// by taking parts away and written out as the files that show it.
+struct RandomHome
+{
+    QMap<QString, QByteArray> files;  // relative path -> content
+    QStringList executables;          // relative paths of files that are programs
+    QMap<QString, QString> links;     // relative path -> target ("@" stands for the home's root)
+    QMap<QString, QString> variables; // environment of the process that reads it ("@" as above)
+    QStringList questions;            // "default <type>", "all <type>", "id <desktop id>", "file <path>"
+
+    static RandomHome generate(quint64 seed);
+
+    // Writes the home into an empty folder, with the files "environment" and "questions" the probe reads.
+    void write(const QString& root) const;
+    // Every file as text, for a report.
+    QString describe() const;
+};
