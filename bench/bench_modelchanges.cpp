@@ -71,7 +71,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         OwnBundle::install(PlistReader());
-        // 100 types of the system MIME database, each the preferred type of its first extension.
+        // 100 types of the system MIME database without aliases, each the only type of its first extension
+        // (extensions two types claim, and aliases, are left to the platform's own tests).
         QMimeDatabase database;
         QList<QMimeType> all = database.allMimeTypes();
         std::sort(all.begin(), all.end(),
@@ -80,8 +81,8 @@ private Q_SLOTS:
         QList<Target> targets;
         for (const QMimeType& type : all) {
             const QString suffix = type.preferredSuffix();
-            if (suffix.isEmpty() || suffix.contains(u'.') || type.name() == u"text/html" ||
-                type.name() == u"application/xhtml+xml" ||
+            if (suffix.isEmpty() || suffix.contains(u'.') || !type.aliases().isEmpty() ||
+                type.name() == u"text/html" || type.name() == u"application/xhtml+xml" ||
                 database.mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension) !=
                     type)
                 continue;
@@ -147,7 +148,8 @@ private Q_SLOTS:
             waitForResults();
         }
         QCOMPARE(m_model->resultsByTarget().size(), 100);
-        QVERIFY(!m_model->message());
+        for (const ApplyResult& result : m_model->resultsByTarget())
+            QCOMPARE(result.status, ApplyStatus::native());
         waitForRows(app);
     }
 
