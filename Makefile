@@ -7,7 +7,7 @@ WERROR := $(if $(CI),ON,OFF)
 # ccache, where installed, makes rebuilds of unchanged sources free; the build never needs it.
 LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 
-.PHONY: all deps configure build run test difftest bench format clean
+.PHONY: all deps configure build run test difftest bench fuzz format clean
 
 all: build
 
@@ -34,6 +34,10 @@ FIRST_SEED ?= 1000
 difftest: build
 	cd $(BUILD_DIR) && QTEST_FUNCTION_TIMEOUT=86400000 QUORVALEN_DIFF_HOMES=$(HOMES) QUORVALEN_DIFF_FIRST_SEED=$(FIRST_SEED) QUORVALEN_DIFF_JOBS=$(JOBS) \
 		./tests/platform_tst_handlerindexgio
+
+# Sanitized fuzz targets, each run for FUZZ_TIME seconds (default 600); not part of `test` or CI.
+fuzz:
+	JOBS=$(JOBS) bash scripts/fuzz.sh
 
 format:
 	find AssocCore sync platform app tools tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i

@@ -10,9 +10,10 @@ Association Association::fromKey(const QString& key)
 
 Decoded<Association> Association::fromJson(const QJsonValue& value, const QString& path)
 {
-    if (!value.isString())
-        return std::unexpected(DecodeError::typeMismatch(path, QStringLiteral("a string")));
-    return fromKey(value.toString());
+    const auto key = Json::decodeText(value, path);
+    if (!key)
+        return std::unexpected(key.error());
+    return fromKey(*key);
 }
 
 size_t qHash(const Association& association, size_t seed)

@@ -41,7 +41,9 @@ void FileSnapshotStore::save(const HandlerSnapshot& snapshot)
     const bool isNew = std::none_of(existing.cbegin(), existing.cend(),
                                     [&](const HandlerSnapshot& s) { return s.id == snapshot.id; });
     if (isNew && !existing.isEmpty() && Json::wholeSeconds(stored.date) <= existing.first().date)
-        stored.date = existing.first().date.addSecs(1);
+        stored.date = std::min(existing.first().date.addSecs(1), Json::latestDate());
+    // A date the file cannot hold would make the snapshot unreadable once saved.
+    stored.date = std::clamp(Json::wholeSeconds(stored.date), Json::earliestDate(), Json::latestDate());
 
     JSONFile::saveLogged(stored.signedWith(m_key), *file);
     prune();

@@ -33,9 +33,16 @@ void GuardedFile::discard() const
 {
     if (!m_ledger)
         return;
-    const auto verdict = m_ledger->verdict(name(), JSONFile::read(m_path));
+    const auto current = JSONFile::read(m_path);
+    const auto verdict = m_ledger->verdict(name(), current);
     if (verdict.isTrusted())
         return;
+    // With no intact entry there is no version of Quorvalen's own to go back to: removing the file would
+    // lose the only copy. It stays, and counts as Quorvalen's from now on.
+    if (verdict.kind == IntegrityLedger::Verdict::Kind::Unverified) {
+        m_ledger->record(name(), current);
+        return;
+    }
     if (verdict.previous)
         (void)JSONFile::write(*verdict.previous, m_path);
     else

@@ -45,7 +45,8 @@ public:
     bool hasOutsideChange() const;
     // Keeps the outside version.
     void accept() const;
-    // Puts the recorded content back (or removes a file that had none).
+    // Puts the recorded content back (or removes a file recorded as absent). Without an intact record the
+    // file is kept as it is and recorded, as accept() does: nothing is ever removed that cannot be put back.
     void discard() const;
 
     bool operator==(const GuardedFile&) const = default;

@@ -25,10 +25,14 @@ Decoded<Association> readAssociation(Json::ObjectReader& r)
     if (r.has(associationKey))
         return Association::fromJson(r.object().value(associationKey),
                                      Json::joinPath(r.path(), associationKey));
-    // The older key always held a content type identifier, even one with a ":" in it.
+    // The older key always held a content type identifier. A content type never holds ":": stored under the
+    // current key it would read back as a scheme, so such an entry is refused here, before it is ever saved.
     const auto identifier = r.required<QString>(legacyAssociationKey);
     if (!r.ok())
         return std::unexpected(*r.error());
+    if (identifier.contains(u':'))
+        return std::unexpected(DecodeError::corrupted(Json::joinPath(r.path(), legacyAssociationKey),
+                                                      QStringLiteral("content type holds \":\"")));
     return Association::contentType(identifier);
 }
 

@@ -5,9 +5,14 @@
 #include "ports/BundleReading.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QVariantList>
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <utility>
 
 namespace {
@@ -58,6 +63,15 @@ QString desktopId(const QString& root, const QString& path)
     return QDir(root).relativeFilePath(path).replace(u'/', u'-');
 }
 
+// A folder's identity on disk, whatever path leads to it: its device and inode. None when it cannot be read.
+std::optional<std::pair<dev_t, ino_t>> folderIdentity(const QString& path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return std::pair{info.st_dev, info.st_ino};
+}
+
 QString dataFolder(const char* variable, const QString& fallback)
 {
     const QString value = QString::fromLocal8Bit(qgetenv(variable));
@@ -98,6 +112,10 @@ QStringList InstalledAppScanner::appBundles(const CancellationToken& token) cons
     QStringList bundles;
     QSet<QString> seenIds;
     for (const QString& root : m_searchPaths) {
+        // Links can lead back to a folder already walked (a link to "." is enough), and each would be walked
+        // again at every level. A folder, known by its device and inode, is listed once per root, unless it
+        // is reached again higher up, where more of the tree below it is within reach.
+        QHash<std::pair<dev_t, ino_t>, int> listedAt;
         QList<std::pair<QString, int>> stack{{root, 0}};
         while (!stack.isEmpty()) {
             const auto [folder, level] = stack.takeLast();
@@ -105,6 +123,12 @@ QStringList InstalledAppScanner::appBundles(const CancellationToken& token) cons
                 return bundles;
             if (level > m_maxDepth)
                 continue;
+            if (const auto id = folderIdentity(folder)) {
+                const auto it = listedAt.constFind(*id);
+                if (it != listedAt.cend() && *it <= level)
+                    continue;
+                listedAt.insert(*id, level);
+            }
             // Hidden items are left out of the listing; a missing or unreadable folder lists nothing.
             const QFileInfoList items = QDir(folder).entryInfoList(
                 QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);

@@ -75,10 +75,10 @@ IntegrityLedger::Verdict IntegrityLedger::verdict(const QString& fileName,
             record(fileName, content);
             return Verdict::trusted();
         }
-        return Verdict::changed(std::nullopt);
+        return Verdict::unverified();
     }
     if (!m_key.isValid(entry->mac, entryParts(fileName, entry->content)))
-        return Verdict::changed(std::nullopt);
+        return Verdict::unverified();
     if (entry->content == content)
         return Verdict::trusted();
     return Verdict::changed(entry->content);

@@ -18,10 +18,14 @@ public:
         enum class Kind
         {
             Trusted,
-            Changed
+            // The file differs from an intact entry.
+            Changed,
+            // No intact entry vouches for any version of the file: the entry is missing, does not decode or
+            // fails its seal (after a key change every entry does). Nothing recorded can be put back.
+            Unverified
         };
         Kind kind = Kind::Trusted;
-        // For a change: the recorded content when the entry is intact and holds some.
+        // For a change: the content the intact entry holds; none when it recorded the file as absent.
         std::optional<QByteArray> previous;
 
         static Verdict trusted() { return {}; }
@@ -29,6 +33,7 @@ public:
         {
             return {Kind::Changed, std::move(previous)};
         }
+        static Verdict unverified() { return {Kind::Unverified, std::nullopt}; }
         bool isTrusted() const { return kind == Kind::Trusted; }
         bool operator==(const Verdict&) const = default;
     };

@@ -12,6 +12,10 @@ struct ProxyApp
     QString bundleID;
     QUrl url;
 
+    // The key, set to "true", that marks a desktop entry Quorvalen wrote for itself in the user's data
+    // folder because the desktop knew none: only such an entry is Quorvalen's to remove again.
+    static inline const QString selfRegisteredKey = QStringLiteral("X-Quorvalen-Self-Registered");
+
     // Exactly Quorvalen's bundle identifier; location and name play no part.
     bool isSelf(const AppRef& app) const { return app.bundleID == bundleID; }
     AppRef ref() const { return AppRef{bundleID, AppRef::nameOf(url), url}; }

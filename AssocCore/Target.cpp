@@ -27,8 +27,9 @@ std::optional<Target> Target::parse(const QString& text, Kind kind)
 
 std::optional<Target> Target::normalisedScheme(const QString& text)
 {
+    // White space comes off with "/" and ":", so a stored key always parses back to the same target.
     const QString scheme =
-        trimmedOf(text.toLower(), [](QChar c) { return c == u' ' || c == u'/' || c == u':'; });
+        trimmedOf(text.toLower(), [](QChar c) { return c.isSpace() || c == u'/' || c == u':'; });
     if (scheme.isEmpty())
         return std::nullopt;
     return Target::scheme(scheme);
@@ -100,9 +101,10 @@ std::optional<QString> Target::schemeName() const
 
 Decoded<Target> Target::fromJson(const QJsonValue& value, const QString& path)
 {
-    if (!value.isString())
-        return std::unexpected(DecodeError::typeMismatch(path, QStringLiteral("a string")));
-    auto target = parse(value.toString(), Kind::FileExtension);
+    const auto key = Json::decodeText(value, path);
+    if (!key)
+        return std::unexpected(key.error());
+    auto target = parse(*key, Kind::FileExtension);
     if (!target)
         return std::unexpected(DecodeError::corrupted(path, QStringLiteral("empty target")));
     return *target;

@@ -139,7 +139,7 @@ bool Uninstaller::isSetAsideCopy(const QString& entry, const QString& fileName)
     if (name.suffix() != QStringLiteral("json"))
         return false;
     const QRegularExpression pattern(
-        QStringLiteral("^%1 \\(unreadable \\d{4}-\\d{2}-\\d{2} \\d{6}( \\d+)?\\)\\.json$")
+        QStringLiteral("^%1 \\((unreadable|unverified) \\d{4}-\\d{2}-\\d{2} \\d{6}( \\d+)?\\)\\.json$")
             .arg(QRegularExpression::escape(name.completeBaseName())));
     return pattern.match(entry).hasMatch();
 }

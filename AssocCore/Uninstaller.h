@@ -43,7 +43,8 @@ public:
 
     // The names Quorvalen keeps in the local folder, besides the portable ones.
     static const QStringList& localFileNames();
-    // Whether a name is one a save gave a file of that name when it set an unreadable one aside.
+    // Whether a name is one a save gave a file of that name when it set an unreadable one aside, or one
+    // whose records failed their check (after a key change).
     static bool isSetAsideCopy(const QString& entry, const QString& fileName);
 
 private:

@@ -6,14 +6,28 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
-void appendOnce(QVariantList& list, const QString& text)
+// A list of texts in first-seen order, each once; a long MimeType= line stays linear.
+class UniqueTexts
 {
-    if (!list.contains(QVariant(text)))
-        list.append(text);
-}
+public:
+    void append(const QString& text)
+    {
+        if (m_seen.contains(text))
+            return;
+        m_seen.insert(text);
+        m_list.append(text);
+    }
+    bool isEmpty() const { return m_list.isEmpty(); }
+    const QVariantList& list() const { return m_list; }
+
+private:
+    QSet<QString> m_seen;
+    QVariantList m_list;
+};
 
 } // namespace
 
@@ -31,36 +45,37 @@ std::optional<QVariantMap> DesktopBundleReader::desktopEntryInfo(const QString& 
     if (!entry || entry->type != QLatin1String("Application") || entry->hidden)
         return std::nullopt;
 
-    QVariantList contentTypes;
-    QVariantList extensions;
-    QVariantList schemes;
+    UniqueTexts contentTypes;
+    UniqueTexts extensions;
+    UniqueTexts schemes;
     const QString& schemePrefix = MimeBridge::schemePrefix;
     for (const QString& mimeName : entry->mimeTypes) {
         if (mimeName.startsWith(schemePrefix)) {
             if (mimeName.size() > schemePrefix.size())
-                appendOnce(schemes, mimeName.mid(schemePrefix.size()));
+                schemes.append(mimeName.mid(schemePrefix.size()));
             continue;
         }
-        if (mimeName.isEmpty())
+        // A MIME type never holds ":"; stored, such a name would read back as a URL scheme.
+        if (mimeName.isEmpty() || mimeName.contains(u':'))
             continue;
         // Known types come back under their bridged, canonical identifier; unknown ones stay as written.
         const auto type = m_types->typeWithIdentifier(mimeName);
-        appendOnce(contentTypes, type ? type->identifier : mimeName);
+        contentTypes.append(type ? type->identifier : mimeName);
         if (type) {
             for (const QString& extension : type->extensions)
-                appendOnce(extensions, extension);
+                extensions.append(extension);
         }
     }
 
     QVariantMap info;
     if (!contentTypes.isEmpty()) {
         info.insert(QStringLiteral("CFBundleDocumentTypes"),
-                    QVariantList{QVariantMap{{QStringLiteral("LSItemContentTypes"), contentTypes},
-                                             {QStringLiteral("CFBundleTypeExtensions"), extensions}}});
+                    QVariantList{QVariantMap{{QStringLiteral("LSItemContentTypes"), contentTypes.list()},
+                                             {QStringLiteral("CFBundleTypeExtensions"), extensions.list()}}});
     }
     if (!schemes.isEmpty()) {
         info.insert(QStringLiteral("CFBundleURLTypes"),
-                    QVariantList{QVariantMap{{QStringLiteral("CFBundleURLSchemes"), schemes}}});
+                    QVariantList{QVariantMap{{QStringLiteral("CFBundleURLSchemes"), schemes.list()}}});
     }
     return info;
 }

@@ -10,7 +10,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -22,11 +22,11 @@ QVariant fromJson(const QJsonValue& value)
     case QJsonValue::String:
         return value.toString();
     case QJsonValue::Double: {
-        const double number = value.toDouble();
-        double whole = 0;
-        if (std::modf(number, &whole) == 0.0 && std::fabs(number) < 9007199254740992.0)
-            return static_cast<qint64>(number);
-        return number;
+        // Whole numbers within 64 bits stay exact integers (a double would round those past 2^53).
+        const QVariant number = value.toVariant();
+        if (number.typeId() == QMetaType::LongLong)
+            return number.toLongLong();
+        return value.toDouble();
     }
     case QJsonValue::Array: {
         QVariantList out;
@@ -43,6 +43,30 @@ QVariant fromJson(const QJsonValue& value)
     }
     default:
         return {};
+    }
+}
+
+// A value holding a lone surrogate came from no real program; it reads as missing (and is passed through
+// untouched when other keys are written).
+bool isWellFormed(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return Json::isWellFormed(value.toString());
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        return std::all_of(list.cbegin(), list.cend(), [](const QVariant& v) { return isWellFormed(v); });
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!Json::isWellFormed(it.key()) || !isWellFormed(it.value()))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return true;
     }
 }
 
@@ -70,7 +94,7 @@ std::optional<QVariant> JsonUserDefaults::value(const QString& key) const
 {
     const QVariantMap all = readAll();
     const auto it = all.constFind(key);
-    if (it == all.constEnd())
+    if (it == all.constEnd() || !isWellFormed(*it))
         return std::nullopt;
     return *it;
 }

@@ -59,6 +59,12 @@ std::expected<QString, QString> OwnDesktopEntry::ensureRegistered()
         if (line.startsWith(QLatin1String("Exec=")))
             line = execLine();
     }
+    // Marked as written here, so that uninstalling removes this entry and never one the user or a package put
+    // in its place.
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    lines.append(ProxyApp::selfRegisteredKey + QStringLiteral("=true"));
+    lines.append(QString());
     QDir().mkpath(folder);
     if (auto written = DesktopTools::write(lines.join(u'\n').toUtf8(), path); !written)
         return std::unexpected(written.error());

@@ -8,6 +8,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -38,6 +39,40 @@ QString takeString(char* text)
     return out;
 }
 
+// libplist's string and key getters assert that a value holds no NUL, and Debian keeps asserts on: a
+// hostile file would abort the process. Strings are read by pointer and length instead, and a value holding
+// a NUL is invalid.
+QVariant stringValue(plist_t node)
+{
+    uint64_t length = 0;
+    const char* text = plist_get_string_ptr(node, &length);
+    if (!text || length > static_cast<uint64_t>(std::numeric_limits<qsizetype>::max()) ||
+        std::memchr(text, 0, length))
+        return {};
+    return QString::fromUtf8(text, static_cast<qsizetype>(length));
+}
+
+// Keys have no pointer-and-length getter. Written as XML, a key comes out with its full length, so a NUL
+// in the output is a NUL in the key.
+bool keyHoldsNul(plist_t key)
+{
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(key, &xml, &length);
+    const bool holdsNul = xml && std::memchr(xml, 0, length);
+    plist_to_xml_free(xml);
+    return holdsNul;
+}
+
+std::optional<QString> keyText(plist_t key)
+{
+    if (!key || plist_get_node_type(key) != PLIST_KEY || keyHoldsNul(key))
+        return std::nullopt;
+    char* text = nullptr;
+    plist_get_key_val(key, &text);
+    return takeString(text);
+}
+
 QVariant convert(plist_t node, int depth)
 {
     // Deeply nested hostile files are cut off rather than allowed to exhaust the stack.
@@ -61,15 +96,11 @@ QVariant convert(plist_t node, int depth)
         plist_get_real_val(node, &value);
         return QVariant(value);
     }
-    case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        return QVariant(takeString(text));
-    }
+    case PLIST_STRING:
+        return stringValue(node);
     case PLIST_KEY: {
-        char* text = nullptr;
-        plist_get_key_val(node, &text);
-        return QVariant(takeString(text));
+        const auto text = keyText(node);
+        return text ? QVariant(*text) : QVariant();
     }
     case PLIST_DATA: {
         char* data = nullptr;
@@ -99,12 +130,13 @@ QVariant convert(plist_t node, int depth)
         plist_dict_iter iter = nullptr;
         plist_dict_new_iter(node, &iter);
         while (iter) {
-            char* key = nullptr;
             plist_t value = nullptr;
-            plist_dict_next_item(node, iter, &key, &value);
-            if (!key)
+            plist_dict_next_item(node, iter, nullptr, &value);
+            if (!value)
                 break;
-            out.insert(takeString(key), convert(value, depth + 1));
+            // An entry whose key holds a NUL is left out.
+            if (const auto key = keyText(plist_dict_item_get_key(value)))
+                out.insert(*key, convert(value, depth + 1));
         }
         std::free(iter);
         return out;
@@ -120,7 +152,7 @@ QVariant convert(plist_t node, int depth)
 
 std::optional<QVariant> PlistReader::parse(const QByteArray& bytes) const
 {
-    if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int32_t>::max())
+    if (bytes.isEmpty() || bytes.size() > maximumSize)
         return std::nullopt;
     PlistPtr root(fromMemory(bytes));
     if (!root)

@@ -50,6 +50,10 @@ bool noServiceAnswers(const GError& error)
 {
     if (error.domain == G_IO_ERROR)
         return error.code != G_IO_ERROR_TIMED_OUT;
+    // With an X display but no session bus, GLib tries to start one with dbus-launch; where that program is
+    // missing, the bus (and so the service) is simply not there.
+    if (error.domain == G_SPAWN_ERROR)
+        return true;
     if (error.domain != G_DBUS_ERROR)
         return false;
     switch (error.code) {

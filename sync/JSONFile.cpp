@@ -16,8 +16,42 @@ Q_LOGGING_CATEGORY(lcStorage, "app.sync.storage", QtWarningMsg)
 
 namespace {
 
+void writeString(QByteArray& out, const QString& text);
+
+// UTF-8 cannot hold a lone surrogate (it would become "?"), so text holding one is written piece by piece
+// with each lone surrogate as a JSON escape (backslash, "u", four hex digits): what is passed through comes
+// back exactly as it was read.
+void writeIllFormedString(QByteArray& out, const QString& text)
+{
+    QByteArray pieces;
+    qsizetype from = 0;
+    const auto flush = [&](qsizetype to) {
+        QByteArray piece;
+        writeString(piece, text.sliced(from, to - from));
+        pieces += piece.sliced(1, piece.size() - 2);
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!c.isSurrogate())
+            continue;
+        flush(i);
+        pieces += "\\u" + QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+        from = i + 1;
+    }
+    flush(text.size());
+    out += '"' + pieces + '"';
+}
+
 void writeString(QByteArray& out, const QString& text)
 {
+    if (!text.isValidUtf16()) {
+        writeIllFormedString(out, text);
+        return;
+    }
     out += '"';
     const QByteArray utf8 = text.toUtf8();
     for (const char c : utf8) {
@@ -88,7 +122,11 @@ void writeValue(QByteArray& out, const QJsonValue& value, int depth)
         out += value.toBool() ? "true" : "false";
         break;
     case QJsonValue::Double:
-        writeNumber(out, value.toDouble());
+        // A whole number read from a file is kept exactly, also past 2^53 where a double would round it.
+        if (value.toVariant().typeId() == QMetaType::LongLong)
+            out += QByteArray::number(value.toInteger());
+        else
+            writeNumber(out, value.toDouble());
         break;
     case QJsonValue::String:
         writeString(out, value.toString());

@@ -15,6 +15,31 @@ QString joinPath(const QString& path, qsizetype index)
     return path + u'[' + QString::number(index) + u']';
 }
 
+bool isWellFormed(const QString& text)
+{
+    return text.isValidUtf16();
+}
+
+Decoded<QString> decodeText(const QJsonValue& value, const QString& path)
+{
+    if (!value.isString())
+        return std::unexpected(DecodeError::typeMismatch(path, QStringLiteral("a string")));
+    QString text = value.toString();
+    if (!isWellFormed(text))
+        return std::unexpected(DecodeError::corrupted(path, QStringLiteral("String is not valid Unicode")));
+    return text;
+}
+
+QDateTime earliestDate()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+QDateTime latestDate()
+{
+    return QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
+}
+
 QDateTime wholeSeconds(const QDateTime& date)
 {
     if (!date.isValid())
@@ -39,11 +64,12 @@ Decoded<QDateTime> decodeDate(const QJsonValue& value, const QString& path)
     if (!match.hasMatch())
         return std::unexpected(
             DecodeError::corrupted(path, QStringLiteral("Expected date string to be ISO8601-formatted.")));
-    QDateTime date = QDateTime::fromString(text, Qt::ISODate);
-    if (!date.isValid())
+    const QDateTime date = QDateTime::fromString(text, Qt::ISODate).toUTC();
+    // An offset can carry a four-digit year out of the range the encoder writes.
+    if (!date.isValid() || date < earliestDate() || date > latestDate())
         return std::unexpected(
             DecodeError::corrupted(path, QStringLiteral("Expected date string to be ISO8601-formatted.")));
-    return date.toUTC();
+    return date;
 }
 
 QJsonValue encodeData(const QByteArray& data)

@@ -12,10 +12,14 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <concepts>
+#include <limits>
 #include <optional>
+#include <utility>
 
 // Typed conversion between values and JSON. A record type takes part by declaring
 //     QJsonValue toJson() const;
@@ -53,9 +57,18 @@ Decoded<T> decode(const QJsonValue& value, const QString& path = {})
 QString joinPath(const QString& path, const QString& component);
 QString joinPath(const QString& path, qsizetype index);
 
+// Text read from a file must be well-formed UTF-16: the parser turns an escaped lone surrogate ("\ud800")
+// into a string that no real program wrote and that UTF-8 cannot hold, so it would be written back as "?" and
+// two distinct texts would become one. Such text is a decoding error for its record.
+bool isWellFormed(const QString& text);
+Decoded<QString> decodeText(const QJsonValue& value, const QString& path);
+
 // Dates are whole-second UTC ISO 8601 with "Z"; anything else (fractional seconds, numbers) is unreadable.
+// Only dates the encoder can write, from year 1 to year 9999 in UTC, decode.
 QJsonValue encodeDate(const QDateTime& date);
 Decoded<QDateTime> decodeDate(const QJsonValue& value, const QString& path);
+QDateTime earliestDate();
+QDateTime latestDate();
 // Drops the sub-second part, so a date survives a write and a read unchanged.
 QDateTime wholeSeconds(const QDateTime& date);
 
@@ -77,12 +90,7 @@ template<>
 struct Codec<QString>
 {
     static QJsonValue encode(const QString& v) { return v; }
-    static Decoded<QString> decode(const QJsonValue& v, const QString& path)
-    {
-        if (!v.isString())
-            return std::unexpected(DecodeError::typeMismatch(path, QStringLiteral("a string")));
-        return v.toString();
-    }
+    static Decoded<QString> decode(const QJsonValue& v, const QString& path) { return decodeText(v, path); }
 };
 
 template<>
@@ -117,11 +125,21 @@ requires(!std::same_as<T, bool>) struct Codec<T>
     {
         if (!v.isDouble())
             return std::unexpected(DecodeError::typeMismatch(path, QStringLiteral("a number")));
+        // Whole numbers within 64 bits are read exactly; past 2^53 a double would round them.
+        const QVariant number = v.toVariant();
+        if (number.typeId() == QMetaType::LongLong) {
+            if (!std::in_range<T>(number.toLongLong()))
+                return std::unexpected(DecodeError::corrupted(path, QStringLiteral("Number does not fit")));
+            return static_cast<T>(number.toLongLong());
+        }
         const double d = v.toDouble();
-        const auto i = static_cast<T>(d);
-        if (static_cast<double>(i) != d)
+        // Range first: converting a double outside the type's range is undefined. 2^digits is exact in a
+        // double, unlike the type's largest value.
+        const double limit = std::ldexp(1.0, std::numeric_limits<T>::digits);
+        const double lowest = std::numeric_limits<T>::is_signed ? -limit : 0.0;
+        if (!(d >= lowest && d < limit) || std::trunc(d) != d)
             return std::unexpected(DecodeError::corrupted(path, QStringLiteral("Number does not fit")));
-        return i;
+        return static_cast<T>(d);
     }
 };
 
@@ -206,6 +224,9 @@ struct Codec<QMap<QString, T>>
             return std::unexpected(obj.error());
         QMap<QString, T> out;
         for (auto it = obj->constBegin(); it != obj->constEnd(); ++it) {
+            if (!isWellFormed(it.key()))
+                return std::unexpected(
+                    DecodeError::corrupted(path, QStringLiteral("Key is not valid Unicode")));
             auto element = Codec<T>::decode(it.value(), joinPath(path, it.key()));
             if (!element)
                 return std::unexpected(element.error());

@@ -13,9 +13,13 @@ class PropertyListReading
 public:
     virtual ~PropertyListReading() = default;
 
-    // None for bytes that are no property list.
+    // The largest property list read, 256 KiB: real ones are a few kilobytes, and some parsers take time
+    // that grows with the square of the size of a hostile one.
+    static constexpr qsizetype maximumSize = 256 * 1024;
+
+    // None for bytes that are no property list, or more than maximumSize of them.
     virtual std::optional<QVariant> parse(const QByteArray& bytes) const = 0;
-    // None for a file that cannot be read or parsed.
+    // None for a file that cannot be read or parsed, or is larger than maximumSize (never read whole).
     std::optional<QVariant> readFile(const QString& path) const;
 
 protected:

@@ -1,31 +1,10 @@
 #include "AppModel.h"
 
 #include "Async.h"
-#include "ModelTasks.h"
+#include "CacheTask.h"
+#include "NextTurn.h"
 
 #include <QSet>
-
-// One read or refresh of the handler picture. A refresh waits for the task before it; cancelling a waiting
-// refresh cancels that predecessor too, so a new full read stops the whole chain behind it.
-struct AppModel::CacheTask
-{
-    CancellationToken cancellation;
-    // Set while a refresh waits for it.
-    std::shared_ptr<CacheTask> predecessor;
-    Async::Completion<bool> done;
-
-    void cancel()
-    {
-        cancellation.cancel();
-        if (predecessor)
-            predecessor->cancel();
-    }
-    void finish()
-    {
-        predecessor.reset();
-        done.resume(true);
-    }
-};
 
 void AppModel::reloadCache()
 {
@@ -52,7 +31,7 @@ QCoro::Task<> AppModel::runRead(QPointer<AppModel> model, std::shared_ptr<CacheT
                                 AssocEnvironment env, QList<Target> targets, QList<Runner> runners,
                                 QList<Route> routes)
 {
-    auto turn = ModelTasks::nextTurn();
+    auto turn = nextTurn();
     co_await std::move(turn);
     auto reading =
         env.readCache(std::move(targets), std::move(runners), std::move(routes), task->cancellation);
@@ -66,7 +45,7 @@ QCoro::Task<> AppModel::runRefresh(QPointer<AppModel> model, std::shared_ptr<Cac
                                    std::shared_ptr<CacheTask> predecessor, QList<Association> changed,
                                    QList<Target> targets)
 {
-    auto turn = ModelTasks::nextTurn();
+    auto turn = nextTurn();
     co_await std::move(turn);
     if (predecessor) {
         auto waiting = predecessor->done.wait();

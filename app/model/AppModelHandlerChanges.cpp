@@ -3,6 +3,7 @@
 #include "AppCopy.h"
 #include "ModelHelpers.h"
 #include "ModelTasks.h"
+#include "NextTurn.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -19,7 +20,7 @@ using Work = std::function<QCoro::Task<QList<ApplyResult>>(const AssociationEngi
 // The road's task: from the event loop, the engine work and nothing else; the model takes the results.
 QCoro::Task<QList<ApplyResult>> runWork(Work work, AssociationEngine::Progress progress)
 {
-    auto turn = ModelTasks::nextTurn();
+    auto turn = nextTurn();
     co_await std::move(turn);
     auto working = work(progress);
     QList<ApplyResult> results = co_await std::move(working);

@@ -1,32 +1,146 @@
 #include "AppModel.h"
 
+#include "AppCopy.h"
+#include "NextTurn.h"
+
+#include <QSet>
+
 // Router mode's count of directly bound types, the browser slot, web routing and hand-back. The router-mode
 // flag itself is an observed field (AppModel.cpp).
+//
+// The tasks here are captureless coroutines that take everything they use as parameters, so their frames own
+// it; they reach the model only through a guarded pointer, checked after every suspension.
+
+namespace {
+
+const QString linkScheme = QStringLiteral("https");
+
+} // namespace
 
 int AppModel::directlyBoundTypeCount() const
 {
-    return 0;
+    QSet<QString> known;
+    for (const Target& target : m_allTargets) {
+        const auto resolved = m_cache.resolved.constFind(target.key());
+        if (resolved != m_cache.resolved.constEnd() && resolved->type)
+            known.insert(resolved->type->identifier);
+    }
+    int count = 0;
+    for (auto type = m_cache.routeTargets.keyBegin(); type != m_cache.routeTargets.keyEnd(); ++type)
+        if (!known.contains(*type))
+            ++count;
+    return count;
 }
 
 bool AppModel::holdsBrowserSlot() const
 {
-    return false;
+    return m_cache.browserHolder && m_env.proxy().isSelf(*m_cache.browserHolder);
 }
 
-void AppModel::setLinkRunner(const AppRef& /*app*/)
-{}
+void AppModel::setLinkRunner(const AppRef& app)
+{
+    WebRouting routing = m_webRouting;
+    routing.linkRunner = Runner(app);
+    setWebRouting(routing);
+    setLinkRunnerState(app);
+    m_env.webRoutingStore().save(m_webRouting);
+}
 
-void AppModel::setHTMLRunner(const AppRef& /*app*/)
-{}
+void AppModel::setHTMLRunner(const AppRef& app)
+{
+    WebRouting routing = m_webRouting;
+    routing.fileRunner = Runner(app);
+    setWebRouting(routing);
+    setHtmlRunnerState(app);
+    m_env.webRoutingStore().save(m_webRouting);
+}
 
 void AppModel::takeBrowserSlot()
-{}
+{
+    // Quorvalen forwards what it receives: it needs a browser for links, and uses it for HTML files too
+    // unless another app is chosen for them.
+    WebRouting routing = m_webRouting;
+    if (!routing.linkRunner && !m_cache.browserCandidates.isEmpty())
+        routing.linkRunner = Runner(m_cache.browserCandidates.first());
+    if (!routing.fileRunner)
+        routing.fileRunner = routing.linkRunner;
+    setWebRouting(routing);
+    if (!m_webRouting.linkRunner) {
+        setMessage(AppCopy::Message::noBrowserToForwardTo());
+        return;
+    }
 
-void AppModel::releaseBrowserSlot(const AppRef& /*app*/)
-{}
+    const auto take = [](QPointer<AppModel> model, BrowserSlot slot, AppRef self,
+                         std::shared_ptr<HandlerRegistry> registry) -> QCoro::Task<> {
+        auto turn = nextTurn();
+        co_await std::move(turn);
+        auto giving = slot.give(self);
+        const HandlerResult given = co_await std::move(giving);
+        std::optional<QString> failure;
+        if (!given)
+            failure = given.error().description();
+        const bool held = slot.isHeldBySelf();
+        std::optional<QString> holder;
+        if (const auto app = registry->defaultApplicationForScheme(linkScheme))
+            holder = app->name;
+        if (!model)
+            co_return;
+        // Saved either way: the apps chosen for forwarding stay chosen for the next attempt.
+        model->m_env.webRoutingStore().save(model->m_webRouting);
+        model->reload();
+        if (model && !held)
+            model->setMessage(AppCopy::Message::slotRefused(holder, failure));
+    };
+    take(this, m_env.browserSlot(), m_env.proxy().ref(), m_env.registry());
+}
+
+void AppModel::releaseBrowserSlot(const AppRef& app)
+{
+    const auto release = [](QPointer<AppModel> model, BrowserSlot slot, AppRef browser) -> QCoro::Task<> {
+        auto turn = nextTurn();
+        co_await std::move(turn);
+        auto giving = slot.give(browser);
+        const HandlerResult given = co_await std::move(giving);
+        if (!model)
+            co_return;
+        if (!given) {
+            model->setMessage(given.error().description());
+            co_return;
+        }
+        model->m_env.webRoutingStore().save(model->m_webRouting);
+        model->reload();
+    };
+    release(this, m_env.browserSlot(), app);
+}
 
 void AppModel::handBackUnroutedTypes()
-{}
+{
+    if (m_isHandingBackTypes)
+        return;
+    setIsHandingBackTypes(true);
+    setHandBackReport(std::nullopt);
+    // Asked of the desktop now, not of the picture, which may be older than the last change of the slot.
+    const bool holdsSlot = m_env.browserSlot().isHeldBySelf();
+
+    const auto handBack = [](QPointer<AppModel> model, Reconciler reconciler,
+                             bool keepsWebTypes) -> QCoro::Task<> {
+        auto turn = nextTurn();
+        co_await std::move(turn);
+        auto repairing = reconciler.repairUnroutedClaims(keepsWebTypes);
+        const QList<Reconciler::HandBack> handedBack = co_await std::move(repairing);
+        if (!model)
+            co_return;
+        model->setIsHandingBackTypes(false);
+        model->setHandBackReport(AppCopy::HandBack::report(handedBack.size()));
+        QList<Association> changed;
+        for (const Reconciler::HandBack& type : handedBack)
+            changed.append(Association::contentType(type.type));
+        model->refreshCache(changed, {});
+    };
+    handBack(this, m_env.reconciler(m_declaredTypes), holdsSlot);
+}
 
 void AppModel::openDefaultBrowserSettings()
-{}
+{
+    m_services.desktop->openDefaultApplicationsSettings();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Alerts.h"
+#include "AppRemainsService.h"
 #include "DesktopActions.h"
 #include "LoginItemService.h"
 #include "Panels.h"
@@ -19,6 +20,8 @@ struct AppModelServices
     std::shared_ptr<Panels> panels;
     std::shared_ptr<LoginItemService> loginItem;
     std::shared_ptr<DesktopActions> desktop;
+    // Quorvalen's traces outside its data folders, removed by an uninstall.
+    std::shared_ptr<AppRemainsService> remains{};
     // Whether this is the newest system, where a profile that needs several prompts is confirmed first.
     // Never true on Linux, which asks for no prompts.
     std::function<bool()> isNewestSystem = [] { return false; };

@@ -1,31 +1,173 @@
 #include "AppModel.h"
 
+#include "AppCopy.h"
+#include "BackupService.h"
+#include "NextTurn.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 // Moving the portable files to and from a sync folder, and the backup file.
 
-void AppModel::setSync(SyncMode /*mode*/)
-{}
+void AppModel::setSync(SyncMode mode)
+{
+    // Choosing a custom folder again picks another one.
+    if (mode == m_syncMode && mode != SyncMode::custom)
+        return;
+    std::optional<QString> folder;
+    if (mode == SyncMode::custom) {
+        folder = chooseSyncFolder();
+        if (!folder)
+            return;
+    }
+    if (mode == SyncMode::off) {
+        finishSync(SyncMode::off, std::nullopt, SyncStart::adoptCloud);
+        return;
+    }
+    // Whether the new place can be used is not asked here: the switch stores the setting either way, and the
+    // outcome says so.
+    const QStringList present = m_env.sync().filesAt(mode, folder);
+    if (present.isEmpty()) {
+        finishSync(mode, folder, SyncStart::adoptCloud);
+        return;
+    }
+    setPendingSync(PendingSync{mode, folder});
+    setPendingCloudFiles(present);
+}
 
 std::optional<QString> AppModel::chooseSyncFolder()
 {
-    return std::nullopt;
+    PanelRequest request;
+    request.prompt = AppCopy::Common::select();
+    request.message = AppCopy::Sync::choosePrompt();
+    request.canCreateFolders = true;
+    return m_services.panels->chooseFolder(request);
 }
 
-void AppModel::finishSync(SyncMode /*mode*/, const std::optional<QString>& /*folder*/, SyncStart /*start*/)
-{}
+void AppModel::finishSync(SyncMode mode, const std::optional<QString>& folder, SyncStart start)
+{
+    // The answer to the question usually passes the waiting switch itself, which closes right here.
+    const std::optional<QString> chosenFolder = folder;
+    if (m_pendingCloudFiles)
+        setPendingCloudFiles(std::nullopt);
+    setPendingSync(std::nullopt);
 
-void AppModel::relocate(const Locations& /*locations*/)
-{}
+    const auto move = [](QPointer<AppModel> model, SyncSettings sync, SyncMode newMode,
+                         std::optional<QString> newFolder, SyncStart newStart) -> QCoro::Task<> {
+        auto turn = nextTurn();
+        co_await std::move(turn);
+        auto applying = sync.apply(newMode, newFolder, newStart);
+        const SyncSettings::Result moved = co_await std::move(applying);
+        AppModel* const self = model.data();
+        if (!self)
+            co_return;
+        // An undone switch left the setting and every file where they were: there is nothing to follow.
+        if (!moved) {
+            self->setMessage(AppCopy::Sync::failed(moved.error().failedFiles));
+            co_return;
+        }
+        self->relocate(*moved);
+        if (newMode == SyncMode::off)
+            self->setMessage(AppCopy::Sync::off());
+        else if (!self->m_isSyncAvailable)
+            self->setMessage(AppCopy::Dashboard::syncUnavailable());
+        else if (newStart == SyncStart::adoptCloud)
+            self->setMessage(AppCopy::Sync::adopted(self->syncDescription()));
+        else
+            self->setMessage(AppCopy::Sync::replaced(self->syncDescription()));
+    };
+    move(this, m_env.sync(), mode, chosenFolder, start);
+}
+
+void AppModel::relocate(const Locations& locations)
+{
+    m_env = m_env.relocated(locations, m_builtInGroupsFile);
+    // Files that came with the move are Quorvalen's own: they are not offered as changes made outside it.
+    for (const GuardedFile& file : m_env.outsideChanges())
+        file.accept();
+    readSyncSettings();
+    setGroups(loadGroups());
+    setProfiles(m_env.profileStore().load());
+    setWebRouting(m_env.webRoutingStore().load());
+    setChoosers(m_env.chooserStore().load());
+    setAppGroups(m_env.appGroupStore().load());
+    reloadRows();
+    reloadCache();
+}
 
 void AppModel::cancelSync()
-{}
+{
+    if (m_pendingCloudFiles)
+        setPendingCloudFiles(std::nullopt);
+    setPendingSync(std::nullopt);
+}
 
 QString AppModel::syncDescription() const
 {
-    return {};
+    switch (m_syncMode) {
+    case SyncMode::off:
+        return AppCopy::Sync::locationThisMac();
+    case SyncMode::iCloud:
+        return AppCopy::Sync::locationICloud();
+    case SyncMode::custom:
+        break;
+    }
+    if (!m_syncFolder || m_syncFolder->isEmpty())
+        return AppCopy::Sync::locationFolder();
+    // The folder's own name, which the user gave it.
+    const QString cleaned = QDir::cleanPath(*m_syncFolder);
+    const QString name = QFileInfo(cleaned).fileName();
+    return name.isEmpty() ? cleaned : name;
 }
 
 void AppModel::exportSettings()
-{}
+{
+    PanelRequest request;
+    request.prompt = AppCopy::Panel::export_();
+    request.fileName = QStringLiteral("Quorvalen.") + BackupService::fileExtension;
+    const std::optional<QString> path = m_services.panels->chooseFileToSave(request);
+    if (!path)
+        return;
+    const auto written = BackupService::write(AppCopy::Group::stored(m_groups), m_profiles, m_choosers.all(),
+                                              m_appGroups, *path);
+    if (!written) {
+        setMessage(written.error().description);
+        return;
+    }
+    setMessage(AppCopy::Message::exported(m_groups.size(), m_profiles.size()));
+}
 
 void AppModel::importSettings()
-{}
+{
+    PanelRequest request;
+    request.prompt = AppCopy::Panel::import_();
+    request.nameFilters = {QStringLiteral("*.") + BackupService::fileExtension};
+    const std::optional<QString> path = m_services.panels->chooseFileToOpen(request);
+    if (!path)
+        return;
+    const auto backup = BackupService::read(*path);
+    if (!backup) {
+        setMessage(backup.error().description());
+        return;
+    }
+
+    // The backup replaces the setup whole; web routing is not part of it and stays.
+    setGroups(AppCopy::Group::localized(backup->groups));
+    setProfiles(backup->profiles);
+    setChoosers(ChooserSet(backup->choosers));
+    setAppGroups(backup->appGroups);
+    m_env.groupStore().save(AppCopy::Group::stored(m_groups));
+    m_env.profileStore().save(m_profiles);
+    m_env.chooserStore().save(m_choosers);
+    m_env.appGroupStore().save(m_appGroups);
+
+    if (!m_profiles.isEmpty())
+        setSelection(SidebarSelection::profile(m_profiles.first().id));
+    else if (!m_groups.isEmpty())
+        setSelection(SidebarSelection::group(m_groups.first().id));
+    else
+        setSelection(std::nullopt);
+    reloadRows();
+    reloadCache();
+    setMessage(AppCopy::Message::imported(m_groups.size(), m_profiles.size()));
+}

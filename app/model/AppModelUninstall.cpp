@@ -1,15 +1,76 @@
 #include "AppModel.h"
 
+#include "AppCopy.h"
+#include "CacheTask.h"
+#include "NextTurn.h"
+
 // Uninstalling: counting what a reset would change, restoring the first recorded handlers, removing
 // Quorvalen's data and traces, and ending the application.
 
 void AppModel::countResetPrompts()
-{}
-
-void AppModel::uninstall(bool /*restoringConfiguration*/, bool /*removingSyncedSetup*/)
-{}
-
-bool AppModel::confirmIncomplete(const UninstallReport& /*report*/)
 {
-    return false;
+    setResetPromptCount(std::nullopt);
+    // Each count stores its own result when it is done; a later one does not cancel an earlier one.
+    const auto count = [](QPointer<AppModel> model, Uninstaller uninstaller) -> QCoro::Task<> {
+        auto turn = nextTurn();
+        co_await std::move(turn);
+        auto counting = uninstaller.changedAssociationCount();
+        const int changed = co_await std::move(counting);
+        if (model)
+            model->setResetPromptCount(changed);
+    };
+    count(this, m_env.uninstaller());
+}
+
+void AppModel::uninstall(bool restoringConfiguration, bool removingSyncedSetup)
+{
+    if (m_isUninstalling)
+        return;
+    setIsUninstalling(true);
+
+    // The services are the task's own copies: once the data is gone, the last steps run whatever happens to
+    // the model meanwhile.
+    const auto run = [](QPointer<AppModel> model, Uninstaller uninstaller, AppModelServices services,
+                        bool restoring, bool removingSynced) -> QCoro::Task<> {
+        auto turn = nextTurn();
+        co_await std::move(turn);
+        if (restoring) {
+            auto restoringBaselines = uninstaller.restoreBaselines([model](const QString& association) {
+                if (model)
+                    model->setUninstallStep(association);
+            });
+            const UninstallReport report = co_await std::move(restoringBaselines);
+            if (!model)
+                co_return;
+            model->setUninstallStep(std::nullopt);
+            // Nothing is removed before the user has agreed to go on without what could not be restored.
+            if (!report.isClean() && !model->confirmIncomplete(report)) {
+                if (model)
+                    model->setIsUninstalling(false);
+                co_return;
+            }
+        }
+        // A read of the handlers still under way would record them again, into the folder about to go.
+        if (AppModel* const self = model.data(); self && self->m_cacheTask)
+            self->m_cacheTask->cancel();
+        uninstaller.removeFiles(removingSynced);
+        services.remains->removeLoginItem();
+        services.remains->removeDefaults();
+        services.remains->removeSystemLeftovers();
+        if (!services.remains->trashBundle())
+            services.alerts->inform({Alert::Style::Warning,
+                                     AppCopy::Uninstall::incompleteTitle(),
+                                     AppCopy::Uninstall::bundleNotTrashed(),
+                                     {}});
+        services.desktop->terminate();
+    };
+    run(this, m_env.uninstaller(), m_services, restoringConfiguration, removingSyncedSetup);
+}
+
+bool AppModel::confirmIncomplete(const UninstallReport& report)
+{
+    return m_services.alerts->decide({Alert::Style::Warning,
+                                      AppCopy::Uninstall::incompleteTitle(),
+                                      AppCopy::Uninstall::incomplete(report.missingApps, report.failed),
+                                      {AppCopy::Uninstall::incompleteContinue(), AppCopy::Common::cancel()}});
 }

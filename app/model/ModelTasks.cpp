@@ -1,17 +1,7 @@
 #include "ModelTasks.h"
 
-#include <QCoroTimer>
-
-#include <chrono>
-
 // Every awaited task is named first: GCC 12 may destroy a temporary handed to a coroutine inside a co_await
 // expression twice.
-
-QCoro::Task<> ModelTasks::nextTurn()
-{
-    auto sleeping = QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_await std::move(sleeping);
-}
 
 QCoro::Task<QList<ApplyResult>> ModelTasks::applyInTurn(AssociationEngine engine,
                                                         QList<AssociationEngine::Binding> bindings,

@@ -15,10 +15,6 @@
 // What the model's tasks share; for the model's own sources only.
 namespace ModelTasks {
 
-// Awaited first by every task the model starts, so the task runs from the event loop and never inside the
-// call that started it: even work that is over at once lands after its caller has returned.
-QCoro::Task<> nextTurn();
-
 // The engine work of a change that binds several apps in turn, then clears targets when there are any to
 // clear. Every engine call saves its own snapshot; the results come in call order.
 QCoro::Task<QList<ApplyResult>> applyInTurn(AssociationEngine engine,

@@ -1,6 +1,8 @@
 #include "AppDelegate.h"
 
+#include "AboutView.h"
 #include "AppCopy.h"
+#include "AppModelShellAdapter.h"
 #include "LaunchOffers.h"
 #include "MainMenu.h"
 #include "MenuBarController.h"
@@ -9,10 +11,8 @@
 #include "ShellWindow.h"
 #include "UserDefaults.h"
 #include "WindowTitle.h"
-#include "standins/AboutView.h"
 #include "standins/MainSplitViewController.h"
 #include "standins/MainToolbar.h"
-#include "standins/PreferencesTabController.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -338,10 +338,10 @@ void AppDelegate::saveFrame()
 {
     m_frameSave.stop();
     ShellWindow* window = m_window.data();
-    if (!window || !m_autosavesFrame)
+    if (!window || !m_autosavesFrame || m_services.app->isTerminating())
         return;
-    m_services.defaults->setValue(SavedFrame::key,
-                                  SavedFrame::format(window->pos(), window->size(), window->titleBarHeight()));
+    m_services.defaults->setValue(
+        SavedFrame::key, SavedFrame::format(window->pos(), window->size(), window->titleBarHeight()));
 }
 
 void AppDelegate::discardUnusableSavedFrame(ShellWindow& window)
@@ -388,9 +388,10 @@ void AppDelegate::highlightWhatsNew()
 void AppDelegate::showPreferences(ShellModel::SettingsTab tab)
 {
     becomeASession();
+    const PreferencesTab page = AppModelShellAdapter::toPreferencesTab(tab);
     if (m_preferencesWindow) {
         if (m_preferencesTabs)
-            m_preferencesTabs->select(tab);
+            m_preferencesTabs->select(page);
         bringToFront(*m_preferencesWindow);
         return;
     }
@@ -399,11 +400,18 @@ void AppDelegate::showPreferences(ShellModel::SettingsTab tab)
     window->setObjectName(QStringLiteral("SettingsWindow"));
     window->resize(settingsContentSize);
     connect(window, &ShellWindow::willClose, this, [this, window] { windowWillClose(window); });
-    m_preferencesTabs = new PreferencesTabController(model());
-    window->setCentralWidget(m_preferencesTabs);
+    // The pages are views over the application model; a model that only plays the shell's side gets an empty
+    // window.
+    if (AppModel* views = model().applicationModel()) {
+        m_preferencesTabs = new PreferencesTabController(*views);
+        window->setCentralWidget(m_preferencesTabs);
+    } else {
+        window->setCentralWidget(new QWidget);
+    }
     centre(*window);
     m_preferencesWindow = window;
-    m_preferencesTabs->select(tab);
+    if (m_preferencesTabs)
+        m_preferencesTabs->select(page);
     bringToFront(*window);
 }
 
@@ -422,14 +430,16 @@ void AppDelegate::showAbout()
     panel->setObjectName(QStringLiteral("AboutPanel"));
     panel->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(panel);
-    layout->addWidget(
-        new AboutView(model(), !model().changelog().isEmpty(), weakly(this, [](AppDelegate& self) {
-                          if (QWidget* about = self.m_aboutWindow.data())
-                              about->close();
-                          self.showWindow();
-                          self.model().setWhatsNewHighlighted(false);
-                          self.model().setShowingWhatsNew(true);
-                      })));
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (AppModel* views = model().applicationModel())
+        layout->addWidget(
+            new AboutView(*views, !model().changelog().isEmpty(), weakly(this, [](AppDelegate& self) {
+                if (QWidget* about = self.m_aboutWindow.data())
+                    about->close();
+                self.showWindow();
+                self.model().setWhatsNewHighlighted(false);
+                self.model().setShowingWhatsNew(true);
+            })));
     panel->adjustSize();
     centre(*panel);
     m_aboutWindow = panel;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "BundleInfo.h"
+#include "PreferencesTabController.h"
 #include "ShellModel.h"
 #include "ShellPorts.h"
 #include "UpdateController.h"
 #include "standins/MainSplitViewController.h"
-#include "standins/PreferencesTabController.h"
 
 #include <QObject>
 #include <QPointer>

@@ -41,6 +41,7 @@ public:
     void setShowingWhatsNew(bool showing) override;
     void setShowingRouterIntro(bool showing) override;
     void setWhatsNewHighlighted(bool highlighted) override;
+    AppModel* applicationModel() override { return m_model.get(); }
 
 private:
     std::unique_ptr<AppModel> m_model;

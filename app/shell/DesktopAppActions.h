@@ -22,7 +22,7 @@ public:
     bool isStatusAreaAvailable() const override;
     void runAlert(const QString& message, const QString& informative, const QString& button) override;
 
-    bool isTerminating() const { return m_isTerminating; }
+    bool isTerminating() const override { return m_isTerminating; }
 
 private:
     std::function<void()> m_onTerminate;

@@ -8,9 +8,9 @@
 #include <cstdio>
 
 // For the start-up benchmark: installed on the application, it says "painted" on the standard output once a
-// widget of the window named "MainWindow" has first been drawn, and ends the event loop. Quorvalen installs it
-// only when QUORVALEN_EXIT_AFTER_FIRST_PAINT is set; the benchmark's bare window program uses it as well, so
-// both are measured alike. Header-only, so that program needs nothing but Qt.
+// widget of the window named "MainWindow" has first been drawn, and ends the event loop. Quorvalen installs
+// it only when QUORVALEN_EXIT_AFTER_FIRST_PAINT is set; the benchmark's bare window program uses it as well,
+// so both are measured alike. Header-only, so that program needs nothing but Qt.
 class FirstPaintProbe : public QObject
 {
 public:

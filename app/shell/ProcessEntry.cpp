@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "AppModelShellAdapter.h"
+#include "AppRemains.h"
 #include "BundleDeclarations.h"
 #include "CommandLine.h"
 #include "CrashReporter.h"
@@ -11,6 +12,7 @@
 #include "FileDialogPanels.h"
 #include "FirstPaintProbe.h"
 #include "InstanceChannel.h"
+#include "JsonUserDefaults.h"
 #include "LinuxPlatform.h"
 #include "LoginItem.h"
 #include "MessageBoxAlerts.h"
@@ -96,7 +98,9 @@ int ProcessEntry::run(int argc, char** argv)
         return 0;
 
     auto app = std::make_shared<DesktopAppActions>([&channel] { channel.stopListening(); });
-    const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
+    const auto settings =
+        std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(BundleInfo::main().identifier));
+    const std::shared_ptr<UserDefaults> defaults = settings;
     const auto groupsFile = ReleaseNotes::builtInGroupsFile();
     const PlatformPorts ports = LinuxPlatform::ports();
     const AssocEnvironment environment = AssocEnvironment::live(ownProxy(), groupsFile, defaults, ports);
@@ -104,13 +108,16 @@ int ProcessEntry::run(int argc, char** argv)
     const auto alerts = std::make_shared<MessageBoxAlerts>();
     const auto panels = std::make_shared<FileDialogPanels>();
     AppDelegate::Services services;
-    services.makeModel = [environment, groupsFile, defaults, bundle, app, alerts, panels] {
+    services.makeModel = [environment, groupsFile, defaults, settings, keychain = ports.keychain, bundle, app,
+                          alerts, panels] {
         AppModelServices seams;
         seams.defaults = defaults;
         seams.alerts = alerts;
         seams.panels = panels;
         seams.loginItem = std::make_shared<LoginItem>();
         seams.desktop = std::make_shared<ShellDesktopActions>(app);
+        seams.remains = std::make_shared<AppRemains>(bundle.identifier, seams.loginItem, keychain,
+                                                     [settings] { settings->removeDomain(); });
         return std::make_unique<AppModelShellAdapter>(std::make_unique<AppModel>(
             environment, groupsFile, BundleDeclarations::types(bundle, environment.resolver()),
             ReleaseNotes::read(ReleaseNotes::changelogFile()), SelectionStore(defaults), seams));

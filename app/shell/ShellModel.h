@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class AppModel;
+
 // What the shell reads of, and asks of, the application model: the delegate's hooks, the flags the windows
 // and menus read, and the few operations they call. The application model satisfies it through a small
 // adapter; the shell never sees more of the model than this.
@@ -54,4 +56,8 @@ public:
     virtual void setShowingWhatsNew(bool showing) = 0;
     virtual void setShowingRouterIntro(bool showing) = 0;
     virtual void setWhatsNewHighlighted(bool highlighted) = 0;
+
+    // The application model the main window's views are built over; none for a model that only plays the
+    // shell's side (the shell's own tests), whose main window then has no content.
+    virtual AppModel* applicationModel() { return nullptr; }
 };

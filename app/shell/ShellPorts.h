@@ -49,6 +49,9 @@ public:
     virtual ~AppActions() = default;
     // Ends the process once the event loop has returned.
     virtual void terminate() = 0;
+    // A termination was asked for: nothing may be written any more (an uninstall has just removed the
+    // settings, and a frame saved now would bring the file back).
+    virtual bool isTerminating() const = 0;
     // Raises the active window of the application.
     virtual void activate() = 0;
     // A regular application or an accessory one without a taskbar entry. Desktops have no such switch, and

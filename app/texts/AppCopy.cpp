@@ -100,6 +100,17 @@ QUORVALEN_APPCOPY_DEFINE_URL(App, acknowledgementsURL, "https://quorvalen.org/te
 QUORVALEN_APPCOPY_DEFINE_URL(RouterIntro, securityURL, "https://quorvalen.org/#security")
 #undef QUORVALEN_APPCOPY_DEFINE_URL
 
+#define QUORVALEN_APPCOPY_DEFINE_LITERAL(Group, member, literal)                                             \
+    const QString& AppCopy::Group::member()                                                                  \
+    {                                                                                                        \
+        static const QString value = QStringLiteral(literal);                                                \
+        return value;                                                                                        \
+    }
+QUORVALEN_APPCOPY_DEFINE_LITERAL(App, websiteDomain, "quorvalen.org")
+QUORVALEN_APPCOPY_DEFINE_LITERAL(App, supportAddress, "support@quorvalen.org")
+QUORVALEN_APPCOPY_DEFINE_LITERAL(App, legalLine, "\u00A9 2025 The Quorvalen developers")
+#undef QUORVALEN_APPCOPY_DEFINE_LITERAL
+
 QString AppCopy::Menu::about(const QString& appName)
 {
     return format(menu_about, {appName});
@@ -340,6 +351,10 @@ QString AppCopy::Sync::adopted(const QString& location)
 QString AppCopy::Sync::replaced(const QString& location)
 {
     return format(sync_replaced, {location});
+}
+QString AppCopy::Sync::failed(const QStringList& files)
+{
+    return format(sync_failed, {files.join(QStringLiteral(", ")), countOf(files)});
 }
 
 QString AppCopy::Message::addedToProfile(qint64 count, const QString& profile)

@@ -40,6 +40,11 @@ const QUrl& websiteURL();
 const QUrl& supportURL();
 const QUrl& termsURL();
 const QUrl& acknowledgementsURL();
+// The maker's data shown as written, in every language: the web site's domain name, the support e-mail
+// address and the ownership notice.
+const QString& websiteDomain();
+const QString& supportAddress();
+const QString& legalLine();
 } // namespace App
 
 namespace Menu {
@@ -153,6 +158,8 @@ QString notice(const std::optional<QString>& links, const std::optional<QString>
 namespace Sync {
 QString adopted(const QString& location);
 QString replaced(const QString& location);
+// A switch that was undone because these portable files could not be moved.
+QString failed(const QStringList& files);
 } // namespace Sync
 
 namespace Message {

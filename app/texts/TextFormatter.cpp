@@ -26,24 +26,32 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// Index of the "}" that closes the block opened just before `from`, or -1.
-qsizetype closingBrace(QStringView text, qsizetype from)
+// Texts nested deeper than this are malformed: they render as empty text rather than recurse without end.
+constexpr int maxNesting = 32;
+
+// Where each "{" of a text is closed, found in one pass: closing[i] is the index of the "}" that closes the
+// "{" at i, or -1. A "}" closes the latest "{" still open; one with none open is plain text. Empty when the
+// nesting goes deeper than maxNesting.
+std::optional<QList<qsizetype>> closingBraces(QStringView text)
 {
-    int depth = 0;
-    for (qsizetype i = from; i < text.size(); ++i) {
+    QList<qsizetype> closing(text.size(), -1);
+    QList<qsizetype> open;
+    for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == u'{') {
-            ++depth;
-        } else if (text[i] == u'}') {
-            if (depth == 0)
-                return i;
-            --depth;
+            if (open.size() == maxNesting)
+                return std::nullopt;
+            open.append(i);
+        } else if (text[i] == u'}' && !open.isEmpty()) {
+            closing[open.takeLast()] = i;
         }
     }
-    return -1;
+    return closing;
 }
 
-// Reads the placeholder whose "%" is at `start` (not "%%").
-Placeholder readPlaceholder(QStringView text, qsizetype start)
+// Reads the placeholder whose "%" is at `start` (not "%%") of `text`, which begins at `offset` in the whole
+// text whose braces `closing` maps.
+Placeholder readPlaceholder(QStringView text, qsizetype start, qsizetype offset,
+                            const QList<qsizetype>& closing)
 {
     Placeholder p;
     qsizetype i = start + 1;
@@ -68,8 +76,9 @@ Placeholder readPlaceholder(QStringView text, qsizetype start)
         p.kind = Placeholder::Kind::Count;
         p.end = i + 3;
     } else if (rest.startsWith(u'{')) {
-        const qsizetype close = closingBrace(text, i + 1);
-        if (close < 0) {
+        const qsizetype closeInWhole = closing[offset + i];
+        const qsizetype close = closeInWhole < 0 ? -1 : closeInWhole - offset;
+        if (close < 0 || close >= text.size()) {
             p.end = text.size(); // an unclosed block swallows the rest rather than show half of it
         } else {
             p.kind = Placeholder::Kind::Plural;
@@ -109,16 +118,21 @@ QList<QStringView> splitVariants(QStringView block)
 class Formatting
 {
 public:
-    Formatting(const QList<FormatArgument>& arguments, const QLocale& locale, const QLocale& language)
-        : m_arguments(arguments)
+    Formatting(QStringView whole, QList<qsizetype> closing, const QList<FormatArgument>& arguments,
+               const QLocale& locale, const QLocale& language)
+        : m_whole(whole)
+        , m_closing(std::move(closing))
+        , m_arguments(arguments)
         , m_locale(locale)
         , m_language(language)
     {
         m_locale.setNumberOptions(m_locale.numberOptions() | QLocale::OmitGroupSeparator);
     }
 
+    // Fills `text`, the whole text or a part of it.
     QString run(QStringView text)
     {
+        const qsizetype offset = text.data() - m_whole.data();
         QString out;
         out.reserve(text.size());
         qsizetype i = 0;
@@ -134,7 +148,7 @@ public:
                 i = percent + 2;
                 continue;
             }
-            const Placeholder placeholder = readPlaceholder(text, percent);
+            const Placeholder placeholder = readPlaceholder(text, percent, offset, m_closing);
             out += fill(placeholder);
             i = placeholder.end;
         }
@@ -199,6 +213,8 @@ private:
         return chosen ? run(*chosen) : QString();
     }
 
+    QStringView m_whole;
+    QList<qsizetype> m_closing;
     const QList<FormatArgument>& m_arguments;
     QLocale m_locale;
     // The language the text is written in: its plural forms are that language's.
@@ -216,5 +232,8 @@ QString TextFormatter::format(QStringView text, const QList<FormatArgument>& arg
 QString TextFormatter::format(QStringView text, const QList<FormatArgument>& arguments, const QLocale& locale,
                               const QLocale& language)
 {
-    return Formatting(arguments, locale, language).run(text);
+    auto closing = closingBraces(text);
+    if (!closing)
+        return {};
+    return Formatting(text, std::move(*closing), arguments, locale, language).run(text);
 }

@@ -141,6 +141,39 @@ private Q_SLOTS:
         QCOMPARE(reverted, (QStringList{QStringLiteral("s4"), QStringLiteral("s3"), QStringLiteral("s2")}));
     }
 
+    // A date past year 9999 cannot be written: the snapshot would be saved with an empty date and never read.
+    void save_neverMovesADatePastTheLastWritableSecond_data()
+    {
+        QTest::addColumn<QDateTime>("newestStored");
+        QTest::addColumn<QDateTime>("date");
+        const QDateTime last = Json::latestDate();
+        QTest::newRow("one second after the newest") << last << base;
+        QTest::newRow("its own date") << QDateTime() << last.addSecs(3600);
+    }
+    void save_neverMovesADatePastTheLastWritableSecond()
+    {
+        QFETCH(QDateTime, newestStored);
+        QFETCH(QDateTime, date);
+        const QString dir = folder();
+        FileSnapshotStore store(dir, oldKey, 20);
+        QStringList saved;
+        if (newestStored.isValid()) {
+            HandlerSnapshot newest = snapshot(QStringLiteral("newest"));
+            newest.date = newestStored;
+            store.save(newest);
+            saved.append(newest.id);
+        }
+        HandlerSnapshot made = snapshot(QStringLiteral("made"));
+        made.date = date;
+        store.save(made);
+        saved.append(made.id);
+
+        const QList<HandlerSnapshot> listed = store.snapshots();
+        QCOMPARE(listed.size(), saved.size());
+        for (const HandlerSnapshot& s : listed)
+            QCOMPARE(s.date, Json::latestDate());
+    }
+
     void save_keepsTheNewestTwentyAndLeavesUntrustedFiles()
     {
         const QString dir = folder();

@@ -111,9 +111,23 @@ private Q_SLOTS:
         QTest::newRow("association wins over typeIdentifier")
             << json(R"({"target":"pdf","association":"com.adobe.pdf","typeIdentifier":"public.data"})")
             << DecodedEntry(HandlerSnapshotEntry{pdf, pdfType});
-        QTest::newRow("older type keeps its colon")
+        // Saved under the current key it would read back as the scheme "web" and fail its own MAC.
+        QTest::newRow("older type holding a colon is refused")
             << json(R"({"target":"pdf","typeIdentifier":"web:x"})")
-            << DecodedEntry(HandlerSnapshotEntry{pdf, Association::contentType(QStringLiteral("web:x"))});
+            << corrupted(entryPath + QStringLiteral(".typeIdentifier"),
+                         QStringLiteral("content type holds \":\""));
+        QTest::newRow("lone surrogate in target")
+            << json(R"({"target":"pd\ud800f","association":"com.adobe.pdf"})")
+            << corrupted(entryPath + QStringLiteral(".target"),
+                         QStringLiteral("String is not valid Unicode"));
+        QTest::newRow("lone surrogate in association")
+            << json(R"({"target":"pdf","association":"com.adobe.\udfffpdf"})")
+            << corrupted(entryPath + QStringLiteral(".association"),
+                         QStringLiteral("String is not valid Unicode"));
+        QTest::newRow("lone surrogate in previous path")
+            << json(R"({"target":"pdf","association":"com.adobe.pdf","previousPath":"/a\ud83d"})")
+            << corrupted(entryPath + QStringLiteral(".previousPath"),
+                         QStringLiteral("String is not valid Unicode"));
         QTest::newRow("the same text as association is a scheme")
             << json(R"({"target":"pdf","association":"web:x"})")
             << DecodedEntry(HandlerSnapshotEntry{pdf, Association::urlScheme(QStringLiteral("web"))});

@@ -63,7 +63,7 @@ private Q_SLOTS:
         QTest::newRow("deleted") << true << a << Bytes() << Verdict::changed(a);
         QTest::newRow("edited") << true << a << b << Verdict::changed(a);
         QTest::newRow("no entry, no file") << false << Bytes() << Bytes() << Verdict::trusted();
-        QTest::newRow("no entry, old key") << false << Bytes() << a << Verdict::changed(std::nullopt);
+        QTest::newRow("no entry, old key") << false << Bytes() << a << Verdict::unverified();
     }
     void verdict()
     {
@@ -90,15 +90,64 @@ private Q_SLOTS:
         QCOMPARE(c.file.read(), Bytes(QByteArray("[\"x\"]")));
     }
 
-    void oldKey_unrecordedFileReadsAbsentAndDiscardDeletesIt()
+    void oldKey_unrecordedFileReadsAbsentAndDiscardKeepsIt()
     {
         const Case c = makeCase(false);
         writeRaw(c.file.path(), "[\"x\"]");
         QVERIFY(c.file.hasOutsideChange());
         QCOMPARE(c.file.read(), Bytes());
         c.file.discard();
-        QVERIFY(!QFile::exists(c.file.path()));
+        QCOMPARE(JSONFile::read(c.file.path()), Bytes(QByteArray("[\"x\"]")));
         QVERIFY(!c.file.hasOutsideChange());
+        QCOMPARE(c.file.read(), Bytes(QByteArray("[\"x\"]")));
+    }
+
+    // Keeping Quorvalen's version puts back what an intact entry holds, and removes a file only when an
+    // intact entry recorded it as absent. Without an intact entry there is nothing to put back, so the file
+    // stays.
+    void discard_data()
+    {
+        QTest::addColumn<QString>("entry"); // intact, missing, undecodable, otherKey
+        QTest::addColumn<Bytes>("recorded");
+        QTest::addColumn<Bytes>("current");
+        QTest::addColumn<Bytes>("expected");
+        const Bytes mine = QByteArray("[1]");
+        const Bytes theirs = QByteArray("[2]");
+        QTest::newRow("intact, edited: mine is back") << "intact" << mine << theirs << mine;
+        QTest::newRow("intact, deleted: mine is back") << "intact" << mine << Bytes() << mine;
+        QTest::newRow("intact, recorded absent: removed") << "intact" << Bytes() << theirs << Bytes();
+        QTest::newRow("no entry: kept") << "missing" << Bytes() << theirs << theirs;
+        QTest::newRow("entry does not decode: kept") << "undecodable" << mine << theirs << theirs;
+        QTest::newRow("entry of another key: kept") << "otherKey" << mine << theirs << theirs;
+        QTest::newRow("entry of another key, same bytes: kept") << "otherKey" << mine << mine << mine;
+        QTest::newRow("entry of another key, deleted: stays deleted")
+            << "otherKey" << mine << Bytes() << Bytes();
+    }
+    void discard()
+    {
+        QFETCH(QString, entry);
+        QFETCH(Bytes, recorded);
+        QFETCH(Bytes, current);
+        QFETCH(Bytes, expected);
+        const Case c = makeCase();
+        const QString entryPath = c.ledger.directory() + u'/' + c.file.name();
+        if (entry == u"intact")
+            c.ledger.record(c.file.name(), recorded);
+        if (entry == u"undecodable") {
+            QDir().mkpath(c.ledger.directory());
+            writeRaw(entryPath, "{\"content\":\"AAAA\"}");
+        }
+        if (entry == u"otherKey")
+            IntegrityLedger(c.ledger.directory(), IntegrityKey(QByteArray(32, 'o'), false))
+                .record(c.file.name(), recorded);
+        if (current)
+            writeRaw(c.file.path(), *current);
+
+        QVERIFY(c.file.hasOutsideChange());
+        c.file.discard();
+        QCOMPARE(JSONFile::read(c.file.path()), expected);
+        QVERIFY(!c.file.hasOutsideChange());
+        QCOMPARE(c.file.read(), expected);
     }
 
     void outsideEdit_readsRecorded_acceptAndDiscard()
@@ -141,16 +190,16 @@ private Q_SLOTS:
         entry.insert(QStringLiteral("content"), QString::fromLatin1(QByteArray("[2]").toBase64()));
         writeRaw(entryPath, JSONFile::encode(QJsonValue(entry)));
         writeRaw(c.file.path(), "[2]");
-        QCOMPARE(c.ledger.verdict(c.file.name(), QByteArray("[2]")), Verdict::changed(std::nullopt));
+        QCOMPARE(c.ledger.verdict(c.file.name(), QByteArray("[2]")), Verdict::unverified());
 
         // An entry sealed for another name does not vouch for this one.
         c.ledger.record(QStringLiteral("web.json"), QByteArray("[2]"));
         QFile::remove(entryPath);
         QVERIFY(QFile::rename(c.ledger.directory() + QStringLiteral("/web.json"), entryPath));
-        QCOMPARE(c.ledger.verdict(c.file.name(), QByteArray("[2]")), Verdict::changed(std::nullopt));
+        QCOMPARE(c.ledger.verdict(c.file.name(), QByteArray("[2]")), Verdict::unverified());
         // An entry that does not decode counts as none.
         writeRaw(entryPath, "{\"content\":\"AAAA\"}");
-        QCOMPARE(c.ledger.verdict(c.file.name(), QByteArray("[2]")), Verdict::changed(std::nullopt));
+        QCOMPARE(c.ledger.verdict(c.file.name(), QByteArray("[2]")), Verdict::unverified());
     }
 
     void failedSave_leavesTheLedgerAlone()

@@ -63,6 +63,11 @@ private Q_SLOTS:
         QTest::newRow(" :pdf") << QStringLiteral(" :pdf") << Kind::FileExtension << QString();
         QTest::newRow("unicode lower")
             << QStringLiteral("ÄBC") << Kind::FileExtension << QStringLiteral("äbc");
+        // White space uncovered by trimming "/" used to stay in the key, and come off when it was read back.
+        QTest::newRow("slash then no-break space")
+            << QStringLiteral("/\u00a0web:") << Kind::FileExtension << QStringLiteral("web:");
+        QTest::newRow("tab between slashes")
+            << QStringLiteral("//\t//web\u2028/:") << Kind::UrlScheme << QStringLiteral("web:");
     }
     void parse()
     {

@@ -174,6 +174,10 @@ private Q_SLOTS:
                               << "routes.json" << true;
         QTest::newRow("second copy") << "groups (unreadable 2026-03-04 050607 2).json"
                                      << "groups.json" << true;
+        QTest::newRow("unverified copy") << "baselines (unverified 2026-03-04 050607).json"
+                                         << "baselines.json" << true;
+        QTest::newRow("another reason") << "routes (replaced 2026-03-04 050607).json"
+                                        << "routes.json" << false;
         QTest::newRow("other name") << "notes (unreadable 2026-03-04 050607).json"
                                     << "routes.json" << false;
         QTest::newRow("file itself") << "routes.json"

@@ -190,6 +190,8 @@ private Q_SLOTS:
         row("webLinks.notice files", WebLinks::notice(std::nullopt, m), {m});
         row("sync.adopted", Sync::adopted(n), {n});
         row("sync.replaced", Sync::replaced(n), {n});
+        row("sync.failed one", Sync::failed({n}), {n});
+        row("sync.failed some", Sync::failed({n, m}), {n, m});
         row("message.addedToProfile", Message::addedToProfile(7, n), {n, QStringLiteral("7")});
         row("message.defaultAppMissing", Message::defaultAppMissing(n, m), {n, m});
         row("message.nothingToRevertMissing", Message::nothingToRevertMissing(n), {n});

@@ -25,6 +25,12 @@ QVariant count(qint64 n)
     return QVariant::fromValue(static_cast<qlonglong>(n));
 }
 
+// A text of `depth` plural blocks nested in one another around "x", each choosing by the first count.
+QString nestedPlurals(int depth)
+{
+    return QStringLiteral("%1${other:").repeated(depth) + u'x' + QString(depth, u'}');
+}
+
 } // namespace
 
 class TestTextFormatter : public QObject
@@ -106,6 +112,17 @@ private Q_SLOTS:
         QTest::newRow("plural block does not take the next argument")
             << QStringLiteral("%1${one:one|other:many} %ld") << QVariantList{count(1)}
             << QStringLiteral("one 1");
+        // A translator's table is outside input: nesting is bounded rather than followed down the stack.
+        QTest::newRow("32 nested blocks")
+            << nestedPlurals(32) << QVariantList{count(2)} << QStringLiteral("x");
+        QTest::newRow("33 nested blocks are malformed")
+            << QStringLiteral("a ") + nestedPlurals(33) << QVariantList{count(2)} << QString();
+        QTest::newRow("40,000 nested blocks in one line")
+            << nestedPlurals(40000) << QVariantList{count(2)} << QString();
+        QTest::newRow("40,000 unclosed blocks")
+            << QStringLiteral("%1${other:").repeated(40000) << QVariantList{count(2)} << QString();
+        QTest::newRow("many blocks side by side") << QStringLiteral("%1${one:a|other:b}").repeated(40000)
+                                                  << QVariantList{count(2)} << QString(40000, u'b');
     }
     void format()
     {

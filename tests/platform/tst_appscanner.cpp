@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -68,6 +69,20 @@ public:
 private:
     CancellationToken m_token;
     mutable std::atomic_int m_left;
+};
+
+// Counts the bundles read.
+class CountingReader final : public BundleReading
+{
+public:
+    std::optional<QVariantMap> infoDictionary(const QString& bundlePath) const override
+    {
+        ++reads;
+        return reader()->infoDictionary(bundlePath);
+    }
+    std::optional<QString> displayName(const QString&) const override { return std::nullopt; }
+
+    mutable std::atomic_int reads = 0;
 };
 
 } // namespace
@@ -174,6 +189,39 @@ private Q_SLOTS:
         QCOMPARE(scan({root}).extensions, set({QStringLiteral("xml1"), QStringLiteral("bin1")}));
     }
 
+    // Each link to "." used to be walked again at every level below it: 30 of them took seconds.
+    void walk_followsLinksButListsEachFolderOnce()
+    {
+        const QString root = TestHome::makeFolder(QStringLiteral("links"));
+        writeApp(root + QStringLiteral("/Top.app"), declaring({QStringLiteral("top")}));
+        writeApp(root + QStringLiteral("/a/b/c/Deep.app"), declaring({QStringLiteral("deep")}));
+        writeApp(root + QStringLiteral("/a/b/c/d/Deeper.app"), declaring({QStringLiteral("deeper")}));
+        const QString outside = TestHome::makeFolder(QStringLiteral("links-outside"));
+        writeApp(outside + QStringLiteral("/Linked.app"), declaring({QStringLiteral("linked")}));
+        FixtureApps::Entry entry;
+        entry.id = QStringLiteral("org.example.Entry");
+        entry.name = QStringLiteral("Entry");
+        entry.mimeTypes = {QStringLiteral("application/pdf")};
+        FixtureApps::install(entry, root);
+
+        const DiscoveredTypes unlinked = scan({root});
+        for (int i = 0; i < 30; ++i)
+            QVERIFY(QFile::link(QStringLiteral("."), root + QStringLiteral("/self%1").arg(i)));
+        QVERIFY(QFile::link(QStringLiteral("../.."), root + QStringLiteral("/a/b/up")));
+        // A link to a folder deep down brings what lies below it within reach, as before.
+        QVERIFY(QFile::link(root + QStringLiteral("/a/b/c"), root + QStringLiteral("/c")));
+        QVERIFY(QFile::link(outside, root + QStringLiteral("/a/outside")));
+
+        const auto counting = std::make_shared<CountingReader>();
+        QElapsedTimer timer;
+        timer.start();
+        const DiscoveredTypes found = InstalledAppScanner({root}, 3, counting).discover();
+        QVERIFY(timer.elapsed() < 2000);
+        QCOMPARE(found.extensions,
+                 unlinked.extensions + set({QStringLiteral("deeper"), QStringLiteral("linked")}));
+        QVERIFY2(counting->reads <= 8, qPrintable(QString::number(counting->reads)));
+    }
+
     void desktopEntries_declarationsMaskingAndHidden()
     {
         const QString first = TestHome::makeFolder(QStringLiteral("first"));
@@ -226,14 +274,19 @@ private Q_SLOTS:
         FixtureApps::Entry e;
         e.id = QStringLiteral("org.example.Editor");
         e.name = QStringLiteral("Editor");
-        e.mimeTypes = {QStringLiteral("text/markdown"), QStringLiteral("application/xhtml+xml"),
-                       QStringLiteral("text/x-markdown"), QStringLiteral("application/x-unknown-to-all"),
-                       QStringLiteral("x-scheme-handler/mailto")};
+        e.mimeTypes = {QStringLiteral("text/markdown"),
+                       QStringLiteral("application/xhtml+xml"),
+                       QStringLiteral("text/x-markdown"),
+                       QStringLiteral("application/x-unknown-to-all"),
+                       QStringLiteral("x-scheme-handler/mailto"),
+                       QStringLiteral("web:x"),
+                       QStringLiteral("text/plain:x")};
         const auto info = reader()->infoDictionary(FixtureApps::install(e, folder));
         QVERIFY(info);
         const QVariantMap documentType =
             info->value(QStringLiteral("CFBundleDocumentTypes")).toList().first().toMap();
-        // Aliases fold into their type; the bridge names xhtml.
+        // Aliases fold into their type; the bridge names xhtml. A type never holds ":" (stored, it would read
+        // back as a scheme), so such names are refused.
         QCOMPARE(documentType.value(QStringLiteral("LSItemContentTypes")).toList(),
                  list({QStringLiteral("text/markdown"), QStringLiteral("public.xhtml"),
                        QStringLiteral("application/x-unknown-to-all")}));
@@ -248,6 +301,43 @@ private Q_SLOTS:
                      .value(QStringLiteral("CFBundleURLSchemes"))
                      .toList(),
                  list({QStringLiteral("mailto")}));
+    }
+
+    // One "contains" per item made a long MimeType= line quadratic: 40,000 types took 11 s.
+    void desktopEntry_longMimeTypeLineReadsInLinearTime()
+    {
+        const QString folder = TestHome::makeFolder(QStringLiteral("long"));
+        QByteArray types;
+        for (int i = 0; i < 40000; ++i)
+            types += "application/x-long-" + QByteArray::number(i) + ";x-scheme-handler/s" +
+                     QByteArray::number(i) + ';';
+        types += "application/x-long-0;text/plain;";
+        const QString path = folder + QStringLiteral("/org.example.Long.desktop");
+        TestHome::writeFile(
+            path, "[Desktop Entry]\nType=Application\nName=Long\nExec=true\nMimeType=" + types + '\n');
+
+        QElapsedTimer timer;
+        timer.start();
+        const auto info = reader()->infoDictionary(path);
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(info);
+        const QVariantList contentTypes = info->value(QStringLiteral("CFBundleDocumentTypes"))
+                                              .toList()
+                                              .first()
+                                              .toMap()
+                                              .value(QStringLiteral("LSItemContentTypes"))
+                                              .toList();
+        QCOMPARE(contentTypes.size(), 40001);
+        QCOMPARE(contentTypes.first(), QVariant(QStringLiteral("application/x-long-0")));
+        QCOMPARE(contentTypes.last(), QVariant(QStringLiteral("text/plain")));
+        QCOMPARE(info->value(QStringLiteral("CFBundleURLTypes"))
+                     .toList()
+                     .first()
+                     .toMap()
+                     .value(QStringLiteral("CFBundleURLSchemes"))
+                     .toList()
+                     .size(),
+                 40000);
     }
 
     void defaultSearchPaths_areTheDesktopsApplicationFolders()

@@ -29,6 +29,10 @@ private Q_SLOTS:
         QString text = QString::fromUtf8(resource.readAll());
         text.replace(QRegularExpression(QStringLiteral("^Exec=.*$"), QRegularExpression::MultilineOption),
                      QStringLiteral("Exec=\"%1\" %U").arg(QCoreApplication::applicationFilePath()));
+        // Marked as Quorvalen's own registration, the one entry uninstalling may remove.
+        while (text.endsWith(u'\n'))
+            text.chop(1);
+        text += u'\n' + ProxyApp::selfRegisteredKey + QStringLiteral("=true\n");
         QCOMPARE(QString::fromUtf8(written.readAll()), text);
         // The desktop database was refreshed, so the entry's types count at once.
         QVERIFY(QFile::exists(

@@ -7,6 +7,7 @@
 #include "TestHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -20,6 +21,52 @@ QByteArray viewerPlist()
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture Viewer-Info.plist");
     return file.readAll();
+}
+
+// A binary property list holding one dictionary; keys and strings are written as UTF-16, as a binary list
+// writes text that is not ASCII, so they may hold any code unit, NUL included.
+QByteArray binaryDictionary(const QList<std::pair<QString, QString>>& entries)
+{
+    const auto text = [](const QString& value) {
+        Q_ASSERT(value.size() < 15);
+        QByteArray out(1, static_cast<char>(0x60 | value.size()));
+        for (const QChar c : value) {
+            out += static_cast<char>(c.unicode() >> 8);
+            out += static_cast<char>(c.unicode() & 0xff);
+        }
+        return out;
+    };
+    const auto count = static_cast<int>(entries.size());
+    QList<QByteArray> objects{QByteArray(1, static_cast<char>(0xd0 | count))};
+    for (int i = 0; i < count; ++i)
+        objects[0] += static_cast<char>(1 + i);
+    for (int i = 0; i < count; ++i)
+        objects[0] += static_cast<char>(1 + count + i);
+    for (const auto& entry : entries)
+        objects.append(text(entry.first));
+    for (const auto& entry : entries)
+        objects.append(text(entry.second));
+
+    QByteArray out("bplist00");
+    QByteArray offsets;
+    for (const QByteArray& object : std::as_const(objects)) {
+        offsets += static_cast<char>(out.size());
+        out += object;
+    }
+    Q_ASSERT(out.size() < 256);
+    const auto offsetTable = static_cast<char>(out.size());
+    out += offsets;
+    out += QByteArray(6, '\0') + '\x01' + '\x01'; // one-byte offsets and references
+    out += QByteArray(7, '\0') + static_cast<char>(objects.size());
+    out += QByteArray(8, '\0');
+    out += QByteArray(7, '\0') + offsetTable;
+    return out;
+}
+
+QByteArray xmlDictionary(const QByteArray& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
+           "</dict></plist>";
 }
 
 } // namespace
@@ -88,6 +135,73 @@ private Q_SLOTS:
         qunsetenv("QUORVALEN_RESOURCES_DIR");
         QCOMPARE(Resources::path(QStringLiteral("x")).startsWith(folder), false);
         QCOMPARE(bundle.identifier, QStringLiteral("com.example.Viewer"));
+    }
+
+    // The property-list library asserts on a key or string holding a NUL; Debian keeps asserts on, so one
+    // such Info.plist under an applications folder would abort every scan. The value is invalid instead,
+    // an entry whose key holds one is left out, and everything else is read.
+    void parse_nulInKeyOrStringIsInvalidForThatKey_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("invalidKey");
+        const QString name = QStringLiteral("Name");
+        const QString id = QStringLiteral("Id");
+        QTest::newRow("NUL in an XML string") << xmlDictionary(QByteArray("<key>Id</key><string>a") + '\0' +
+                                                               "b</string><key>Name</key><string>ok</string>")
+                                              << QStringList{id, name} << id;
+        QTest::newRow("NUL in a binary string")
+            << binaryDictionary({{id, QStringLiteral("a") + QChar(0) + u'b'}, {name, QStringLiteral("ok")}})
+            << QStringList{id, name} << id;
+        QTest::newRow("NUL in a binary key")
+            << binaryDictionary({{QStringLiteral("I") + QChar(0) + u'd', QStringLiteral("x")},
+                                 {name, QStringLiteral("ok")}})
+            << QStringList{name} << QString();
+        QTest::newRow("no NUL") << binaryDictionary(
+                                       {{id, QStringLiteral("ab")}, {name, QStringLiteral("ok")}})
+                                << QStringList{id, name} << QString();
+    }
+    void parse_nulInKeyOrStringIsInvalidForThatKey()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, invalidKey);
+        const auto value = PlistReader().parse(bytes);
+        QVERIFY(value);
+        const QVariantMap map = value->toMap();
+        QCOMPARE(map.keys(), keys);
+        QCOMPARE(map.value(QStringLiteral("Name")).toString(), QStringLiteral("ok"));
+        for (const QString& key : keys)
+            QCOMPARE(map.value(key).isValid(), key != invalidKey);
+    }
+
+    // Entity-heavy text is quadratic inside the property-list library (80,000 "&quot;" take seconds), so an
+    // Info.plist over the stated bound is refused before parsing, and its bundle is skipped like an
+    // unreadable one.
+    void readFile_refusesWhatIsLargerThanTheBound()
+    {
+        const QString apps = TestHome::makeFolder(QStringLiteral("large"));
+        const auto plistWith = [](const QByteArray& text) {
+            return xmlDictionary("<key>CFBundleIdentifier</key><string>" + text + "</string>");
+        };
+        const QByteArray quotes = plistWith(QByteArray("&quot;").repeated(80000));
+        QVERIFY(quotes.size() > PropertyListReading::maximumSize);
+        TestHome::writeFile(apps + QStringLiteral("/Quotes.app/Contents/Info.plist"), quotes);
+        const QByteArray justInside =
+            plistWith(QByteArray(PropertyListReading::maximumSize - plistWith({}).size(), 'a'));
+        QCOMPARE(justInside.size(), PropertyListReading::maximumSize);
+        TestHome::writeFile(apps + QStringLiteral("/Plain.app/Contents/Info.plist"), justInside);
+
+        const DesktopBundleReader reader(std::make_shared<PlistReader>());
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(reader.infoDictionary(apps + QStringLiteral("/Quotes.app")), std::nullopt);
+        QVERIFY(!PlistReader().parse(quotes));
+        QVERIFY(timer.elapsed() < 1000);
+        const auto plain = reader.infoDictionary(apps + QStringLiteral("/Plain.app"));
+        QVERIFY(plain);
+        QCOMPARE(plain->value(QStringLiteral("CFBundleIdentifier")).toString().size(),
+                 justInside.size() - plistWith({}).size());
     }
 
     void bundleReader_desktopEntryNameAndAppFolders()

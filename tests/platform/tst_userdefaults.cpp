@@ -48,6 +48,42 @@ private Q_SLOTS:
         QCOMPARE(tree->toObject().value(QStringLiteral("routerMode")), QJsonValue(false));
     }
 
+    // Text holding a lone surrogate came from no real program: it reads as missing, and writing another key
+    // neither drops it nor turns it into "?".
+    void loneSurrogatesReadAsMissingAndStayAsWritten()
+    {
+        const QString path = TestHome::makeFolder(QStringLiteral("surrogates")) + QStringLiteral("/d.json");
+        QVERIFY(JSONFile::write(R"({"a":"x\ud800","b":["\udc01"],"c\ud800":1,"d":"ok"})", path));
+        JsonUserDefaults defaults(path);
+        QCOMPARE(defaults.value(QStringLiteral("a")), std::nullopt);
+        QCOMPARE(defaults.value(QStringLiteral("b")), std::nullopt);
+        QCOMPARE(defaults.stringValue(QStringLiteral("d")), std::optional<QString>(QStringLiteral("ok")));
+
+        defaults.setValue(QStringLiteral("e"), true);
+        const QByteArray written = *JSONFile::read(path);
+        QVERIFY2(written.contains(R"("a" : "x\ud800")"), written.constData());
+        QVERIFY2(written.contains(R"("\udc01")"), written.constData());
+        QVERIFY2(written.contains(R"("c\ud800" : 1)"), written.constData());
+        QVERIFY(!written.contains('?'));
+        QCOMPARE(JsonUserDefaults(path).value(QStringLiteral("a")), std::nullopt);
+        QCOMPARE(JsonUserDefaults(path).boolValue(QStringLiteral("e")), std::optional<bool>(true));
+    }
+
+    // Past 2^53 a double rounds: a whole number is read and written back exactly.
+    void largeWholeNumbersStayExact()
+    {
+        const QString path = TestHome::makeFolder(QStringLiteral("numbers")) + QStringLiteral("/d.json");
+        QVERIFY(
+            JSONFile::write(R"({"big":9007199254740993,"nested":{"n":-9223372036854775807},"r":0.5})", path));
+        JsonUserDefaults defaults(path);
+        QCOMPARE(defaults.value(QStringLiteral("big")), std::optional<QVariant>(qint64(9007199254740993LL)));
+        defaults.setValue(QStringLiteral("e"), true);
+        const QByteArray written = *JSONFile::read(path);
+        QVERIFY2(written.contains("\"big\" : 9007199254740993"), written.constData());
+        QVERIFY2(written.contains("\"n\" : -9223372036854775807"), written.constData());
+        QVERIFY2(written.contains("\"r\" : 0.5"), written.constData());
+    }
+
     void unreadableFileReadsAsEmpty_andRemoveDomain()
     {
         const QString path = TestHome::makeFolder(QStringLiteral("broken")) + QStringLiteral("/d.json");

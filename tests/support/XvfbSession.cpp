@@ -58,13 +58,23 @@ XvfbSession::XvfbSession()
     m_windowManager.setProcessEnvironment(windowManager);
     m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
     m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    // openbox is ready once it publishes its desktops.
-    while (!deadline.hasExpired()) {
-        if (run(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")}, std::chrono::seconds(2)))
+    // openbox is ready once it publishes its desktops. A loaded machine (two cores running the whole suite)
+    // can take a while; one that exited early is started once more.
+    QDeadlineTimer ready(std::chrono::seconds(60));
+    bool restarted = false;
+    while (!ready.hasExpired()) {
+        if (run(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")}, std::chrono::seconds(5)))
             return;
+        if (m_windowManager.state() == QProcess::NotRunning && !restarted) {
+            restarted = true;
+            m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        }
         QThread::msleep(50);
     }
-    m_error = QStringLiteral("openbox did not start: ") + QString::fromLocal8Bit(m_windowManager.readAll());
+    m_error = QStringLiteral("openbox did not start (") +
+              (m_windowManager.state() == QProcess::NotRunning ? QStringLiteral("it exited")
+                                                               : QStringLiteral("still running")) +
+              QStringLiteral("): ") + QString::fromLocal8Bit(m_windowManager.readAll());
     stop();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -152,11 +153,101 @@ private Q_SLOTS:
         QTest::newRow("trailing garbage")
             << bytes(R"({"path":"x","when":"2025-01-31T09:05:00Z","blob":"AQL/"} x)");
         QTest::newRow("empty") << QByteArray();
+        // Text no real program wrote: UTF-8 cannot hold it, so it would be written back as "?".
+        QTest::newRow("lone high surrogate")
+            << bytes(R"({"path":"a\ud800b","when":"2025-01-31T09:05:00Z","blob":"AQL/"})");
+        QTest::newRow("lone low surrogate in an optional")
+            << bytes(R"({"path":"x","note":"\udc00","when":"2025-01-31T09:05:00Z","blob":"AQL/"})");
+        QTest::newRow("lone surrogate in a list")
+            << bytes(R"({"path":"x","when":"2025-01-31T09:05:00Z","blob":"AQL/","tags":["a","\ud83d"]})");
+        QTest::newRow("surrogates in the wrong order")
+            << bytes(R"({"path":"\ude00\ud83d","when":"2025-01-31T09:05:00Z","blob":"AQL/"})");
+        // Dates the encoder could not write again.
+        QTest::newRow("offset carries the year past 9999")
+            << bytes(R"({"path":"x","when":"9999-12-31T23:30:00-01:00","blob":"AQL/"})");
+        QTest::newRow("offset carries the year before 1")
+            << bytes(R"({"path":"x","when":"0001-01-01T00:30:00+01:00","blob":"AQL/"})");
+        QTest::newRow("year zero") << bytes(R"({"path":"x","when":"0000-06-01T00:00:00Z","blob":"AQL/"})");
     }
     void decode_rejects()
     {
         QFETCH(QByteArray, input);
         QVERIFY(!JSONFile::decode<Sample>(input));
+    }
+
+    void decode_wellFormedEdgesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("when");
+        QTest::newRow("surrogate pair")
+            << QStringLiteral("a\U0001F600b") << QStringLiteral("2025-01-31T09:05:00Z");
+        QTest::newRow("latest date") << QStringLiteral("x") << QStringLiteral("9999-12-31T23:59:59Z");
+        QTest::newRow("earliest date") << QStringLiteral("x") << QStringLiteral("0001-01-01T00:00:00Z");
+    }
+    void decode_wellFormedEdgesRoundTrip()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, when);
+        const QByteArray input = QJsonDocument(QJsonObject{{QStringLiteral("path"), path},
+                                                           {QStringLiteral("when"), when},
+                                                           {QStringLiteral("blob"), QStringLiteral("AQL/")}})
+                                     .toJson();
+        const auto value = JSONFile::decode<Sample>(input);
+        QVERIFY(value);
+        QCOMPARE(value->path, path);
+        QCOMPARE(Json::encodeDate(value->when).toString(), when);
+        QCOMPARE(JSONFile::decode<Sample>(JSONFile::encode(*value)), value);
+    }
+
+    void decode_mapKeyWithLoneSurrogateIsAnError()
+    {
+        using Map = QMap<QString, QString>;
+        QVERIFY(JSONFile::decode<Map>(bytes(R"({"a":"b","c\ud800":"d"})")) == std::nullopt);
+        QCOMPARE(JSONFile::decode<Map>(bytes(R"({"a":"b"})")),
+                 Map({{QStringLiteral("a"), QStringLiteral("b")}}));
+    }
+
+    // Converting a double outside an integer's range is undefined; it must be a decoding error instead.
+    void decode_integersOutsideTheirRange_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<bool>("fitsInt");
+        QTest::addColumn<bool>("fitsInt64");
+        QTest::addColumn<bool>("fitsUInt32");
+        QTest::newRow("largest int") << bytes("2147483647") << true << true << true;
+        QTest::newRow("one past int") << bytes("2147483648") << false << true << true;
+        QTest::newRow("smallest int") << bytes("-2147483648") << true << true << false;
+        QTest::newRow("one below int") << bytes("-2147483649") << false << true << false;
+        QTest::newRow("one past uint32") << bytes("4294967296") << false << true << false;
+        QTest::newRow("two to the 63") << bytes("9223372036854775808") << false << false << false;
+        QTest::newRow("minus two to the 63") << bytes("-9223372036854775808") << false << true << false;
+        QTest::newRow("huge") << bytes("1e300") << false << false << false;
+        QTest::newRow("huge negative") << bytes("-1e300") << false << false << false;
+        QTest::newRow("fraction") << bytes("1.5") << false << false << false;
+        QTest::newRow("negative zero") << bytes("-0") << true << true << true;
+        QTest::newRow("two to the 53, plus one") << bytes("9007199254740993") << false << true << false;
+        QTest::newRow("largest int64") << bytes("9223372036854775807") << false << true << false;
+    }
+    void decode_integersOutsideTheirRange()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(bool, fitsInt);
+        QFETCH(bool, fitsInt64);
+        QFETCH(bool, fitsUInt32);
+        const auto tree = JSONFile::parse(number);
+        QVERIFY(tree);
+        QCOMPARE(Json::decode<int>(*tree).has_value(), fitsInt);
+        QCOMPARE(Json::decode<qint64>(*tree).has_value(), fitsInt64);
+        QCOMPARE(Json::decode<quint32>(*tree).has_value(), fitsUInt32);
+        if (fitsInt)
+            QCOMPARE(*Json::decode<int>(*tree), number.toInt());
+        if (fitsInt64) {
+            // Exactly, also past 2^53 where a double would round; and written back the same.
+            QCOMPARE(*Json::decode<qint64>(*tree), number.toLongLong());
+            QCOMPARE(JSONFile::encode(Json::encode(*Json::decode<qint64>(*tree))),
+                     QByteArray::number(number.toLongLong()));
+            QCOMPARE(JSONFile::encode(*tree), QByteArray::number(number.toLongLong()));
+        }
     }
 
     void decode_noBytesGivesNothing()

@@ -155,6 +155,7 @@ public:
     QStringList alerts;
 
     void terminate() override { calls << QStringLiteral("terminate"); }
+    bool isTerminating() const override { return terminated(); }
     void activate() override { calls << QStringLiteral("activate"); }
     void setAccessory(bool accessory) override
     {

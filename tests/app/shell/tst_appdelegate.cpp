@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "MenuBarController.h"
+#include "SavedFrame.h"
 #include "ShellDoubles.h"
 #include "ShellWindow.h"
 #include "WidgetTestMain.h"
@@ -244,6 +245,20 @@ private Q_SLOTS:
         f.forwarder->finish(0, false);
         QVERIFY(f.app->terminated());
         QCOMPARE(f.modelsMade, 0);
+    }
+
+    // An uninstall removes the settings, then terminates: closing the window afterwards writes no frame
+    // that would bring the settings file back.
+    void closingAfterTermination_savesNoFrame()
+    {
+        DelegateFixture f;
+        f.delegate->applicationDidFinishLaunching();
+        f.delegate->mainWindow()->resize(900, 700);
+        f.app->terminate();
+        f.defaults->remove(SavedFrame::key);
+        f.delegate->mainWindow()->close();
+        QTest::qWait(500);
+        QVERIFY(!f.defaults->value(SavedFrame::key));
     }
 
     // No quit rule ends a process while a forward is pending; the held-back quit happens when it ends.

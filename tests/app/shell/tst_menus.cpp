@@ -314,7 +314,8 @@ private Q_SLOTS:
         QPixmap red(64, 64);
         red.fill(Qt::red);
         QApplication::setWindowIcon(QIcon(red));
-        const QIcon icon = MenuBarController::makeIcon(TestHome::root() + QStringLiteral("/no-such-image.svg"));
+        const QIcon icon =
+            MenuBarController::makeIcon(TestHome::root() + QStringLiteral("/no-such-image.svg"));
         QVERIFY(!icon.isMask());
         const QImage drawn = icon.pixmap(18, 18).toImage();
         QCOMPARE(drawn.size(), QSize(18, 18));

@@ -1,11 +1,14 @@
+#include "AboutView.h"
+#include "AppCopy.h"
 #include "AppDelegate.h"
 #include "AppModelShellAdapter.h"
 #include "MenuBarController.h"
 #include "ModelWorld.h"
+#include "PreferencesTabController.h"
 #include "ShellDoubles.h"
 #include "ShellWindow.h"
+#include "WhatsNewButton.h"
 #include "WidgetTestMain.h"
-#include "standins/PreferencesTabController.h"
 
 #include <QTest>
 
@@ -64,13 +67,63 @@ private Q_SLOTS:
 
         f.model->showPreferences(PreferencesTab::WebLinks);
         QVERIFY(f.delegate->preferencesWindow());
-        QCOMPARE(f.delegate->preferencesTabs()->selected(), ShellModel::SettingsTab::webLinks);
+        QCOMPARE(f.delegate->preferencesTabs()->selected(), std::optional(PreferencesTab::WebLinks));
 
         f.delegate->showWindow();
         f.model->setIsRouterMode(true);
         QCOMPARE(f.delegate->mainWindow()->windowTitle(), QStringLiteral("Quorvalen — Router Mode"));
         f.model->setIsRouterMode(false);
         QCOMPARE(f.delegate->mainWindow()->windowTitle(), QStringLiteral("Quorvalen"));
+    }
+
+    void settings_lastTabAndGeneralFromTheModel()
+    {
+        Fixture f;
+        f.delegate->showPreferences(ShellModel::SettingsTab::webLinks);
+        ShellWindow* window = f.delegate->preferencesWindow();
+        QVERIFY(window);
+        QCOMPARE(window->centralWidget(), f.delegate->preferencesTabs());
+        QCOMPARE(f.delegate->preferencesTabs()->selected(), std::optional(PreferencesTab::WebLinks));
+        QCOMPARE(window->windowTitle(), AppCopy::Preferences::webLinks());
+        QCOMPARE(f.model->preferencesTab(), PreferencesTab::WebLinks);
+        window->close();
+        QVERIFY(!f.delegate->preferencesWindow());
+        // The settings item shows the tab shown last.
+        f.delegate->showPreferences();
+        QCOMPARE(f.delegate->preferencesTabs()->selected(), std::optional(PreferencesTab::WebLinks));
+        // The model's own request opens General, whatever was shown last.
+        f.model->showPreferences(PreferencesTab::General);
+        QCOMPARE(f.delegate->preferencesTabs()->selected(), std::optional(PreferencesTab::General));
+        QCOMPARE(f.delegate->preferencesWindow()->windowTitle(), AppCopy::Preferences::general());
+    }
+
+    void about_whatsNewOpensTheSheetInTheMainWindow()
+    {
+        Fixture f;
+        f.world.changelog = {Changelog::Release{QStringLiteral("1.0"), QStringLiteral("2025-01-01"), {}}};
+        f.delegate->showAbout();
+        QWidget* about = f.delegate->aboutWindow();
+        QVERIFY(about && about->isVisible());
+        QVERIFY(about->findChild<AboutView*>());
+        f.model->setIsWhatsNewHighlighted(true);
+        auto* button = about->findChild<WhatsNewButton*>();
+        QVERIFY(button);
+        button->click();
+        QVERIFY(!about->isVisible());
+        QVERIFY(f.delegate->mainWindow());
+        QVERIFY(!f.model->isWhatsNewHighlighted());
+        QVERIFY(f.model->isShowingWhatsNew());
+        // The panel is kept for the rest of the run.
+        f.delegate->showAbout();
+        QCOMPARE(f.delegate->aboutWindow(), about);
+    }
+
+    void about_withoutReleaseNotes_hasNoWhatsNew()
+    {
+        Fixture f;
+        f.delegate->showAbout();
+        QVERIFY(f.delegate->aboutWindow()->findChild<AboutView*>());
+        QVERIFY(!f.delegate->aboutWindow()->findChild<WhatsNewButton*>());
     }
 
     void messages_alertWithoutTheMainWindow()

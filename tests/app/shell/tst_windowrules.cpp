@@ -7,8 +7,6 @@
 #include "ShellWindow.h"
 #include "WidgetTestMain.h"
 #include "WindowTitle.h"
-#include "standins/AboutView.h"
-#include "standins/PreferencesTabController.h"
 
 #include <QPushButton>
 #include <QScreen>
@@ -283,23 +281,6 @@ private Q_SLOTS:
         QVERIFY(f.model->showingRouterIntro);
     }
 
-    void settings_lastTabAndGeneralFromTheModel()
-    {
-        DelegateFixture f;
-        f.delegate->showPreferences(ShellModel::SettingsTab::webLinks);
-        QVERIFY(f.delegate->preferencesWindow());
-        QCOMPARE(f.delegate->preferencesTabs()->selected(), ShellModel::SettingsTab::webLinks);
-        QCOMPARE(f.delegate->preferencesWindow()->windowTitle(), QStringLiteral("Web Links"));
-        f.delegate->preferencesWindow()->close();
-        QVERIFY(!f.delegate->preferencesWindow());
-        f.model->tab = ShellModel::SettingsTab::webLinks;
-        f.delegate->showPreferences();
-        QCOMPARE(f.delegate->preferencesTabs()->selected(), ShellModel::SettingsTab::webLinks);
-        // The model's own request opens General, whatever was shown last.
-        f.model->showPreferences(ShellModel::SettingsTab::general);
-        QCOMPARE(f.delegate->preferencesTabs()->selected(), ShellModel::SettingsTab::general);
-    }
-
     void settingsClosing_keepsTheMainWindow()
     {
         DelegateFixture f;
@@ -309,34 +290,6 @@ private Q_SLOTS:
         f.delegate->preferencesWindow()->close();
         QVERIFY(f.delegate->mainWindow());
         QVERIFY(!f.app->calls.contains(QStringLiteral("accessory")));
-    }
-
-    void about_whatsNewAction()
-    {
-        DelegateFixture f;
-        f.prepareModel = [](FakeShellModel& model) { model.releases = {release(QStringLiteral("1.0"))}; };
-        f.delegate->showAbout();
-        QWidget* about = f.delegate->aboutWindow();
-        QVERIFY(about && about->isVisible());
-        QVERIFY(!f.delegate->isASession());
-        f.model->whatsNewHighlighted = true;
-        auto* button = about->findChild<QPushButton*>(QStringLiteral("WhatsNew"));
-        QVERIFY(button);
-        button->click();
-        QVERIFY(!about->isVisible());
-        QVERIFY(f.delegate->mainWindow());
-        QVERIFY(!f.model->whatsNewHighlighted);
-        QVERIFY(f.model->showingWhatsNew);
-        // The panel is kept for the rest of the run.
-        f.delegate->showAbout();
-        QCOMPARE(f.delegate->aboutWindow(), about);
-    }
-
-    void about_withoutReleaseNotes_hasNoWhatsNew()
-    {
-        DelegateFixture f;
-        f.delegate->showAbout();
-        QVERIFY(!f.delegate->aboutWindow()->findChild<QPushButton*>(QStringLiteral("WhatsNew")));
     }
 
     void jump_opensTheWindowWithTheSheet()

@@ -57,4 +57,27 @@ public:
         return model.candidates(targets);
     }
     static std::optional<AppRef> likeliestRunner(const AppModel& model) { return model.likeliestRunner(); }
+
+    // ---- Settings and the progress of long operations, set as their operations would (views' tests).
+    static void setSyncState(AppModel& model, SyncMode mode, const std::optional<QString>& folder,
+                             bool available)
+    {
+        model.setSyncMode(mode);
+        model.setSyncFolder(folder);
+        model.setIsSyncAvailable(available);
+    }
+    static void setHandBack(AppModel& model, bool running, const std::optional<QString>& report)
+    {
+        model.setIsHandingBackTypes(running);
+        model.setHandBackReport(report);
+    }
+    static void setUninstall(AppModel& model, bool running, const std::optional<QString>& step)
+    {
+        model.setIsUninstalling(running);
+        model.setUninstallStep(step);
+    }
+    static void setResetPromptCount(AppModel& model, const std::optional<int>& count)
+    {
+        model.setResetPromptCount(count);
+    }
 };

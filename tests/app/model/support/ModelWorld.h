@@ -9,6 +9,7 @@
 #include "InMemoryTypes.h"
 #include "JSONFile.h"
 #include "ModelDoubles.h"
+#include "RecordingRemains.h"
 #include "ScriptedWriter.h"
 #include "TestApps.h"
 #include "TestHome.h"
@@ -37,10 +38,13 @@ struct ModelWorld
     std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
     std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
     std::shared_ptr<RecordingDesktopActions> desktop = std::make_shared<RecordingDesktopActions>();
+    std::shared_ptr<RecordingRemains> remains = std::make_shared<RecordingRemains>();
     bool newestSystem = false;
     const QString local = TestHome::makeFolder(QStringLiteral("local"));
     const QString portable = TestHome::makeFolder(QStringLiteral("portable"));
     std::optional<QString> builtInGroups;
+    // The release notes the model is given.
+    QList<Changelog::Release> changelog;
 
     ~ModelWorld()
     {
@@ -62,7 +66,7 @@ struct ModelWorld
 
     AppModelServices services() const
     {
-        AppModelServices services{defaults, alerts, panels, loginItem, desktop};
+        AppModelServices services{defaults, alerts, panels, loginItem, desktop, remains};
         services.isNewestSystem = [this] { return newestSystem; };
         return services;
     }
@@ -119,8 +123,8 @@ struct ModelWorld
     // A model whose first read of the picture has not necessarily arrived.
     std::unique_ptr<AppModel> startWithoutWaiting() const
     {
-        return std::make_unique<AppModel>(environment(), builtInGroups, QStringList(),
-                                          QList<Changelog::Release>(), selectionStore(), services());
+        return std::make_unique<AppModel>(environment(), builtInGroups, QStringList(), changelog,
+                                          selectionStore(), services());
     }
     // A model whose first read of the picture is installed.
     std::unique_ptr<AppModel> start() const

@@ -1,0 +1,130 @@
+#include "AppRemains.h"
+
+#include "BundleInfo.h"
+#include "IntegrityKey.h"
+#include "ProxyApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+// An XDG base folder: the variable when it holds an absolute path, else its default under the home folder.
+QString xdgFolder(const char* variable, const QString& fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    if (value.isEmpty() || QDir::isRelativePath(value))
+        return QDir::home().filePath(fallback);
+    return value;
+}
+
+// Removes what is at the path: a link as the link, a file, or a folder with all it holds. Links inside a
+// folder are removed themselves, never followed.
+void removeItem(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || info.isFile())
+        QFile::remove(path);
+    else if (info.isDir())
+        QDir(path).removeRecursively();
+}
+
+// Whether the desktop entry is one Quorvalen wrote for itself: a plain file whose main group carries the
+// mark. Anything larger than an entry can be is not read.
+bool isSelfRegistered(const QString& path)
+{
+    constexpr qint64 largestEntry = 1 << 20;
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || info.size() > largestEntry)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bool inEntryGroup = false;
+    for (const QString& raw : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) {
+            inEntryGroup = line == u"[Desktop Entry]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (inEntryGroup && equals > 0 && line.left(equals).trimmed() == ProxyApp::selfRegisteredKey)
+            return line.mid(equals + 1).trimmed() == u"true";
+    }
+    return false;
+}
+
+// The desktop reads a folder's entries through its database, which must forget the removed one.
+void refreshDesktopDatabase(const QString& folder)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral("update-desktop-database"), {folder});
+    tool.waitForFinished(10000);
+}
+
+} // namespace
+
+AppRemains::AppRemains(const QString& bundleIdentifier, std::shared_ptr<LoginItemService> loginItem,
+                       std::shared_ptr<Keychain> keychain, std::function<void()> removeSettings)
+    : m_identifier(isPlainIdentifier(bundleIdentifier) ? std::optional(bundleIdentifier) : std::nullopt)
+    , m_loginItem(std::move(loginItem))
+    , m_keychain(std::move(keychain))
+    , m_removeSettings(std::move(removeSettings))
+{}
+
+bool AppRemains::isPlainIdentifier(const QString& identifier)
+{
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+")));
+    return plain.match(identifier).hasMatch();
+}
+
+QString AppRemains::cacheHome()
+{
+    return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));
+}
+
+QString AppRemains::dataHome()
+{
+    return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
+}
+
+QString AppRemains::stateHome()
+{
+    return xdgFolder("XDG_STATE_HOME", QStringLiteral(".local/state"));
+}
+
+void AppRemains::removeLoginItem()
+{
+    // Unregistering what was never registered is no failure, and no other failure stops an uninstall.
+    (void)m_loginItem->set(false);
+}
+
+void AppRemains::removeDefaults()
+{
+    if (!m_identifier)
+        return;
+    m_removeSettings();
+    IntegrityKey::remove(BundleInfo{*m_identifier, {}, {}}, *m_keychain);
+}
+
+void AppRemains::removeSystemLeftovers()
+{
+    if (!m_identifier)
+        return;
+    removeItem(QDir(cacheHome()).filePath(*m_identifier));
+
+    const QString applications = QDir(dataHome()).filePath(QStringLiteral("applications"));
+    const QString entry = QDir(applications).filePath(*m_identifier + QStringLiteral(".desktop"));
+    if (isSelfRegistered(entry) && QFile::remove(entry))
+        refreshDesktopDatabase(applications);
+
+    const QString stateFolder = QDir(stateHome()).filePath(QStringLiteral("Quorvalen"));
+    removeItem(QDir(stateFolder).filePath(QStringLiteral("crash-reports")));
+    // Left only when something else is in it.
+    QDir().rmdir(stateFolder);
+}

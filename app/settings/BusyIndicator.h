@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+// The small indeterminate progress indicator beside a running task: a ring of dashes that turns while the
+// indicator is shown.
+class BusyIndicator : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int diameter = 16;
+
+    explicit BusyIndicator(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return {diameter, diameter}; }
+    // Whether it is turning (it turns exactly while it is shown).
+    bool isTurning() const { return m_timer != 0; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    int m_timer = 0;
+    int m_step = 0;
+};

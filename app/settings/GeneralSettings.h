@@ -1,0 +1,61 @@
+#pragma once
+
+#include "SettingsPage.h"
+
+#include "UninstallSheet.h"
+
+#include <QPointer>
+
+class AppModel;
+class BusyIndicator;
+class ElidedLabel;
+class QButtonGroup;
+class QCheckBox;
+class QRadioButton;
+
+// The General settings page: launch at login and the status icon, where the setup is kept, handing unrouted
+// types back, and uninstalling. Every control shows the model and every action is one model call; the page's
+// own state is only whether the uninstall sheet is up.
+class GeneralSettings : public SettingsPage
+{
+    Q_OBJECT
+
+public:
+    explicit GeneralSettings(AppModel& model, QWidget* parent = nullptr);
+
+    bool isConfirmingUninstall() const { return m_isConfirmingUninstall; }
+    // Shows the uninstall sheet over the settings window (true) or closes it (false).
+    void setConfirmingUninstall(bool confirming);
+    // The sheet while it is shown.
+    UninstallSheet* uninstallSheet() const { return m_sheet; }
+
+    // Whether the iCloud Drive folder exists here; on Linux it never does, so that choice is offered only
+    // while it is the mode in force.
+    static bool hasCloudDrive();
+
+private:
+    void buildStartup();
+    void buildSync();
+    void buildHandBack();
+    void buildUninstall();
+    // Shows the model as it is now.
+    void refresh();
+
+    AppModel& m_model;
+    bool m_isConfirmingUninstall = false;
+    QPointer<UninstallSheet> m_sheet;
+
+    QCheckBox* m_launchAtLogin = nullptr;
+    QCheckBox* m_showsMenuBarItem = nullptr;
+    QButtonGroup* m_syncModes = nullptr;
+    QRadioButton* m_syncICloud = nullptr;
+    QWidget* m_folderRow = nullptr;
+    ElidedLabel* m_folder = nullptr;
+    QWidget* m_unavailable = nullptr;
+    QPushButton* m_handBack = nullptr;
+    BusyIndicator* m_handBackProgress = nullptr;
+    QLabel* m_handBackStatus = nullptr;
+    QPushButton* m_uninstall = nullptr;
+    BusyIndicator* m_uninstallProgress = nullptr;
+    ElidedLabel* m_uninstallStep = nullptr;
+};
