@@ -553,7 +553,8 @@ private:
                                     QList<Target> targets);
 
     // ---- Handler changes.
-    using Work = std::function<QCoro::Task<QList<ApplyResult>>()>;
+    // The engine work of one change; every engine call it makes reports progress through the function given.
+    using Work = std::function<QCoro::Task<QList<ApplyResult>>(const AssociationEngine::Progress&)>;
     // The one road every handler change takes.
     void run(const QList<Target>& stopAsking, Work work);
     std::optional<QString> chooseApplication();

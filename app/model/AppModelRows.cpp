@@ -1,7 +1,7 @@
 #include "AppModel.h"
 
+#include "ModelHelpers.h"
 #include "Signposts.h"
-#include "TypeFilter.h"
 #include "UTIResolver.h"
 
 #include <QSet>
@@ -39,23 +39,6 @@ struct Destination
     FileGroup group;
     QSet<Target> members;
 };
-
-bool isVisible(const TargetRow& row, RowScope scope)
-{
-    switch (scope) {
-    case RowScope::All:
-        break;
-    case RowScope::Changed:
-        return row.recordedDefault.has_value();
-    case RowScope::Asking:
-        return row.isChooser;
-    case RowScope::Files:
-        return !row.target.isScheme();
-    case RowScope::Links:
-        return row.target.isScheme();
-    }
-    return true;
-}
 
 } // namespace
 
@@ -176,17 +159,8 @@ void AppModel::reloadRows()
 
 void AppModel::refilter()
 {
-    const TypeFilter filter(m_extensionFilter);
-    QList<TargetRow> visible;
-    for (const TargetRow& row : std::as_const(m_rows)) {
-        if (!isVisible(row, m_rowScope))
-            continue;
-        if (!filter.isEmpty() &&
-            !filter.matches(row.target, row.resolved ? row.resolved->typeIdentifier() : std::nullopt))
-            continue;
-        visible.append(row);
-    }
-    setVisibleRows(visible);
+    setVisibleRows(ModelHelpers::filteredRows(m_rows, m_rowScope, m_extensionFilter,
+                                              [](const TargetRow& row) { return row.isChooser; }));
 }
 
 void AppModel::reloadRunnerChoices()

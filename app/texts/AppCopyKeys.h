@@ -112,6 +112,8 @@
     \
     X(Panel, panel, select) \
     \
+    X(Message, message, restoreDefaultsFailed) \
+    \
     X(Chooser, chooser, noApps) X(Chooser, chooser, copyPath) X(Chooser, chooser, revealInFinder) \
     X(Chooser, chooser, action) X(Chooser, chooser, sheetTitle) X(Chooser, chooser, addApp) \
     X(Chooser, chooser, moveUp) X(Chooser, chooser, moveDown) X(Chooser, chooser, removeApp) \

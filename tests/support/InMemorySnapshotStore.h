@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-// Snapshots in memory, listed newest first; saving one with a known id replaces it. `saves` counts every
-// save.
+// Snapshots in memory, listed newest first (the later save first when two share a date); saving one with a
+// known id replaces it. `saves` counts every save.
 class InMemorySnapshotStore final : public SnapshotStoring
 {
 public:
@@ -17,7 +17,8 @@ public:
     }
     QList<HandlerSnapshot> snapshots() override
     {
-        QList<HandlerSnapshot> sorted = m_snapshots;
+        // Of two saved in the same instant, the one saved later counts as newer, as the file store keeps it.
+        QList<HandlerSnapshot> sorted(m_snapshots.crbegin(), m_snapshots.crend());
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const HandlerSnapshot& a, const HandlerSnapshot& b) { return a.date > b.date; });
         return sorted;

@@ -1,0 +1,32 @@
+#include "ModelTasks.h"
+
+// Every awaited task is named first: GCC 12 may destroy a temporary handed to a coroutine inside a co_await
+// expression twice.
+
+QCoro::Task<QList<ApplyResult>> ModelTasks::applyInTurn(AssociationEngine engine,
+                                                        QList<AssociationEngine::Binding> bindings,
+                                                        QList<ResolvedTarget> clearings, QString label,
+                                                        AssociationEngine::Progress progress)
+{
+    QList<ApplyResult> results;
+    for (const AssociationEngine::Binding& binding : std::as_const(bindings)) {
+        auto applying = engine.apply(binding.targets, binding.app, label, progress);
+        results += co_await std::move(applying);
+    }
+    if (!clearings.isEmpty()) {
+        auto clearing = engine.clear(clearings, label, progress);
+        results += co_await std::move(clearing);
+    }
+    co_return results;
+}
+
+QCoro::Task<QList<ApplyResult>> ModelTasks::revertAndDelete(AssociationEngine engine,
+                                                            HandlerSnapshot snapshot,
+                                                            std::shared_ptr<SnapshotStoring> snapshots,
+                                                            AssociationEngine::Progress progress)
+{
+    auto reverting = engine.revert(snapshot, std::move(progress));
+    const QList<ApplyResult> results = co_await std::move(reverting);
+    snapshots->deleteSnapshot(snapshot);
+    co_return results;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ApplyResult.h"
+#include "AssociationEngine.h"
+#include "HandlerSnapshot.h"
+#include "ResolvedTarget.h"
+#include "SnapshotStoring.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+// What the model's tasks share; for the model's own sources only.
+namespace ModelTasks {
+
+// The engine work of a change that binds several apps in turn, then clears targets when there are any to
+// clear. Every engine call saves its own snapshot; the results come in call order.
+QCoro::Task<QList<ApplyResult>> applyInTurn(AssociationEngine engine,
+                                            QList<AssociationEngine::Binding> bindings,
+                                            QList<ResolvedTarget> clearings, QString label,
+                                            AssociationEngine::Progress progress);
+
+// Puts the snapshot's previous handlers back, then deletes the snapshot whatever the results: a snapshot
+// kept after a failed revert would stand before every earlier one for good.
+QCoro::Task<QList<ApplyResult>> revertAndDelete(AssociationEngine engine, HandlerSnapshot snapshot,
+                                                std::shared_ptr<SnapshotStoring> snapshots,
+                                                AssociationEngine::Progress progress);
+
+} // namespace ModelTasks
