@@ -38,7 +38,7 @@ void writeRaw(const QString& path, const QByteArray& bytes)
 
 QString builtInFile()
 {
-    return QFINDTESTDATA("../../resources/groups.json");
+    return QStringLiteral(QUORVALEN_TEST_DATA_DIR "/../../resources/groups.json");
 }
 
 QList<FileGroup> builtIns()

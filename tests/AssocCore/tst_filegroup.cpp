@@ -187,7 +187,7 @@ private Q_SLOTS:
 
     void builtInCategoriesDecode()
     {
-        const QString path = QFINDTESTDATA("../../resources/groups.json");
+        const QString path = QStringLiteral(QUORVALEN_TEST_DATA_DIR "/../../resources/groups.json");
         QVERIFY(!path.isEmpty());
         const auto groups = JSONFile::load<QList<FileGroup>>(path);
         QVERIFY(groups);

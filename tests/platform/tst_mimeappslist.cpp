@@ -236,7 +236,7 @@ private Q_SLOTS:
     void readsEveryListAsGLibDoes_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        const QDir corpus(QFINDTESTDATA("../../fuzz/corpus/mimeapps"));
+        const QDir corpus(QStringLiteral(QUORVALEN_TEST_DATA_DIR "/../../fuzz/corpus/mimeapps"));
         const QStringList names = corpus.entryList(QDir::Files);
         if (names.isEmpty())
             qFatal("The mimeapps.list fuzz corpus is missing");

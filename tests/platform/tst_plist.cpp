@@ -17,7 +17,7 @@ namespace {
 // An Info.plist with one value of every kind the reader converts.
 QByteArray viewerPlist()
 {
-    QFile file(QFINDTESTDATA("fixtures/Viewer-Info.plist"));
+    QFile file(QStringLiteral(QUORVALEN_TEST_DATA_DIR "/fixtures/Viewer-Info.plist"));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture Viewer-Info.plist");
     return file.readAll();
