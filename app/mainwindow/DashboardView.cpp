@@ -117,7 +117,7 @@ DashboardView::DashboardView(AppModel& model, QWidget* parent)
     frame->setObjectName(QStringLiteral("homeFrame"));
     auto* frameRow = new QHBoxLayout(frame);
     frameRow->setContentsMargins(0, 0, 0, 0);
-    frameRow->addWidget(page, 1, Qt::AlignLeft | Qt::AlignTop);
+    frameRow->addWidget(page, 1, Qt::AlignTop);
     frameRow->addStretch(0);
 
     m_scroll = new QScrollArea;

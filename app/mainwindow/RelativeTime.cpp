@@ -39,7 +39,9 @@ QString relativeTime(const QDateTime& moment, const QDateTime& now)
     const double offset = double(seconds / per);
 
     UErrorCode status = U_ZERO_ERROR;
-    const QByteArray locale = QLocale().name().toUtf8();
+    // The C locale is ICU's POSIX English.
+    const QByteArray locale =
+        QLocale().language() == QLocale::C ? QByteArrayLiteral("en_US_POSIX") : QLocale().name().toUtf8();
     const std::unique_ptr<URelativeDateTimeFormatter, decltype(&ureldatefmt_close)> formatter(
         ureldatefmt_open(locale.constData(), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, &status),
         &ureldatefmt_close);

@@ -232,14 +232,18 @@ private Q_SLOTS:
         QTest::newRow("years") << qint64(86400 * 800) << QStringLiteral("2 years ago");
         QTest::newRow("future hours") << qint64(-7200) << QStringLiteral("in 2 hours");
         QTest::newRow("future days") << qint64(-86400 * 2) << QStringLiteral("in 2 days");
+        QTest::newRow("one hour") << qint64(3600) << QStringLiteral("1 hour ago");
     }
     void relativeTimes()
     {
         QFETCH(qint64, secondsAgo);
         QFETCH(QString, expected);
         const QLocale before;
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QCOMPARE(relativeTime(now.addSecs(-secondsAgo), now), expected);
+        // English as the user's locale says it, and the C locale as POSIX English.
+        for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+            QLocale::setDefault(locale);
+            QCOMPARE(relativeTime(now.addSecs(-secondsAgo), now), expected);
+        }
         QLocale::setDefault(before);
     }
 
