@@ -184,17 +184,9 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent)
     });
     connect(&model, &AppModel::isApplyingChanged, this,
             [this] { m_reload->setEnabled(!m_model.isApplying()); });
-    // The adoption question follows the model's waiting sync switch; asked on the next turn, outside the
-    // setter that started it.
-    connect(&model, &AppModel::pendingCloudFilesChanged, this, [this] {
-        if (m_model.pendingCloudFiles() && !m_isAskingAboutSync)
-            QMetaObject::invokeMethod(this, &SidebarView::askAboutSync, Qt::QueuedConnection);
-    });
 
     showMode();
     showModelSelection();
-    if (model.pendingCloudFiles())
-        QMetaObject::invokeMethod(this, &SidebarView::askAboutSync, Qt::QueuedConnection);
 }
 
 QWidget* SidebarView::buildFooter()
@@ -340,26 +332,4 @@ void SidebarView::confirmRestoreDefaults()
     m_isConfirmingRestoreDefaults = false;
     if (restore)
         m_model.restoreDefaultGroups();
-}
-
-void SidebarView::askAboutSync()
-{
-    if (!m_model.pendingCloudFiles() || m_isAskingAboutSync)
-        return;
-    m_isAskingAboutSync = true;
-    const Alert question{Alert::Style::Informational,
-                         AppCopy::Sync::title(),
-                         AppCopy::Sync::message(),
-                         {AppCopy::Sync::adopt(), AppCopy::Sync::replace(), AppCopy::Common::cancel()}};
-    const int answer = m_model.alerts().run(question);
-    m_isAskingAboutSync = false;
-    // Adopt and Replace finish the switch that waits; when none waits any more (the model dropped it while
-    // the question was up) they only close the question, which cancels.
-    const std::optional<AppModel::PendingSync> pending = m_model.pendingSync();
-    if ((answer == Alerts::firstButton || answer == Alerts::secondButton) && pending &&
-        m_model.pendingCloudFiles())
-        m_model.finishSync(pending->mode, pending->folder,
-                           answer == Alerts::firstButton ? SyncStart::adoptCloud : SyncStart::replaceCloud);
-    // However the question closed, nothing is left waiting.
-    m_model.cancelSync();
 }

@@ -543,49 +543,6 @@ private Q_SLOTS:
         else
             QCOMPARE(sidebar.model->groups(), before);
     }
-
-    // The adoption question follows the model's waiting switch; Adopt and Replace finish it only while one
-    // waits, and however it closes nothing is left waiting.
-    void syncAdoption_data()
-    {
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("waiting");
-        QTest::addColumn<bool>("finishes");
-        QTest::newRow("adopt") << Alerts::firstButton << true << true;
-        QTest::newRow("replace") << Alerts::secondButton << true << true;
-        QTest::newRow("cancel") << Alerts::firstButton + 2 << true << false;
-        QTest::newRow("adopt with nothing waiting") << Alerts::firstButton << false << false;
-        QTest::newRow("replace with nothing waiting") << Alerts::secondButton << false << false;
-    }
-    void syncAdoption()
-    {
-        QFETCH(int, answer);
-        QFETCH(bool, waiting);
-        QFETCH(bool, finishes);
-        Sidebar sidebar;
-        const QString folder = TestHome::makeFolder(QStringLiteral("Shared"));
-        sidebar.world.alerts->answers = {answer};
-        AppModelProbe::setPendingSync(*sidebar.model, QStringList{QStringLiteral("groups.json")},
-                                      waiting ? std::optional(AppModel::PendingSync{SyncMode::custom, folder})
-                                              : std::nullopt);
-        QTRY_COMPARE(sidebar.world.alerts->shown.size(), 1);
-        QCOMPARE(sidebar.world.alerts->shown.first(),
-                 (Alert{Alert::Style::Informational,
-                        AppCopy::Sync::title(),
-                        AppCopy::Sync::message(),
-                        {AppCopy::Sync::adopt(), AppCopy::Sync::replace(), AppCopy::Common::cancel()}}));
-        QVERIFY(!sidebar.model->pendingCloudFiles());
-        QVERIFY(!sidebar.model->pendingSync());
-        if (finishes) {
-            QTRY_VERIFY_WITH_TIMEOUT(
-                sidebar.model->syncMode() == SyncMode::custom || sidebar.model->message(), 5000);
-        } else {
-            QTest::qWait(50);
-            QCOMPARE(sidebar.model->syncMode(), SyncMode::off);
-            QVERIFY(!sidebar.world.defaults->value(QStringLiteral("syncMode")));
-        }
-        QCOMPARE(sidebar.world.alerts->shown.size(), 1);
-    }
 };
 
 QUORVALEN_WIDGET_TEST_MAIN(TestSidebar)
