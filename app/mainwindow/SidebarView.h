@@ -27,7 +27,13 @@ public:
     // Drops the data on the line under the point (viewport coordinates); false when it is refused.
     bool drop(const QMimeData& data, const QPoint& point);
 
+Q_SIGNALS:
+    // The menu of a line is wanted at a point on the screen: the line under the pointer, or with the keyboard
+    // the current line.
+    void lineMenuRequested(const QModelIndex& line, const QPoint& globalPoint);
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;

@@ -495,6 +495,36 @@ private Q_SLOTS:
             QCOMPARE(sidebar.model->group(images).has_value(), !deleted);
     }
 
+    // The line's menu opens for the current line from the keyboard, and its Delete asks there too.
+    void lineMenuByKeys()
+    {
+        Sidebar sidebar;
+        sidebar.activate();
+        sidebar.model->select(SidebarSelection::profile(play));
+        QTreeView* list = sidebar.view->list();
+        list->setFocus();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(list, &menuKey);
+        QMenu* menu = sidebar.view->findChild<QMenu*>(QStringLiteral("lineMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        sidebar.world.alerts->answers = {Alerts::firstButton};
+        menu->actions().at(1)->trigger();
+        menu->close();
+        QCOMPARE(sidebar.world.alerts->shown.size(), 1);
+        QCOMPARE(sidebar.world.alerts->shown.first().message,
+                 AppCopy::Header::deleteTitle(QStringLiteral("Play")));
+        QCOMPARE(sidebar.model->profiles().size(), 1);
+        QCOMPARE(sidebar.model->profiles().first().id, work);
+        // A heading has no menu.
+        QTRY_VERIFY(!sidebar.view->findChild<QMenu*>(QStringLiteral("lineMenu")));
+        const QPoint heading =
+            list->viewport()->mapTo(list, list->visualRect(sidebar.lines().index(1, 0)).center());
+        QContextMenuEvent onHeading(QContextMenuEvent::Mouse, heading, list->mapToGlobal(heading));
+        QApplication::sendEvent(list, &onHeading);
+        QVERIFY(!sidebar.view->findChild<QMenu*>(QStringLiteral("lineMenu")));
+    }
+
     void duplicateAndLinesWithoutMenus()
     {
         Sidebar sidebar;
