@@ -322,6 +322,29 @@ private Q_SLOTS:
         QCOMPARE(home.model->recentChanges().first().label, QStringLiteral("Full"));
     }
 
+    // A long name ends in an ellipsis on one line; the tile keeps its height. An odd tile sits on the left.
+    void longNamesAndOddTiles()
+    {
+        const QString longName = QStringLiteral("Very long ").repeated(30);
+        Home home([&](ModelWorld& world) {
+            world.writeProfiles({Profile{QStringLiteral("a"), QStringLiteral("A"), {}},
+                                 Profile{QStringLiteral("b"), QStringLiteral("B"), {}},
+                                 Profile{QStringLiteral("c"), longName, {}}});
+        });
+        home.activate();
+        const QList<HomeTile*> tiles = Home::tiles(*home.page->profilesSection());
+        QCOMPARE(tiles.size(), 3);
+        QCOMPARE(tiles.at(2)->title(), longName);
+        QCOMPARE(tiles.at(2)->height(), tiles.at(0)->height());
+        QVERIFY(tiles.at(2)->width() < home.page->width());
+        // Cut, so its whole text is in its tooltip; an uncut title has none.
+        QVERIFY(!tiles.at(2)->findChild<QLabel*>(QStringLiteral("title"))->toolTip().isEmpty());
+        QVERIFY(tiles.at(0)->findChild<QLabel*>(QStringLiteral("title"))->toolTip().isEmpty());
+        QCOMPARE(tiles.at(2)->x(), tiles.at(0)->x());
+        QVERIFY(tiles.at(1)->x() > tiles.at(0)->x());
+        QVERIFY(tiles.at(2)->y() > tiles.at(0)->y());
+    }
+
     void appTilesSelectTheirApp()
     {
         Home home(elevenApps);
