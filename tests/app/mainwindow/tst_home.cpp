@@ -301,9 +301,15 @@ private Q_SLOTS:
         QCOMPARE(tiles.at(1)->detail(), AppCopy::Sidebar::entryCount(1));
         QVERIFY(!tiles.at(0)->accessory()->isEnabled());
         QVERIFY(tiles.at(1)->accessory()->isEnabled());
+        // A running change only disables the buttons: the tiles stay, and so does the focus.
+        tiles.at(1)->setFocus();
         AppModelProbe::setIsApplying(*home.model, true);
-        QVERIFY(!Home::tiles(*home.page->profilesSection()).at(1)->accessory()->isEnabled());
+        QCOMPARE(Home::tiles(*home.page->profilesSection()), tiles);
+        QVERIFY(!tiles.at(1)->accessory()->isEnabled());
+        QVERIFY(tiles.at(1)->hasFocus());
         AppModelProbe::setIsApplying(*home.model, false);
+        QVERIFY(tiles.at(1)->accessory()->isEnabled());
+        QVERIFY(!tiles.at(0)->accessory()->isEnabled());
 
         // A click on the tile selects the profile, even one without entries; Space does the same.
         QTest::mouseClick(Home::tiles(*home.page->profilesSection()).at(0), Qt::LeftButton, {}, QPoint(5, 5));
