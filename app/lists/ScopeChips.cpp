@@ -1,15 +1,16 @@
 #include "ScopeChips.h"
 
 #include "AppCopy.h"
+#include "Appearance.h"
 #include "SegmentedControl.h"
 
 #include <QHBoxLayout>
 
-ScopeChips::ScopeChips(QList<Option> options, RowScope scope, std::function<void(RowScope)> setScope,
+ScopeChips::ScopeChips(QList<Option> options, RowScope scope, std::function<void(RowScope)> writeScope,
                        QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options))
-    , m_setScope(std::move(setScope))
+    , m_setScope(std::move(writeScope))
     , m_control(new SegmentedControl)
 {
     auto* layout = new QHBoxLayout(this);
@@ -17,11 +18,8 @@ ScopeChips::ScopeChips(QList<Option> options, RowScope scope, std::function<void
     // The control keeps its own width; the label names it for assistive tools only.
     layout->addWidget(m_control, 0, Qt::AlignLeft);
     m_control->setAccessibleName(AppCopy::Menu::view());
-    m_control->setFont([&] {
-        QFont small = font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        return small;
-    }());
+    // The small control size.
+    m_control->setFont(Appearance::font(Appearance::TextStyle::Subheadline, font()));
     for (const Option& option : m_options)
         m_control->addSegment(option.title);
     setScope(scope);

@@ -25,7 +25,7 @@ public:
         QString title;
     };
 
-    ScopeChips(QList<Option> options, RowScope scope, std::function<void(RowScope)> setScope,
+    ScopeChips(QList<Option> options, RowScope scope, std::function<void(RowScope)> writeScope,
                QWidget* parent = nullptr);
 
     const QList<Option>& options() const { return m_options; }

@@ -23,6 +23,12 @@ QFont calloutFont(const QFont& base)
 }
 
 // Menu titles show "&" as typed.
+// The text whole when its advance fits (eliding at exactly its own width may cut it), else cut at its tail.
+QString fitted(const QString& text, const QFontMetrics& metrics, int width)
+{
+    return metrics.horizontalAdvance(text) <= width ? text : metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 QString menuText(QString text)
 {
     return text.replace(u'&', QStringLiteral("&&"));
@@ -120,15 +126,14 @@ void SectionHeadingView::paint(QPainter& painter, const QRect& content, const QF
     painter.setFont(title);
     painter.setPen(Appearance::foreground(Appearance::Level::Primary, palette));
     painter.drawText(parts.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetrics(title).elidedText(heading.title(), Qt::ElideRight, parts.title.width()));
+                     fitted(heading.title(), QFontMetrics(title), parts.title.width()));
 
     if (!parts.note.isEmpty()) {
         const QFont note = calloutFont(font);
         painter.setFont(note);
         painter.setPen(Appearance::foreground(Appearance::Level::Secondary, palette));
         painter.drawText(parts.note, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QFontMetrics(note).elidedText(AppCopy::Sections::notInstalled(), Qt::ElideRight,
-                                                       parts.note.width()));
+                         fitted(AppCopy::Sections::notInstalled(), QFontMetrics(note), parts.note.width()));
     }
 
     SymbolIcons::paint(painter, parts.ellipsis, ellipsisSymbol,

@@ -22,6 +22,12 @@ QFont calloutFont(const QFont& base)
     return Appearance::font(Appearance::TextStyle::Callout, base);
 }
 
+// The text whole when its advance fits (eliding at exactly its own width may cut it), else cut at its tail.
+QString fitted(const QString& text, const QFontMetrics& metrics, int width)
+{
+    return metrics.horizontalAdvance(text) <= width ? text : metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 QString webHelp(const TypeListRow& row)
 {
     return row.isScheme ? AppCopy::List::webManagedSchemeHelp() : AppCopy::List::webManagedHelp();
@@ -331,8 +337,7 @@ void TypeItemRow::paint(QPainter& painter, const QRect& line, const QFont& font,
 
     if (!parts.description.isEmpty()) {
         painter.setPen(Appearance::foreground(Appearance::Level::Secondary, palette));
-        const QString words =
-            QFontMetrics(font).elidedText(*description(), Qt::ElideRight, parts.description.width());
+        const QString words = fitted(*description(), QFontMetrics(font), parts.description.width());
         painter.drawText(parts.description, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, words);
     }
 

@@ -109,6 +109,8 @@ void TypeList::setTop(QWidget* top)
     m_top = top;
     if (top) {
         setIndexWidget(m_lines->index(0), top);
+        // The top view is no item editor: its fields keep Return, Escape, Tab and focus to themselves.
+        top->removeEventFilter(itemDelegate());
         top->installEventFilter(this);
     }
     scheduleDelayedItemsLayout();
@@ -525,7 +527,9 @@ QMenu* TypeList::openContextMenu(int element, const QPoint& globalPosition)
 
 void TypeList::contextMenuEvent(QContextMenuEvent* event)
 {
-    const QPoint position = viewport()->mapFrom(this, event->pos());
+    // Pointer menus arrive through the viewport, keyboard ones through the list: the global position suits
+    // both.
+    const QPoint position = viewport()->mapFromGlobal(event->globalPos());
     const int element = elementAt(position);
     if (element >= 0 && itemRow(element)->layout(elementRect(element), font()).padded.contains(position))
         openContextMenu(element, event->globalPos());

@@ -2,9 +2,13 @@
 #include "support/TypeListFixture.h"
 
 #include "ClickModifiers.h"
+#include "GrabCheck.h"
+#include "ScopeChips.h"
+#include "SegmentedControl.h"
 #include "TypeList.h"
 #include "TypeListModel.h"
 #include "WidgetTestMain.h"
+#include "WidgetTree.h"
 
 #include "AppCopy.h"
 
@@ -13,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -120,8 +125,12 @@ private Q_SLOTS:
     void topViewScrollsWithTheLines();
     void ctrlClickThroughTheWindow();
     void headingMenuSelectsOrDeselects();
+    void headingEntryAndNote_data();
+    void headingEntryAndNote();
     void modelUnderTesterWhileFilteringTickingRebuilding();
     void tenThousandLinesBuildNoWidgets();
+    void threeSectionsGrabbedAndListed();
+    void scopeChipsByPosition();
 };
 
 void TypeListTest::gestures_data()
@@ -353,6 +362,72 @@ void TypeListTest::headingMenuSelectsOrDeselects()
     opened->close();
 }
 
+void TypeListTest::headingEntryAndNote_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("allSelected");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("note");
+
+    const AppRef app = ListFixtures::app(QStringLiteral("Viewer"));
+    const QString select = AppCopy::Footer::selectAll();
+    const QString deselect = AppCopy::Sections::deselectAll();
+    QTest::newRow("an app, some unticked") << int(SectionHeading::Kind::App) << false << select << false;
+    QTest::newRow("an app, all ticked") << int(SectionHeading::Kind::App) << true << deselect << false;
+    QTest::newRow("a missing app shows the note")
+        << int(SectionHeading::Kind::Missing) << false << select << true;
+    QTest::newRow("a missing app, all ticked")
+        << int(SectionHeading::Kind::Missing) << true << deselect << true;
+    QTest::newRow("asks") << int(SectionHeading::Kind::Asks) << false << select << false;
+    QTest::newRow("web links") << int(SectionHeading::Kind::WebLinks) << true << deselect << false;
+    QTest::newRow("not set") << int(SectionHeading::Kind::NotSet) << false << select << false;
+    QTest::newRow("a category") << int(SectionHeading::Kind::Category) << false << select << false;
+}
+
+void TypeListTest::headingEntryAndNote()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, allSelected);
+    QFETCH(QString, entry);
+    QFETCH(bool, note);
+
+    const auto heading = [kind] {
+        switch (SectionHeading::Kind(kind)) {
+        case SectionHeading::Kind::App:
+            return SectionHeading::app(ListFixtures::app(QStringLiteral("Viewer")));
+        case SectionHeading::Kind::Missing:
+            return SectionHeading::missing(QStringLiteral("Old Viewer"));
+        case SectionHeading::Kind::Asks:
+            return SectionHeading::asks();
+        case SectionHeading::Kind::WebLinks:
+            return SectionHeading::webLinks();
+        case SectionHeading::Kind::Category:
+            return SectionHeading::category(
+                FileGroup{QStringLiteral("docs"), QStringLiteral("Docs"), Target::Kind::FileExtension, {}});
+        default:
+            return SectionHeading::notSet();
+        }
+    }();
+    QStringList calls;
+    SectionHeadingView view{heading, allSelected, [&calls] { calls.append(QStringLiteral("select")); },
+                            [&calls] { calls.append(QStringLiteral("deselect")); }};
+    QMenu menu;
+    view.fillMenu(menu);
+    QCOMPARE(menu.actions().size(), 1);
+    QCOMPARE(menu.actions().first()->text(), entry);
+    menu.actions().first()->trigger();
+    QCOMPARE(calls, QStringList{allSelected ? QStringLiteral("deselect") : QStringLiteral("select")});
+
+    QCOMPARE(view.showsNote(), note);
+    const QFont font = QApplication::font();
+    const SectionHeadingView::Layout parts =
+        view.layout(QRect(0, 0, 500, SectionHeadingView::contentHeight(font)), font);
+    QCOMPARE(!parts.note.isEmpty(), note);
+    QCOMPARE(parts.icon.size(), QSize(18, 18));
+    QVERIFY(parts.title.left() == parts.icon.right() + 1 + 8);
+    QCOMPARE(parts.ellipsis.right(), 499);
+}
+
 void TypeListTest::modelUnderTesterWhileFilteringTickingRebuilding()
 {
     TypeList list;
@@ -415,6 +490,92 @@ void TypeListTest::tenThousandLinesBuildNoWidgets()
     QCOMPARE(int(list.findChildren<QWidget*>().size()), widgets);
     QCOMPARE(list.elementCount(), 10000);
     QVERIFY(list.verticalScrollBar()->maximum() > 10000 * 20);
+}
+
+void TypeListTest::threeSectionsGrabbedAndListed()
+{
+    TypeList list;
+    list.setObjectName(QStringLiteral("typeList"));
+    list.resize(520, 420);
+    auto* top = new QWidget;
+    top->setObjectName(QStringLiteral("top"));
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(28, 16, 28, 4);
+    auto* title = new QLabel(QStringLiteral("Documents & <b>Print</b>"));
+    title->setTextFormat(Qt::PlainText);
+    topLayout->addWidget(title);
+    topLayout->addWidget(new ScopeChips({{RowScope::All, AppCopy::Sections::scopeAll()},
+                                         {RowScope::Changed, AppCopy::Sections::scopeChanged()},
+                                         {RowScope::Links, AppCopy::Sections::scopeLinks()}},
+                                        RowScope::All, {}));
+    list.setTop(top);
+
+    using Item = Merged<TypeListRow>;
+    const auto lineOf = [](TargetRow row, auto&& change) {
+        TypeListRow made(row, std::nullopt, false);
+        change(made);
+        return Item{{made}};
+    };
+    const auto pdf = ListFixtures::extRow(QStringLiteral("pdf"),
+                                          ListFixtures::declaredType(QStringLiteral("application/pdf")));
+    const auto txt =
+        ListFixtures::extRow(QStringLiteral("txt"), ListFixtures::declaredType(QStringLiteral("text/plain")));
+    const auto qzx =
+        ListFixtures::extRow(QStringLiteral("qzx"), ListFixtures::dynamicType(QStringLiteral("qzx")));
+    QList<TypeSection<Item>> sections{
+        {SectionHeading::category(FileGroup{
+             QStringLiteral("documents"), QStringLiteral("Documents"), Target::Kind::FileExtension, {}}),
+         {lineOf(pdf, [](TypeListRow& r) { r.enabled = true; }),
+          lineOf(txt,
+                 [](TypeListRow& r) { r.failureReason = QStringLiteral("The desktop kept another app."); })}},
+        {SectionHeading::missing(QStringLiteral("Old <i>Viewer</i> & Co")),
+         {lineOf(qzx, [](TypeListRow& r) { r.isUndeclared = true; })}},
+        {SectionHeading::webLinks(),
+         {lineOf(ListFixtures::schemeRow(QStringLiteral("https")),
+                 [](TypeListRow& r) { r.isWebManaged = true; })}}};
+    TypeList::Owner<Item> owner;
+    owner.canToggle = [](const Item&) { return true; };
+    owner.isEnabled = [](const Item& item) { return item.rows.first().enabled; };
+    owner.setEnabled = [](const Item&, bool) {};
+    owner.header = [](const TypeSection<Item>& section) {
+        return SectionHeadingView{section.heading, false, {}, {}};
+    };
+    owner.row = [](const Item& item, const RowSelection& selection) {
+        TypeItemRow row(item.rows.first());
+        row.showsTick = true;
+        row.selection = selection;
+        return row;
+    };
+    list.setSections(sections, owner);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    QUORVALEN_VERIFY_GRAB(&list, "typelist-three-sections");
+    QUORVALEN_COMPARE_TREE(list, "typelist-three-sections");
+}
+
+void TypeListTest::scopeChipsByPosition()
+{
+    QList<RowScope> written;
+    ScopeChips chips({{RowScope::All, QStringLiteral("All")},
+                      {RowScope::Links, QStringLiteral("Links")},
+                      {RowScope::Links, QStringLiteral("Links")},
+                      {RowScope::Files, QStringLiteral("All")}},
+                     RowScope::Links, [&written](RowScope scope) { written.append(scope); });
+    chips.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chips));
+    SegmentedControl* control = chips.control();
+    QCOMPARE(control->count(), 4);
+    QCOMPARE(control->segmentText(2), QStringLiteral("Links"));
+    QCOMPARE(control->segmentText(3), QStringLiteral("All"));
+    // Of two segments with the chosen scope, the first shows as chosen.
+    QCOMPARE(control->currentIndex(), 1);
+    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->segmentRect(3).center());
+    QCOMPARE(written, QList<RowScope>{RowScope::Files});
+    QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->segmentRect(2).center());
+    QCOMPARE(written, (QList<RowScope>{RowScope::Files, RowScope::Links}));
+    chips.setScope(RowScope::Links);
+    QCOMPARE(control->currentIndex(), 1);
 }
 
 QUORVALEN_WIDGET_TEST_MAIN(TypeListTest)

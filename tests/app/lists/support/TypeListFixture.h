@@ -31,7 +31,7 @@ public:
     void setLayout(const QString& layout)
     {
         m_sections.clear();
-        for (const QString& section : layout.split(u'|'))
+        for (const QString& section : layout.split(u'|', Qt::SkipEmptyParts))
             m_sections.append(section.split(u' ', Qt::SkipEmptyParts));
         rebuild();
     }
