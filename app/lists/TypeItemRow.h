@@ -84,7 +84,8 @@ public:
     // The targets a drag of the line's name carries, asked when the drag begins; none makes the line not
     // draggable.
     std::function<QList<Target>()> dragTargets;
-    // Fills the line's context menu; none shows no menu.
+    // Fills the line's context menu; none shows no menu. A category pane renders its action items:
+    //     row.menu = [items](QMenu& menu) { items.render(menu); };   // items: a TypeActionItems
     std::function<void(QMenu&)> menu;
 
     // Between the list's edges and the line's hit area; the line's own padding inside it.
