@@ -223,7 +223,7 @@ TypeListRow GroupPane::displayRow(const Item& item) const
     return TypeListRow::merging(rows);
 }
 
-PanePicker GroupPane::picker(const Item& item) const
+PanePicker GroupPane::picker(const Item& item, const TypeListRow& shown) const
 {
     AppModel* model = m_model;
     const Target first = item.rows.first().target;
@@ -237,7 +237,7 @@ PanePicker GroupPane::picker(const Item& item) const
         picker.onClear = [model, first] { model->clearHandler(first); };
         picker.onAskEveryTime = [model, first] { model->beginChooser(first, std::nullopt); };
     }
-    if (const std::optional<QString> name = displayRow(item).defaultAppName)
+    if (const std::optional<QString> name = shown.defaultAppName)
         picker.restoreDefault =
             RestoreDefault{name, [model, first] { model->restoreRecordedDefault(first); }};
     return picker;

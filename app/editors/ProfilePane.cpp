@@ -147,33 +147,33 @@ TypeListRow ProfilePane::displayRow(const Item& item) const
     return TypeListRow::merging(rows);
 }
 
-PanePicker ProfilePane::picker(const Item& item) const
+PanePicker ProfilePane::picker(const Item& item, const TypeListRow& shown) const
 {
     AppModel* model = m_model;
-    const Profile shown = profile();
+    const Profile current = profile();
     const QList<Target> targets = targetsOf(item);
     const Target first = targets.first();
     PanePicker picker;
-    picker.onSelect = [model, targets, shown](const AppRef& app) {
+    picker.onSelect = [model, targets, current](const AppRef& app) {
         for (const Target& target : targets)
-            model->setEntryRunner(app, target, shown);
+            model->setEntryRunner(app, target, current);
     };
-    picker.onChoose = [model, targets, shown] {
+    picker.onChoose = [model, targets, current] {
         if (const std::optional<AppRef> app = model->chooseApp())
             for (const Target& target : targets)
-                model->setEntryRunner(*app, target, shown);
+                model->setEntryRunner(*app, target, current);
     };
     if (!first.isScheme()) {
-        picker.onClear = [model, targets, shown] {
+        picker.onClear = [model, targets, current] {
             for (const Target& target : targets)
-                model->clearEntryRunner(target, shown);
+                model->clearEntryRunner(target, current);
         };
-        picker.onAskEveryTime = [model, first, shown] { model->beginChooser(first, shown); };
+        picker.onAskEveryTime = [model, first, current] { model->beginChooser(first, current); };
     }
-    if (const std::optional<QString> name = displayRow(item).defaultAppName)
-        picker.restoreDefault = RestoreDefault{name, [model, targets, shown] {
+    if (const std::optional<QString> name = shown.defaultAppName)
+        picker.restoreDefault = RestoreDefault{name, [model, targets, current] {
                                                    for (const Target& target : targets)
-                                                       model->restoreRecordedDefaultEntry(target, shown);
+                                                       model->restoreRecordedDefaultEntry(target, current);
                                                }};
     return picker;
 }
