@@ -243,12 +243,12 @@ PanePicker GroupPane::picker(const Item& item, const TypeListRow& shown) const
     return picker;
 }
 
-PaneMenu GroupPane::menu(const Item& item) const
+TypeActionItems GroupPane::menu(const Item& item) const
 {
     AppModel* model = m_model;
     const QList<Target> targets = targetsOf(item);
     const TargetRow& first = item.rows.first();
-    PaneMenu menu;
+    TypeActionItems menu;
     menu.profiles = model->profilesByName();
     menu.onAddToProfile = [model, targets](const Profile& profile) { model->addTargets(targets, profile); };
     menu.onNewProfile = [model, targets] {
@@ -364,10 +364,10 @@ RunnerPicker::Options GroupPane::barPicker() const
     return options;
 }
 
-PaneMenu GroupPane::barMenu() const
+TypeActionItems GroupPane::barMenu() const
 {
     AppModel* model = m_model;
-    PaneMenu menu;
+    TypeActionItems menu;
     menu.profiles = model->profilesByName();
     menu.onAddToProfile = [model](const Profile& profile) {
         model->addTargets(model->selectedTargets(), profile);

@@ -4,12 +4,12 @@
 #include "Appearance.h"
 #include "FileGroup.h"
 #include "Merged.h"
-#include "PaneMenu.h"
 #include "PanePicker.h"
 #include "RunnerPicker.h"
 #include "ScopeOption.h"
 #include "Sectioning.h"
 #include "TargetRow.h"
+#include "TypeActionItems.h"
 #include "TypeListRow.h"
 
 #include <QList>
@@ -88,7 +88,7 @@ public:
     PanePicker picker(const Item& item) const { return picker(item, displayRow(item)); }
     // The same, for the line's display row made already.
     PanePicker picker(const Item& item, const TypeListRow& shown) const;
-    PaneMenu menu(const Item& item) const;
+    TypeActionItems menu(const Item& item) const;
     // What a line's drag carries, worked out when it starts: the item's own targets, each ticked one
     // standing for every ticked target; each once.
     QList<Target> dragTargets(const Item& item) const;
@@ -104,7 +104,7 @@ public:
     void selectNone() const;
     void done() const;
     RunnerPicker::Options barPicker() const;
-    PaneMenu barMenu() const;
+    TypeActionItems barMenu() const;
 
 private:
     AppModel* m_model;

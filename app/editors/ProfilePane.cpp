@@ -178,13 +178,13 @@ PanePicker ProfilePane::picker(const Item& item, const TypeListRow& shown) const
     return picker;
 }
 
-PaneMenu ProfilePane::menu(const Item& item) const
+TypeActionItems ProfilePane::menu(const Item& item) const
 {
     AppModel* model = m_model;
     const Profile shown = profile();
     const QList<Target> targets = targetsOf(item);
     const Target first = targets.first();
-    PaneMenu menu;
+    TypeActionItems menu;
     menu.removeTitle = AppCopy::Actions::removeFromProfile();
     menu.onRemove = [model, targets, shown] {
         for (const Target& target : targets)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Merged.h"
-#include "PaneMenu.h"
 #include "PanePicker.h"
 #include "Profile.h"
 #include "ProfileRow.h"
 #include "RunnerPicker.h"
 #include "ScopeOption.h"
 #include "Sectioning.h"
+#include "TypeActionItems.h"
 #include "TypeListRow.h"
 
 #include <QList>
@@ -59,7 +59,7 @@ public:
     PanePicker picker(const Item& item) const { return picker(item, displayRow(item)); }
     // The same, for the line's display row made already.
     PanePicker picker(const Item& item, const TypeListRow& shown) const;
-    PaneMenu menu(const Item& item) const;
+    TypeActionItems menu(const Item& item) const;
     void openWebLinks() const;
 
     // ---- Bottom overlay and the selection bar.

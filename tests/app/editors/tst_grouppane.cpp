@@ -45,7 +45,7 @@ class TestGroupPane : public QObject
     }
 
     // A menu as one line: "add:Files,Work+new | move:Archive,Docs | remove:<title> | ask | groups:Pair".
-    static QString describe(const PaneMenu& menu)
+    static QString describe(const TypeActionItems& menu)
     {
         QStringList parts;
         if (menu.onAddToProfile)

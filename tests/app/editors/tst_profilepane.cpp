@@ -58,7 +58,7 @@ class TestProfilePane : public QObject
         return parts.join(u' ');
     }
 
-    static QString describe(const PaneMenu& menu)
+    static QString describe(const TypeActionItems& menu)
     {
         QStringList parts;
         if (menu.onAddToProfile || menu.onNewProfile || menu.onMove || menu.onAskWithGroup)
