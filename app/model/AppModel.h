@@ -118,6 +118,8 @@ public:
     // own.
     void setFocusFilter(std::function<void()> hook) { m_focusFilter = std::move(hook); }
     const std::function<void()>& focusFilter() const { return m_focusFilter; }
+    // The alerts the model asks with; windows put their own questions through them too.
+    Alerts& alerts() const { return *m_services.alerts; }
     // "--no-setup-warnings": the home page shows none for this run. Read on each use, not observed.
     void setHidesSetupWarnings(bool hides) { m_hidesSetupWarnings = hides; }
     bool hidesSetupWarnings() const { return m_hidesSetupWarnings; }

@@ -76,6 +76,15 @@ public:
         model.setIsUninstalling(running);
         model.setUninstallStep(step);
     }
+    // A handler change running, as the model marks one (views' tests).
+    static void setIsApplying(AppModel& model, bool applying) { model.setIsApplying(applying); }
+    // A sync switch waiting for "adopt or replace", as setSync leaves one.
+    static void setPendingSync(AppModel& model, const std::optional<QStringList>& files,
+                               const std::optional<AppModel::PendingSync>& pending)
+    {
+        model.setPendingSync(pending);
+        model.setPendingCloudFiles(files);
+    }
     static void setResetPromptCount(AppModel& model, const std::optional<int>& count)
     {
         model.setResetPromptCount(count);
