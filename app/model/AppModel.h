@@ -118,6 +118,8 @@ public:
     // own.
     void setFocusFilter(std::function<void()> hook) { m_focusFilter = std::move(hook); }
     const std::function<void()>& focusFilter() const { return m_focusFilter; }
+    // The alerts the model asks with; windows put their own questions through them too.
+    Alerts& alerts() const { return *m_services.alerts; }
     // "--no-setup-warnings": the home page shows none for this run. Read on each use, not observed.
     void setHidesSetupWarnings(bool hides) { m_hidesSetupWarnings = hides; }
     bool hidesSetupWarnings() const { return m_hidesSetupWarnings; }
@@ -190,7 +192,8 @@ public:
     void setPreferencesTab(PreferencesTab tab);
     const ChooserSet& choosers() const { return m_choosers; }
     const QList<AppGroup>& appGroups() const { return m_appGroups; }
-    // The chooser the chooser sheet edits; the sheet shows while it is set, and cancelling sets none.
+    // The chooser the chooser sheet edits; the sheet shows while it is set, and cancelling sets none, which
+    // also forgets the profile id.
     const std::optional<Chooser>& editingChooser() const { return m_editingChooser; }
     void setEditingChooser(const std::optional<Chooser>& chooser);
     // The profile whose entry the chooser sheet edits; none for the chooser set. Not observed.
