@@ -58,6 +58,12 @@ struct Detail
             QCoreApplication::processEvents();
     }
     QDialog* sheet() const { return view->sheets()->dialog(); }
+    // What the page is: its class, or the name of a page that stands in for a view of its own.
+    QString page() const
+    {
+        const QString className = QString::fromLatin1(view->page()->metaObject()->className());
+        return className == QLatin1String("QWidget") ? view->page()->objectName() : className;
+    }
 };
 
 } // namespace
@@ -105,7 +111,7 @@ private Q_SLOTS:
         d.model->select(SidebarSelection::group(QStringLiteral("docs")));
         Probe::setSelection(*d.model, selection);
         QCOMPARE(d.view->pageKey(), key);
-        QCOMPARE(d.view->page()->objectName(), page);
+        QCOMPARE(d.page(), page);
         QVERIFY(d.view->page()->isVisible());
         if (page == QLatin1String("emptyPlaceholder")) {
             QCOMPARE(child<QLabel>(*d.view->page(), "title")->text(), AppCopy::Empty::title());
@@ -121,20 +127,20 @@ private Q_SLOTS:
         QList<FileGroup> groups = d.model->groups();
         groups.removeIf([](const FileGroup& group) { return group.id == QLatin1String("notes"); });
         Probe::setGroups(*d.model, groups);
-        QCOMPARE(d.view->page()->objectName(), QStringLiteral("emptyPlaceholder"));
+        QCOMPARE(d.page(), QStringLiteral("emptyPlaceholder"));
 
         d.model->select(SidebarSelection::profile(QStringLiteral("work")));
-        QCOMPARE(d.view->page()->objectName(), QStringLiteral("ProfileDetailView"));
+        QCOMPARE(d.page(), QStringLiteral("ProfileDetailView"));
         Probe::setProfiles(*d.model, {});
-        QCOMPARE(d.view->page()->objectName(), QStringLiteral("emptyPlaceholder"));
+        QCOMPARE(d.page(), QStringLiteral("emptyPlaceholder"));
 
         d.model->select(SidebarSelection::app(QStringLiteral("org.example.Viewer")));
-        QCOMPARE(d.view->page()->objectName(), QStringLiteral("GroupDetailView"));
+        QCOMPARE(d.page(), QStringLiteral("GroupDetailView"));
         Probe::setCache(*d.model, HandlerCache());
-        QCOMPARE(d.view->page()->objectName(), QStringLiteral("emptyPlaceholder"));
+        QCOMPARE(d.page(), QStringLiteral("emptyPlaceholder"));
 
         d.model->select(SidebarSelection::dashboard());
-        QCOMPARE(d.view->page()->objectName(), QStringLiteral("DashboardView"));
+        QCOMPARE(d.page(), QStringLiteral("DashboardView"));
     }
 
     // The page is the same while what it shows stays; a change of the selection builds it anew.
