@@ -1,6 +1,7 @@
 #include "MainToolbar.h"
 
 #include "ActionMenuItem.h"
+#include "AddTypesField.h"
 #include "AppCopy.h"
 #include "AppModel.h"
 #include "Appearance.h"
@@ -468,18 +469,11 @@ void MainToolbar::addTypes(QWidget* anchor)
     const std::optional<FileGroup> group = m_model.selectedGroup();
     if (!group || !anchor)
         return;
-    auto* field = new QLineEdit;
-    field->setObjectName(QStringLiteral("AddTypesField"));
-    field->setPlaceholderText(group->kind == Target::Kind::UrlScheme
-                                  ? AppCopy::Category::addSchemePlaceholder()
-                                  : AppCopy::Category::addPlaceholder());
-    field->setMinimumWidth(260);
-    connect(field, &QLineEdit::returnPressed, this, [this, field] {
-        m_model.addTargets(field->text());
-        field->clear();
-    });
+    auto* field = new AddTypesField(m_model, group->kind);
     auto* popover = new Popover(field, anchor);
     popover->setObjectName(QStringLiteral("addTypesPopover"));
+    // The completions come and go below the field: the popover follows its size.
+    connect(field, &AddTypesField::suggestionsChanged, popover, [popover] { popover->adjustSize(); });
     popover->showAt();
 }
 

@@ -1,33 +1,15 @@
 #include "MainWindowSheets.h"
 
-#include "AppCopy.h"
 #include "AppModel.h"
+#include "ChooserSheet.h"
 #include "JumpView.h"
+#include "NewProfileSheet.h"
 #include "RouterIntroView.h"
 #include "WhatsNewView.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
-namespace {
-
-// A sheet whose view is not part of this build yet: only a way to close it.
-QDialog* pendingSheet(const QString& name, QWidget* owner)
-{
-    auto* dialog = new QDialog(owner);
-    dialog->setObjectName(name);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Cancel)->setText(AppCopy::Common::cancel());
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    return dialog;
-}
-
-} // namespace
 
 MainWindowSheets::MainWindowSheets(AppModel& model, QWidget* owner)
     : QObject(owner)
@@ -124,7 +106,8 @@ void MainWindowSheets::dismiss()
     if (!dialog)
         return;
     m_dismissing = true;
-    dialog->reject();
+    // Closed as the model asks, not as the user would: nothing is written back.
+    dialog->done(QDialog::Rejected);
     m_dismissing = false;
     // A dialog already hidden tells no "finished"; forget it all the same.
     if (m_dialog == dialog) {
@@ -145,7 +128,10 @@ void MainWindowSheets::finished()
     m_dialog = nullptr;
     m_shown.reset();
     dialog->deleteLater();
-    if (!m_dismissing && sheet)
+    // A chooser sheet that closed because another type's rule replaced its own leaves that rule alone.
+    const bool replaced = sheet == Sheet::Chooser &&
+                          (!m_model.editingChooser() || m_model.editingChooser()->target.key() != m_chooserKey);
+    if (!m_dismissing && sheet && !replaced)
         writeBack(*sheet);
     schedule();
 }
@@ -179,9 +165,9 @@ QDialog* MainWindowSheets::make(Sheet sheet)
     QWidget* owner = m_owner.data();
     switch (sheet) {
     case Sheet::NewProfile:
-        return pendingSheet(QStringLiteral("NewProfileSheet"), owner);
+        return new NewProfileSheet(m_model, owner);
     case Sheet::Chooser:
-        return pendingSheet(QStringLiteral("ChooserSheet"), owner);
+        return new ChooserSheet(m_model, owner);
     case Sheet::WhatsNew:
         return new WhatsNewView(m_model.changelog(), owner);
     case Sheet::Jump:
