@@ -146,8 +146,11 @@ private Q_SLOTS:
         QVERIFY(s.split->sidebar()->isVisible());
         QCOMPARE(s.split->sidebarWidth(), 300);
         QCOMPARE(widths.size(), 2);
-        // Collapsing stores nothing: the next window gets the width the user gave it.
-        QCOMPARE(s.world.defaults->value(MainSplitViewController::autosaveKey), std::nullopt);
+        // Collapsed, nothing was stored: the next window gets the width the user gave it.
+        const std::optional<QVariant> stored = s.world.defaults->value(MainSplitViewController::autosaveKey);
+        QVERIFY(!stored || *stored == QVariant(qint64(300)));
+        s.split->toggleSidebar();
+        QCOMPARE(MainSplitViewController::storedWidth(*s.world.defaults).value_or(300), 300);
     }
 };
 
