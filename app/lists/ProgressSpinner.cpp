@@ -6,8 +6,7 @@
 #include <QTimerEvent>
 
 namespace {
-constexpr int dashes = 8;
-constexpr int stepMilliseconds = 100;
+constexpr int dashes = ProgressSpinner::steps;
 } // namespace
 
 ProgressSpinner::ProgressSpinner(QWidget* parent)

@@ -9,6 +9,9 @@ class ProgressSpinner : public QWidget
 
 public:
     static constexpr int diameter = 16;
+    // One turn: this many dashes, one step each.
+    static constexpr int steps = 8;
+    static constexpr int stepMilliseconds = 100;
 
     explicit ProgressSpinner(QWidget* parent = nullptr);
 

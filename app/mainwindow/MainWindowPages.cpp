@@ -1,5 +1,8 @@
 #include "MainWindowPages.h"
 
+#include "DashboardView.h"
+#include "SidebarView.h"
+
 #include <QWidget>
 
 namespace {
@@ -18,14 +21,12 @@ namespace MainWindowPages {
 
 QWidget* sidebar(AppModel& model)
 {
-    Q_UNUSED(model)
-    return pending(QStringLiteral("SidebarView"));
+    return new SidebarView(model);
 }
 
 QWidget* home(AppModel& model)
 {
-    Q_UNUSED(model)
-    return pending(QStringLiteral("DashboardView"));
+    return new DashboardView(model);
 }
 
 QWidget* types(AppModel& model, const std::optional<FileGroup>& group, const std::optional<AppRef>& app)

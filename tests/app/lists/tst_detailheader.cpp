@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -361,6 +362,10 @@ void TestDetailHeader::ctrlFCallsFocusFilterOnlyOnAFilterableHeader()
 void TestDetailHeader::headersLookAsReviewed()
 {
     RenameWorld world;
+    // The field's text cursor is drawn steadily, not blinking, so a late grab sees what an early one sees.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlashTime = qScopeGuard([&] { QApplication::setCursorFlashTime(flashTime); });
     for (const bool renaming : {false, true}) {
         DetailHeader header(*world.model, imagesContent());
         header.resize(520, header.sizeHint().height());

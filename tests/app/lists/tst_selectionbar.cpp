@@ -262,6 +262,15 @@ void TestSelectionBar::capsulesFloatOverTheHostsBottomEdge()
     QTRY_VERIFY(placedAtBottomCentre());
     QCOMPARE(bar->x(), BottomOverlay::inset);
 
+    // A capsule its owner hid stays hidden when attached, and takes its place once shown.
+    auto* progress = new ApplyProgress(false);
+    progress->hide();
+    BottomOverlay::attach(progress, &host);
+    QVERIFY(progress->isHidden());
+    progress->show();
+    QTRY_COMPARE(progress->geometry().bottom(), host.height() - 1 - BottomOverlay::inset);
+    QCOMPARE(progress->height(), ApplyProgress::capsuleHeight);
+
     // It stays above children added later.
     auto* late = new QWidget(&host);
     late->setGeometry(host.rect());
@@ -294,10 +303,16 @@ void TestSelectionBar::barsLookAsReviewed()
         const QString tree = WidgetTree::check(WidgetTree::dump(host), folder + QStringLiteral("/golden/") +
                                                                            name + QStringLiteral(".txt"));
         QVERIFY2(tree.isEmpty(), qPrintable(tree));
-        // The spinner turns; its dashes are a few cells of the signature.
-        const QString grab = GrabCheck::check(host.grab().toImage(), folder + QStringLiteral("/references/") +
-                                                                         name + QStringLiteral(".png"));
-        QVERIFY2(grab.isEmpty(), qPrintable(grab));
+        // The spinner turns while the grab is taken: every step of it matches, however late the grab comes.
+        const bool turning = look.state.isApplying;
+        for (int step = 0; step < (turning ? ProgressSpinner::steps : 1); ++step) {
+            const QString grab =
+                GrabCheck::check(host.grab().toImage(),
+                                 folder + QStringLiteral("/references/") + name + QStringLiteral(".png"));
+            QVERIFY2(grab.isEmpty(), qPrintable(grab));
+            if (turning)
+                QTest::qWait(ProgressSpinner::stepMilliseconds);
+        }
     }
 
     QWidget host;
@@ -308,7 +323,10 @@ void TestSelectionBar::barsLookAsReviewed()
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     QUORVALEN_COMPARE_TREE(host, "apply-progress");
-    QUORVALEN_VERIFY_GRAB(&host, "apply-progress");
+    for (int step = 0; step < ProgressSpinner::steps; ++step) {
+        QUORVALEN_VERIFY_GRAB(&host, "apply-progress");
+        QTest::qWait(ProgressSpinner::stepMilliseconds);
+    }
 }
 
 QUORVALEN_WIDGET_TEST_MAIN(TestSelectionBar)

@@ -1,0 +1,76 @@
+#include "HomeSection.h"
+
+#include "Appearance.h"
+#include "CardBackground.h"
+#include "LabelStyle.h"
+
+#include <QAbstractItemModel>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr bool newestSystem = false;
+
+} // namespace
+
+HomeSection::HomeSection(const QString& title, int columnCount, QAbstractItemModel* lines,
+                         TileFactory makeTile, QWidget* parent)
+    : QWidget(parent)
+    , m_columnCount(std::max(1, columnCount))
+    , m_lines(lines)
+    , m_makeTile(std::move(makeTile))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    QLabel* heading =
+        LabelStyle::label(title, Appearance::TextStyle::Title3, Appearance::Level::Primary, QFont::DemiBold);
+    heading->setObjectName(QStringLiteral("sectionTitle"));
+    layout->addWidget(heading);
+
+    auto* gridHolder = new QWidget;
+    m_grid = new QGridLayout(gridHolder);
+    m_grid->setContentsMargins(14, 6, 14, 6);
+    m_grid->setHorizontalSpacing(28);
+    m_grid->setVerticalSpacing(0);
+    for (int column = 0; column < m_columnCount; ++column) {
+        m_grid->setColumnStretch(column, 1);
+        m_grid->setColumnMinimumWidth(column, 10);
+    }
+    CardBackground* card = cardBackground(gridHolder, newestSystem);
+    card->setObjectName(QStringLiteral("card"));
+    layout->addWidget(card);
+
+    const auto again = [this] { rebuild(); };
+    connect(lines, &QAbstractItemModel::modelReset, this, again);
+    connect(lines, &QAbstractItemModel::rowsInserted, this, again);
+    connect(lines, &QAbstractItemModel::rowsRemoved, this, again);
+    connect(lines, &QAbstractItemModel::rowsMoved, this, again);
+    connect(lines, &QAbstractItemModel::layoutChanged, this, again);
+    connect(lines, &QAbstractItemModel::dataChanged, this, again);
+    rebuild();
+}
+
+void HomeSection::rebuild()
+{
+    // The old tiles may be in the middle of their own click: they go on the next turn.
+    for (QWidget* tile : std::as_const(m_tiles)) {
+        m_grid->removeWidget(tile);
+        tile->hide();
+        tile->deleteLater();
+    }
+    m_tiles.clear();
+    const int count = m_lines->rowCount();
+    for (int row = 0; row < count; ++row) {
+        QWidget* tile = m_makeTile(m_lines->index(row, 0));
+        m_grid->addWidget(tile, row / m_columnCount, row % m_columnCount, Qt::AlignVCenter);
+        m_tiles.append(tile);
+    }
+    // Shown again only inside a page: shown on its own it would be a window.
+    if (count == 0)
+        hide();
+    else if (parentWidget())
+        show();
+}
