@@ -2,6 +2,7 @@
 
 #include "Appearance.h"
 #include "CardBackground.h"
+#include "HomeTile.h"
 #include "LabelStyle.h"
 
 #include <QAbstractItemModel>
@@ -49,7 +50,18 @@ HomeSection::HomeSection(const QString& title, int columnCount, QAbstractItemMod
     connect(lines, &QAbstractItemModel::rowsRemoved, this, again);
     connect(lines, &QAbstractItemModel::rowsMoved, this, again);
     connect(lines, &QAbstractItemModel::layoutChanged, this, again);
-    connect(lines, &QAbstractItemModel::dataChanged, this, again);
+    // A change of the buttons' state alone keeps the tiles (and the keyboard focus on them).
+    connect(
+        lines, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+            if (roles != QList<int>{HomeTileRole::CanAct}) {
+                rebuild();
+                return;
+            }
+            for (int row = from.row(); row <= to.row() && row < m_tiles.size(); ++row)
+                if (const auto* tile = qobject_cast<HomeTile*>(m_tiles.at(row)); tile && tile->accessory())
+                    tile->accessory()->setEnabled(m_lines->index(row, 0).data(HomeTileRole::CanAct).toBool());
+        });
     rebuild();
 }
 

@@ -14,6 +14,7 @@
 #include "SymbolIcons.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -94,6 +95,19 @@ QModelIndex SidebarList::dropLine(const QDropEvent& event) const
     return m_lines->kind(line) == SidebarModel::LineKind::Profile ? line : QModelIndex();
 }
 
+void SidebarList::contextMenuEvent(QContextMenuEvent* event)
+{
+    const bool byKeys = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex line = byKeys ? currentIndex() : indexAt(viewport()->mapFrom(this, event->pos()));
+    if (!line.isValid()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QPoint point = byKeys ? viewport()->mapToGlobal(visualRect(line).bottomLeft()) : event->globalPos();
+    Q_EMIT lineMenuRequested(line, point);
+}
+
 void SidebarList::dragEnterEvent(QDragEnterEvent* event)
 {
     // Only the file-type payload may go on; where it may land is decided as it moves.
@@ -146,7 +160,6 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent)
     setObjectName(QStringLiteral("sidebar"));
     m_lines = new SidebarModel(model, this);
     m_list = new SidebarList(m_lines);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_modePicker = new SegmentedControl;
     m_modePicker->setObjectName(QStringLiteral("modePicker"));
@@ -175,26 +188,19 @@ SidebarView::SidebarView(AppModel& model, QWidget* parent)
     connect(m_lines, &QAbstractItemModel::modelReset, this, &SidebarView::showModelSelection);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SidebarView::listSelectionChanged);
-    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        QMenu* menu = contextMenu(m_list->indexAt(point));
-        if (!menu)
-            return;
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_list->viewport()->mapToGlobal(point));
-    });
+    connect(m_list, &SidebarList::lineMenuRequested, this,
+            [this](const QModelIndex& line, const QPoint& point) {
+                QMenu* menu = contextMenu(line);
+                if (!menu)
+                    return;
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(point);
+            });
     connect(&model, &AppModel::isApplyingChanged, this,
             [this] { m_reload->setEnabled(!m_model.isApplying()); });
-    // The adoption question follows the model's waiting sync switch; asked on the next turn, outside the
-    // setter that started it.
-    connect(&model, &AppModel::pendingCloudFilesChanged, this, [this] {
-        if (m_model.pendingCloudFiles() && !m_isAskingAboutSync)
-            QMetaObject::invokeMethod(this, &SidebarView::askAboutSync, Qt::QueuedConnection);
-    });
 
     showMode();
     showModelSelection();
-    if (model.pendingCloudFiles())
-        QMetaObject::invokeMethod(this, &SidebarView::askAboutSync, Qt::QueuedConnection);
 }
 
 QWidget* SidebarView::buildFooter()
@@ -340,26 +346,4 @@ void SidebarView::confirmRestoreDefaults()
     m_isConfirmingRestoreDefaults = false;
     if (restore)
         m_model.restoreDefaultGroups();
-}
-
-void SidebarView::askAboutSync()
-{
-    if (!m_model.pendingCloudFiles() || m_isAskingAboutSync)
-        return;
-    m_isAskingAboutSync = true;
-    const Alert question{Alert::Style::Informational,
-                         AppCopy::Sync::title(),
-                         AppCopy::Sync::message(),
-                         {AppCopy::Sync::adopt(), AppCopy::Sync::replace(), AppCopy::Common::cancel()}};
-    const int answer = m_model.alerts().run(question);
-    m_isAskingAboutSync = false;
-    // Adopt and Replace finish the switch that waits; when none waits any more (the model dropped it while
-    // the question was up) they only close the question, which cancels.
-    const std::optional<AppModel::PendingSync> pending = m_model.pendingSync();
-    if ((answer == Alerts::firstButton || answer == Alerts::secondButton) && pending &&
-        m_model.pendingCloudFiles())
-        m_model.finishSync(pending->mode, pending->folder,
-                           answer == Alerts::firstButton ? SyncStart::adoptCloud : SyncStart::replaceCloud);
-    // However the question closed, nothing is left waiting.
-    m_model.cancelSync();
 }

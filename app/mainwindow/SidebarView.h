@@ -27,7 +27,13 @@ public:
     // Drops the data on the line under the point (viewport coordinates); false when it is refused.
     bool drop(const QMimeData& data, const QPoint& point);
 
+Q_SIGNALS:
+    // The menu of a line is wanted at a point on the screen: the line under the pointer, or with the keyboard
+    // the current line.
+    void lineMenuRequested(const QModelIndex& line, const QPoint& globalPoint);
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -42,9 +48,9 @@ private:
 
 // The leading column of the main window: the mode picker in a bar on top, the list of the home page,
 // profiles and (by mode) categories or apps in use, and a footer with the Add and Settings menus. Selecting a
-// line selects it in the model; every action is one model operation. Questions (deleting from a line's
-// menu, restoring the default categories, what to do with setup files found at a new sync place) go through
-// the model's alerts.
+// line selects it in the model; every action is one model operation. Its questions (deleting from a line's
+// menu, restoring the default categories) go through the model's alerts. The question about setup files
+// found at a new sync place belongs to the window, which asks it once for both columns.
 class SidebarView final : public QWidget
 {
     Q_OBJECT
@@ -73,7 +79,6 @@ private:
     void showMode();
     void confirmDelete(const std::optional<Profile>& profile, const std::optional<FileGroup>& group);
     void confirmRestoreDefaults();
-    void askAboutSync();
 
     AppModel& m_model;
     SidebarModel* m_lines = nullptr;
@@ -83,7 +88,6 @@ private:
     MenuButton* m_settingsButton = nullptr;
     QAction* m_reload = nullptr;
     bool m_isConfirmingRestoreDefaults = false;
-    bool m_isAskingAboutSync = false;
     // While the list is made to show the model's selection, its selection changes are not the user's.
     bool m_showingModelSelection = false;
 };

@@ -301,9 +301,15 @@ private Q_SLOTS:
         QCOMPARE(tiles.at(1)->detail(), AppCopy::Sidebar::entryCount(1));
         QVERIFY(!tiles.at(0)->accessory()->isEnabled());
         QVERIFY(tiles.at(1)->accessory()->isEnabled());
+        // A running change only disables the buttons: the tiles stay, and so does the focus.
+        tiles.at(1)->setFocus();
         AppModelProbe::setIsApplying(*home.model, true);
-        QVERIFY(!Home::tiles(*home.page->profilesSection()).at(1)->accessory()->isEnabled());
+        QCOMPARE(Home::tiles(*home.page->profilesSection()), tiles);
+        QVERIFY(!tiles.at(1)->accessory()->isEnabled());
+        QVERIFY(tiles.at(1)->hasFocus());
         AppModelProbe::setIsApplying(*home.model, false);
+        QVERIFY(tiles.at(1)->accessory()->isEnabled());
+        QVERIFY(!tiles.at(0)->accessory()->isEnabled());
 
         // A click on the tile selects the profile, even one without entries; Space does the same.
         QTest::mouseClick(Home::tiles(*home.page->profilesSection()).at(0), Qt::LeftButton, {}, QPoint(5, 5));
@@ -320,6 +326,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!home.model->isApplying(), 5000);
         QTRY_COMPARE(home.model->recentChanges().size(), 1);
         QCOMPARE(home.model->recentChanges().first().label, QStringLiteral("Full"));
+    }
+
+    // A long name ends in an ellipsis on one line; the tile keeps its height. An odd tile sits on the left.
+    void longNamesAndOddTiles()
+    {
+        const QString longName = QStringLiteral("Very long ").repeated(30);
+        Home home([&](ModelWorld& world) {
+            world.writeProfiles({Profile{QStringLiteral("a"), QStringLiteral("A"), {}},
+                                 Profile{QStringLiteral("b"), QStringLiteral("B"), {}},
+                                 Profile{QStringLiteral("c"), longName, {}}});
+        });
+        home.activate();
+        const QList<HomeTile*> tiles = Home::tiles(*home.page->profilesSection());
+        QCOMPARE(tiles.size(), 3);
+        QCOMPARE(tiles.at(2)->title(), longName);
+        QCOMPARE(tiles.at(2)->height(), tiles.at(0)->height());
+        QVERIFY(tiles.at(2)->width() < home.page->width());
+        // Cut, so its whole text is in its tooltip; an uncut title has none.
+        QVERIFY(!tiles.at(2)->findChild<QLabel*>(QStringLiteral("title"))->toolTip().isEmpty());
+        QVERIFY(tiles.at(0)->findChild<QLabel*>(QStringLiteral("title"))->toolTip().isEmpty());
+        QCOMPARE(tiles.at(2)->x(), tiles.at(0)->x());
+        QVERIFY(tiles.at(1)->x() > tiles.at(0)->x());
+        QVERIFY(tiles.at(2)->y() > tiles.at(0)->y());
     }
 
     void appTilesSelectTheirApp()

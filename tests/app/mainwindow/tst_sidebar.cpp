@@ -495,6 +495,36 @@ private Q_SLOTS:
             QCOMPARE(sidebar.model->group(images).has_value(), !deleted);
     }
 
+    // The line's menu opens for the current line from the keyboard, and its Delete asks there too.
+    void lineMenuByKeys()
+    {
+        Sidebar sidebar;
+        sidebar.activate();
+        sidebar.model->select(SidebarSelection::profile(play));
+        QTreeView* list = sidebar.view->list();
+        list->setFocus();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(list, &menuKey);
+        QMenu* menu = sidebar.view->findChild<QMenu*>(QStringLiteral("lineMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        sidebar.world.alerts->answers = {Alerts::firstButton};
+        menu->actions().at(1)->trigger();
+        menu->close();
+        QCOMPARE(sidebar.world.alerts->shown.size(), 1);
+        QCOMPARE(sidebar.world.alerts->shown.first().message,
+                 AppCopy::Header::deleteTitle(QStringLiteral("Play")));
+        QCOMPARE(sidebar.model->profiles().size(), 1);
+        QCOMPARE(sidebar.model->profiles().first().id, work);
+        // A heading has no menu.
+        QTRY_VERIFY(!sidebar.view->findChild<QMenu*>(QStringLiteral("lineMenu")));
+        const QPoint heading =
+            list->viewport()->mapTo(list, list->visualRect(sidebar.lines().index(1, 0)).center());
+        QContextMenuEvent onHeading(QContextMenuEvent::Mouse, heading, list->mapToGlobal(heading));
+        QApplication::sendEvent(list, &onHeading);
+        QVERIFY(!sidebar.view->findChild<QMenu*>(QStringLiteral("lineMenu")));
+    }
+
     void duplicateAndLinesWithoutMenus()
     {
         Sidebar sidebar;
@@ -542,49 +572,6 @@ private Q_SLOTS:
             QCOMPARE(ids, QStringList{QStringLiteral("builtin")});
         else
             QCOMPARE(sidebar.model->groups(), before);
-    }
-
-    // The adoption question follows the model's waiting switch; Adopt and Replace finish it only while one
-    // waits, and however it closes nothing is left waiting.
-    void syncAdoption_data()
-    {
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("waiting");
-        QTest::addColumn<bool>("finishes");
-        QTest::newRow("adopt") << Alerts::firstButton << true << true;
-        QTest::newRow("replace") << Alerts::secondButton << true << true;
-        QTest::newRow("cancel") << Alerts::firstButton + 2 << true << false;
-        QTest::newRow("adopt with nothing waiting") << Alerts::firstButton << false << false;
-        QTest::newRow("replace with nothing waiting") << Alerts::secondButton << false << false;
-    }
-    void syncAdoption()
-    {
-        QFETCH(int, answer);
-        QFETCH(bool, waiting);
-        QFETCH(bool, finishes);
-        Sidebar sidebar;
-        const QString folder = TestHome::makeFolder(QStringLiteral("Shared"));
-        sidebar.world.alerts->answers = {answer};
-        AppModelProbe::setPendingSync(*sidebar.model, QStringList{QStringLiteral("groups.json")},
-                                      waiting ? std::optional(AppModel::PendingSync{SyncMode::custom, folder})
-                                              : std::nullopt);
-        QTRY_COMPARE(sidebar.world.alerts->shown.size(), 1);
-        QCOMPARE(sidebar.world.alerts->shown.first(),
-                 (Alert{Alert::Style::Informational,
-                        AppCopy::Sync::title(),
-                        AppCopy::Sync::message(),
-                        {AppCopy::Sync::adopt(), AppCopy::Sync::replace(), AppCopy::Common::cancel()}}));
-        QVERIFY(!sidebar.model->pendingCloudFiles());
-        QVERIFY(!sidebar.model->pendingSync());
-        if (finishes) {
-            QTRY_VERIFY_WITH_TIMEOUT(
-                sidebar.model->syncMode() == SyncMode::custom || sidebar.model->message(), 5000);
-        } else {
-            QTest::qWait(50);
-            QCOMPARE(sidebar.model->syncMode(), SyncMode::off);
-            QVERIFY(!sidebar.world.defaults->value(QStringLiteral("syncMode")));
-        }
-        QCOMPARE(sidebar.world.alerts->shown.size(), 1);
     }
 };
 
