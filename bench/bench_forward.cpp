@@ -1,13 +1,14 @@
 #include "AssocEnvironment.h"
 #include "DesktopWorkspace.h"
 #include "FixtureApps.h"
-#include "InMemoryDefaults.h"
-#include "InMemoryKeychain.h"
 #include "LinuxPlatform.h"
 #include "ModelDoubles.h"
+#include "OwnBundle.h"
 #include "OwnEntryFixture.h"
+#include "PlistReader.h"
 #include "ProxyDispatcher.h"
 #include "TestHome.h"
+#include "XvfbSession.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -21,12 +22,13 @@
 #include <algorithm>
 #include <chrono>
 
-// One routed file from the moment it is handed over to the moment its app's program runs, three ways, in the
-// same temporary home: forwarded by Quorvalen's dispatcher in this process (the router's plan over the live
-// environment, then the launch through GIO), `gio open FILE` with the app as the type's default, and the
-// app's program started directly. The app's program writes the moment it started into a stamp file. Each way
-// runs 20 times; the minimum counts. Then where the dispatcher's time goes: building the environment with its
-// key, the plan, the launch.
+// One routed file from the moment it is handed over to the moment its app's program runs, in the same
+// temporary home and the same run, on a real display (Xvfb with openbox): `quorvalen FILE` (the real program,
+// a forward-only start), `gio open FILE` with the app as the type's default, the app's program started
+// directly, and Quorvalen's dispatcher in this process (the router's plan over the live environment, then the
+// launch through GIO). The app's program writes the moment it started into a stamp file. The ways take turns,
+// 20 rounds; the minimum counts. Then where a forward-only start's time goes, from a fresh process making the
+// program's calls in its order, and the dispatcher's parts in this (warm) process.
 namespace {
 
 constexpr int runs = 20;
@@ -40,7 +42,7 @@ qint64 nowNs()
 }
 
 // The moment the stamp program started, once it has written it.
-std::optional<qint64> stampedAt(const QString& path, int timeoutMs = 5000)
+std::optional<qint64> stampedAt(const QString& path, int timeoutMs = 30000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
@@ -61,6 +63,24 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
+qint64 minimum(const QList<qint64>& values)
+{
+    return values.isEmpty() ? 0 : *std::ranges::min_element(values);
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::ranges::sort(values);
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+// Where a session bus would be: nothing listens, so no keyring is reached and the integrity key lives in the
+// local data folder, for this process and the programs it starts alike.
+QString noBusAddress()
+{
+    return QStringLiteral("unix:path=") + QDir(TestHome::root()).filePath(QStringLiteral("no-session-bus"));
+}
+
 } // namespace
 
 class BenchForward : public QObject
@@ -74,8 +94,27 @@ class BenchForward : public QObject
     std::optional<AssocEnvironment> m_env;
     PlatformPorts m_ports;
     std::shared_ptr<Workspace> m_workspace;
-    QList<qint64> m_forward, m_gio, m_direct;
 
+    static QProcessEnvironment environment()
+    {
+        QProcessEnvironment environment = XvfbSession::shared().environment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), noBusAddress());
+        return environment;
+    }
+
+    // Runs the program to its end with the bench's environment; its standard output.
+    static QByteArray run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, arguments);
+        if (!process.waitForFinished(60000))
+            qFatal("%s did not end", qPrintable(program));
+        return process.readAllStandardOutput();
+    }
+
+    // From `start` to the app's program running; `start` may wait for what it started to end.
     template<class Start>
     qint64 measure(Start start)
     {
@@ -93,6 +132,8 @@ class BenchForward : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY2(XvfbSession::shared().isReady(), qPrintable(XvfbSession::shared().error()));
+        OwnBundle::install(PlistReader());
         m_stamp = QDir(TestHome::root()).filePath(QStringLiteral("stamp"));
         m_file = QDir(TestHome::makeFolder(QStringLiteral("files"))).filePath(QStringLiteral("report 1.pdf"));
         TestHome::writeFile(m_file, "%PDF-1.4\n");
@@ -106,54 +147,100 @@ private Q_SLOTS:
         FixtureApps::refreshDatabase();
         m_proxy = OwnEntryFixture::install();
         m_ports = LinuxPlatform::ports();
-        m_ports.keychain = std::make_shared<InMemoryKeychain>();
-        m_env = AssocEnvironment::live(m_proxy, std::nullopt, std::make_shared<InMemoryDefaults>(), m_ports);
+        m_env = AssocEnvironment::live(m_proxy, std::nullopt, LinuxPlatform::standardDefaults(), m_ports);
+        QVERIFY2(!m_env->integrityKeyIsTemporary(), "the key is kept where the program finds it");
         m_workspace = std::make_shared<DesktopWorkspace>(m_ports.handlers, m_ports.bundles);
         const auto stamp = m_env->registry()->applicationAt(QUrl::fromLocalFile(m_entry));
         QVERIFY(stamp);
+        // The route Quorvalen follows, and the default `gio open` follows.
         m_env->routes()->set(*stamp, type);
         auto writing = m_env->writer()->setDefaultApplicationForType(*stamp, type);
         QVERIFY(QCoro::waitFor(std::move(writing)));
+        // The program's first start registers its own entry; not counted.
+        run(QStringLiteral(QUORVALEN_BINARY), {m_file});
+        QVERIFY(stampedAt(m_stamp));
     }
 
-    void forwardedByTheDispatcher()
+    void execToTheAppsExec()
     {
         const ProxyDispatcher dispatcher(
             *m_env, {m_workspace, std::make_shared<ScriptedAlerts>(), std::make_shared<ScriptedPanels>()});
+        QList<qint64> quorvalen, gio, direct, inProcess;
         for (int i = 0; i < runs; ++i) {
-            bool done = false;
-            m_forward.append(measure([&] {
+            // A forward-only start ends by itself; the next one must not find it still running.
+            quorvalen.append(measure([&] { run(QStringLiteral(QUORVALEN_BINARY), {m_file}); }));
+            gio.append(measure([&] { run(QStringLiteral("gio"), {QStringLiteral("open"), m_file}); }));
+            direct.append(measure([&] {
+                QProcess process;
+                process.setProcessEnvironment(environment());
+                process.setProgram(QStringLiteral(FORWARD_STAMP));
+                process.setArguments({m_stamp, m_file});
+                process.startDetached();
+            }));
+            inProcess.append(measure([&] {
+                bool done = false;
                 dispatcher.dispatch({QUrl::fromLocalFile(m_file)}, [&done](bool) { done = true; });
                 QTRY_VERIFY(done);
             }));
         }
+        qInfo(
+            "exec to the app's exec, minimum (median) of %d: quorvalen FILE %.2f ms (%.2f), gio open %.2f ms "
+            "(%.2f), direct exec %.2f ms (%.2f); dispatcher in a running process %.2f ms (%.2f)",
+            runs, ms(minimum(quorvalen)), ms(median(quorvalen)), ms(minimum(gio)), ms(median(gio)),
+            ms(minimum(direct)), ms(median(direct)), ms(minimum(inProcess)), ms(median(inProcess)));
+        qInfo("quorvalen FILE / gio open = %.2f, quorvalen FILE / direct exec = %.2f, "
+              "in-process dispatcher / gio open = %.2f",
+              double(minimum(quorvalen)) / double(minimum(gio)),
+              double(minimum(quorvalen)) / double(minimum(direct)),
+              double(minimum(inProcess)) / double(minimum(gio)));
     }
 
-    void gioOpen()
+    // A fresh process making a forward-only start's calls in order; each step's minimum.
+    void whereAForwardOnlyStartsTimeGoes()
     {
-        for (int i = 0; i < runs; ++i)
-            m_gio.append(measure([&] {
-                QProcess::startDetached(QStringLiteral("gio"), {QStringLiteral("open"), m_file});
-            }));
+        const QStringList steps{QStringLiteral("main"),     QStringLiteral("application"),
+                                QStringLiteral("election"), QStringLiteral("environment"),
+                                QStringLiteral("plan"),     QStringLiteral("launch")};
+        QMap<QString, QList<qint64>> spans;
+        QList<qint64> appRuns;
+        for (int i = 0; i < runs; ++i) {
+            QFile::remove(m_stamp);
+            const qint64 begun = nowNs();
+            const QByteArray output = run(QStringLiteral(FORWARD_STEPS), {m_file});
+            const auto stamped = stampedAt(m_stamp);
+            QVERIFY(stamped);
+            QMap<QString, qint64> at;
+            for (const QByteArray& line : output.split('\n')) {
+                const QList<QByteArray> parts = line.split(' ');
+                if (parts.size() == 2)
+                    at.insert(QString::fromLatin1(parts[0]), parts[1].toLongLong());
+            }
+            QCOMPARE(at.keys().size(), steps.size());
+            qint64 previous = begun;
+            for (const QString& step : steps) {
+                spans[step].append(at.value(step) - previous);
+                previous = at.value(step);
+            }
+            appRuns.append(*stamped - at.value(QStringLiteral("plan")));
+            QThread::msleep(20);
+        }
+        qInfo("a forward-only start's calls in a fresh process, minimum of %d: exec to main %.2f ms, "
+              "application object %.2f ms, bundle and election %.2f ms, environment and key %.2f ms, "
+              "plan %.3f ms, launch call %.2f ms; plan to the app's exec %.2f ms",
+              runs, ms(minimum(spans[steps[0]])), ms(minimum(spans[steps[1]])), ms(minimum(spans[steps[2]])),
+              ms(minimum(spans[steps[3]])), ms(minimum(spans[steps[4]])), ms(minimum(spans[steps[5]])),
+              ms(minimum(appRuns)));
     }
 
-    void directExec()
-    {
-        for (int i = 0; i < runs; ++i)
-            m_direct.append(measure([&] {
-                QProcess::startDetached(QStringLiteral(FORWARD_STAMP), {m_stamp, m_file});
-            }));
-    }
-
-    // Where a forward's time goes, each part alone.
-    void parts()
+    // The dispatcher's parts in this process, each alone: warm, as in a running Quorvalen.
+    void dispatcherPartsInARunningProcess()
     {
         QList<qint64> environment, plan, launch;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
             const AssocEnvironment env =
-                AssocEnvironment::live(m_proxy, std::nullopt, std::make_shared<InMemoryDefaults>(), m_ports);
+                AssocEnvironment::live(m_proxy, std::nullopt, LinuxPlatform::standardDefaults(), m_ports);
             environment.append(timer.nsecsElapsed());
             timer.restart();
             const auto planned =
@@ -164,22 +251,19 @@ private Q_SLOTS:
                 QVERIFY(m_workspace->open({QUrl::fromLocalFile(m_file)}, planned.grouped.first().app.url));
             }));
         }
-        const qint64 forward = *std::ranges::min_element(m_forward);
-        const qint64 gio = *std::ranges::min_element(m_gio);
-        const qint64 direct = *std::ranges::min_element(m_direct);
-        qInfo("minimum of %d: forward %.2f ms, gio open %.2f ms, direct exec %.2f ms", runs, ms(forward),
-              ms(gio), ms(direct));
-        qInfo("forward / gio open = %.2f, forward / direct exec = %.2f", double(forward) / double(gio),
-              double(forward) / double(direct));
-        qInfo("parts (minimum): environment and key %.2f ms, plan %.3f ms, launch to exec %.2f ms",
-              ms(*std::ranges::min_element(environment)), ms(*std::ranges::min_element(plan)),
-              ms(*std::ranges::min_element(launch)));
+        qInfo("in a running process, minimum of %d: environment and key %.2f ms, plan %.3f ms, launch to the "
+              "app's exec %.2f ms",
+              runs, ms(minimum(environment)), ms(minimum(plan)), ms(minimum(launch)));
     }
 };
 
 int main(int argc, char** argv)
 {
     TestHome::setUpProcess();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(noBusAddress()));
+    XvfbSession::startShared();
+    if (!XvfbSession::shared().isReady())
+        qFatal("No display for the benchmark: %s", qPrintable(XvfbSession::shared().error()));
     QApplication app(argc, argv);
     BenchForward bench;
     return QTest::qExec(&bench, argc, argv);

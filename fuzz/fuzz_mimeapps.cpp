@@ -2,10 +2,13 @@
 // uses: both must read the same groups, keys, values and lists, and setting or removing a default must mean
 // to GLib exactly what it should while every other key reads as before. Seeds: fuzz/corpus/mimeapps/.
 #include "../tests/support/KeyFileOracle.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+QUORVALEN_FUZZ_INITIALIZE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,7 @@
 #include "MimeAppsList.h"
 
+#include <QSet>
+
 #include <glib.h>
 
 #include <algorithm>
@@ -123,9 +125,13 @@ QByteArray writtenItems(const QStringList& items)
 QStringList meaningful(const QStringList& items)
 {
     QStringList kept;
+    QSet<QString> seen;
+    seen.reserve(items.size());
     for (const QString& item : items) {
-        if (!item.isEmpty() && !kept.contains(item))
-            kept.append(item);
+        if (item.isEmpty() || seen.contains(item))
+            continue;
+        seen.insert(item);
+        kept.append(item);
     }
     return kept;
 }
@@ -289,12 +295,14 @@ QList<QByteArray> MimeAppsList::groups() const
 
 QList<QByteArray> MimeAppsList::keys(QByteArrayView group) const
 {
+    const qint32 found = groupIndex(group);
+    if (found < 0)
+        return {};
+    const Index& lines = index();
     QList<QByteArray> keys;
-    const qint32 index = groupIndex(group);
-    for (const Line& line : m_lines) {
-        if (index >= 0 && line.kind == Kind::Key && line.group == index)
-            keys.append(keyOf(line).toByteArray());
-    }
+    keys.reserve(lines.groupStarts[found + 1] - lines.groupStarts[found]);
+    for (qsizetype i = lines.groupStarts[found]; i < lines.groupStarts[found + 1]; ++i)
+        keys.append(keyOf(m_lines[lines.keyLines[i]]).toByteArray());
     return keys;
 }
 
@@ -383,18 +391,42 @@ QByteArrayView MimeAppsList::valueOf(const Line& line) const
 
 qint32 MimeAppsList::groupIndex(QByteArrayView name) const
 {
-    return m_groupIndex.value(name.toByteArray(), -1);
+    return m_groupIndex.value(QByteArray::fromRawData(name.data(), name.size()), -1);
+}
+
+const MimeAppsList::Index& MimeAppsList::index() const
+{
+    if (m_index)
+        return *m_index;
+    // The key lines of each group counted, then placed in file order: no list per group.
+    Index built;
+    built.groupStarts.fill(0, m_groups.size() + 1);
+    for (const Line& line : m_lines) {
+        if (line.kind == Kind::Key)
+            ++built.groupStarts[line.group + 1];
+    }
+    for (qsizetype g = 0; g < m_groups.size(); ++g)
+        built.groupStarts[g + 1] += built.groupStarts[g];
+    QList<qsizetype> next = built.groupStarts;
+    built.keyLines.resize(built.groupStarts.last());
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind != Kind::Key)
+            continue;
+        built.keyLines[next[line.group]++] = i;
+        built.lastLine.insert({line.group, keyOf(line).toByteArray()}, i);
+    }
+    m_index = std::move(built);
+    return *m_index;
 }
 
 const MimeAppsList::Line* MimeAppsList::lastLineOf(qint32 group, QByteArrayView key) const
 {
     if (group < 0)
         return nullptr;
-    for (auto it = m_lines.crbegin(); it != m_lines.crend(); ++it) {
-        if (it->kind == Kind::Key && it->group == group && keyOf(*it) == key)
-            return &*it;
-    }
-    return nullptr;
+    const auto& lastLine = index().lastLine;
+    const auto found = lastLine.constFind({group, QByteArray::fromRawData(key.data(), key.size())});
+    return found == lastLine.cend() ? nullptr : &m_lines[*found];
 }
 
 QStringList MimeAppsList::gathered(qint32 group, const Keys& keys) const
@@ -438,6 +470,7 @@ bool MimeAppsList::hasKey(qint32 group, const Keys& keys, bool aliasesOnly) cons
 
 bool MimeAppsList::fold(const QString& group, const Keys& keys, const QStringList& items)
 {
+    m_index.reset();
     const qint32 index = groupIndex(group.toUtf8());
     bool placed = false;
     bool changed = false;
@@ -492,6 +525,7 @@ MimeAppsList::Line MimeAppsList::makeKeyLine(qint32 group, const QByteArray& key
 
 void MimeAppsList::insertKeyLine(const QString& groupName, const QByteArray& key, const QStringList& items)
 {
+    m_index.reset();
     const QByteArray name = groupName.toUtf8();
     qint32 group = groupIndex(name);
     // New keys go after the last line of the group's first section that is not blank.

@@ -10,6 +10,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // One mimeapps.list held as the bytes it was read from, with every group, key and value where GLib's key file
 // reader (the parser GIO reads the list with) finds them: the same lines, the same trimming, the same rules
@@ -32,7 +33,9 @@ public:
 
     // The list as the key file reader sees it. Group names in order of first appearance (a group written in
     // several sections is one group); every key line of a group in file order, repeats included; and the raw
-    // value of a key's last line, cut at an embedded NUL as the reader cuts it.
+    // value of a key's last line, cut at an embedded NUL as the reader cuts it. Each lookup costs the same
+    // however long the list: the first one after a change indexes the keys, so one list is read from one
+    // thread at a time.
     QList<QByteArray> groups() const;
     QList<QByteArray> keys(QByteArrayView group) const;
     std::optional<QByteArray> rawValue(QByteArrayView group, QByteArrayView key) const;
@@ -79,11 +82,20 @@ private:
         bool terminated = true; // a line break follows (only the last line may lack one)
     };
     using Keys = QList<QByteArray>;
+    struct Index
+    {
+        // Every key line, by group, in file order within each group: group g's lines are keyLines from
+        // groupStarts[g] up to groupStarts[g + 1].
+        QList<qsizetype> keyLines;
+        QList<qsizetype> groupStarts;
+        QHash<std::pair<qint32, QByteArray>, qsizetype> lastLine; // each key's last line, by group and key
+    };
 
     QByteArrayView bytesOf(const Line& line) const;
     QByteArrayView keyOf(const Line& line) const;
     QByteArrayView valueOf(const Line& line) const;
     qint32 groupIndex(QByteArrayView name) const;
+    const Index& index() const;
     const Line* lastLineOf(qint32 group, QByteArrayView key) const;
     // The items GIO gathers for a type from its group: every key among `keys` in order of first appearance,
     // each with its last line's items; empty and repeated items left out.
@@ -101,4 +113,5 @@ private:
     QList<Line> m_lines;
     QList<QByteArray> m_groups;
     QHash<QByteArray, qint32> m_groupIndex;
+    mutable std::optional<Index> m_index; // dropped by every change to the lines
 };

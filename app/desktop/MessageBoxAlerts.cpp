@@ -27,7 +27,16 @@ int MessageBoxAlerts::run(const Alert& alert)
 {
     QMessageBox box;
     build(box, alert);
+    const QPointer<QMessageBox> outer = m_shown;
+    m_shown = &box;
     box.exec();
+    m_shown = outer;
     QAbstractButton* clicked = box.clickedButton() ? box.clickedButton() : box.escapeButton();
     return clicked ? clicked->property("quorvalenAnswer").toInt() : firstButton;
+}
+
+void MessageBoxAlerts::replaceMessage(const QString& message)
+{
+    if (QMessageBox* box = m_shown.data())
+        box->setText(message);
 }

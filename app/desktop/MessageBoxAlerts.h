@@ -2,6 +2,8 @@
 
 #include "Alerts.h"
 
+#include <QPointer>
+
 class QMessageBox;
 
 // The model's alerts as application-modal message boxes. The buttons keep their order; the first is the
@@ -11,7 +13,12 @@ class MessageBoxAlerts final : public Alerts
 {
 public:
     int run(const Alert& alert) override;
+    void replaceMessage(const QString& message) override;
 
     // The box `run` shows, built but not yet shown.
     static void build(QMessageBox& box, const Alert& alert);
+
+private:
+    // The box up now; an alert asked for while one is up nests, and the inner one is the one shown on top.
+    QPointer<QMessageBox> m_shown;
 };

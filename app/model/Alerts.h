@@ -39,6 +39,8 @@ public:
     bool decide(const Alert& alert) { return run(alert) == firstButton; }
     // Information with one OK button; the answer carries nothing.
     void inform(const Alert& alert) { run(alert); }
+    // Puts a new message into the alert being shown, keeping its buttons; nothing when no alert is up.
+    virtual void replaceMessage(const QString& message) { Q_UNUSED(message) }
 
 protected:
     Alerts() = default;

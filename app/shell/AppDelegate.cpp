@@ -5,14 +5,14 @@
 #include "AppModelShellAdapter.h"
 #include "LaunchOffers.h"
 #include "MainMenu.h"
+#include "MainSplitViewController.h"
+#include "MainToolbar.h"
 #include "MenuBarController.h"
 #include "SavedFrame.h"
 #include "ScreenFit.h"
 #include "ShellWindow.h"
 #include "UserDefaults.h"
 #include "WindowTitle.h"
-#include "standins/MainSplitViewController.h"
-#include "standins/MainToolbar.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -288,9 +288,14 @@ void AppDelegate::showWindow()
     window->resize(mainContentSize);
     window->setMinimumSize(mainMinimumContentSize);
 
-    m_mainToolbar = std::make_unique<MainToolbar>(model());
-    m_mainToolbar->setWindow(window);
-    window->addToolBar(m_mainToolbar->toolbar());
+    // The window's views are built over the application model; a model that only plays the shell's side gets
+    // an empty window.
+    AppModel* views = model().applicationModel();
+    if (views) {
+        m_mainToolbar = std::make_unique<MainToolbar>(*views);
+        m_mainToolbar->setWindow(window);
+        window->addToolBar(m_mainToolbar->toolbar());
+    }
     window->setUnifiedTitleAndToolBarOnMac(true);
 
     connect(window, &ShellWindow::willClose, this, [this, window] { windowWillClose(window); });
@@ -300,8 +305,13 @@ void AppDelegate::showWindow()
             m_frameSave.start();
     });
 
-    m_splitViewController = new MainSplitViewController(model());
-    window->setCentralWidget(m_splitViewController);
+    if (views) {
+        m_splitViewController = new MainSplitViewController(*views, m_services.defaults);
+        window->setCentralWidget(m_splitViewController);
+        m_mainToolbar->trackSidebar(m_splitViewController);
+    } else {
+        window->setCentralWidget(new QWidget);
+    }
     MainMenu::install(*window->menuBar(), displayName(),
                       {weakly(this, [](AppDelegate& self) { self.showAbout(); }),
                        weakly(this, [](AppDelegate& self) { self.showPreferences(); }),
@@ -314,7 +324,8 @@ void AppDelegate::showWindow()
     restoreFrame(*window);
     fitToScreen(*window);
     m_autosavesFrame = true;
-    m_mainToolbar->follow();
+    if (m_mainToolbar)
+        m_mainToolbar->follow();
     bringToFront(*window);
     offerRouterIntro();
     highlightWhatsNew();
@@ -457,6 +468,11 @@ void AppDelegate::checkForUpdates()
     becomeASession();
     if (m_updater.hasController())
         m_updater.checkForUpdates();
+}
+
+MainSplitViewController* AppDelegate::splitViewController() const
+{
+    return m_splitViewController;
 }
 
 ShellWindow* AppDelegate::mainWindow() const

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "BundleInfo.h"
+#include "MainSplitViewController.h"
 #include "PreferencesTabController.h"
 #include "ShellModel.h"
 #include "ShellPorts.h"
 #include "UpdateController.h"
-#include "standins/MainSplitViewController.h"
 
 #include <QObject>
 #include <QPointer>
@@ -98,7 +98,10 @@ public:
     ShellWindow* preferencesWindow() const;
     QWidget* aboutWindow() const;
     PreferencesTabController* preferencesTabs() const { return m_preferencesTabs; }
-    MainSplitViewController* splitViewController() const { return m_splitViewController; }
+    // The main window's content and toolbar; none while no main window is open, or when the model only plays
+    // the shell's side (its window is then empty).
+    MainSplitViewController* splitViewController() const;
+    MainToolbar* mainToolbar() const { return m_mainToolbar.get(); }
     bool hasModel() const { return m_model != nullptr; }
     bool hasMenuBar() const { return m_menuBar != nullptr; }
     bool isForwardingLaunch() const { return m_isForwardingLaunch; }

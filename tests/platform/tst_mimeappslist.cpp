@@ -283,6 +283,66 @@ private Q_SLOTS:
                                    "text/plain=new.desktop;\n"));
     }
 
+    // Whatever shape a large list takes, reading every key and setting and removing a default stay linear. A
+    // lookup per key over the whole list, and a "contains" per item, made each of these shapes quadratic:
+    // from 4 to 14 seconds here, and a 64 KB fuzz input outran its one-second limit. GLib then reads the same
+    // list, and the edit, as the editor does.
+    void largeLists_areReadAndEditedInLinearTime_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        constexpr int count = 40000;
+        const auto numbered = [](const char* before, int i, const char* after) {
+            return before + QByteArray::number(i) + after;
+        };
+        QByteArray groups;
+        for (int i = 0; i < count; ++i)
+            groups += numbered("[X-Group ", i, "]\nk=v;\n");
+        QTest::newRow("many groups") << groups + "[Default Applications]\na/c=old.desktop;\n";
+
+        QByteArray keys("[Added Associations]\n");
+        for (int i = 0; i < count; ++i)
+            keys += numbered("x-k/", i, "=a.desktop;\n");
+        QTest::newRow("many keys in one group") << keys + "a/b=old.desktop;\n";
+
+        QByteArray sections;
+        for (int i = 0; i < count / 2; ++i)
+            sections += numbered("[Added Associations]\nx-k/", i, "=a.desktop;\n[X-Other]\nk=v\n");
+        QTest::newRow("one group in many sections") << sections;
+
+        QByteArray items;
+        for (int i = 0; i < count; ++i)
+            items += numbered("app", i, ".desktop;");
+        QTest::newRow("many distinct items")
+            << "[Default Applications]\na/b=" + items + "\n[Added Associations]\na/b=" + items +
+                   "\na/c=" + items + "\n[Removed Associations]\na/c=" + items + "new.desktop;\n";
+
+        QTest::newRow("repeated and empty items, then many distinct ones")
+            << "[Added Associations]\na/b=" + QByteArray("x.desktop;;").repeated(count) + "\na/c=" + items +
+                   '\n';
+    }
+    void largeLists_areReadAndEditedInLinearTime()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString type = QStringLiteral("a/b");
+        const QStringList aliases{QStringLiteral("a/c")};
+        QElapsedTimer timer;
+        timer.start();
+        auto list = MimeAppsList::parse(bytes, QStringLiteral("/x/mimeapps.list"));
+        QVERIFY(list);
+        const KeyFileOracle::Reading read = KeyFileOracle::readWithEditor(*list);
+        QVERIFY(list->setDefault(type, QStringLiteral("new.desktop"), aliases));
+        list->text();
+        QVERIFY(list->removeDefault(type, aliases));
+        const qint64 spent = timer.elapsed();
+        QVERIFY2(spent < 2000, qPrintable(QStringLiteral("%1 ms").arg(spent)));
+
+        QVERIFY(read == KeyFileOracle::readWithGLib(bytes));
+        const QString problems[] = {KeyFileOracle::checkEdit(bytes, false),
+                                    KeyFileOracle::checkEdit(bytes, true)};
+        for (const QString& problem : problems)
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
     void parse_refusesWhatTheDesktopCannotRead_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -4,7 +4,6 @@
 #include "ShellDoubles.h"
 #include "ShellWindow.h"
 #include "WidgetTestMain.h"
-#include "standins/MainSplitViewController.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
@@ -161,10 +160,10 @@ private Q_SLOTS:
         item(*edit, QStringLiteral("Undo"))->trigger();
         QCOMPARE(field->text(), QStringLiteral("abc"));
 
-        auto* split = qobject_cast<MainSplitViewController*>(window->centralWidget());
-        QVERIFY(split && split->sidebar()->isVisible());
+        // A window without a sidebar (the shell's own model has no views) takes the sidebar item without
+        // effect; the main window's own tests toggle a real sidebar.
         item(*window->menuBar()->actions()[2]->menu(), QStringLiteral("Show or Hide Sidebar"))->trigger();
-        QVERIFY(!split->sidebar()->isVisible());
+        QVERIFY(f.delegate->mainWindow());
 
         item(*window->menuBar()->actions()[4]->menu(), QStringLiteral("Close"))->trigger();
         QVERIFY(!f.delegate->mainWindow());

@@ -17,6 +17,12 @@ public:
     // The categories, without the setter and its effects.
     static void replaceGroups(AppModel& model, const QList<FileGroup>& groups) { model.m_groups = groups; }
     static void setGroups(AppModel& model, const QList<FileGroup>& groups) { model.setGroups(groups); }
+    static void setProfiles(AppModel& model, const QList<Profile>& profiles) { model.setProfiles(profiles); }
+    // The selection, without select() and its effects (a selection that names nothing, or nothing at all).
+    static void setSelection(AppModel& model, const std::optional<SidebarSelection>& selection)
+    {
+        model.setSelection(selection);
+    }
     static void setRows(AppModel& model, const QList<TargetRow>& rows) { model.setRows(rows); }
     static void setVisibleRows(AppModel& model, const QList<TargetRow>& rows) { model.setVisibleRows(rows); }
     static void setProfileRows(AppModel& model, const QList<ProfileRow>& rows) { model.setProfileRows(rows); }

@@ -1,0 +1,138 @@
+#include "MainWindowTestSupport.h"
+
+#include "AppDelegate.h"
+#include "AppModelShellAdapter.h"
+#include "DetailRootView.h"
+#include "JumpView.h"
+#include "MainSplitViewController.h"
+#include "MainToolbar.h"
+#include "ShellDoubles.h"
+#include "ShellWindow.h"
+#include "WidgetTestMain.h"
+
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The main window as the shell builds it, over the real model on the populated desktop.
+struct Window
+{
+    ModelWorld world;
+    AppModel* model = nullptr;
+    std::shared_ptr<ManualForwarder> forwarder = std::make_shared<ManualForwarder>();
+    std::shared_ptr<RecordingAppActions> app = std::make_shared<RecordingAppActions>();
+    std::unique_ptr<AppDelegate> delegate;
+
+    explicit Window(const std::optional<QString>& storedSelection = std::nullopt)
+    {
+        populateMainWindow(world);
+        if (storedSelection)
+            world.defaults->setValue(QStringLiteral("sidebarSelection"), *storedSelection);
+        AppDelegate::Services services;
+        services.makeModel = [this] {
+            auto adapter = std::make_unique<AppModelShellAdapter>(world.start());
+            model = &adapter->model();
+            return adapter;
+        };
+        services.forwarder = forwarder;
+        services.scheduler = std::make_shared<ManualScheduler>();
+        services.app = app;
+        services.defaults = world.defaults;
+        services.bundle = BundleInfo{QStringLiteral("org.quorvalen.Quorvalen"), {}, {}};
+        delegate = std::make_unique<AppDelegate>(std::move(services));
+        delegate->showWindow();
+        turn();
+    }
+
+    ShellWindow& window() const { return *delegate->mainWindow(); }
+    static void turn()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+// The whole main window built by the shell: its content per selection, its toolbar and the keys that reach
+// it.
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void builtByTheShell()
+    {
+        Window w(QStringLiteral("group:notes"));
+        ShellWindow& window = w.window();
+        auto* split = qobject_cast<MainSplitViewController*>(window.centralWidget());
+        QVERIFY(split);
+        QCOMPARE(w.delegate->splitViewController(), split);
+        QCOMPARE(w.delegate->mainToolbar()->toolbar()->parentWidget(), &window);
+        QCOMPARE(w.delegate->mainToolbar()->window(), &window);
+        QCOMPARE(w.delegate->mainToolbar()->shown(), words("record add select search"));
+        QCOMPARE(split->detail()->pageKey(), QStringLiteral("group:notes"));
+    }
+
+    // The View menu's sidebar item collapses the sidebar and brings it back.
+    void viewMenu_togglesTheSidebar()
+    {
+        Window w;
+        MainSplitViewController* split = w.delegate->splitViewController();
+        QVERIFY(split->sidebar()->isVisible());
+        QMenu* view = w.window().menuBar()->actions()[2]->menu();
+        view->actions()[0]->trigger();
+        QVERIFY(!split->sidebar()->isVisible());
+        view->actions()[0]->trigger();
+        QVERIFY(split->sidebar()->isVisible());
+        // The toolbar's own toggle does the same.
+        qobject_cast<QToolButton*>(w.delegate->mainToolbar()->itemWidget(MainToolbar::fixed[0]))->click();
+        QVERIFY(!split->sidebar()->isVisible());
+    }
+
+    // From home: Ctrl+P, letters of an extension, Down, Return: all types filtered to that extension, the
+    // selection stored.
+    void keys_jumpToAType()
+    {
+        Window w;
+        waitUntilActive(w.window());
+        QTest::keyClick(&w.window(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(w.model->isShowingJump());
+        Window::turn();
+        auto* jump = w.window().findChild<JumpView*>();
+        QVERIFY(jump);
+        QTRY_VERIFY(jump->isVisible());
+        QTest::keyClicks(jump->queryField(), QStringLiteral("pd"));
+        QTest::keyClick(jump->queryField(), Qt::Key_Down);
+        QTest::keyClick(jump->queryField(), Qt::Key_Return);
+        Window::turn();
+        QVERIFY(!w.model->isShowingJump());
+        QCOMPARE(w.model->selection(), std::optional(SidebarSelection::allTypes()));
+        QCOMPARE(w.world.defaults->stringValue(QStringLiteral("sidebarSelection")),
+                 QStringLiteral("allTypes"));
+        QCOMPARE(w.model->extensionFilter(), QStringLiteral(".pdf"));
+        QCOMPARE(w.delegate->mainToolbar()->searchField()->text(), QStringLiteral(".pdf"));
+    }
+
+    // A second window after the first closed starts afresh: new toolbar, new content.
+    void closeAndReopen_buildsAnew()
+    {
+        Window w;
+        w.window().close();
+        Window::turn();
+        QVERIFY(!w.delegate->mainWindow());
+        QVERIFY(!w.delegate->mainToolbar());
+        w.model->setExtensionFilter(QStringLiteral("x"));
+        Window::turn();
+        w.delegate->showWindow();
+        Window::turn();
+        QVERIFY(w.delegate->splitViewController());
+        QVERIFY(w.delegate->mainToolbar());
+    }
+};
+
+QUORVALEN_WIDGET_TEST_MAIN(TestWindow)
+#include "tst_window.moc"
