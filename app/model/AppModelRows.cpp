@@ -242,14 +242,19 @@ bool AppModel::selectedAreAllUndeclared() const
 
 void AppModel::setEnabled(bool enabled, const Target& target)
 {
-    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
-                                    [&](const TargetRow& row) { return row.target == target; });
+    const auto sameTarget = [&](const TargetRow& row) { return row.target == target; };
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(), sameTarget);
     if (found == m_rows.cend())
         return;
-    QList<TargetRow> rows = m_rows;
-    rows[found - m_rows.cbegin()].enabled = enabled;
-    setRows(rows);
-    refilter();
+    // A tick moves no row in or out of the filter, so both lists are changed where they stand instead of being
+    // copied and filtered again: a paint or a Ctrl-click across a long list ticks row after row. Rows of one
+    // target pass the filter alike, so the first visible one is the first row's.
+    m_rows[found - m_rows.cbegin()].enabled = enabled;
+    Q_EMIT rowsChanged();
+    const auto visible = std::find_if(m_visibleRows.begin(), m_visibleRows.end(), sameTarget);
+    if (visible != m_visibleRows.end())
+        visible->enabled = enabled;
+    Q_EMIT visibleRowsChanged();
 }
 
 void AppModel::setAllEnabled(bool enabled)
