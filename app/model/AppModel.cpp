@@ -246,9 +246,6 @@ void AppModel::setAppGroups(const QList<AppGroup>& groups)
 
 void AppModel::setEditingChooser(const std::optional<Chooser>& chooser)
 {
-    // The profile id belongs to the rule being edited: closing the sheet forgets both.
-    if (!chooser)
-        m_editingChooserProfileID.reset();
     observe(m_editingChooser, chooser, &AppModel::editingChooserChanged);
 }
 

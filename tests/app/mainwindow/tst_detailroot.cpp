@@ -307,8 +307,6 @@ private Q_SLOTS:
         QVERIFY(!MainWindowSheets::due(*d.model));
         if (S(sheet) == S::NewProfile)
             QVERIFY(!d.model->pendingProfileTargets());
-        if (S(sheet) == S::Chooser)
-            QVERIFY(!d.model->editingChooserProfileID());
 
         // The model clears the value: the sheet goes.
         open();
@@ -379,7 +377,6 @@ private Q_SLOTS:
         d.sheet()->reject();
         Detail::turn();
         QVERIFY(!d.model->editingChooser());
-        QVERIFY(!d.model->editingChooserProfileID());
     }
 
     // The status message shows in the window's alert; OK clears it; the next one opens it again.
