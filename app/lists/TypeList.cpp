@@ -30,15 +30,22 @@ public:
         Q_UNUSED(option)
         const TypeListModel::Line& line = m_list->lines()->line(index.row());
         const QFont& font = m_list->font();
+        // Heights are fixed per kind of line: measured once per font, not per line.
+        if (m_itemHeight < 0 || font != m_measuredFont) {
+            m_measuredFont = font;
+            m_itemHeight = TypeItemRow::lineHeight(font);
+            m_firstHeadingHeight = SectionHeadingView::lineHeight(font, true);
+            m_headingHeight = SectionHeadingView::lineHeight(font, false);
+        }
         switch (line.kind) {
         case TypeListModel::LineKind::Top:
             if (const QWidget* top = m_list->top())
                 return {1, std::max(0, top->sizeHint().height())};
             return {1, 0};
         case TypeListModel::LineKind::Heading:
-            return {1, SectionHeadingView::lineHeight(font, line.firstSection)};
+            return {1, line.firstSection ? m_firstHeadingHeight : m_headingHeight};
         case TypeListModel::LineKind::Item:
-            return {1, TypeItemRow::lineHeight(font)};
+            return {1, m_itemHeight};
         case TypeListModel::LineKind::End:
             return {1, TypeList::endSpace};
         }
@@ -61,6 +68,10 @@ public:
 
 private:
     TypeList* m_list;
+    mutable QFont m_measuredFont;
+    mutable int m_itemHeight = -1;
+    mutable int m_firstHeadingHeight = -1;
+    mutable int m_headingHeight = -1;
 };
 
 TypeList::TypeList(QWidget* parent)

@@ -192,8 +192,8 @@ public:
     void setPreferencesTab(PreferencesTab tab);
     const ChooserSet& choosers() const { return m_choosers; }
     const QList<AppGroup>& appGroups() const { return m_appGroups; }
-    // The chooser the chooser sheet edits; the sheet shows while it is set, and cancelling sets none (the
-    // profile id stays until the next edit sets it).
+    // The chooser the chooser sheet edits; the sheet shows while it is set, and cancelling sets none. The
+    // profile id stays behind a cancel: the next begin sets it anew.
     const std::optional<Chooser>& editingChooser() const { return m_editingChooser; }
     void setEditingChooser(const std::optional<Chooser>& chooser);
     // The profile whose entry the chooser sheet edits; none for the chooser set. Not observed.

@@ -307,6 +307,8 @@ private Q_SLOTS:
         QVERIFY(!MainWindowSheets::due(*d.model));
         if (S(sheet) == S::NewProfile)
             QVERIFY(!d.model->pendingProfileTargets());
+        if (S(sheet) == S::Chooser)
+            QVERIFY(!d.model->editingChooser());
 
         // The model clears the value: the sheet goes.
         open();
