@@ -255,5 +255,9 @@ std::optional<TypeRef> MimeContentTypes::typeOfFile(const QString& path) const
     // The database's fallback answer says only that it does not know.
     if (!type.isValid() || type.isDefault())
         return std::nullopt;
-    return typeRef(*index(), type);
+    // Only this type's entry, made the way the index makes each of its entries: a forward-only start asks
+    // for one file's type once, and building the whole index for it took longer than the rest of the start.
+    Index single;
+    single.bridge = MimeBridge::current();
+    return typeRef(single, type);
 }

@@ -227,6 +227,12 @@ private Q_SLOTS:
                  QStringLiteral("text/plain"));
         QCOMPARE(m_types->contentType(at(QStringLiteral("picture")))->identifier,
                  QStringLiteral("image/png"));
+        // A file's type is the same entry, supertypes and extensions included, as the type's own.
+        for (const QString& name : {QStringLiteral("notes.txt"), QStringLiteral("picture")}) {
+            const auto type = m_types->contentType(at(name));
+            QVERIFY(type);
+            QCOMPARE(type, m_types->type(type->identifier));
+        }
         // The database's fallback answer is no answer.
         QCOMPARE(m_types->contentType(at(QStringLiteral("blob"))), std::nullopt);
         QCOMPARE(m_types->contentType(at(QStringLiteral("missing.txt"))), std::nullopt);

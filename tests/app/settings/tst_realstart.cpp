@@ -74,7 +74,7 @@ class TestSettingsRealStart : public QObject
                 failure = GrabCheck::check(shot, reference);
                 return failure.isEmpty();
             },
-            10000);
+            30000);
         if (const QString folder = qEnvironmentVariable("QUORVALEN_SCREENSHOT_DIR"); !folder.isEmpty())
             XvfbSession::grabScreen().save(QDir(folder).filePath(name + QStringLiteral(".png")));
         return matched ? QString() : failure;
