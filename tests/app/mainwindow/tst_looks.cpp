@@ -8,6 +8,7 @@
 #include "WidgetTestMain.h"
 #include "WidgetTree.h"
 
+#include <QIcon>
 #include <QTreeView>
 
 namespace {
@@ -84,6 +85,14 @@ class TestLooks : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // No icon theme: every app shows the bundled app symbol, the same on every machine.
+        QIcon::setThemeSearchPaths({TestHome::makeFolder(QStringLiteral("no icon themes"))});
+        QIcon::setFallbackSearchPaths({});
+        QIcon::setThemeName(QStringLiteral("None"));
+    }
+
     void sidebar_data()
     {
         QTest::addColumn<bool>("apps");
