@@ -1,62 +1,79 @@
 #include "GroupDetailView.h"
 
+#include "AppCopy.h"
 #include "AppModel.h"
 #include "Appearance.h"
+#include "ApplyProgress.h"
+#include "BottomOverlay.h"
+#include "DetailHeader.h"
+#include "GroupIcon.h"
 #include "LinkButton.h"
+#include "MenuButton.h"
+#include "PaneParts.h"
+#include "RunnerPicker.h"
+#include "ScopeChips.h"
+#include "SectionHeadingView.h"
+#include "SelectionBar.h"
+#include "SymbolIcons.h"
+#include "TypeItemRow.h"
+#include "TypeList.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
+#include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* plainLabel(const QString& text, Appearance::TextStyle style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Appearance::font(style));
-    return label;
-}
-
-void setSecondary(QLabel* label)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Appearance::foreground(Appearance::Level::Secondary, palette));
-    label->setPalette(palette);
-}
-
-} // namespace
+using Item = GroupPane::Item;
 
 GroupDetailView::GroupDetailView(AppModel& model, const std::optional<FileGroup>& group,
                                  const std::optional<AppRef>& app, QWidget* parent)
     : QWidget(parent)
     , m_pane(model, group, app)
-    , m_layout(new QVBoxLayout(this))
-    , m_title(plainLabel(QString(), Appearance::TextStyle::Title, this))
-    , m_subtitle(plainLabel(QString(), Appearance::TextStyle::Subheadline, this))
-    , m_emptyArea(new QScrollArea(this))
-    , m_elsewhere(nullptr)
+    , m_list(new TypeList(this))
+    , m_top(new QWidget)
+    , m_topLayout(new QVBoxLayout(m_top))
+    , m_header(new DetailHeader(model, {}, m_top))
+    , m_chipsHolder(new QWidget(m_top))
 {
     setObjectName(QStringLiteral("groupDetail"));
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Base);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    m_title->setObjectName(QStringLiteral("title"));
-    m_subtitle->setObjectName(QStringLiteral("subtitle"));
-    setSecondary(m_subtitle);
-    m_layout->addWidget(m_title);
-    m_layout->addWidget(m_subtitle);
-    m_emptyArea->setObjectName(QStringLiteral("emptyArea"));
-    m_emptyArea->setWidgetResizable(true);
-    m_emptyArea->setFrameShape(QFrame::NoFrame);
-    m_layout->addWidget(m_emptyArea, 1);
+    PaneParts::setTextBackground(*this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_list);
+
+    // The header, the chips and, while no row is shown, the area under them scroll with the lines.
+    m_top->setObjectName(QStringLiteral("top"));
+    m_topLayout->setContentsMargins(0, 0, 0, 0);
+    m_topLayout->setSpacing(0);
+    m_topLayout->addWidget(m_header);
+    m_chipsHolder->setObjectName(QStringLiteral("scopeChips"));
+    auto* chipsLayout = new QHBoxLayout(m_chipsHolder);
+    chipsLayout->setContentsMargins(PaneParts::chipsIndent, 0, 0, PaneParts::chipsBottom);
+    chipsLayout->addStretch(1);
+    m_topLayout->addWidget(m_chipsHolder);
+    m_list->setTop(m_top);
+
+    // Linux draws the older look of the capsules.
+    m_bar = new SelectionBar(
+        {[this] { m_pane.selectAll(); }, [this] { m_pane.selectNone(); }, [this] { m_pane.done(); }}, nullptr,
+        makeBarActions(), false, m_list);
+    m_bar->setObjectName(QStringLiteral("selectionBar"));
+    BottomOverlay::attach(m_bar, m_list);
+    m_progress = new ApplyProgress(false, m_list);
+    m_progress->setObjectName(QStringLiteral("applyProgress"));
+    BottomOverlay::attach(m_progress, m_list);
 
     // A change of the sidebar selection ends tick mode; the ticks stay.
     connect(&model, &AppModel::selectionChanged, this, [&model] { model.setIsSelecting(false); });
-    for (auto signal : {&AppModel::rowsChanged, &AppModel::visibleRowsChanged, &AppModel::groupsChanged,
-                        &AppModel::extensionFilterChanged, &AppModel::rowScopeChanged})
+    for (auto signal :
+         {&AppModel::rowsChanged, &AppModel::visibleRowsChanged, &AppModel::groupsChanged,
+          &AppModel::profilesChanged, &AppModel::appGroupsChanged, &AppModel::extensionFilterChanged,
+          &AppModel::rowScopeChanged, &AppModel::isSelectingChanged, &AppModel::isApplyingChanged,
+          &AppModel::currentTargetChanged, &AppModel::runnerChoicesChanged, &AppModel::selectedRunnerChanged,
+          &AppModel::bulkMoveDestinationsChanged, &AppModel::resultsByTargetChanged,
+          &AppModel::isRouterModeChanged, &AppModel::otherTargetsChanged})
         connect(&model, signal, this, &GroupDetailView::scheduleRefresh);
     refresh();
 }
@@ -77,43 +94,130 @@ void GroupDetailView::scheduleRefresh()
 void GroupDetailView::refresh()
 {
     m_refreshPending = false;
-    m_title->setText(m_pane.title());
-    m_subtitle->setText(m_pane.subtitle());
-    rebuildElsewhere();
+    const std::optional<Appearance::NamedColor> tint = m_pane.tint();
+    m_header->setContent({m_pane.symbol(),
+                          tint ? std::optional(Appearance::color(*tint, palette())) : std::nullopt,
+                          m_pane.app(), m_pane.title(), m_pane.subtitle(), true});
+    refreshChips();
+    refreshElsewhere();
+    refreshList();
+    refreshOverlay();
 }
 
-void GroupDetailView::rebuildElsewhere()
+void GroupDetailView::refreshChips()
 {
-    const bool empty = m_pane.model().visibleRows().isEmpty();
-    m_emptyArea->setVisible(empty);
-    if (!empty)
+    PaneParts::refreshChips(*m_chipsHolder, m_chips, m_chipOptions,
+                            m_pane.showsScopeChips() ? m_pane.scopeOptions() : QList<ScopeOption>(),
+                            m_pane.model());
+}
+
+void GroupDetailView::refreshElsewhere()
+{
+    std::optional<GroupPane::Elsewhere> area;
+    if (m_pane.model().visibleRows().isEmpty())
+        area = m_pane.elsewhere();
+    // Made again only when what it says changes.
+    QStringList said;
+    if (area) {
+        said.append(area->note);
+        for (const GroupPane::ElsewhereLink& link : area->links)
+            said.append(link.title + u'\n' + link.group.id);
+        said.append(area->more.value_or(QString()));
+    }
+    if (said == m_elsewhereSaid && (m_elsewhere != nullptr) == area.has_value())
         return;
-    auto* area = new QWidget;
-    area->setObjectName(QStringLiteral("elsewhere"));
-    auto* layout = new QVBoxLayout(area);
+    m_elsewhereSaid = said;
+    delete m_elsewhere;
+    m_elsewhere = nullptr;
+    if (!area)
+        return;
+    m_elsewhere = new QWidget(m_top);
+    m_elsewhere->setObjectName(QStringLiteral("elsewhere"));
+    auto* layout = new QVBoxLayout(m_elsewhere);
     layout->setContentsMargins(28, 16, 28, 16);
     layout->setSpacing(6);
-    const GroupPane::Elsewhere elsewhere = m_pane.elsewhere();
-    QLabel* note = plainLabel(elsewhere.note, Appearance::TextStyle::Body, area);
+    QLabel* note =
+        PaneParts::label(area->note, Appearance::TextStyle::Body, Appearance::Level::Secondary, m_elsewhere);
     note->setObjectName(QStringLiteral("note"));
     note->setWordWrap(true);
-    setSecondary(note);
     layout->addWidget(note);
-    for (const GroupPane::ElsewhereLink& link : elsewhere.links) {
-        auto* button = new LinkButton(link.title, area);
-        // The change of page replaces this pane: it runs once the click is over.
+    for (const GroupPane::ElsewhereLink& link : area->links) {
+        auto* button = new LinkButton(link.title, m_elsewhere);
+        // Opening the match replaces this pane: it runs once the click is over.
         connect(button, &QAbstractButton::clicked, this, [pane = m_pane, group = link.group] {
             QTimer::singleShot(0, &pane.model(), [pane, group] { pane.openMatch(group); });
         });
         layout->addWidget(button, 0, Qt::AlignLeading);
     }
-    if (elsewhere.more) {
-        QLabel* more = plainLabel(*elsewhere.more, Appearance::TextStyle::Caption, area);
+    if (area->more) {
+        QLabel* more = PaneParts::label(*area->more, Appearance::TextStyle::Caption, Appearance::Level::Secondary,
+                                        m_elsewhere);
         more->setObjectName(QStringLiteral("moreGroups"));
-        setSecondary(more);
         layout->addWidget(more);
     }
-    layout->addStretch(1);
-    m_emptyArea->setWidget(area);
-    m_elsewhere = area;
+    m_topLayout->addWidget(m_elsewhere);
+    m_elsewhere->show();
+}
+
+void GroupDetailView::refreshList()
+{
+    const GroupPane pane = m_pane;
+    const bool showsTick = pane.showsTicks();
+    TypeList::Owner<Item> owner;
+    owner.canToggle = &GroupPane::canToggle;
+    owner.isEnabled = &GroupPane::isEnabled;
+    owner.setEnabled = [pane](const Item& item, bool enabled) { pane.setEnabled(item, enabled); };
+    owner.header = [pane](const TypeSection<Item>& section) {
+        const QList<Item> toggleable = GroupPane::toggleable(section.items);
+        return SectionHeadingView{section.heading, GroupPane::isAllSelected(toggleable),
+                                  [pane, toggleable] { pane.setSection(toggleable, true); },
+                                  [pane, toggleable] { pane.setSection(toggleable, false); }};
+    };
+    owner.row = [pane, showsTick](const Item& item, const RowSelection& selection) {
+        TypeItemRow row(pane.displayRow(item));
+        row.showsTick = showsTick;
+        row.selection = selection;
+        row.picker = pane.picker(item, row.row);
+        row.onOpenWebLinks = [pane] { pane.openWebLinks(); };
+        row.dragTargets = [pane, item] { return pane.dragTargets(item); };
+        row.menu = [pane, item](QMenu& menu) { pane.menu(item).render(menu); };
+        return row;
+    };
+    m_list->setSections(pane.sections(), owner);
+}
+
+void GroupDetailView::refreshOverlay()
+{
+    const bool showsBar = m_pane.showsSelectionBar();
+    if (showsBar) {
+        const AppModel& model = m_pane.model();
+        m_bar->setState(
+            {m_pane.selectedCount(), m_pane.canSelectAll(), model.isApplying(), model.currentTarget()});
+        const RunnerPicker::Options options = m_pane.barPicker();
+        const PaneParts::PickerLook look = PaneParts::look(options);
+        if (look != m_pickerShown) {
+            m_pickerShown = look;
+            m_bar->setPicker(PaneParts::barPicker(AppCopy::Footer::openWith(), options));
+        }
+    }
+    m_bar->setVisible(showsBar);
+    m_progress->setCurrentTarget(m_pane.model().currentTarget());
+    m_progress->setVisible(m_pane.showsProgress());
+}
+
+QWidget* GroupDetailView::makeBarActions()
+{
+    auto* button = new MenuButton;
+    button->setObjectName(QStringLiteral("moreActions"));
+    button->setIcon(SymbolIcons::icon(QStringLiteral("ellipsis.circle")));
+    button->setToolTip(AppCopy::Footer::moreActions());
+    auto* menu = new QMenu(button);
+    menu->setSeparatorsCollapsible(false);
+    // Built when opened, from the ticks of that moment.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        m_pane.barMenu().render(*menu);
+    });
+    button->setMenu(menu);
+    return button;
 }

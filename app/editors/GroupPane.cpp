@@ -223,11 +223,11 @@ TypeListRow GroupPane::displayRow(const Item& item) const
     return TypeListRow::merging(rows);
 }
 
-PanePicker GroupPane::picker(const Item& item, const TypeListRow& shown) const
+RowPicker GroupPane::picker(const Item& item, const TypeListRow& shown) const
 {
     AppModel* model = m_model;
     const Target first = item.rows.first().target;
-    PanePicker picker;
+    RowPicker picker;
     picker.onSelect = [model, first](const AppRef& app) { model->setHandler(app, first); };
     if (!first.isScheme()) {
         picker.onChoose = [model, first] {

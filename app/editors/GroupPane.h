@@ -4,7 +4,7 @@
 #include "Appearance.h"
 #include "FileGroup.h"
 #include "Merged.h"
-#include "PanePicker.h"
+#include "RowPicker.h"
 #include "RunnerPicker.h"
 #include "ScopeOption.h"
 #include "Sectioning.h"
@@ -85,9 +85,9 @@ public:
     static bool isAllSelected(const QList<Item>& items);
     bool showsTicks() const;
     TypeListRow displayRow(const Item& item) const;
-    PanePicker picker(const Item& item) const { return picker(item, displayRow(item)); }
+    RowPicker picker(const Item& item) const { return picker(item, displayRow(item)); }
     // The same, for the line's display row made already.
-    PanePicker picker(const Item& item, const TypeListRow& shown) const;
+    RowPicker picker(const Item& item, const TypeListRow& shown) const;
     TypeActionItems menu(const Item& item) const;
     // What a line's drag carries, worked out when it starts: the item's own targets, each ticked one
     // standing for every ticked target; each once.

@@ -147,13 +147,13 @@ TypeListRow ProfilePane::displayRow(const Item& item) const
     return TypeListRow::merging(rows);
 }
 
-PanePicker ProfilePane::picker(const Item& item, const TypeListRow& shown) const
+RowPicker ProfilePane::picker(const Item& item, const TypeListRow& shown) const
 {
     AppModel* model = m_model;
     const Profile current = profile();
     const QList<Target> targets = targetsOf(item);
     const Target first = targets.first();
-    PanePicker picker;
+    RowPicker picker;
     picker.onSelect = [model, targets, current](const AppRef& app) {
         for (const Target& target : targets)
             model->setEntryRunner(app, target, current);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Merged.h"
-#include "PanePicker.h"
 #include "Profile.h"
 #include "ProfileRow.h"
+#include "RowPicker.h"
 #include "RunnerPicker.h"
 #include "ScopeOption.h"
 #include "Sectioning.h"
@@ -56,9 +56,9 @@ public:
     static bool isAllSelected(const QList<Item>& items);
     bool showsTicks() const;
     TypeListRow displayRow(const Item& item) const;
-    PanePicker picker(const Item& item) const { return picker(item, displayRow(item)); }
+    RowPicker picker(const Item& item) const { return picker(item, displayRow(item)); }
     // The same, for the line's display row made already.
-    PanePicker picker(const Item& item, const TypeListRow& shown) const;
+    RowPicker picker(const Item& item, const TypeListRow& shown) const;
     TypeActionItems menu(const Item& item) const;
     void openWebLinks() const;
 

@@ -62,7 +62,7 @@ class TestGroupPane : public QObject
         return parts.join(QStringLiteral(" | "));
     }
 
-    static QString describe(const PanePicker& picker)
+    static QString describe(const RowPicker& picker)
     {
         QStringList parts;
         if (picker.onSelect)
@@ -263,7 +263,7 @@ private Q_SLOTS:
             world.panels->applications.append(pathOf(panel));
         const auto model = start(world, SidebarSelection::group(QStringLiteral("images")));
         const GroupPane pane(*model, model->group(QStringLiteral("images")), std::nullopt);
-        const PanePicker picker = pane.picker(item(pane, QStringLiteral("tif")));
+        const RowPicker picker = pane.picker(item(pane, QStringLiteral("tif")));
         if (action == u"choose")
             picker.onChoose();
         else

@@ -41,7 +41,7 @@ class TestProfilePane : public QObject
         qFatal("No line holds %s", qPrintable(key));
     }
 
-    static QString describe(const PanePicker& picker)
+    static QString describe(const RowPicker& picker)
     {
         QStringList parts;
         if (picker.onSelect)
