@@ -1,21 +1,9 @@
 #include "MainWindowPages.h"
 
 #include "DashboardView.h"
+#include "GroupDetailView.h"
+#include "ProfileDetailView.h"
 #include "SidebarView.h"
-
-#include <QWidget>
-
-namespace {
-
-// A page whose view is not part of this build yet: empty, named for the view it stands for.
-QWidget* pending(const QString& name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    return page;
-}
-
-} // namespace
 
 namespace MainWindowPages {
 
@@ -31,17 +19,12 @@ QWidget* home(AppModel& model)
 
 QWidget* types(AppModel& model, const std::optional<FileGroup>& group, const std::optional<AppRef>& app)
 {
-    Q_UNUSED(model)
-    Q_UNUSED(group)
-    Q_UNUSED(app)
-    return pending(QStringLiteral("GroupDetailView"));
+    return new GroupDetailView(model, group, app);
 }
 
 QWidget* profile(AppModel& model, const Profile& profile)
 {
-    Q_UNUSED(model)
-    Q_UNUSED(profile)
-    return pending(QStringLiteral("ProfileDetailView"));
+    return new ProfileDetailView(model, profile);
 }
 
 } // namespace MainWindowPages

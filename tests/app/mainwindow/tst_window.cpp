@@ -64,6 +64,32 @@ class TestWindow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void tree_perSelection_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("home") << QStringLiteral("dashboard") << QStringLiteral("window-home");
+        QTest::newRow("all types") << QStringLiteral("allTypes") << QStringLiteral("window-alltypes");
+        QTest::newRow("category") << QStringLiteral("group:notes") << QStringLiteral("window-category");
+        QTest::newRow("app") << QStringLiteral("app:org.example.Editor") << QStringLiteral("window-app");
+        QTest::newRow("profile") << QStringLiteral("profile:work") << QStringLiteral("window-profile");
+    }
+    void tree_perSelection()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, golden);
+        Window w(stored);
+        ShellWindow& window = w.window();
+        auto* split = qobject_cast<MainSplitViewController*>(window.centralWidget());
+        QVERIFY(split);
+        QCOMPARE(w.delegate->splitViewController(), split);
+        QVERIFY(window.findChild<QToolBar*>(QStringLiteral("MainToolbar")));
+        const QString failure =
+            WidgetTree::check(WidgetTree::dump(window), QStringLiteral(QUORVALEN_TEST_DATA_DIR "/golden/") +
+                                                            golden + QStringLiteral(".txt"));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
     void builtByTheShell()
     {
         Window w(QStringLiteral("group:notes"));
