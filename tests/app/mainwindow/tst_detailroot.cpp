@@ -206,10 +206,7 @@ private Q_SLOTS:
         Detail d;
         d.model->select(SidebarSelection::group(QStringLiteral("notes")));
         auto* button = new QPushButton(QStringLiteral("Act"), d.view->page());
-        auto* field = new QLineEdit(d.view->page());
-        field->move(0, 40);
         button->show();
-        field->show();
         int clicks = 0;
         QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
 
@@ -221,11 +218,12 @@ private Q_SLOTS:
 
         d.model->beginTitleEdit(QStringLiteral("Notes"));
         d.model->setTitleDraft(QStringLiteral("  Letters "));
-        // A click into the focused text field places the cursor; the rename goes on.
-        field->setFocus();
+        // A click into the focused text field (the header's rename field) places the cursor; the rename goes on.
         activate(d.window);
-        QTRY_VERIFY(field->hasFocus());
-        QTest::mouseClick(field, Qt::LeftButton);
+        Detail::turn();
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        auto* renaming = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QTest::mouseClick(renaming, Qt::LeftButton);
         Detail::turn();
         QCOMPARE(d.model->titleDraft(), QStringLiteral("  Letters "));
 
