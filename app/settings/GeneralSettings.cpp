@@ -2,7 +2,7 @@
 
 #include "AppCopy.h"
 #include "AppModel.h"
-#include "BusyIndicator.h"
+#include "ProgressSpinner.h"
 #include "ElidedLabel.h"
 #include "LabelStyle.h"
 #include "Locations.h"
@@ -170,7 +170,7 @@ void GeneralSettings::buildHandBack()
     m_handBack = named(new QPushButton(AppCopy::HandBack::button()), "handBack");
     connect(m_handBack, &QPushButton::clicked, this, [this] { m_model.handBackUnroutedTypes(); });
     line->addWidget(m_handBack);
-    m_handBackProgress = named(new BusyIndicator, "handBackProgress");
+    m_handBackProgress = named(new ProgressSpinner, "handBackProgress");
     line->addWidget(m_handBackProgress);
     m_handBackStatus = named(secondaryText(QString()), "handBackStatus");
     line->addWidget(m_handBackStatus, 1);
@@ -187,7 +187,7 @@ void GeneralSettings::buildUninstall()
     m_uninstall = named(destructiveButton(AppCopy::Uninstall::button()), "uninstall");
     connect(m_uninstall, &QPushButton::clicked, this, [this] { setConfirmingUninstall(true); });
     line->addWidget(m_uninstall);
-    m_uninstallProgress = named(new BusyIndicator, "uninstallProgress");
+    m_uninstallProgress = named(new ProgressSpinner, "uninstallProgress");
     line->addWidget(m_uninstallProgress);
     m_uninstallStep = named(new ElidedLabel, "uninstallStep");
     LabelStyle::setTextColor(

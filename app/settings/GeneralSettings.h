@@ -7,7 +7,7 @@
 #include <QPointer>
 
 class AppModel;
-class BusyIndicator;
+class ProgressSpinner;
 class ElidedLabel;
 class QButtonGroup;
 class QCheckBox;
@@ -53,9 +53,9 @@ private:
     ElidedLabel* m_folder = nullptr;
     QWidget* m_unavailable = nullptr;
     QPushButton* m_handBack = nullptr;
-    BusyIndicator* m_handBackProgress = nullptr;
+    ProgressSpinner* m_handBackProgress = nullptr;
     QLabel* m_handBackStatus = nullptr;
     QPushButton* m_uninstall = nullptr;
-    BusyIndicator* m_uninstallProgress = nullptr;
+    ProgressSpinner* m_uninstallProgress = nullptr;
     ElidedLabel* m_uninstallStep = nullptr;
 };

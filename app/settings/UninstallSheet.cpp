@@ -2,7 +2,7 @@
 
 #include "AppCopy.h"
 #include "AppModel.h"
-#include "BusyIndicator.h"
+#include "ProgressSpinner.h"
 #include "LabelStyle.h"
 #include "SettingsPage.h"
 
@@ -77,7 +77,7 @@ UninstallSheet::UninstallSheet(AppModel& model, QWidget* parent)
     auto* counting = new QHBoxLayout(m_counting);
     counting->setContentsMargins(0, 0, 0, 0);
     counting->setSpacing(6);
-    counting->addWidget(new BusyIndicator);
+    counting->addWidget(new ProgressSpinner);
     counting->addWidget(settingDetail(AppCopy::Uninstall::resetCounting()), 1);
     reset->addWidget(m_counting);
     m_warning = LabelStyle::wrapping(LabelStyle::label(QString(), Appearance::TextStyle::Caption));

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class AppModel;
-class BusyIndicator;
+class ProgressSpinner;
 class QCheckBox;
 class QLabel;
 class QPushButton;

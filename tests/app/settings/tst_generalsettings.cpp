@@ -2,7 +2,7 @@
 
 #include "AppCopy.h"
 #include "Appearance.h"
-#include "BusyIndicator.h"
+#include "ProgressSpinner.h"
 #include "ElidedLabel.h"
 #include "GeneralSettings.h"
 #include "UninstallSheet.h"
@@ -489,7 +489,7 @@ private Q_SLOTS:
         page.window.resize(GeneralSettings::pageWidth, page.page->heightForWidth(GeneralSettings::pageWidth));
         activate(page.window);
         // The turning indicators are still for the grab.
-        for (BusyIndicator* busy : page.page->findChildren<BusyIndicator*>())
+        for (ProgressSpinner* busy : page.page->findChildren<ProgressSpinner*>())
             busy->hide();
         const QString failure = lookFailure(page.window, QStringLiteral("general-busy"));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));

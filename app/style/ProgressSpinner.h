@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-// The small indeterminate spinner of the bars: a ring of dashes that turns while it is shown.
+// The small indeterminate spinner beside a running task (the bars, the settings): a ring of dashes that turns
+// while it is shown.
 class ProgressSpinner : public QWidget
 {
     Q_OBJECT
