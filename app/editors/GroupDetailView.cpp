@@ -150,8 +150,8 @@ void GroupDetailView::refreshElsewhere()
         layout->addWidget(button, 0, Qt::AlignLeading);
     }
     if (area->more) {
-        QLabel* more = PaneParts::label(*area->more, Appearance::TextStyle::Caption, Appearance::Level::Secondary,
-                                        m_elsewhere);
+        QLabel* more = PaneParts::label(*area->more, Appearance::TextStyle::Caption,
+                                        Appearance::Level::Secondary, m_elsewhere);
         more->setObjectName(QStringLiteral("moreGroups"));
         layout->addWidget(more);
     }
@@ -188,21 +188,7 @@ void GroupDetailView::refreshList()
 
 void GroupDetailView::refreshOverlay()
 {
-    const bool showsBar = m_pane.showsSelectionBar();
-    if (showsBar) {
-        const AppModel& model = m_pane.model();
-        m_bar->setState(
-            {m_pane.selectedCount(), m_pane.canSelectAll(), model.isApplying(), model.currentTarget()});
-        const RunnerPicker::Options options = m_pane.barPicker();
-        const PaneParts::PickerLook look = PaneParts::look(options);
-        if (look != m_pickerShown) {
-            m_pickerShown = look;
-            m_bar->setPicker(PaneParts::barPicker(AppCopy::Footer::openWith(), options));
-        }
-    }
-    m_bar->setVisible(showsBar);
-    m_progress->setCurrentTarget(m_pane.model().currentTarget());
-    m_progress->setVisible(m_pane.showsProgress());
+    PaneParts::refreshOverlay(m_pane, *m_bar, *m_progress, m_pickerShown, AppCopy::Footer::openWith());
 }
 
 QWidget* GroupDetailView::makeBarActions()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "AppModel.h"
 #include "Appearance.h"
+#include "ApplyProgress.h"
 #include "RunnerPicker.h"
 #include "ScopeOption.h"
+#include "SelectionBar.h"
 
 #include <QList>
 #include <QString>
@@ -42,5 +45,28 @@ PickerLook look(const RunnerPicker::Options& options);
 
 // The bar's picker: `caption` in the secondary style, then the runner picker, both at their natural size.
 QWidget* barPicker(const QString& caption, const RunnerPicker::Options& options);
+
+// Brings a pane's floating capsules up to date: the selection bar (its state, and its picker only when the
+// picker's look changed, so an open popover survives a tick) or the progress capsule. `shown` is the look the
+// bar's picker has now; the pane keeps it between calls.
+template<class Pane>
+void refreshOverlay(const Pane& pane, SelectionBar& bar, ApplyProgress& progress,
+                    std::optional<PickerLook>& shown, const QString& pickerCaption)
+{
+    const bool showsBar = pane.showsSelectionBar();
+    if (showsBar) {
+        const AppModel& model = pane.model();
+        bar.setState({pane.selectedCount(), pane.canSelectAll(), model.isApplying(), model.currentTarget()});
+        const RunnerPicker::Options options = pane.barPicker();
+        const PickerLook pickerLook = look(options);
+        if (pickerLook != shown) {
+            shown = pickerLook;
+            bar.setPicker(barPicker(pickerCaption, options));
+        }
+    }
+    bar.setVisible(showsBar);
+    progress.setCurrentTarget(pane.model().currentTarget());
+    progress.setVisible(pane.showsProgress());
+}
 
 } // namespace PaneParts

@@ -175,19 +175,5 @@ void ProfileDetailView::refreshList()
 
 void ProfileDetailView::refreshOverlay()
 {
-    const bool showsBar = m_pane.showsSelectionBar();
-    if (showsBar) {
-        const AppModel& model = m_pane.model();
-        m_bar->setState(
-            {m_pane.selectedCount(), m_pane.canSelectAll(), model.isApplying(), model.currentTarget()});
-        const RunnerPicker::Options options = m_pane.barPicker();
-        const PaneParts::PickerLook look = PaneParts::look(options);
-        if (look != m_pickerShown) {
-            m_pickerShown = look;
-            m_bar->setPicker(PaneParts::barPicker(AppCopy::Footer::opensIn(), options));
-        }
-    }
-    m_bar->setVisible(showsBar);
-    m_progress->setCurrentTarget(m_pane.model().currentTarget());
-    m_progress->setVisible(m_pane.showsProgress());
+    PaneParts::refreshOverlay(m_pane, *m_bar, *m_progress, m_pickerShown, AppCopy::Footer::opensIn());
 }
