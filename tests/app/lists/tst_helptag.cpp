@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTextDocument>
 
 Q_DECLARE_METATYPE(std::optional<QColor>)

@@ -12,6 +12,7 @@
 #include "WidgetTestMain.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>

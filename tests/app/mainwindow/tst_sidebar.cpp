@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QTreeView>
