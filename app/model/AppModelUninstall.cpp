@@ -57,9 +57,11 @@ void AppModel::uninstall(bool restoringConfiguration, bool removingSyncedSetup)
         services.remains->removeLoginItem();
         services.remains->removeDefaults();
         services.remains->removeSystemLeftovers();
+        // A program the package manager installed is not Quorvalen's to move: that is how an uninstall ends
+        // here, told as information. The warning is only for a restore that left types behind (above).
         if (!services.remains->trashBundle())
-            services.alerts->inform({Alert::Style::Warning,
-                                     AppCopy::Uninstall::incompleteTitle(),
+            services.alerts->inform({Alert::Style::Informational,
+                                     AppCopy::Uninstall::doneTitle(),
                                      AppCopy::Uninstall::bundleNotTrashed(),
                                      {}});
         services.desktop->terminate();

@@ -254,7 +254,11 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(entry));
         QVERIFY(std::holds_alternative<Keychain::Missing>(
             m_ports.keychain->lookup(BundleInfo::main().identifier, IntegrityKey::keychainAccount)));
-        QCOMPARE(m_alerts->shown.last().informativeText, AppCopy::Uninstall::bundleNotTrashed());
+        // A clean restore ends with the one alert that tells, as information, what is left to the package
+        // manager.
+        QCOMPARE(m_alerts->shown,
+                 QList<Alert>({{Alert::Style::Informational, AppCopy::Uninstall::doneTitle(),
+                                AppCopy::Uninstall::bundleNotTrashed(), {}}}));
     }
 };
 

@@ -126,8 +126,9 @@ private Q_SLOTS:
                            AppCopy::Uninstall::incompleteTitle(),
                            AppCopy::Uninstall::incomplete({QStringLiteral("Old")}, {}),
                            {AppCopy::Uninstall::incompleteContinue(), AppCopy::Common::cancel()}});
+        // The program the package manager installed stays for it to remove: information, not a warning.
         if (completes && !trashes)
-            alerts.append({Alert::Style::Warning, AppCopy::Uninstall::incompleteTitle(), bundleAlert(), {}});
+            alerts.append({Alert::Style::Informational, AppCopy::Uninstall::doneTitle(), bundleAlert(), {}});
         QCOMPARE(world.alerts->shown, alerts);
 
         // The data and the traces go only when the uninstall goes on; the user's own file never.
