@@ -4,6 +4,7 @@
 #include "MimeContentTypes.h"
 #include "TestHome.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -627,6 +628,43 @@ private Q_SLOTS:
         QCOMPARE(parsed->values(MimeAppsList::addedAssociations, textPlain),
                  (QStringList{editorFile, QStringLiteral("org.example.Viewer.desktop")}));
         verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
+    }
+
+    // 18. A write first removes the new lists that earlier writes of this editor left behind when their
+    // process ended before the rename: only its own hidden names, and only those older than the lock's wait
+    // (a younger one may belong to a write under way).
+    void write_removesItsOwnStaleCopies()
+    {
+        startFrom(*m_fixture, "[Default Applications]\n", "[Default Applications]\n");
+        const QDir config(TestHome::configHome());
+        const QStringList stale{QStringLiteral(".mimeapps.list.0123456789abcdef.new"),
+                                QStringLiteral(".gnome-mimeapps.list.fedcba9876543210.new")};
+        const QStringList kept{QStringLiteral(".mimeapps.list.00000000000000aa.new"), // young
+                               QStringLiteral(".mimeapps.list.0123456789ABCDEF.new"), // not of its making
+                               QStringLiteral(".mimeapps.list.mine.new"),
+                               QStringLiteral(".other.list.0123456789abcdef.new"),
+                               QStringLiteral("mimeapps.list.0123456789abcdef.new")};
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-60);
+        for (const QString& name : stale + kept) {
+            writeAll(config.filePath(name), "[Default Applications]\n");
+            if (name != kept.first()) {
+                QFile file(config.filePath(name));
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+            }
+        }
+        // A stale name that is a folder is not a copy of the editor's.
+        QVERIFY(config.mkdir(QStringLiteral(".mimeapps.list.1111111111111111.new")));
+
+        QVERIFY(m_fixture->setDefault(m_viewer, textPlain));
+        for (const QString& name : stale)
+            QVERIFY2(!QFileInfo::exists(config.filePath(name)), qPrintable(name));
+        for (const QString& name : kept)
+            QVERIFY2(QFileInfo::exists(config.filePath(name)), qPrintable(name));
+        QVERIFY(QFileInfo(config.filePath(QStringLiteral(".mimeapps.list.1111111111111111.new"))).isDir());
+        for (const QString& name : kept)
+            QFile::remove(config.filePath(name));
+        QVERIFY(config.rmdir(QStringLiteral(".mimeapps.list.1111111111111111.new")));
     }
 
 private:
