@@ -4,6 +4,7 @@
 #include "MimeContentTypes.h"
 #include "TestHome.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -630,7 +631,38 @@ private Q_SLOTS:
         verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
     }
 
-    // 18. A write first removes the new lists that earlier writes of this editor left behind when their
+    // 18. Taking an app out of the user's lists (Quorvalen, at uninstall) removes it from every default and
+    // added association of the user's list and of the desktop's own list there, keeps everything else, and
+    // GIO falls back to what the desktop offers.
+    void removeApplication_leavesNoTraceInTheUsersLists()
+    {
+        startFrom(*m_fixture,
+                  "# mine\n[Default Applications]\nimage/png=org.example.Viewer.desktop;\n"
+                  "[Removed Associations]\ntext/html=org.example.Viewer.desktop;\n",
+                  "[Default Applications]\napplication/pdf=org.example.Viewer.desktop;\n");
+        QVERIFY(m_fixture->setDefault(m_editor, textPlain));
+        QVERIFY(m_fixture->setDefault(m_viewer, textPlain));
+        verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
+
+        auto removing = m_fixture->writer->removeApplication(m_viewer);
+        QVERIFY(QCoro::waitFor(std::move(removing)));
+
+        QCOMPARE(readAll(GioHandlerDatabase::userList()),
+                 QByteArray("# mine\n"
+                            "[Default Applications]\n"
+                            "[Removed Associations]\n"
+                            "text/html=org.example.Viewer.desktop;\n"
+                            "\n"
+                            "[Added Associations]\n"
+                            "text/plain=org.example.Editor.desktop;\n"));
+        QCOMPARE(readAll(desktopList()), QByteArray("[Default Applications]\n"));
+        // GIO notices an edit of its lists after a moment; then the Editor, the one app the user added, is
+        // what opens text.
+        QTRY_COMPARE(GioMime::query(textPlain).defaultDesktopFile, editorFile);
+        QVERIFY(!GioMime::query(QStringLiteral("image/png")).defaultDesktopFile.contains(u"Viewer"));
+    }
+
+    // 19. A write first removes the new lists that earlier writes of this editor left behind when their
     // process ended before the rename: only its own hidden names, and only those older than the lock's wait
     // (a younger one may belong to a write under way).
     void write_removesItsOwnStaleCopies()

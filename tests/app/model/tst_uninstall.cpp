@@ -119,6 +119,8 @@ private Q_SLOTS:
         QCOMPARE(steps, restoring ? walked : QStringList());
         QCOMPARE(world.writer->writes,
                  restoring ? QStringList{QStringLiteral("org.example.Viewer -> text/a")} : QStringList());
+        // Quorvalen's own lines leave the user's lists whenever the uninstall goes on, restored or not.
+        QCOMPARE(world.writer->removals, completes ? QStringList{TestApps::proxy().bundleID} : QStringList());
 
         QList<Alert> alerts;
         if (restoring && missing)
