@@ -158,15 +158,17 @@ QCoro::Task<HandlerCache> AssocEnvironment::readCache(QList<Target> targets, QLi
 }
 
 QCoro::Task<HandlerCache> AssocEnvironment::refreshCache(HandlerCache cache, QList<Association> changed,
-                                                         QList<Target> targets, QList<Route> routes,
+                                                         QList<Target> targets, QList<Runner> runners,
+                                                         QList<Route> routes,
                                                          CancellationToken cancellation) const
 {
     // The token only marks the work as cancelled: a refresh does not look at it and always finishes.
     auto refresh = [registry = m_registry, resolver = m_resolver, cache = std::move(cache),
-                    changed = std::move(changed), targets = std::move(targets),
+                    changed = std::move(changed), targets = std::move(targets), runners = std::move(runners),
                     routes = std::move(routes)](const CancellationToken&) {
-        return Signposts::interval(
-            "Cache refresh", [&] { return cache.refreshed(changed, targets, routes, *registry, resolver); });
+        return Signposts::interval("Cache refresh", [&] {
+            return cache.refreshed(changed, targets, runners, routes, *registry, resolver);
+        });
     };
     return Async::detached(std::move(cancellation), std::move(refresh));
 }

@@ -82,7 +82,7 @@ public:
     // The cache after a change of `changed`, off the GUI thread. A refresh is short and always runs to its
     // end, cancelled or not.
     QCoro::Task<HandlerCache> refreshCache(HandlerCache cache, QList<Association> changed,
-                                           QList<Target> targets, QList<Route> routes,
+                                           QList<Target> targets, QList<Runner> runners, QList<Route> routes,
                                            CancellationToken cancellation = CancellationToken()) const;
 
     // The guarded portable files whose content is not what Quorvalen last recorded: "web.json" first, then

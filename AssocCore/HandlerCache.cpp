@@ -67,13 +67,7 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
         cache.include(target, registry, resolve);
     }
 
-    for (const Runner& runner : runners) {
-        if (cache.runners.contains(runner.bundleID))
-            continue;
-        if (auto app = registry.application(runner))
-            cache.runners.insert(runner.bundleID, *app);
-    }
-
+    cache.findRunners(runners, registry, {});
     cache.resolveRoutes(routes, registry, {});
 
     cache.browserHolder = registry.defaultApplicationForScheme(https);
@@ -84,8 +78,8 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
 }
 
 HandlerCache HandlerCache::refreshed(const QList<Association>& changed, const QList<Target>& targets,
-                                     const QList<Route>& routes, const HandlerRegistry& registry,
-                                     const UTIResolver& resolver) const
+                                     const QList<Runner>& runners, const QList<Route>& routes,
+                                     const HandlerRegistry& registry, const UTIResolver& resolver) const
 {
     HandlerCache copy = *this;
 
@@ -143,6 +137,8 @@ HandlerCache HandlerCache::refreshed(const QList<Association>& changed, const QL
             keeping.remove(key);
     }
     copy.resolveRoutes(routes, registry, keeping);
+    // A runner named since the last read (a profile entry just picked, say) is looked for like a new target.
+    copy.findRunners(runners, registry, askedRunners);
 
     copy.browserHolder = registry.defaultApplicationForScheme(https);
     return copy;
@@ -200,6 +196,19 @@ HandlerCache::Inclusion HandlerCache::include(const Target& target, const Handle
         }
     }
     return {associationKey, holder};
+}
+
+void HandlerCache::findRunners(const QList<Runner>& recorded, const HandlerRegistry& registry,
+                               const QSet<QString>& known)
+{
+    // A later runner of a bundle identifier is asked about only while no earlier one was found.
+    for (const Runner& runner : recorded) {
+        if (runners.contains(runner.bundleID) || known.contains(runner.bundleID))
+            continue;
+        askedRunners.insert(runner.bundleID);
+        if (auto app = registry.application(runner))
+            runners.insert(runner.bundleID, *app);
+    }
 }
 
 void HandlerCache::resolveRoutes(const QList<Route>& routes, const HandlerRegistry& registry,

@@ -39,6 +39,9 @@ struct HandlerCache
     QHash<QString, QStringList> sharedExtensions;
     // Bundle identifier of a recorded runner → the installed app found for it.
     QHash<QString, AppRef> runners;
+    // The bundle identifiers of the recorded runners looked for, found or not: a runner not among them was
+    // never looked for, so nothing is known of whether it is installed.
+    QSet<QString> askedRunners;
     // The apps the routes lead to, one per bundle identifier, in route order.
     QList<AppRef> routeApps;
     // Content type of a route → the app the route resolves to.
@@ -59,10 +62,11 @@ struct HandlerCache
                              const CancellationToken& cancellation = CancellationToken::none());
 
     // A new cache for after a change of `changed`; this one stays as it is. Never scans and never empties the
-    // registry's cache.
+    // registry's cache. Runners of bundle identifiers not looked for yet (named since the last read) are
+    // looked for now.
     HandlerCache refreshed(const QList<Association>& changed, const QList<Target>& targets,
-                           const QList<Route>& routes, const HandlerRegistry& registry,
-                           const UTIResolver& resolver) const;
+                           const QList<Runner>& runners, const QList<Route>& routes,
+                           const HandlerRegistry& registry, const UTIResolver& resolver) const;
 
     bool operator==(const HandlerCache&) const = default;
 
@@ -79,6 +83,9 @@ private:
     // `resolve` gives an extension's resolution, or null; what it points to lasts until its next call.
     template<class Resolve>
     Inclusion include(const Target& target, const HandlerRegistry& registry, Resolve&& resolve);
+    // Looks for each runner whose bundle identifier is neither found nor among `known`.
+    void findRunners(const QList<Runner>& recorded, const HandlerRegistry& registry,
+                     const QSet<QString>& known);
     void resolveRoutes(const QList<Route>& routes, const HandlerRegistry& registry,
                        const QSet<QString>& keeping);
     static QList<AppRef> unique(const QList<AppRef>& apps);

@@ -24,6 +24,10 @@ public:
 
     QCoro::Task<HandlerResult> setDefaultApplication(AppRef app, Association association);
 
+    // Takes the app out of the user's own handler settings: no default names it and no association lists it
+    // as added, whatever the desktop then falls back to. Nothing is read back.
+    virtual QCoro::Task<HandlerResult> removeApplication(AppRef app) = 0;
+
 protected:
     HandlerWriter() = default;
     HandlerWriter(const HandlerWriter&) = default;

@@ -26,6 +26,13 @@ QCoro::Task<Written> writeScheme(std::shared_ptr<HandlerDatabase> database, QUrl
     });
 }
 
+QCoro::Task<Written> writeRemoval(std::shared_ptr<HandlerDatabase> database, QUrl location)
+{
+    return Async::detached(CancellationToken::none(), [database, location](const CancellationToken&) {
+        return database->removeApplication(location);
+    });
+}
+
 } // namespace
 
 LaunchServicesWriter::LaunchServicesWriter(std::shared_ptr<const HandlerRegistry> registry,
@@ -56,5 +63,13 @@ QCoro::Task<HandlerResult> LaunchServicesWriter::setDefaultApplicationForScheme(
     const auto current = m_registry->defaultApplicationForScheme(scheme);
     if (!current || current->bundleID != app.bundleID)
         co_return std::unexpected(HandlerError::notVerified(app.name, scheme));
+    co_return HandlerResult{};
+}
+
+QCoro::Task<HandlerResult> LaunchServicesWriter::removeApplication(AppRef app)
+{
+    const Written written = co_await writeRemoval(m_database, app.url);
+    if (!written)
+        co_return std::unexpected(HandlerError::workspace(written.error()));
     co_return HandlerResult{};
 }

@@ -17,6 +17,7 @@ public:
 
     QCoro::Task<HandlerResult> setDefaultApplicationForType(AppRef app, QString type) override;
     QCoro::Task<HandlerResult> setDefaultApplicationForScheme(AppRef app, QString scheme) override;
+    QCoro::Task<HandlerResult> removeApplication(AppRef app) override;
 
 private:
     std::shared_ptr<const HandlerRegistry> m_registry;

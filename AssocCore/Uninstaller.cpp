@@ -126,6 +126,11 @@ QCoro::Task<UninstallReport> Uninstaller::restore(Uninstaller self, Progress pro
     co_return report;
 }
 
+QCoro::Task<HandlerResult> Uninstaller::removeFromHandlers(AppRef app) const
+{
+    return m_writer->removeApplication(std::move(app));
+}
+
 const QStringList& Uninstaller::localFileNames()
 {
     static const QStringList names{QStringLiteral("routes.json"), QStringLiteral("baselines.json"),

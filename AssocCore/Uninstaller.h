@@ -35,6 +35,10 @@ public:
     // are reported, never fatal.
     QCoro::Task<UninstallReport> restoreBaselines(Progress progress = {}) const;
 
+    // Takes `app` (Quorvalen itself) out of the user's handler settings, after any restore: no default names
+    // it and no association lists it as added any more, so nothing of it stays in the user's lists.
+    QCoro::Task<HandlerResult> removeFromHandlers(AppRef app) const;
+
     // Removes Quorvalen's own files: from the portable folder too when `includeSynced`. Only files and
     // folders Quorvalen itself makes are removed, each by name, and a folder only once it is empty: the data
     // folders can be anything the environment or the bundle names, up to the user's whole data folder. Never

@@ -70,7 +70,7 @@ private Q_SLOTS:
         HandlerCache refreshed;
         QBENCHMARK
         {
-            auto refreshing = m_env->refreshCache(m_cache, changed, m_targets, {});
+            auto refreshing = m_env->refreshCache(m_cache, changed, m_targets, {}, {});
             refreshed = QCoro::waitFor(std::move(refreshing));
         }
         QCOMPARE(refreshed.handlersByAssociation.value(text).bundleID, other.last().bundleID);

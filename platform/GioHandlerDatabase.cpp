@@ -213,17 +213,11 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
         aliases.removeAll(canonical);
     }
     // The user's list gets the default; a desktop-specific list that would win over it loses that one key
-    // (and its aliases) and nothing else. All of them are locked and parsed before any is written.
-    QList<MimeAppsFile::Edit> edits{
-        {userList(), [&](MimeAppsList& list) { return list.setDefault(canonical, desktopFile, aliases); },
-         false}};
-    for (const QString& shadowing : desktopSpecificLists()) {
-        const QFileInfo info(shadowing);
-        if (info.exists() || info.isSymLink())
-            edits.append({shadowing,
-                          [&](MimeAppsList& list) { return list.removeDefault(canonical, aliases); }, true});
-    }
-    if (auto written = MimeAppsFile::update(edits); !written)
+    // (and its aliases) and nothing else.
+    if (auto written = updateUserLists(
+            [&](MimeAppsList& list) { return list.setDefault(canonical, desktopFile, aliases); },
+            [&](MimeAppsList& list) { return list.removeDefault(canonical, aliases); });
+        !written)
         return written;
 
     // GIO notices edits it did not make itself only after a moment; the write is done when it reports it.
@@ -237,6 +231,27 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
         QThread::msleep(followStepMs);
     }
     return {};
+}
+
+std::expected<void, QString> GioHandlerDatabase::removeApplication(const QUrl& location)
+{
+    // Only the user's own lists: what the system's lists say is not the user's to change.
+    const QString desktopFile = desktopFileId(location.toLocalFile());
+    const auto remove = [&](MimeAppsList& list) { return list.removeApplication(desktopFile); };
+    return updateUserLists(remove, remove);
+}
+
+std::expected<void, QString>
+GioHandlerDatabase::updateUserLists(const std::function<bool(MimeAppsList&)>& edit,
+                                    const std::function<bool(MimeAppsList&)>& shadowing)
+{
+    QList<MimeAppsFile::Edit> edits{{userList(), edit, false}};
+    for (const QString& list : desktopSpecificLists()) {
+        const QFileInfo info(list);
+        if (info.exists() || info.isSymLink())
+            edits.append({list, shadowing, true});
+    }
+    return MimeAppsFile::update(edits);
 }
 
 std::expected<void, QString> GioHandlerDatabase::open(const QList<QUrl>& urls, const QUrl& location)

@@ -3,9 +3,11 @@
 #include "MimeContentTypes.h"
 #include "ports/HandlerDatabase.h"
 
+#include <functional>
 #include <memory>
 
 class BundleReading;
+class MimeAppsList;
 
 // Default handlers on Linux. Read through GIO, the resolver most desktops use; written by our own editor of
 // mimeapps.list, because GIO's own set-default rewrites the whole file from what it parsed (comments go, a
@@ -37,6 +39,7 @@ public:
                                                               const QString& systemType) override;
     std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location,
                                                                 const QString& scheme) override;
+    std::expected<void, QString> removeApplication(const QUrl& location) override;
     std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
 
     // Whether the path names a desktop entry inside an applications folder of $XDG_DATA_HOME or
@@ -51,6 +54,10 @@ public:
 
 private:
     std::expected<void, QString> setDefault(const QUrl& location, const QString& type);
+    // One change of the user's lists: `edit` of the user's list, and `shadowing` of each desktop-specific
+    // list there is, all locked and parsed before any is written.
+    static std::expected<void, QString> updateUserLists(const std::function<bool(MimeAppsList&)>& edit,
+                                                        const std::function<bool(MimeAppsList&)>& shadowing);
 
     std::shared_ptr<const MimeContentTypes> m_types;
 };

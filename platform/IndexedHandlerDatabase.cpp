@@ -124,6 +124,13 @@ std::expected<void, QString> IndexedHandlerDatabase::setDefaultApplicationForSch
     return written;
 }
 
+std::expected<void, QString> IndexedHandlerDatabase::removeApplication(const QUrl& location)
+{
+    auto written = m_desktop->removeApplication(location);
+    m_index->noteWrite();
+    return written;
+}
+
 std::expected<void, QString> IndexedHandlerDatabase::open(const QList<QUrl>& urls, const QUrl& location)
 {
     return m_desktop->open(urls, location);

@@ -30,6 +30,7 @@ public:
                                                               const QString& systemType) override;
     std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location,
                                                                 const QString& scheme) override;
+    std::expected<void, QString> removeApplication(const QUrl& location) override;
     std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
 
     const std::shared_ptr<HandlerDatabase>& desktop() const { return m_desktop; }

@@ -1,5 +1,6 @@
 #include "MimeAppsFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -204,14 +205,53 @@ std::expected<void, QString> checkWritable(const QString& path, const QString& f
     return {};
 }
 
+// The hidden name a new list is written under beside the file: ".<name>.<16 hex digits>.new".
+QString temporaryPrefix(const QFileInfo& file)
+{
+    return u'.' + file.fileName() + u'.';
+}
+constexpr qsizetype temporaryDigits = 16;
+const QString temporarySuffix = QStringLiteral(".new");
+
+bool isTemporaryName(const QString& entry, const QString& prefix)
+{
+    if (entry.size() != prefix.size() + temporaryDigits + temporarySuffix.size() ||
+        !entry.startsWith(prefix) || !entry.endsWith(temporarySuffix))
+        return false;
+    const QStringView digits = QStringView(entry).sliced(prefix.size(), temporaryDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
+// A process that ended between writing a new list and renaming it left that copy behind. With the lock
+// held no write of ours is under way, and one older than the lock's wait belongs to none: it goes. Only
+// regular files of exactly this editor's naming are touched.
+void removeStaleTemporaries(const QString& file)
+{
+    const QFileInfo info(file);
+    const QString prefix = temporaryPrefix(info);
+    const QDir folder = info.dir();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!isTemporaryName(entry, prefix))
+            continue;
+        const QByteArray name = encoded(folder.filePath(entry));
+        struct stat stale
+        {};
+        if (::lstat(name.constData(), &stale) == 0 && S_ISREG(stale.st_mode) &&
+            (now - stale.st_mtim.tv_sec) * 1000 > lockTimeoutMs)
+            ::unlink(name.constData());
+    }
+}
+
 // Writes the new list beside the file under a hidden name, with the file's mode and owner, flushed to disk.
 std::expected<QString, QString> writeNew(const QString& path, const QString& file, const MimeAppsList& list,
                                          const Contents& before)
 {
     const QFileInfo info(file);
-    const QString temporary = QStringLiteral("%1/.%2.%3.new")
-                                  .arg(info.path(), info.fileName())
-                                  .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    const QString digits = QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(),
+                                                    int(temporaryDigits), 16, QLatin1Char('0'));
+    const QString temporary = info.path() + u'/' + temporaryPrefix(info) + digits + temporarySuffix;
     const QByteArray name = encoded(temporary);
     Descriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (fd.fd < 0)
@@ -396,6 +436,9 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
         else
             list->lockError = locked.error();
     }
+    for (const List& list : lists)
+        if (list.lock)
+            removeStaleTemporaries(list.target.file);
 
     QString changing;
     for (int attempt = 0; attempt < attempts; ++attempt) {

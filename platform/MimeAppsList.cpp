@@ -357,6 +357,26 @@ bool MimeAppsList::removeDefault(const QString& type, const QStringList& aliases
     return fold(defaultApplications, keysFor(type, aliases), {});
 }
 
+bool MimeAppsList::removeApplication(const QString& desktopFile)
+{
+    bool changed = false;
+    for (const QString& group : {defaultApplications, addedAssociations}) {
+        const QByteArray name = group.toUtf8();
+        QSet<QByteArray> seen;
+        for (const QByteArray& key : keys(name)) {
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            // The key's items as GIO reads them: those of its last line.
+            std::optional<QStringList> listed = items(name, key);
+            if (!listed || listed->removeAll(desktopFile) == 0)
+                continue;
+            changed = fold(group, {key}, *listed) || changed;
+        }
+    }
+    return changed;
+}
+
 bool MimeAppsList::isWritableName(const QString& name)
 {
     if (name.isEmpty())

@@ -57,6 +57,9 @@ public:
     bool setDefault(const QString& type, const QString& desktopFile, const QStringList& aliases = {});
     // Removes the type's default, and its aliases' defaults, from [Default Applications].
     bool removeDefault(const QString& type, const QStringList& aliases = {});
+    // Takes the desktop file out of every key of [Default Applications] and [Added Associations], the other
+    // items of each key kept in their order; a key left with no item goes.
+    bool removeApplication(const QString& desktopFile);
 
     // Whether a MIME name, scheme or desktop id can be written as a key or item: no control character and
     // none of "[", "]", "=", ";".

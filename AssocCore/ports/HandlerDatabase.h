@@ -36,6 +36,9 @@ public:
                                                                       const QString& systemType) = 0;
     virtual std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location,
                                                                         const QString& scheme) = 0;
+    // Takes the application at the location out of the user's own handler settings: no default of the user's
+    // names it and no association of the user's lists it as added. Fails with the desktop's own sentence.
+    virtual std::expected<void, QString> removeApplication(const QUrl& location) = 0;
 
     // Starts the application at the location with the files or links; never through a shell.
     virtual std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) = 0;

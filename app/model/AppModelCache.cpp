@@ -60,8 +60,8 @@ QCoro::Task<> AppModel::runRefresh(QPointer<AppModel> model, std::shared_ptr<Cac
     // The picture the predecessor installed, and the routes as they are now.
     const AssocEnvironment env = model->m_env;
     const HandlerCache base = model->m_cache;
-    auto refreshing = env.refreshCache(base, std::move(changed), std::move(targets), env.routes()->all(),
-                                       task->cancellation);
+    auto refreshing = env.refreshCache(base, std::move(changed), std::move(targets),
+                                       model->referencedRunners(), env.routes()->all(), task->cancellation);
     const HandlerCache cache = co_await std::move(refreshing);
     if (model && !task->cancellation.isCancelled())
         model->install(cache);

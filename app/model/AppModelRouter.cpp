@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 // Router mode's count of directly bound types, the browser slot, web routing and hand-back. The router-mode
 // flag itself is an observed field (AppModel.cpp).
 //
@@ -58,10 +60,16 @@ void AppModel::setHTMLRunner(const AppRef& app)
 void AppModel::takeBrowserSlot()
 {
     // Quorvalen forwards what it receives: it needs a browser for links, and uses it for HTML files too
-    // unless another app is chosen for them.
+    // unless another app is chosen for them. Links keep going to the browser that opens them now; only when
+    // that is no candidate does the first browser by name stand in.
     WebRouting routing = m_webRouting;
-    if (!routing.linkRunner && !m_cache.browserCandidates.isEmpty())
-        routing.linkRunner = Runner(m_cache.browserCandidates.first());
+    if (!routing.linkRunner && !m_cache.browserCandidates.isEmpty()) {
+        const QList<AppRef>& candidates = m_cache.browserCandidates;
+        const auto current = std::find_if(candidates.cbegin(), candidates.cend(), [&](const AppRef& app) {
+            return m_cache.browserHolder && app.bundleID == m_cache.browserHolder->bundleID;
+        });
+        routing.linkRunner = Runner(current != candidates.cend() ? *current : candidates.first());
+    }
     if (!routing.fileRunner)
         routing.fileRunner = routing.linkRunner;
     setWebRouting(routing);

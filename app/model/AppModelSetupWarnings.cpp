@@ -33,11 +33,13 @@ QList<AppModel::SetupWarning> AppModel::setupWarnings() const
     if ((m_webRouting.linkRunner || m_webRouting.fileRunner) && !holdsBrowserSlot())
         warnings.append({browserSlotNotice(), std::nullopt});
 
-    // Only the apps profiles apply directly: an entry that asks needs no single app.
+    // Only the apps profiles apply directly: an entry that asks needs no single app. An app counts as missing
+    // only once it was looked for and not found; one named since the last look is not known to be missing.
     QSet<QString> missing;
     for (const Profile& profile : m_profiles)
         for (const ProfileEntry& entry : profile.entries)
-            if (entry.runner && !m_cache.runners.contains(entry.runner->bundleID))
+            if (entry.runner && m_cache.askedRunners.contains(entry.runner->bundleID) &&
+                !m_cache.runners.contains(entry.runner->bundleID))
                 missing.insert(entry.runner->name);
     if (!missing.isEmpty())
         warnings.append({AppCopy::Dashboard::missingApps(sortedDistinct(missing)), std::nullopt});

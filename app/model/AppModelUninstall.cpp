@@ -31,7 +31,7 @@ void AppModel::uninstall(bool restoringConfiguration, bool removingSyncedSetup)
     // The services are the task's own copies: once the data is gone, the last steps run whatever happens to
     // the model meanwhile.
     const auto run = [](QPointer<AppModel> model, Uninstaller uninstaller, AppModelServices services,
-                        bool restoring, bool removingSynced) -> QCoro::Task<> {
+                        AppRef self, bool restoring, bool removingSynced) -> QCoro::Task<> {
         auto turn = nextTurn();
         co_await std::move(turn);
         if (restoring) {
@@ -50,21 +50,28 @@ void AppModel::uninstall(bool restoringConfiguration, bool removingSyncedSetup)
                 co_return;
             }
         }
+        // Whichever way the types went, Quorvalen's own lines leave the user's lists: no default names it and
+        // no association lists it any more. Like every removal, one that fails does not stop the others.
+        auto forgetting = uninstaller.removeFromHandlers(self);
+        co_await std::move(forgetting);
         // A read of the handlers still under way would record them again, into the folder about to go.
-        if (AppModel* const self = model.data(); self && self->m_cacheTask)
-            self->m_cacheTask->cancel();
+        if (AppModel* const live = model.data(); live && live->m_cacheTask)
+            live->m_cacheTask->cancel();
         uninstaller.removeFiles(removingSynced);
         services.remains->removeLoginItem();
         services.remains->removeDefaults();
         services.remains->removeSystemLeftovers();
+        // A program the package manager installed is not Quorvalen's to move: that is how an uninstall ends
+        // here, told as information. The warning is only for a restore that left types behind (above).
         if (!services.remains->trashBundle())
-            services.alerts->inform({Alert::Style::Warning,
-                                     AppCopy::Uninstall::incompleteTitle(),
+            services.alerts->inform({Alert::Style::Informational,
+                                     AppCopy::Uninstall::doneTitle(),
                                      AppCopy::Uninstall::bundleNotTrashed(),
                                      {}});
         services.desktop->terminate();
     };
-    run(this, m_env.uninstaller(), m_services, restoringConfiguration, removingSyncedSetup);
+    run(this, m_env.uninstaller(), m_services, m_env.proxy().ref(), restoringConfiguration,
+        removingSyncedSetup);
 }
 
 bool AppModel::confirmIncomplete(const UninstallReport& report)

@@ -13,7 +13,7 @@ public:
     virtual void removeDefaults() = 0;
     // What the desktop keeps for Quorvalen elsewhere: its cache, its own registration, crash reports.
     virtual void removeSystemLeftovers() = 0;
-    // Moves the program itself away; false when it stays where it is.
+    // Moves the program itself away; false when it stays for the package manager to remove.
     virtual bool trashBundle() = 0;
 
 protected:

@@ -11,7 +11,8 @@
 namespace {
 
 // A program path as one quoted argument of an Exec key: the desktop-entry rules escape ", `, $ and \ inside
-// quotes and double a literal %, and the key file escapes each backslash once more.
+// quotes and double a literal %, and the key file escapes each backslash once more and writes a line break,
+// a tab or a carriage return as \n, \t or \r, so the value stays on its one line.
 QString quotedExec(const QString& program)
 {
     QString quoted;
@@ -21,6 +22,9 @@ QString quotedExec(const QString& program)
         quoted += c == u'%' ? QStringLiteral("%%") : QString(c);
     }
     quoted.replace(u'\\', QStringLiteral("\\\\"));
+    quoted.replace(u'\n', QStringLiteral("\\n"));
+    quoted.replace(u'\t', QStringLiteral("\\t"));
+    quoted.replace(u'\r', QStringLiteral("\\r"));
     return u'"' + quoted + u'"';
 }
 

@@ -24,6 +24,7 @@
     X(Uninstall, uninstall, resetDetail) X(Uninstall, uninstall, resetCounting) X(Uninstall, uninstall, keepButton) \
     X(Uninstall, uninstall, keepDetail) X(Uninstall, uninstall, inProgress) X(Uninstall, uninstall, incompleteTitle) \
     X(Uninstall, uninstall, incompleteContinue) X(Uninstall, uninstall, bundleNotTrashed) \
+    X(Uninstall, uninstall, doneTitle) \
     \
     X(MenuBar, menuBar, tooltip) X(MenuBar, menuBar, applyProfile) X(MenuBar, menuBar, noProfiles) \
     X(MenuBar, menuBar, applying) X(MenuBar, menuBar, open) X(MenuBar, menuBar, show) X(MenuBar, menuBar, showHelp) \

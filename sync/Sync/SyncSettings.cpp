@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -33,10 +34,18 @@ bool sameFolder(const QString& a, const QString& b)
     return QDir::cleanPath(a) == QDir::cleanPath(b);
 }
 
+const QString stampFormat = QStringLiteral("yyyy-MM-dd HHmm");
+
+// The user's locale, taken once per process.
+const QLocale& userLocale()
+{
+    static const QLocale locale;
+    return locale;
+}
+
 QString timeStamp(const QDateTime& at)
 {
-    static const QLocale locale; // the user's locale, taken once per process
-    return locale.toString(at.toLocalTime(), u"yyyy-MM-dd HHmm");
+    return userLocale().toString(at.toLocalTime(), stampFormat);
 }
 
 QString displacedName(const QString& name, const QString& stamp, int attempt)
@@ -46,6 +55,47 @@ QString displacedName(const QString& name, const QString& stamp, int attempt)
     const QString extension = dot > 0 ? name.mid(dot) : QString();
     const QString counter = attempt > 1 ? u' ' + QString::number(attempt) : QString();
     return base + QStringLiteral(" (replaced ") + stamp + counter + u')' + extension;
+}
+
+// When a moved-aside copy of `name` was made, from its name: the time and the number a second copy of the
+// same minute got; none for any other name, or a time that does not read (another locale wrote it, say).
+std::optional<std::pair<QDateTime, int>> displacedAt(const QString& entry, const QString& name)
+{
+    const QString first = displacedName(name, QStringLiteral("\x01"), 1);
+    const qsizetype marker = first.indexOf(u'\x01');
+    const QString prefix = first.left(marker);
+    const QString suffix = first.mid(marker + 1);
+    if (entry.size() <= prefix.size() + suffix.size() || !entry.startsWith(prefix) || !entry.endsWith(suffix))
+        return std::nullopt;
+    const QStringList parts =
+        entry.sliced(prefix.size(), entry.size() - prefix.size() - suffix.size()).split(u' ');
+    if (parts.size() != 2 && parts.size() != 3)
+        return std::nullopt;
+    const QString stamp = parts[0] + u' ' + parts[1];
+    QDateTime at = userLocale().toDateTime(stamp, stampFormat);
+    if (!at.isValid())
+        at = QLocale::c().toDateTime(stamp, stampFormat);
+    bool numbered = parts.size() == 2;
+    const int attempt = numbered ? 1 : parts[2].toInt(&numbered);
+    if (!at.isValid() || !numbered || attempt < 1)
+        return std::nullopt;
+    return std::pair(at, attempt);
+}
+
+// Every switch that replaces a file moves the old one aside; only the newest few of those copies stay.
+// Files of other names, and copies whose names do not read, are never touched.
+void pruneDisplaced(const QString& folder, const QString& name)
+{
+    const QDir dir(folder);
+    QList<std::pair<std::pair<QDateTime, int>, QString>> copies;
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (const auto at = displacedAt(entry, name); at && !QFileInfo(dir.filePath(entry)).isSymLink())
+            copies.append({*at, entry});
+    if (copies.size() <= SyncSettings::keptReplacedCopies)
+        return;
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (qsizetype i = SyncSettings::keptReplacedCopies; i < copies.size(); ++i)
+        QFile::remove(dir.filePath(copies[i].second));
 }
 
 // The hidden name a copy is staged under in the target folder until it is renamed into place.
@@ -165,6 +215,8 @@ QStringList transfer(const QString& from, const QString& to, const QStringList& 
         }
         replaced.append({name, aside});
     }
+    for (const QString& name : names)
+        pruneDisplaced(to, name);
     return failed;
 }
 

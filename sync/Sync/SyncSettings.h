@@ -66,9 +66,14 @@ public:
     QCoro::Task<SwitchResult> enable(SyncStart start) const;
     QCoro::Task<SwitchResult> disable() const;
 
+    // How many moved-aside copies of each portable file a switch leaves in the folder it moves into: the
+    // newest, by the time in their names.
+    static constexpr int keptReplacedCopies = 5;
+
     // Copy each file of `from` to `to`; a file that `to` already holds is kept (adoptCloud) or moved aside
     // (replaceCloud). Every copy is made under a temporary name first; only when all are made is anything in
-    // `to` moved aside or replaced. Returns the names that could not be moved. The sources stay.
+    // `to` moved aside or replaced, and then only the newest keptReplacedCopies moved-aside copies of each
+    // file stay. Returns the names that could not be moved. The sources stay.
     static QStringList carry(SyncStart start, const QString& from, const QString& to,
                              const QStringList& portableFileNames);
     // Each file the sync folder holds replaces the local one, which is moved aside; local files missing from

@@ -549,9 +549,9 @@ private Q_SLOTS:
         const CancellationToken cancellation;
         cancellation.cancel();
         auto refreshing =
-            env.refreshCache(before, {Association::contentType(textPlain)}, targets, {}, cancellation);
+            env.refreshCache(before, {Association::contentType(textPlain)}, targets, {}, {}, cancellation);
         const HandlerCache after = QCoro::waitFor(std::move(refreshing));
-        QCOMPARE(after, before.refreshed({Association::contentType(textPlain)}, targets, {}, *registry,
+        QCOMPARE(after, before.refreshed({Association::contentType(textPlain)}, targets, {}, {}, *registry,
                                          UTIResolver(types)));
         QCOMPARE(after.handlers.value(QStringLiteral("txt")), viewer);
         QVERIFY(after.resolved.contains(QStringLiteral("png")));
@@ -568,7 +568,7 @@ private Q_SLOTS:
                                                   UTIResolver(types), std::make_shared<InMemoryDiscovery>());
         auto reading = env.readCache({Target::ext(QStringLiteral("txt"))}, {}, {});
         const HandlerCache cache = QCoro::waitFor(std::move(reading));
-        auto refreshing = env.refreshCache(cache, {Association::contentType(textPlain)}, {}, {});
+        auto refreshing = env.refreshCache(cache, {Association::contentType(textPlain)}, {}, {}, {});
         QCoro::waitFor(std::move(refreshing));
         Signposts::setSink(previous);
 

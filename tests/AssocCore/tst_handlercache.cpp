@@ -192,6 +192,7 @@ private Q_SLOTS:
 
         QCOMPARE(cache.runners.value(QStringLiteral("org.example.Gone")), editor);
         QCOMPARE(cache.runners.value(viewer.bundleID), viewerCopy);
+        QCOMPARE(cache.askedRunners, QSet<QString>({QStringLiteral("org.example.Gone"), viewer.bundleID}));
         QCOMPARE(cache.routeApps, QList<AppRef>({editor, viewer}));
         QCOMPARE(cache.routeTargets.value(jpeg), editor);
         QCOMPARE(cache.routeTargets.value(pdf), editor);
@@ -224,6 +225,7 @@ private Q_SLOTS:
         QVERIFY(cache.sharedExtensions.contains(jpeg));
         QCOMPARE(cache.discovered, world.discovery.found);
         QVERIFY(cache.runners.isEmpty());
+        QVERIFY(cache.askedRunners.isEmpty());
         QVERIFY(cache.routeApps.isEmpty());
         QVERIFY(cache.routeTargets.isEmpty());
         QVERIFY(!cache.browserHolder);
@@ -250,7 +252,7 @@ private Q_SLOTS:
         world.registry.asked.clear();
         world.registry.locationLookups = 0;
 
-        const HandlerCache after = before.refreshed({Association::contentType(png)}, targets, routes,
+        const HandlerCache after = before.refreshed({Association::contentType(png)}, targets, {}, routes,
                                                     world.registry, world.resolver);
 
         QCOMPARE(before, kept);
@@ -283,7 +285,7 @@ private Q_SLOTS:
         const int lookups = world.registry.locationLookups + world.registry.bundleLookups;
 
         const HandlerCache after = before.refreshed({Association::urlScheme(QStringLiteral("mailto"))},
-                                                    targets, routes, world.registry, world.resolver);
+                                                    targets, {}, routes, world.registry, world.resolver);
 
         QCOMPARE(after.handlers.value(QStringLiteral("mailto:")), browser);
         QCOMPARE(after.handlersByAssociation.value(QStringLiteral("mailto:")), browser);
@@ -301,7 +303,7 @@ private Q_SLOTS:
 
         const HandlerCache after = before.refreshed(
             {Association::contentType(jpeg), Association::contentType(QStringLiteral("text/plain"))}, targets,
-            {}, world.registry, world.resolver);
+            {}, {}, world.registry, world.resolver);
 
         QVERIFY(!after.handlers.contains(QStringLiteral("jpg")));
         QVERIFY(!after.handlers.contains(QStringLiteral("jpeg")));
@@ -311,6 +313,28 @@ private Q_SLOTS:
         QCOMPARE(world.registry.count(QStringLiteral("default text/plain")), 0);
     }
 
+    // A runner named after the read (a profile entry picked since) is looked for by the next refresh, like a
+    // new target; runners looked for before, found or not, are not asked about again.
+    void refresh_looksForRunnersNamedSinceTheRead()
+    {
+        World world;
+        const Runner gone(QStringLiteral("org.example.Gone"), QStringLiteral("/nowhere/gone.desktop"),
+                          QStringLiteral("Gone"));
+        const HandlerCache before = world.read({ext("png")}, {Runner(viewer), gone});
+        QCOMPARE(before.runners.keys(), QStringList({viewer.bundleID}));
+        world.registry.bundleLookups = 0;
+        world.registry.locationLookups = 0;
+
+        const HandlerCache after = before.refreshed({}, {ext("png")}, {Runner(viewer), gone, Runner(editor)},
+                                                    {}, world.registry, world.resolver);
+
+        QCOMPARE(world.registry.bundleLookups + world.registry.locationLookups, 1);
+        QCOMPARE(after.runners.value(editor.bundleID), editor);
+        QCOMPARE(after.runners.value(viewer.bundleID), viewer);
+        QVERIFY(!after.runners.contains(gone.bundleID));
+        QCOMPARE(after.askedRunners, QSet<QString>({viewer.bundleID, gone.bundleID, editor.bundleID}));
+    }
+
     void refresh_newTarget_isIncludedAndAskedOnce()
     {
         World world;
@@ -318,7 +342,7 @@ private Q_SLOTS:
         world.registry.asked.clear();
 
         const HandlerCache after =
-            before.refreshed({}, {ext("png"), ext("jpg")}, {}, world.registry, world.resolver);
+            before.refreshed({}, {ext("png"), ext("jpg")}, {}, {}, world.registry, world.resolver);
 
         QCOMPARE(world.registry.count(QStringLiteral("default ") + jpeg), 1);
         QCOMPARE(world.registry.count(QStringLiteral("candidates ") + jpeg), 1);

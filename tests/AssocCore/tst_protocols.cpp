@@ -34,6 +34,11 @@ public:
         calls.append(QStringLiteral("scheme:") + scheme);
         co_return HandlerResult{};
     }
+    QCoro::Task<HandlerResult> removeApplication(AppRef app) override
+    {
+        calls.append(QStringLiteral("remove:") + app.bundleID);
+        co_return HandlerResult{};
+    }
     QStringList calls;
 };
 

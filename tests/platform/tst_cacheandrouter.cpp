@@ -68,7 +68,7 @@ private Q_SLOTS:
 
         const AppRef opener = m_fixture->app(QStringLiteral("org.example.Opener"));
         QVERIFY(m_fixture->setDefault(opener, text));
-        const HandlerCache after = cache.refreshed({Association::contentType(text)}, targets, routes,
+        const HandlerCache after = cache.refreshed({Association::contentType(text)}, targets, {}, routes,
                                                    *m_fixture->registry, *m_resolver);
         QCOMPARE(after.handlers.value(QStringLiteral("txt")), opener);
         QCOMPARE(after.handlersByAssociation.value(text), opener);

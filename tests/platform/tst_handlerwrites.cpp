@@ -4,6 +4,8 @@
 #include "MimeContentTypes.h"
 #include "TestHome.h"
 
+#include <QCoroTask>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -627,6 +629,74 @@ private Q_SLOTS:
         QCOMPARE(parsed->values(MimeAppsList::addedAssociations, textPlain),
                  (QStringList{editorFile, QStringLiteral("org.example.Viewer.desktop")}));
         verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
+    }
+
+    // 18. Taking an app out of the user's lists (Quorvalen, at uninstall) removes it from every default and
+    // added association of the user's list and of the desktop's own list there, keeps everything else, and
+    // GIO falls back to what the desktop offers.
+    void removeApplication_leavesNoTraceInTheUsersLists()
+    {
+        startFrom(*m_fixture,
+                  "# mine\n[Default Applications]\nimage/png=org.example.Viewer.desktop;\n"
+                  "[Removed Associations]\ntext/html=org.example.Viewer.desktop;\n",
+                  "[Default Applications]\napplication/pdf=org.example.Viewer.desktop;\n");
+        QVERIFY(m_fixture->setDefault(m_editor, textPlain));
+        QVERIFY(m_fixture->setDefault(m_viewer, textPlain));
+        verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
+
+        auto removing = m_fixture->writer->removeApplication(m_viewer);
+        QVERIFY(QCoro::waitFor(std::move(removing)));
+
+        QCOMPARE(readAll(GioHandlerDatabase::userList()),
+                 QByteArray("# mine\n"
+                            "[Default Applications]\n"
+                            "[Removed Associations]\n"
+                            "text/html=org.example.Viewer.desktop;\n"
+                            "\n"
+                            "[Added Associations]\n"
+                            "text/plain=org.example.Editor.desktop;\n"));
+        QCOMPARE(readAll(desktopList()), QByteArray("[Default Applications]\n"));
+        // GIO notices an edit of its lists after a moment; then the Editor, the one app the user added, is
+        // what opens text.
+        QTRY_COMPARE(GioMime::query(textPlain).defaultDesktopFile, editorFile);
+        QVERIFY(!GioMime::query(QStringLiteral("image/png")).defaultDesktopFile.contains(u"Viewer"));
+    }
+
+    // 19. A write first removes the new lists that earlier writes of this editor left behind when their
+    // process ended before the rename: only its own hidden names, and only those older than the lock's wait
+    // (a younger one may belong to a write under way).
+    void write_removesItsOwnStaleCopies()
+    {
+        startFrom(*m_fixture, "[Default Applications]\n", "[Default Applications]\n");
+        const QDir config(TestHome::configHome());
+        const QStringList stale{QStringLiteral(".mimeapps.list.0123456789abcdef.new"),
+                                QStringLiteral(".gnome-mimeapps.list.fedcba9876543210.new")};
+        const QStringList kept{QStringLiteral(".mimeapps.list.00000000000000aa.new"), // young
+                               QStringLiteral(".mimeapps.list.0123456789ABCDEF.new"), // not of its making
+                               QStringLiteral(".mimeapps.list.mine.new"),
+                               QStringLiteral(".other.list.0123456789abcdef.new"),
+                               QStringLiteral("mimeapps.list.0123456789abcdef.new")};
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-60);
+        for (const QString& name : stale + kept) {
+            writeAll(config.filePath(name), "[Default Applications]\n");
+            if (name != kept.first()) {
+                QFile file(config.filePath(name));
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+            }
+        }
+        // A stale name that is a folder is not a copy of the editor's.
+        QVERIFY(config.mkdir(QStringLiteral(".mimeapps.list.1111111111111111.new")));
+
+        QVERIFY(m_fixture->setDefault(m_viewer, textPlain));
+        for (const QString& name : stale)
+            QVERIFY2(!QFileInfo::exists(config.filePath(name)), qPrintable(name));
+        for (const QString& name : kept)
+            QVERIFY2(QFileInfo::exists(config.filePath(name)), qPrintable(name));
+        QVERIFY(QFileInfo(config.filePath(QStringLiteral(".mimeapps.list.1111111111111111.new"))).isDir());
+        for (const QString& name : kept)
+            QFile::remove(config.filePath(name));
+        QVERIFY(config.rmdir(QStringLiteral(".mimeapps.list.1111111111111111.new")));
     }
 
 private:

@@ -229,6 +229,68 @@ private Q_SLOTS:
         QVERIFY(!list->items(MimeAppsList::defaultApplications.toUtf8(), type.toUtf8()));
     }
 
+    // Uninstalling takes Quorvalen out of the user's list: out of every default and every added association,
+    // the other apps of each key kept in their order; nothing else changes, not even its removed
+    // associations.
+    void removeApplication_takesOutOnlyThatApp_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("defaults and added associations")
+            << QByteArray("# mine\n"
+                          "[Default Applications]\n"
+                          "text/plain=q.desktop;\n"
+                          "image/png=a.desktop;q.desktop;b.desktop;\n"
+                          "x-scheme-handler/https=b.desktop;\n"
+                          "[Added Associations]\n"
+                          "text/plain=a.desktop;q.desktop;\n"
+                          "image/png=q.desktop\n"
+                          "[Removed Associations]\n"
+                          "text/html=q.desktop;\n"
+                          "[X-Other]\n"
+                          "k=q.desktop;\n")
+            << QByteArray("# mine\n"
+                          "[Default Applications]\n"
+                          "image/png=a.desktop;b.desktop;\n"
+                          "x-scheme-handler/https=b.desktop;\n"
+                          "[Added Associations]\n"
+                          "text/plain=a.desktop;\n"
+                          "[Removed Associations]\n"
+                          "text/html=q.desktop;\n"
+                          "[X-Other]\n"
+                          "k=q.desktop;\n");
+        QTest::newRow("a repeated key: its last line is what GIO reads")
+            << QByteArray("[Default Applications]\ntext/plain=a.desktop;\nimage/png=b.desktop\n"
+                          "text/plain=q.desktop;c.desktop;\n")
+            << QByteArray("[Default Applications]\ntext/plain=c.desktop;\nimage/png=b.desktop\n");
+        QTest::newRow("a name that only begins like it stays")
+            << QByteArray("[Added Associations]\ntext/plain=q.desktop.old;xq.desktop;\n")
+            << QByteArray("[Added Associations]\ntext/plain=q.desktop.old;xq.desktop;\n");
+    }
+    void removeApplication_takesOutOnlyThatApp()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QString app = QStringLiteral("q.desktop");
+        auto list = MimeAppsList::parse(before, QStringLiteral("/x/mimeapps.list"));
+        QVERIFY(list);
+        QCOMPARE(list->removeApplication(app), before != after);
+        QCOMPARE(list->text(), after);
+        QVERIFY(!list->removeApplication(app));
+        // GIO reads no default or added association of the app any more.
+        const KeyFileOracle::Reading read = KeyFileOracle::readWithGLib(after);
+        QVERIFY(read);
+        for (const KeyFileOracle::Group& group : *read) {
+            if (group.name != MimeAppsList::defaultApplications.toUtf8() &&
+                group.name != MimeAppsList::addedAssociations.toUtf8())
+                continue;
+            for (const KeyFileOracle::Key& key : group.keys)
+                QVERIFY2(key.items && !key.items->contains(app), key.name.constData());
+        }
+        const QString differs = KeyFileOracle::compare(after);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+
     // The editor reads every list exactly as GLib's key file reader, the one GIO uses, reads it: the same
     // trimming (ASCII only), splitting and escapes, the same cut at an embedded NUL, the same lists refused.
     // Otherwise it would edit a key GIO does not see, or write a list GIO cannot read. The lists are the fuzz

@@ -123,12 +123,18 @@ public:
         // Schemes are case-insensitive to the desktop.
         return write(location, scheme + u':', scheme.toLower() + u':');
     }
+    std::expected<void, QString> removeApplication(const QUrl& location) override
+    {
+        locked([&] { removals.append(QDir::cleanPath(location.toLocalFile())); });
+        return {};
+    }
     std::expected<void, QString> open(const QList<QUrl>&, const QUrl&) override { return {}; }
 
     mutable std::atomic_int typeQueries{0};
     mutable std::atomic_int bundleReads{0};
     mutable QStringList askedURLs;
     QStringList writes;
+    QStringList removals;
 
 private:
     template<class F>

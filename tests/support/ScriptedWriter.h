@@ -44,8 +44,15 @@ public:
     {
         return write(std::move(app), Association::urlScheme(scheme));
     }
+    // Logged as the app's bundle identifier in `removals`; nothing else changes.
+    QCoro::Task<HandlerResult> removeApplication(AppRef app) override
+    {
+        removals.append(app.bundleID);
+        co_return HandlerResult{};
+    }
 
     QStringList writes;
+    QStringList removals;
 
 private:
     struct Rule

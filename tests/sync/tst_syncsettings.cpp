@@ -61,6 +61,49 @@ private Q_SLOTS:
         QCOMPARE(Sync::SyncSettings::displace(folder + QStringLiteral("/absent.json"), at), std::nullopt);
     }
 
+    // Each switch that replaces a file moves the old one aside; only the newest few of those copies stay in
+    // the folder, by the time (and number) in their names. Other names are never touched.
+    void replacedCopies_onlyTheNewestFewStay()
+    {
+        const QString from = TestHome::makeFolder(QStringLiteral("from-pruned"));
+        const QString to = TestHome::makeFolder(QStringLiteral("to-pruned"));
+        write(from + QStringLiteral("/groups.json"), "new");
+        write(to + QStringLiteral("/groups.json"), "old");
+        const QStringList older{QStringLiteral("groups (replaced 2024-03-01 1200).json"),
+                                QStringLiteral("groups (replaced 2024-03-01 1200 2).json"),
+                                QStringLiteral("groups (replaced 2023-12-31 2359).json"),
+                                QStringLiteral("groups (replaced 2024-02-29 0800).json"),
+                                QStringLiteral("groups (replaced 2022-01-01 0000).json"),
+                                QStringLiteral("groups (replaced 2024-03-01 1200 10).json"),
+                                QStringLiteral("groups (replaced 2021-06-15 0930).json")};
+        const QStringList others{QStringLiteral("groups (replaced by hand).json"),
+                                 QStringLiteral("profiles (replaced 2020-01-01 0000).json"),
+                                 QStringLiteral("groups (replaced 2020-01-01 0000).txt"),
+                                 QStringLiteral("my groups (replaced 2020-01-01 0000).json")};
+        for (const QString& name : older + others)
+            write(to + u'/' + name, name.toUtf8());
+
+        QVERIFY(Sync::SyncSettings::carry(Sync::SyncStart::replaceCloud, from, to,
+                                          {QStringLiteral("groups.json")})
+                    .isEmpty());
+
+        // The copy just moved aside, then the four newest before it.
+        QStringList listed = QDir(to).entryList(QDir::Files | QDir::Hidden);
+        QStringList expected =
+            others + QStringList{QStringLiteral("groups.json"), older[0], older[1], older[3], older[5]};
+        QStringList justMoved;
+        for (const QString& name : listed)
+            if (!older.contains(name) && !others.contains(name) && name != u"groups.json")
+                justMoved.append(name);
+        QCOMPARE(justMoved.size(), 1);
+        QCOMPARE(read(to + u'/' + justMoved.first()), "old");
+        expected += justMoved;
+        expected.sort();
+        listed.sort();
+        QCOMPARE(listed, expected);
+        QCOMPARE(Sync::SyncSettings::keptReplacedCopies, 5);
+    }
+
     // The library knows only what it is told: its own file names and variables, and no older key at all.
     void withoutLegacyKey_usesOnlyWhatItIsTold()
     {

@@ -218,6 +218,15 @@ private Q_SLOTS:
         }
         QCOMPARE(GioMime::query(text).defaultDesktopFile, desktopFile(notesID));
         QCOMPARE(GioMime::query(markdown).defaultDesktopFile, desktopFile(notesID));
+        // Quorvalen itself holds a type, as in router mode: it is named in the user's list.
+        const QString pdf = QStringLiteral("application/pdf");
+        {
+            auto holding = AppModelProbe::env(*model).writer()->setDefaultApplication(
+                m_proxy.ref(), Association::contentType(pdf));
+            QVERIFY(QCoro::waitFor(std::move(holding)));
+        }
+        const QString userList = TestHome::configHome() + QStringLiteral("/mimeapps.list");
+        QVERIFY(JSONFile::read(userList)->contains(desktopFile(m_proxy.bundleID).toUtf8()));
 
         model->setLaunchesAtLogin(true);
         const QString userFile = QDir(local()).filePath(QStringLiteral("my notes.txt"));
@@ -234,9 +243,13 @@ private Q_SLOTS:
         model->uninstall(true, false);
         QTRY_COMPARE_WITH_TIMEOUT(m_desktop->terminations, 1, 30000);
 
-        // The first handlers are back, as the desktop's own tool reports them.
+        // The first handlers are back, as the desktop's own tool reports them, and nothing in the user's list
+        // names Quorvalen any more.
         QCOMPARE(GioMime::query(text).defaultDesktopFile, desktopFile(writerID));
         QCOMPARE(GioMime::query(markdown).defaultDesktopFile, desktopFile(writerID));
+        QVERIFY2(!JSONFile::read(userList)->contains(desktopFile(m_proxy.bundleID).toUtf8()),
+                 JSONFile::read(userList)->constData());
+        QTRY_VERIFY(GioMime::query(pdf).defaultDesktopFile != desktopFile(m_proxy.bundleID));
         // Quorvalen's files are gone; the user's file and the copies the sync switch moved aside stay.
         for (const QString& name :
              {QStringLiteral("routes.json"), QStringLiteral("baselines.json"), QStringLiteral("groups.json"),
@@ -254,7 +267,12 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(entry));
         QVERIFY(std::holds_alternative<Keychain::Missing>(
             m_ports.keychain->lookup(BundleInfo::main().identifier, IntegrityKey::keychainAccount)));
-        QCOMPARE(m_alerts->shown.last().informativeText, AppCopy::Uninstall::bundleNotTrashed());
+        // A clean restore ends with the one alert that tells, as information, what is left to the package
+        // manager.
+        QCOMPARE(m_alerts->shown, QList<Alert>({{Alert::Style::Informational,
+                                                 AppCopy::Uninstall::doneTitle(),
+                                                 AppCopy::Uninstall::bundleNotTrashed(),
+                                                 {}}}));
     }
 };
 

@@ -19,7 +19,7 @@ class TestRouter : public QObject
     const Association html = Association::contentType(QStringLiteral("public.html"));
 
     // A desktop with two browsers and Quorvalen for web links and HTML files; `holder` opens them now.
-    void webDesktop(const ModelWorld& world, const AppRef& holder) const
+    void webDesktop(const ModelWorld& world, const std::optional<AppRef>& holder) const
     {
         const AppRef self = world.app(QStringLiteral("Quorvalen"));
         const QList<AppRef> browsers{world.app(QStringLiteral("Zeta")), world.app(QStringLiteral("Alpha")),
@@ -130,8 +130,9 @@ private Q_SLOTS:
     // the web routing whatever the desktop did, and speaks only when the desktop kept another browser.
     void takeBrowserSlot_data()
     {
-        QTest::addColumn<QString>("link"); // the stored link app, "" for none
-        QTest::addColumn<QString>("file"); // the stored HTML app, "" for none
+        QTest::addColumn<QString>("holder"); // who opens links before, "" for nobody
+        QTest::addColumn<QString>("link");   // the stored link app, "" for none
+        QTest::addColumn<QString>("file");   // the stored HTML app, "" for none
         QTest::addColumn<QString>(
             "refusal"); // "", "refuse" (the desktop's error) or "keep" (nobody takes it)
         QTest::addColumn<QString>("savedLink");
@@ -144,30 +145,43 @@ private Q_SLOTS:
         const QString keptByNobody = AppCopy::Message::slotRefused(
             std::nullopt,
             HandlerError::notVerified(TestApps::proxy().ref().name, QStringLiteral("https")).description());
-        QTest::newRow("nothing chosen: the first browser by name, for both") << ""
-                                                                             << ""
-                                                                             << ""
-                                                                             << "Alpha"
-                                                                             << "Alpha"
-                                                                             << "";
-        QTest::newRow("a link app alone opens HTML files too") << "Zeta"
+        // Links keep going where they went: the browser that holds the slot is not swapped for another.
+        QTest::newRow("nothing chosen: the browser holding the slot, for both") << "Zeta"
+                                                                                << ""
+                                                                                << ""
+                                                                                << ""
+                                                                                << "Zeta"
+                                                                                << "Zeta"
+                                                                                << "";
+        QTest::newRow("nothing chosen, no browser holds it: the first by name") << ""
+                                                                                << ""
+                                                                                << ""
+                                                                                << ""
+                                                                                << "Alpha"
+                                                                                << "Alpha"
+                                                                                << "";
+        QTest::newRow("a link app alone opens HTML files too") << "Alpha"
+                                                               << "Zeta"
                                                                << ""
                                                                << ""
                                                                << "Zeta"
                                                                << "Zeta"
                                                                << "";
         QTest::newRow("both chosen stay") << "Zeta"
+                                          << "Zeta"
                                           << "Alpha"
                                           << ""
                                           << "Zeta"
                                           << "Alpha"
                                           << "";
-        QTest::newRow("refused: the holder and the desktop's words") << ""
+        QTest::newRow("refused: the holder and the desktop's words") << "Zeta"
+                                                                     << ""
                                                                      << ""
                                                                      << "refuse"
-                                                                     << "Alpha"
-                                                                     << "Alpha" << refused;
+                                                                     << "Zeta"
+                                                                     << "Zeta" << refused;
         QTest::newRow("taken by nobody: another app") << "Zeta"
+                                                      << "Zeta"
                                                       << ""
                                                       << "keep"
                                                       << "Zeta"
@@ -175,6 +189,7 @@ private Q_SLOTS:
     }
     void takeBrowserSlot()
     {
+        QFETCH(QString, holder);
         QFETCH(QString, link);
         QFETCH(QString, file);
         QFETCH(QString, refusal);
@@ -182,7 +197,7 @@ private Q_SLOTS:
         QFETCH(QString, savedFile);
         QFETCH(QString, message);
         ModelWorld world;
-        webDesktop(world, world.app(QStringLiteral("Zeta")));
+        webDesktop(world, holder.isEmpty() ? std::nullopt : std::optional(world.app(holder)));
         const auto runner = [&](const QString& name) {
             return name.isEmpty() ? std::nullopt : std::optional(Runner(world.app(name)));
         };

@@ -1,3 +1,4 @@
+#include "support/Changes.h"
 #include "support/ModelWorld.h"
 
 #include "AppCopy.h"
@@ -151,23 +152,52 @@ private Q_SLOTS:
         QCOMPARE(model->setupWarnings(), warnings);
     }
 
-    void beforeTheFirstRead_everyAppIsMissingAndNoChooserInForce()
+    // Before the first read nothing has been looked for: no app is called missing yet, while every chooser
+    // counts as not in force.
+    void beforeTheFirstRead_noAppIsMissingAndNoChooserInForce()
     {
         ModelWorld world;
         desktop(world);
         const Runner viewer(world.app(QStringLiteral("Viewer")));
-        world.writeProfiles({Profile{
-            QStringLiteral("p"), QStringLiteral("P"), {ProfileEntry(ext(QStringLiteral("pdf")), viewer)}}});
+        world.writeProfiles(
+            {Profile{QStringLiteral("p"),
+                     QStringLiteral("P"),
+                     {ProfileEntry(ext(QStringLiteral("pdf")), viewer),
+                      ProfileEntry(ext(QStringLiteral("png")), gone(QStringLiteral("Lost")))}}});
         world.writeChoosers({chooser(QStringLiteral("md"), {viewer})});
         world.discovery->gate.close();
         const auto model = world.startWithoutWaiting();
         const QList<AppModel::SetupWarning> early{
-            {AppCopy::Dashboard::missingApps({QStringLiteral("Viewer")}), std::nullopt},
             {AppCopy::Chooser::notInForce({QStringLiteral(".md")}, {}), ext(QStringLiteral("md"))}};
         QCOMPARE(model->setupWarnings(), early);
         world.discovery->gate.open();
         ModelWorld::waitForInstall(*model);
+        const QList<AppModel::SetupWarning> settled{
+            {AppCopy::Dashboard::missingApps({QStringLiteral("Lost")}), std::nullopt}};
+        QCOMPARE(model->setupWarnings(), settled);
+    }
+
+    // An app picked for a profile after the last read is not known to be missing, and the refresh after
+    // applying the profile finds it installed: no warning at any point, and the profile's apps are known.
+    void appPickedSinceTheRead_isNeverCalledMissing()
+    {
+        ModelWorld world;
+        desktop(world);
+        const AppRef viewer = world.app(QStringLiteral("Viewer"));
+        const Profile work{QStringLiteral("p"),
+                           QStringLiteral("Work"),
+                           {ProfileEntry(ext(QStringLiteral("png")), std::nullopt)}};
+        world.writeProfiles({work});
+        const auto model = world.start();
         QVERIFY(model->setupWarnings().isEmpty());
+
+        model->setEntryRunner(viewer, ext(QStringLiteral("png")), work);
+        QVERIFY(model->setupWarnings().isEmpty());
+
+        model->apply(model->profiles().first());
+        QVERIFY(Changes::waitForRefresh(*model));
+        QVERIFY(model->setupWarnings().isEmpty());
+        QCOMPARE(model->cache().runners.value(viewer.bundleID), viewer);
     }
 
     void webRoutingWarning_goesWithTheApps()

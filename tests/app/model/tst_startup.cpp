@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <glib.h>
+
 // How the model starts, what it reads and writes then, the stored selection, reload, launch at login and the
 // settings tabs.
 class TestStartup : public QObject
@@ -441,6 +443,45 @@ private Q_SLOTS:
             qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("%U")));
         QCOMPARE(LoginItem::standardFolder(), TestHome::configHome() + QStringLiteral("/autostart"));
+    }
+
+    // What the session's autostart reader (GLib's key file, then its argument splitter) makes of the entry:
+    // the one program, whatever characters its path holds, line breaks among them.
+    void loginItem_startsExactlyTheProgram_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("plain") << QStringLiteral("/usr/bin/quorvalen");
+        QTest::newRow("quotes, dollar, percent, backslash")
+            << QStringLiteral("/opt/My $Apps/100% \"q\"\\bin `x`");
+        QTest::newRow("a line break") << QStringLiteral("/opt/two\nlines/quorvalen");
+        QTest::newRow("tab, carriage return, break at the end") << QStringLiteral("/opt/a\tb\rc/quorvalen\n");
+    }
+    void loginItem_startsExactlyTheProgram()
+    {
+        QFETCH(QString, program);
+        const QString folder = TestHome::makeFolder(QStringLiteral("autostart"));
+        LoginItem item(folder, program);
+        QVERIFY(item.set(true));
+        QVERIFY(item.isEnabled());
+
+        GKeyFile* file = g_key_file_new();
+        const QByteArray path = QFile::encodeName(item.entryPath());
+        QVERIFY(g_key_file_load_from_file(file, path.constData(), G_KEY_FILE_NONE, nullptr));
+        QVERIFY(!g_key_file_get_boolean(file, "Desktop Entry", "Hidden", nullptr));
+        gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
+        g_key_file_free(file);
+        QVERIFY(exec);
+        // The Exec rules double a literal "%"; field codes are expanded before the line is split.
+        const QByteArray line = QByteArray(exec).replace("%%", "%");
+        g_free(exec);
+        gint argc = 0;
+        gchar** argv = nullptr;
+        QVERIFY(g_shell_parse_argv(line.constData(), &argc, &argv, nullptr));
+        QStringList arguments;
+        for (gint i = 0; i < argc; ++i)
+            arguments.append(QString::fromUtf8(argv[i]));
+        g_strfreev(argv);
+        QCOMPARE(arguments, QStringList{program});
     }
 
     void desktopSettingsCommand_data()

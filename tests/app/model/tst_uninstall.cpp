@@ -119,6 +119,8 @@ private Q_SLOTS:
         QCOMPARE(steps, restoring ? walked : QStringList());
         QCOMPARE(world.writer->writes,
                  restoring ? QStringList{QStringLiteral("org.example.Viewer -> text/a")} : QStringList());
+        // Quorvalen's own lines leave the user's lists whenever the uninstall goes on, restored or not.
+        QCOMPARE(world.writer->removals, completes ? QStringList{TestApps::proxy().bundleID} : QStringList());
 
         QList<Alert> alerts;
         if (restoring && missing)
@@ -126,8 +128,9 @@ private Q_SLOTS:
                            AppCopy::Uninstall::incompleteTitle(),
                            AppCopy::Uninstall::incomplete({QStringLiteral("Old")}, {}),
                            {AppCopy::Uninstall::incompleteContinue(), AppCopy::Common::cancel()}});
+        // The program the package manager installed stays for it to remove: information, not a warning.
         if (completes && !trashes)
-            alerts.append({Alert::Style::Warning, AppCopy::Uninstall::incompleteTitle(), bundleAlert(), {}});
+            alerts.append({Alert::Style::Informational, AppCopy::Uninstall::doneTitle(), bundleAlert(), {}});
         QCOMPARE(world.alerts->shown, alerts);
 
         // The data and the traces go only when the uninstall goes on; the user's own file never.

@@ -2,9 +2,9 @@
 
 #include "AppCopy.h"
 #include "Appearance.h"
-#include "ProgressSpinner.h"
 #include "ElidedLabel.h"
 #include "GeneralSettings.h"
+#include "ProgressSpinner.h"
 #include "UninstallSheet.h"
 #include "WidgetTestMain.h"
 
@@ -453,10 +453,11 @@ private Q_SLOTS:
                            AppCopy::Uninstall::incompleteTitle(),
                            AppCopy::Uninstall::incomplete({QStringLiteral("Old")}, {}),
                            {AppCopy::Uninstall::incompleteContinue(), AppCopy::Common::cancel()}});
-        // Linux has no bundle to move away: the alert says so before Quorvalen quits.
+        // Linux has no bundle to move away: the alert tells, as information, that the package manager
+        // removes the program, before Quorvalen quits.
         if (completes)
-            alerts.append({Alert::Style::Warning,
-                           AppCopy::Uninstall::incompleteTitle(),
+            alerts.append({Alert::Style::Informational,
+                           AppCopy::Uninstall::doneTitle(),
                            AppCopy::Uninstall::bundleNotTrashed(),
                            {}});
         QCOMPARE(page.world.alerts->shown, alerts);
