@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -76,6 +77,7 @@ public:
     qsizetype rebuilds() const;
 
 private:
+    struct Seen;
     struct ListFile;
     struct Listing;
     struct Tweaks;
@@ -83,7 +85,8 @@ private:
     struct Loaded;
 
     void ensureCurrent();
-    bool anythingChanged() const;
+    // Forgets what the predicate finds stale; whether anything was.
+    bool forgetStale(const std::function<bool(const QByteArray&, const Seen&)>& stale);
     void rebuild();
     void readFolder(Folder& folder, bool isData);
     void list(const QByteArray& folder, const QByteArray& prefix, QHash<QByteArray, QByteArray>& apps,
@@ -115,8 +118,8 @@ private:
     QHash<QByteArray, ListFile> m_lists;
     QHash<QByteArray, Listing> m_listings;
     QSet<QByteArray> m_visited; // listings and lists reached by the last read
-    QHash<QByteArray, FileStamp> m_programStamps;
-    QHash<QByteArray, FileStamp> m_mimeStamps;
+    QHash<QByteArray, Seen> m_programStamps;
+    QHash<QByteArray, Seen> m_mimeStamps;
     QHash<QByteArray, QList<qsizetype>>
         m_foldersWithId;                // desktop id -> the data folders that have it, in order
     QHash<QByteArray, Loaded> m_loaded; // desktop entry file -> how it loads

@@ -11,11 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThread>
+#include <QUuid>
 
 #include <atomic>
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 // The handler index stays current without asking GIO: whatever changes behind its back (a list edited in
@@ -28,14 +32,54 @@ namespace {
 
 using Notes = HandlerIndex::ChangeNotes;
 
+// Where a case's files live: a folder of the test home as it is; the same with stamps kept only to the
+// minute, as a file system with a coarse clock keeps them, so that two writes of one size in a row leave one
+// stamp; or a real ramfs, whose clock ticks coarsely (where this process may mount one).
+enum class Clock
+{
+    fine,
+    coarse,
+    ramfs
+};
+
+// A ramfs folder, mounted in a mount namespace of this test's own (private, so the mount goes nowhere else
+// and is gone with the process); none where mounting is not allowed.
+std::optional<QString> ramfsFolder()
+{
+    static const std::optional<QString> folder = []() -> std::optional<QString> {
+        const QString path = TestHome::makeFolder(QStringLiteral("ramfs"));
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("quorvalen-test", QFile::encodeName(path).constData(), "ramfs", 0, nullptr) != 0)
+            return std::nullopt;
+        return path;
+    }();
+    return folder;
+}
+
+// Stamps as the clock of a case has them, for as long as the case runs.
+class ClockOfCase
+{
+public:
+    explicit ClockOfCase(Clock clock)
+    {
+        if (clock == Clock::coarse)
+            FileStamp::coarsenForTests(60'000'000'000);
+    }
+    ~ClockOfCase() { FileStamp::coarsenForTests(0); }
+    ClockOfCase(const ClockOfCase&) = delete;
+    ClockOfCase& operator=(const ClockOfCase&) = delete;
+};
+
 // A small desktop of its own: one config folder, one data folder, programs in bin/.
 struct Desk
 {
     QString root;
     HandlerIndex::Folders folders;
 
-    explicit Desk(const QString& name)
-        : root(TestHome::makeFolder(name))
+    explicit Desk(const QString& name, const QString& base = {})
+        : root(base.isEmpty() ? TestHome::makeFolder(name)
+                              : base + u'/' + name + u'-' + QUuid::createUuid().toString(QUuid::Id128))
     {
         folders.configDirs = {QFile::encodeName(root + QStringLiteral("/config"))};
         folders.dataDirs = {QFile::encodeName(root + QStringLiteral("/data"))};
@@ -110,21 +154,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<Notes>("notes");
+        QTest::addColumn<Clock>("clock");
         for (const QString& change :
              {QStringLiteral("default edited in place"), QStringLiteral("list replaced"),
               QStringLiteral("entry added"), QStringLiteral("entry hidden in place"),
-              QStringLiteral("program removed"), QStringLiteral("applications folder made later"),
+              QStringLiteral("entry's program changed in place"), QStringLiteral("program removed"),
+              QStringLiteral("applications folder made later"),
               QStringLiteral("linked list edited where it lives"),
               QStringLiteral("desktop's own list added")}) {
-            QTest::addRow("%s, change notes", qPrintable(change)) << change << Notes::kernel;
-            QTest::addRow("%s, no change notes", qPrintable(change)) << change << Notes::none;
+            for (const auto& [clock, name] :
+                 {std::pair{Clock::fine, "fine stamps"}, std::pair{Clock::coarse, "coarse stamps"},
+                  std::pair{Clock::ramfs, "ramfs"}}) {
+                QTest::addRow("%s, change notes, %s", qPrintable(change), name)
+                    << change << Notes::kernel << clock;
+                QTest::addRow("%s, no change notes, %s", qPrintable(change), name)
+                    << change << Notes::none << clock;
+            }
         }
     }
     void changeBehindItsBack_nextAnswerSeesIt()
     {
         QFETCH(QString, change);
         QFETCH(Notes, notes);
-        const Desk desk(QStringLiteral("change"));
+        QFETCH(Clock, clock);
+        const std::optional<QString> ramfs = clock == Clock::ramfs ? ramfsFolder() : std::nullopt;
+        if (clock == Clock::ramfs && !ramfs)
+            QSKIP("this process may not mount a ramfs");
+        const ClockOfCase stamps(clock);
+        const Desk desk(QStringLiteral("change"), ramfs.value_or(QString()));
         const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c");
         const bool folderLater = change == QLatin1String("applications folder made later");
         if (folderLater)
@@ -160,6 +217,12 @@ private Q_SLOTS:
             desk.entry(c);
             desk.cache("text/plain=a.desktop;b.desktop;c.desktop;\n");
             expectedAll.append(desk.file(c));
+        } else if (change == QLatin1String("entry's program changed in place")) {
+            // Same size: only what the file says now tells.
+            TestHome::writeFile(desk.path(a), "[Desktop Entry]\nType=Application\nName=a\nExec=" +
+                                                  QFile::encodeName(desk.root) + "/bin/toot %U\n");
+            expectedDefault = desk.file(b);
+            expectedAll = {desk.file(b)};
         } else if (change == QLatin1String("entry hidden in place")) {
             // GIO still names a hidden default (the registry reads it as no application) but lists it no
             // more.
@@ -271,6 +334,8 @@ private Q_SLOTS:
                                                                   MimeContentTypes::shared(), entries);
         const InstalledAppScanner scanner({desk.apps()}, InstalledAppScanner::defaultMaxDepth, reader);
         HandlerIndex index(desk.folders, entries);
+        // A file read within a tick of the clock of its last change is read again: the files are left to age.
+        QThread::msleep(50);
 
         const DiscoveredTypes found = scanner.discover();
         QVERIFY(found.schemes.contains(QStringLiteral("qv")));
