@@ -1,7 +1,11 @@
 #include "HandlerIndex.h"
 
+#include "CurrentDesktops.h"
+#include "DeclaredMimeParents.h"
+
 #include <QDateTime>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <glib.h>
 
@@ -16,15 +20,18 @@ constexpr const char* removedGroup = "Removed Associations";
 constexpr const char* defaultsGroup = "Default Applications";
 constexpr const char* cacheGroup = "MIME Cache";
 const QByteArray desktopSuffix = QByteArrayLiteral(".desktop");
-const QString octetStream = QStringLiteral("application/octet-stream");
 
 // QMimeDatabase notices a changed database only every five seconds: answers built sooner after a change
 // are built again once it must have.
 constexpr std::int64_t mimeSettleMs = 6000;
 
+// As GLib joins a folder and a name: the folder's trailing slashes become one, other doubled slashes stay.
 QByteArray joined(const QByteArray& folder, const QByteArray& name)
 {
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+    qsizetype end = folder.size();
+    while (end > 0 && folder.at(end - 1) == '/')
+        --end;
+    return end == 0 ? folder + name : folder.left(end) + '/' + name;
 }
 
 struct KeyFileDeleter
@@ -158,11 +165,7 @@ HandlerIndex::Folders HandlerIndex::Folders::fromEnvironment()
     folders.dataDirs.append(QByteArray(g_get_user_data_dir()));
     for (const char* const* dir = g_get_system_data_dirs(); *dir; ++dir)
         folders.dataDirs.append(QByteArray(*dir));
-    const QByteArray desktops = qgetenv("XDG_CURRENT_DESKTOP");
-    for (const QByteArray& desktop : desktops.split(':')) {
-        if (!desktop.isEmpty())
-            folders.desktops.append(desktop.toLower());
-    }
+    folders.desktops = CurrentDesktops::names();
     return folders;
 }
 
@@ -274,6 +277,9 @@ void HandlerIndex::rebuild()
         m_unaliased.clear();
         m_types.clear();
         m_mimeStamps.clear();
+        // The folders QMimeDatabase reads, which unaliases the names.
+        m_parents = DeclaredMimeParents::read(QStandardPaths::locateAll(
+            QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory));
         std::int64_t newest = 0;
         for (const QByteArray& dataDir : m_folders.dataDirs) {
             const QByteArray folder = joined(dataDir, "mime");
@@ -406,14 +412,16 @@ void HandlerIndex::list(const QByteArray& folder, const QByteArray& prefix,
     const QList<Listing::Item> items = cached->items;
     for (const Listing::Item& item : items) {
         const QByteArray itemPath = joined(folder, item.name);
-        if (item.kind == Kind::folder) {
-            list(itemPath, prefix + item.name + '-', apps, path);
-        } else if (item.name.endsWith(desktopSuffix)) {
+        // A name that ends like an entry is one, whatever is there: a folder of that name is not walked, and
+        // its id is taken by what loads as nothing.
+        if (item.name.endsWith(desktopSuffix)) {
             // Two files with one id in one folder ("a-b.desktop" and "a/b.desktop"): the one listed last
             // counts, in the order the folders list their entries, subfolders at their place.
             apps.insert(prefix + item.name, itemPath);
             if (item.isLink)
                 m_watch.watch(itemPath);
+        } else if (item.kind == Kind::folder) {
+            list(itemPath, prefix + item.name + '-', apps, path);
         }
     }
     path.remove(identity);
@@ -476,18 +484,13 @@ const QStringList& HandlerIndex::typesFor(const QString& mimeType)
     const auto found = m_types.constFind(mimeType);
     if (found != m_types.constEnd())
         return *found;
-    // The type, then its parents breadth first, each once.
+    // The type, then its declared parents breadth first, each once.
     QStringList types{unaliased(mimeType)};
     for (qsizetype i = 0; i < types.size(); ++i) {
-        const QMimeType type = m_mime.mimeTypeForName(types[i]);
-        if (!type.isValid())
+        const auto parents = m_parents.constFind(types[i]);
+        if (parents == m_parents.constEnd())
             continue;
-        const QStringList parents = type.parentMimeTypes();
-        // QMimeDatabase makes every type without a parent of its own a kind of application/octet-stream;
-        // the desktop's parents are only those the database declares.
-        if (parents == QStringList{octetStream})
-            continue;
-        for (const QString& parent : parents) {
+        for (const QString& parent : *parents) {
             const QString name = unaliased(parent);
             if (!types.contains(name))
                 types.append(name);

@@ -22,7 +22,8 @@
 // mimeapps.list in its order of precedence, and every mimeinfo.cache. Before each answer it looks whether
 // anything it read has changed (a queue of the kernel's change notes says whether to look, the stamps of
 // the files and folders say what) and reads again only what did. Lists and entries are read with GLib's own
-// key-file parser; aliases and parent types come from QMimeDatabase.
+// key-file parser; aliases come from QMimeDatabase, parent types from the MIME database's own
+// declarations.
 //
 // What it cannot read (a folder it may not list, a list it may not open) makes it answer "unanswered", so
 // the caller asks GIO: it is never less right than GIO. Safe from any thread.
@@ -126,6 +127,7 @@ private:
     QHash<QString, bool> m_programs;
     QHash<QString, QString> m_unaliased;
     QHash<QString, QStringList> m_types;
+    QHash<QString, QStringList> m_parents; // declared parent types
     QHash<QString, std::optional<QByteArray>> m_defaults;
     QHash<QString, QList<QByteArray>> m_all;
 };
