@@ -39,8 +39,13 @@ std::optional<QString> localeValue(GKeyFile* file, const char* key)
 std::optional<DesktopEntry> DesktopEntry::read(const QByteArray& path)
 {
     std::unique_ptr<GKeyFile, KeyFileDeleter> file(g_key_file_new());
-    if (!g_key_file_load_from_file(file.get(), path.constData(), G_KEY_FILE_NONE, nullptr) ||
-        !g_key_file_has_group(file.get(), entryGroup))
+    if (!g_key_file_load_from_file(file.get(), path.constData(), G_KEY_FILE_NONE, nullptr))
+        return std::nullopt;
+    // The desktop reads only files that begin with the group.
+    gchar* first = g_key_file_get_start_group(file.get());
+    const bool isEntry = first && qstrcmp(first, entryGroup) == 0;
+    g_free(first);
+    if (!isEntry)
         return std::nullopt;
 
     DesktopEntry entry;

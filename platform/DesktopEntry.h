@@ -8,7 +8,7 @@
 
 // What one desktop entry file says, read once through GLib's key-file parser, as the desktop reads it: the
 // values of its "Desktop Entry" group that decide whether it is an installed application and what it opens.
-// A file that does not parse, or has no such group, is no entry at all.
+// A file that does not parse, or does not begin with that group, is no entry at all.
 struct DesktopEntry
 {
     QString type;                   // Type=
@@ -20,7 +20,7 @@ struct DesktopEntry
     std::optional<QString> name;    // Name= in the current locale
     std::optional<QString> icon;    // Icon= in the current locale
 
-    // None when the file cannot be read, does not parse, or lacks the group.
+    // None when the file cannot be read, does not parse, or does not begin with the group.
     static std::optional<DesktopEntry> read(const QByteArray& path);
 
     friend bool operator==(const DesktopEntry&, const DesktopEntry&) = default;

@@ -1,4 +1,5 @@
 #include "GioHandlerDatabase.h"
+#include "CurrentDesktops.h"
 
 #include "MimeAppsFile.h"
 #include "UserMimePackage.h"
@@ -315,9 +316,7 @@ QStringList GioHandlerDatabase::desktopSpecificLists()
 {
     QStringList lists;
     const QDir config(QFile::decodeName(g_get_user_config_dir()));
-    const QStringList desktops =
-        QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")).split(u':', Qt::SkipEmptyParts);
-    for (const QString& desktop : desktops)
-        lists.append(config.filePath(desktop.toLower() + QStringLiteral("-mimeapps.list")));
+    for (const QByteArray& desktop : CurrentDesktops::names())
+        lists.append(config.filePath(QFile::decodeName(desktop) + QStringLiteral("-mimeapps.list")));
     return lists;
 }

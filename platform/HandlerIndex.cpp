@@ -1,7 +1,11 @@
 #include "HandlerIndex.h"
 
+#include "CurrentDesktops.h"
+#include "DeclaredMimeParents.h"
+
 #include <QDateTime>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <glib.h>
 
@@ -16,15 +20,18 @@ constexpr const char* removedGroup = "Removed Associations";
 constexpr const char* defaultsGroup = "Default Applications";
 constexpr const char* cacheGroup = "MIME Cache";
 const QByteArray desktopSuffix = QByteArrayLiteral(".desktop");
-const QString octetStream = QStringLiteral("application/octet-stream");
 
 // QMimeDatabase notices a changed database only every five seconds: answers built sooner after a change
 // are built again once it must have.
 constexpr std::int64_t mimeSettleMs = 6000;
 
+// As GLib joins a folder and a name: the folder's trailing slashes become one, other doubled slashes stay.
 QByteArray joined(const QByteArray& folder, const QByteArray& name)
 {
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+    qsizetype end = folder.size();
+    while (end > 0 && folder.at(end - 1) == '/')
+        --end;
+    return end == 0 ? folder + name : folder.left(end) + '/' + name;
 }
 
 struct KeyFileDeleter
@@ -83,9 +90,26 @@ const QList<QByteArray>& orEmpty(const std::optional<QList<QByteArray>>& list)
 
 } // namespace
 
-struct HandlerIndex::ListFile
+struct HandlerIndex::Seen
 {
     FileStamp stamp;
+    std::int64_t readAt = 0; // noted before the stamp was taken
+
+    static Seen now(const QByteArray& path)
+    {
+        const std::int64_t readAt = FileStamp::now();
+        return Seen{FileStamp::of(path), readAt};
+    }
+    // Whether what was read may differ from what is there now, by the stamps alone.
+    bool isStale(const QByteArray& path) const
+    {
+        return stamp.isRacy(readAt) || FileStamp::of(path) != stamp;
+    }
+};
+
+struct HandlerIndex::ListFile
+{
+    Seen seen;
     bool unreadable = false;
     using Group = QList<std::pair<QString, QStringList>>;
     Group added; // "Added Associations", or "MIME Cache" of a mimeinfo.cache
@@ -101,7 +125,7 @@ struct HandlerIndex::Listing
         Kind kind = Kind::other;
         bool isLink = false;
     };
-    FileStamp stamp;
+    Seen seen;
     bool unreadable = false;
     QList<Item> items;
 };
@@ -127,7 +151,7 @@ struct HandlerIndex::Folder
 struct HandlerIndex::Loaded
 {
     QByteArray path;
-    FileStamp stamp;
+    Seen seen;
     bool loads = false;
     bool hidden = false;
 };
@@ -141,11 +165,7 @@ HandlerIndex::Folders HandlerIndex::Folders::fromEnvironment()
     folders.dataDirs.append(QByteArray(g_get_user_data_dir()));
     for (const char* const* dir = g_get_system_data_dirs(); *dir; ++dir)
         folders.dataDirs.append(QByteArray(*dir));
-    const QByteArray desktops = qgetenv("XDG_CURRENT_DESKTOP");
-    for (const QByteArray& desktop : desktops.split(':')) {
-        if (!desktop.isEmpty())
-            folders.desktops.append(desktop.toLower());
-    }
+    folders.desktops = CurrentDesktops::names();
     return folders;
 }
 
@@ -177,33 +197,58 @@ void HandlerIndex::ensureCurrent()
         return;
     }
     // Always empty the queue, so notes of changes already looked at do not count again.
-    const bool noted = m_watch.takeChanges();
+    const FolderWatch::Changes changes = m_watch.takeChanges();
     if (m_mimeSettlesAtMs && QDateTime::currentMSecsSinceEpoch() >= m_mimeSettlesAtMs) {
         m_mimeStamps.clear();
         rebuild();
         return;
     }
-    if (!noted && !m_forced && m_watch.isUsable())
+    if (!changes.any() && changes.unwatched.isEmpty() && !m_forced)
         return;
+    // A noted path is read again whatever its stamp says. Without notes (or after our own write) every stamp
+    // is looked at, and a file read within a tick of its last change is read again too.
+    const bool byStamps = changes.everything || m_forced;
     m_forced = false;
-    if (anythingChanged())
+    const auto stale = [&](const QByteArray& path, const Seen& seen) {
+        if (!changes.everything && changes.covers(path))
+            return true;
+        return (byStamps || changes.isUnwatched(path)) && seen.isStale(path);
+    };
+    if (forgetStale(stale))
         rebuild();
 }
 
-bool HandlerIndex::anythingChanged() const
+bool HandlerIndex::forgetStale(const std::function<bool(const QByteArray&, const Seen&)>& stale)
 {
-    const auto differs = [](const auto& stamps, auto stampOf) {
-        for (auto it = stamps.cbegin(); it != stamps.cend(); ++it) {
-            if (FileStamp::of(it.key()) != stampOf(it.value()))
+    bool any = false;
+    const auto anyStale = [&](const QHash<QByteArray, Seen>& seen) {
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+            if (stale(it.key(), it.value()))
                 return true;
         }
         return false;
     };
-    return differs(m_listings, [](const Listing& listing) { return listing.stamp; }) ||
-           differs(m_lists, [](const ListFile& file) { return file.stamp; }) ||
-           differs(m_programStamps, [](const FileStamp& stamp) { return stamp; }) ||
-           differs(m_mimeStamps, [](const FileStamp& stamp) { return stamp; }) ||
-           differs(m_loaded, [](const Loaded& loaded) { return loaded.stamp; });
+    // Programs decide which entries load, and the MIME database what every type means: either changed,
+    // everything that hangs on them is worked out again.
+    if (anyStale(m_programStamps)) {
+        m_programStamps.clear();
+        any = true;
+    }
+    if (anyStale(m_mimeStamps)) {
+        m_mimeStamps.clear();
+        any = true;
+    }
+    any |= m_listings.removeIf(
+               [&](const QHash<QByteArray, Listing>::iterator it) { return stale(it.key(), it->seen); }) > 0;
+    any |= m_lists.removeIf(
+               [&](const QHash<QByteArray, ListFile>::iterator it) { return stale(it.key(), it->seen); }) > 0;
+    any |= m_loaded.removeIf([&](const QHash<QByteArray, Loaded>::iterator it) {
+        if (!stale(it.key(), it->seen))
+            return false;
+        m_entries->forget(it.key());
+        return true;
+    }) > 0;
+    return any;
 }
 
 void HandlerIndex::rebuild()
@@ -215,10 +260,7 @@ void HandlerIndex::rebuild()
     m_all.clear();
 
     // Programs decide which entries load: when any of them changed, every entry is looked at again.
-    bool programsChanged = m_programStamps.isEmpty();
-    for (auto it = m_programStamps.cbegin(); it != m_programStamps.cend() && !programsChanged; ++it)
-        programsChanged = FileStamp::of(it.key()) != it.value();
-    if (programsChanged) {
+    if (m_programStamps.isEmpty()) {
         m_programs.clear();
         m_programStamps.clear();
         m_loaded.clear();
@@ -227,35 +269,31 @@ void HandlerIndex::rebuild()
              path.isEmpty() ? QList<QByteArray>{"/bin", "/usr/bin", "."} : path.split(':')) {
             const QByteArray folder = dir.isEmpty() ? QByteArrayLiteral(".") : dir;
             m_watch.watch(folder);
-            m_programStamps.insert(folder, FileStamp::of(folder));
+            m_programStamps.insert(folder, Seen::now(folder));
         }
-    } else {
-        m_loaded.removeIf([](const QHash<QByteArray, Loaded>::iterator it) {
-            return FileStamp::of(it.key()) != it->stamp;
-        });
     }
 
-    bool mimeChanged = m_mimeStamps.isEmpty();
-    for (auto it = m_mimeStamps.cbegin(); it != m_mimeStamps.cend() && !mimeChanged; ++it)
-        mimeChanged = FileStamp::of(it.key()) != it.value();
-    if (mimeChanged) {
+    if (m_mimeStamps.isEmpty()) {
         m_unaliased.clear();
         m_types.clear();
         m_mimeStamps.clear();
+        // The folders QMimeDatabase reads, which unaliases the names.
+        m_parents = DeclaredMimeParents::read(QStandardPaths::locateAll(
+            QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory));
         std::int64_t newest = 0;
         for (const QByteArray& dataDir : m_folders.dataDirs) {
             const QByteArray folder = joined(dataDir, "mime");
             m_watch.watch(folder);
             const QByteArray cache = joined(folder, "mime.cache");
-            const FileStamp stamp = FileStamp::of(cache);
-            m_mimeStamps.insert(cache, stamp);
-            newest = std::max(newest, stamp.modifiedNs / 1'000'000);
+            const Seen seen = Seen::now(cache);
+            m_mimeStamps.insert(cache, seen);
+            newest = std::max(newest, seen.stamp.modifiedNs / 1'000'000);
         }
         const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
         m_mimeSettlesAtMs = now - newest < mimeSettleMs ? newest + mimeSettleMs : 0;
     }
 
-    // Listings and lists are reused by stamp; those no longer reached are forgotten afterwards.
+    // Listings and lists not found stale are reused; those no longer reached are forgotten afterwards.
     m_visited.clear();
 
     m_order.clear();
@@ -323,12 +361,11 @@ void HandlerIndex::list(const QByteArray& folder, const QByteArray& prefix,
 {
     m_watch.watch(folder);
     m_visited.insert(folder);
-    const FileStamp stamp = FileStamp::of(folder);
     auto cached = m_listings.find(folder);
-    if (cached == m_listings.end() || cached->stamp != stamp) {
+    if (cached == m_listings.end()) {
         Listing listing;
-        listing.stamp = stamp;
-        if (stamp.exists) {
+        listing.seen = Seen::now(folder);
+        if (listing.seen.stamp.exists) {
             if (DIR* dir = ::opendir(folder.constData())) {
                 while (const dirent* item = ::readdir(dir)) {
                     const QByteArray name(item->d_name);
@@ -364,6 +401,7 @@ void HandlerIndex::list(const QByteArray& folder, const QByteArray& prefix,
     }
     if (cached->unreadable)
         m_unreadable = true;
+    const FileStamp& stamp = cached->seen.stamp;
     if (!stamp.exists)
         return;
     // A folder reached again through a symbolic link on the way down would never end.
@@ -374,14 +412,16 @@ void HandlerIndex::list(const QByteArray& folder, const QByteArray& prefix,
     const QList<Listing::Item> items = cached->items;
     for (const Listing::Item& item : items) {
         const QByteArray itemPath = joined(folder, item.name);
-        if (item.kind == Kind::folder) {
-            list(itemPath, prefix + item.name + '-', apps, path);
-        } else if (item.name.endsWith(desktopSuffix)) {
+        // A name that ends like an entry is one, whatever is there: a folder of that name is not walked, and
+        // its id is taken by what loads as nothing.
+        if (item.name.endsWith(desktopSuffix)) {
             // Two files with one id in one folder ("a-b.desktop" and "a/b.desktop"): the one listed last
             // counts, in the order the folders list their entries, subfolders at their place.
             apps.insert(prefix + item.name, itemPath);
             if (item.isLink)
                 m_watch.watch(itemPath);
+        } else if (item.kind == Kind::folder) {
+            list(itemPath, prefix + item.name + '-', apps, path);
         }
     }
     path.remove(identity);
@@ -392,14 +432,13 @@ const HandlerIndex::ListFile& HandlerIndex::listFile(const QByteArray& path, con
     if (isSymlink(path))
         m_watch.watch(path);
     m_visited.insert(path);
-    const FileStamp stamp = FileStamp::of(path);
-    auto cached = m_lists.find(path);
-    if (cached != m_lists.end() && cached->stamp == stamp)
+    const auto cached = m_lists.constFind(path);
+    if (cached != m_lists.constEnd())
         return *cached;
 
     ListFile file;
-    file.stamp = stamp;
-    if (stamp.exists) {
+    file.seen = Seen::now(path);
+    if (file.seen.stamp.exists) {
         std::unique_ptr<GKeyFile, KeyFileDeleter> keys(g_key_file_new());
         GError* error = nullptr;
         if (g_key_file_load_from_file(keys.get(), path.constData(), G_KEY_FILE_NONE, &error)) {
@@ -445,18 +484,13 @@ const QStringList& HandlerIndex::typesFor(const QString& mimeType)
     const auto found = m_types.constFind(mimeType);
     if (found != m_types.constEnd())
         return *found;
-    // The type, then its parents breadth first, each once.
+    // The type, then its declared parents breadth first, each once.
     QStringList types{unaliased(mimeType)};
     for (qsizetype i = 0; i < types.size(); ++i) {
-        const QMimeType type = m_mime.mimeTypeForName(types[i]);
-        if (!type.isValid())
+        const auto parents = m_parents.constFind(types[i]);
+        if (parents == m_parents.constEnd())
             continue;
-        const QStringList parents = type.parentMimeTypes();
-        // QMimeDatabase makes every type without a parent of its own a kind of application/octet-stream;
-        // the desktop's parents are only those the database declares.
-        if (parents == QStringList{octetStream})
-            continue;
-        for (const QString& parent : parents) {
+        for (const QString& parent : *parents) {
             const QString name = unaliased(parent);
             if (!types.contains(name))
                 types.append(name);
@@ -500,13 +534,16 @@ bool HandlerIndex::findsProgram(const QString& program)
         const qsizetype slash = name.lastIndexOf('/');
         const QByteArray folder = slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
         m_watch.watch(folder);
-        m_programStamps.insert(folder, FileStamp::of(folder));
+        m_programStamps.insert(folder, Seen::now(folder));
     }
     gchar* path = g_find_program_in_path(name.constData());
     const bool exists = path != nullptr;
     if (path) {
-        m_programStamps.insert(QByteArray(path), FileStamp::of(QByteArray(path)));
+        const QByteArray file(path);
         g_free(path);
+        // A program reached through a link is gone when what the link leads to is.
+        m_watch.watch(file);
+        m_programStamps.insert(file, Seen::now(file));
     }
     m_programs.insert(program, exists);
     return exists;
@@ -517,8 +554,8 @@ const HandlerIndex::Loaded& HandlerIndex::loadFile(const QByteArray& path)
     const auto found = m_loaded.constFind(path);
     if (found != m_loaded.constEnd())
         return *found;
-    Loaded loaded{path, FileStamp::of(path), false, false};
-    const auto entry = m_entries->entry(path, loaded.stamp);
+    Loaded loaded{path, Seen::now(path), false, false};
+    const auto entry = m_entries->entry(path, loaded.seen.stamp, loaded.seen.readAt);
     if (entry && entry->type == QLatin1String("Application")) {
         loaded.loads = true;
         loaded.hidden = entry->hidden;
@@ -639,7 +676,7 @@ HandlerIndex::Answer<bool> HandlerIndex::isInstalledEntry(const QByteArray& path
     // Any file may be asked about, also one outside the folders watched: its own stamp says whether what
     // is known of it still holds.
     const auto found = m_loaded.constFind(path);
-    if (found != m_loaded.constEnd() && found->stamp != FileStamp::of(path))
+    if (found != m_loaded.constEnd() && found->seen.isStale(path))
         m_loaded.erase(found);
     const Loaded& loaded = loadFile(path);
     return loaded.loads && !loaded.hidden;

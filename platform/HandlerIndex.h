@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,7 +22,8 @@
 // mimeapps.list in its order of precedence, and every mimeinfo.cache. Before each answer it looks whether
 // anything it read has changed (a queue of the kernel's change notes says whether to look, the stamps of
 // the files and folders say what) and reads again only what did. Lists and entries are read with GLib's own
-// key-file parser; aliases and parent types come from QMimeDatabase.
+// key-file parser; aliases come from QMimeDatabase, parent types from the MIME database's own
+// declarations.
 //
 // What it cannot read (a folder it may not list, a list it may not open) makes it answer "unanswered", so
 // the caller asks GIO: it is never less right than GIO. Safe from any thread.
@@ -76,6 +78,7 @@ public:
     qsizetype rebuilds() const;
 
 private:
+    struct Seen;
     struct ListFile;
     struct Listing;
     struct Tweaks;
@@ -83,7 +86,8 @@ private:
     struct Loaded;
 
     void ensureCurrent();
-    bool anythingChanged() const;
+    // Forgets what the predicate finds stale; whether anything was.
+    bool forgetStale(const std::function<bool(const QByteArray&, const Seen&)>& stale);
     void rebuild();
     void readFolder(Folder& folder, bool isData);
     void list(const QByteArray& folder, const QByteArray& prefix, QHash<QByteArray, QByteArray>& apps,
@@ -115,14 +119,15 @@ private:
     QHash<QByteArray, ListFile> m_lists;
     QHash<QByteArray, Listing> m_listings;
     QSet<QByteArray> m_visited; // listings and lists reached by the last read
-    QHash<QByteArray, FileStamp> m_programStamps;
-    QHash<QByteArray, FileStamp> m_mimeStamps;
+    QHash<QByteArray, Seen> m_programStamps;
+    QHash<QByteArray, Seen> m_mimeStamps;
     QHash<QByteArray, QList<qsizetype>>
         m_foldersWithId;                // desktop id -> the data folders that have it, in order
     QHash<QByteArray, Loaded> m_loaded; // desktop entry file -> how it loads
     QHash<QString, bool> m_programs;
     QHash<QString, QString> m_unaliased;
     QHash<QString, QStringList> m_types;
+    QHash<QString, QStringList> m_parents; // declared parent types
     QHash<QString, std::optional<QByteArray>> m_defaults;
     QHash<QString, QList<QByteArray>> m_all;
 };

@@ -10,12 +10,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <QThread>
+#include <QUuid>
 
 #include <atomic>
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 // The handler index stays current without asking GIO: whatever changes behind its back (a list edited in
@@ -28,14 +33,54 @@ namespace {
 
 using Notes = HandlerIndex::ChangeNotes;
 
+// Where a case's files live: a folder of the test home as it is; the same with stamps kept only to the
+// minute, as a file system with a coarse clock keeps them, so that two writes of one size in a row leave one
+// stamp; or a real ramfs, whose clock ticks coarsely (where this process may mount one).
+enum class Clock
+{
+    fine,
+    coarse,
+    ramfs
+};
+
+// A ramfs folder, mounted in a mount namespace of this test's own (private, so the mount goes nowhere else
+// and is gone with the process); none where mounting is not allowed.
+std::optional<QString> ramfsFolder()
+{
+    static const std::optional<QString> folder = []() -> std::optional<QString> {
+        const QString path = TestHome::makeFolder(QStringLiteral("ramfs"));
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("quorvalen-test", QFile::encodeName(path).constData(), "ramfs", 0, nullptr) != 0)
+            return std::nullopt;
+        return path;
+    }();
+    return folder;
+}
+
+// Stamps as the clock of a case has them, for as long as the case runs.
+class ClockOfCase
+{
+public:
+    explicit ClockOfCase(Clock clock)
+    {
+        if (clock == Clock::coarse)
+            FileStamp::coarsenForTests(60'000'000'000);
+    }
+    ~ClockOfCase() { FileStamp::coarsenForTests(0); }
+    ClockOfCase(const ClockOfCase&) = delete;
+    ClockOfCase& operator=(const ClockOfCase&) = delete;
+};
+
 // A small desktop of its own: one config folder, one data folder, programs in bin/.
 struct Desk
 {
     QString root;
     HandlerIndex::Folders folders;
 
-    explicit Desk(const QString& name)
-        : root(TestHome::makeFolder(name))
+    explicit Desk(const QString& name, const QString& base = {})
+        : root(base.isEmpty() ? TestHome::makeFolder(name)
+                              : base + u'/' + name + u'-' + QUuid::createUuid().toString(QUuid::Id128))
     {
         folders.configDirs = {QFile::encodeName(root + QStringLiteral("/config"))};
         folders.dataDirs = {QFile::encodeName(root + QStringLiteral("/data"))};
@@ -97,6 +142,26 @@ class TestHandlerIndex : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Types of our own, declared before anything reads the MIME database.
+    void initTestCase()
+    {
+        const QString mime = TestHome::dataHome() + QStringLiteral("/mime");
+        TestHome::writeFile(
+            mime + QStringLiteral("/packages/qv-parents.xml"),
+            "<?xml version=\"1.0\"?>\n"
+            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+            "  <mime-type type=\"text/x-qv-orphan\"/>\n"
+            "  <mime-type type=\"text/x-qv-child\"><sub-class-of "
+            "type=\"text/x-qv-orphan\"/></mime-type>\n"
+            "  <mime-type type=\"text/x-qv-plain\"><sub-class-of type=\"text/plain\"/></mime-type>\n"
+            "  <mime-type type=\"application/x-qv-binary\">"
+            "<sub-class-of type=\"application/octet-stream\"/></mime-type>\n"
+            "  <mime-type type=\"application/x-qv-grandchild\">"
+            "<sub-class-of type=\"text/x-qv-child\"/></mime-type>\n"
+            "</mime-info>\n");
+        QCOMPARE(QProcess::execute(QStringLiteral("update-mime-database"), {mime}), 0);
+    }
+
     void foldersComeFromTheEnvironmentAsGLibSeesThem()
     {
         const auto folders = HandlerIndex::Folders::fromEnvironment();
@@ -110,21 +175,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<Notes>("notes");
+        QTest::addColumn<Clock>("clock");
         for (const QString& change :
              {QStringLiteral("default edited in place"), QStringLiteral("list replaced"),
               QStringLiteral("entry added"), QStringLiteral("entry hidden in place"),
-              QStringLiteral("program removed"), QStringLiteral("applications folder made later"),
+              QStringLiteral("entry's program changed in place"), QStringLiteral("program removed"),
+              QStringLiteral("linked program's target removed"),
+              QStringLiteral("applications folder made later"),
               QStringLiteral("linked list edited where it lives"),
               QStringLiteral("desktop's own list added")}) {
-            QTest::addRow("%s, change notes", qPrintable(change)) << change << Notes::kernel;
-            QTest::addRow("%s, no change notes", qPrintable(change)) << change << Notes::none;
+            for (const auto& [clock, name] :
+                 {std::pair{Clock::fine, "fine stamps"}, std::pair{Clock::coarse, "coarse stamps"},
+                  std::pair{Clock::ramfs, "ramfs"}}) {
+                QTest::addRow("%s, change notes, %s", qPrintable(change), name)
+                    << change << Notes::kernel << clock;
+                QTest::addRow("%s, no change notes, %s", qPrintable(change), name)
+                    << change << Notes::none << clock;
+            }
         }
     }
     void changeBehindItsBack_nextAnswerSeesIt()
     {
         QFETCH(QString, change);
         QFETCH(Notes, notes);
-        const Desk desk(QStringLiteral("change"));
+        QFETCH(Clock, clock);
+        const std::optional<QString> ramfs = clock == Clock::ramfs ? ramfsFolder() : std::nullopt;
+        if (clock == Clock::ramfs && !ramfs)
+            QSKIP("this process may not mount a ramfs");
+        const ClockOfCase stamps(clock);
+        const Desk desk(QStringLiteral("change"), ramfs.value_or(QString()));
         const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c");
         const bool folderLater = change == QLatin1String("applications folder made later");
         if (folderLater)
@@ -133,6 +212,14 @@ private Q_SLOTS:
             desk.entry(a);
             desk.entry(b);
             desk.cache("text/plain=a.desktop;b.desktop;\n");
+        }
+        const QString linkedTool = desk.root + QStringLiteral("/store/tool");
+        if (change == QLatin1String("linked program's target removed")) {
+            // The program is a link to where a package keeps it.
+            TestHome::writeFile(linkedTool, "#!/bin/sh\n");
+            QFile::setPermissions(linkedTool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::remove(desk.root + QStringLiteral("/bin/tool"));
+            QFile::link(linkedTool, desk.root + QStringLiteral("/bin/tool"));
         }
         const QString dotfiles = desk.root + QStringLiteral("/dotfiles/mimeapps.list");
         if (change == QLatin1String("linked list edited where it lives")) {
@@ -160,13 +247,21 @@ private Q_SLOTS:
             desk.entry(c);
             desk.cache("text/plain=a.desktop;b.desktop;c.desktop;\n");
             expectedAll.append(desk.file(c));
+        } else if (change == QLatin1String("entry's program changed in place")) {
+            // Same size: only what the file says now tells.
+            TestHome::writeFile(desk.path(a), "[Desktop Entry]\nType=Application\nName=a\nExec=" +
+                                                  QFile::encodeName(desk.root) + "/bin/toot %U\n");
+            expectedDefault = desk.file(b);
+            expectedAll = {desk.file(b)};
         } else if (change == QLatin1String("entry hidden in place")) {
             // GIO still names a hidden default (the registry reads it as no application) but lists it no
             // more.
             desk.entry(a, "Hidden=true\n");
             expectedAll = {desk.file(b)};
-        } else if (change == QLatin1String("program removed")) {
-            QFile::remove(desk.root + QStringLiteral("/bin/tool"));
+        } else if (change == QLatin1String("program removed") ||
+                   change == QLatin1String("linked program's target removed")) {
+            QFile::remove(change == QLatin1String("program removed") ? desk.root + QStringLiteral("/bin/tool")
+                                                                     : linkedTool);
             expectedDefault = std::nullopt;
             expectedAll = {};
         } else if (folderLater) {
@@ -184,6 +279,104 @@ private Q_SLOTS:
 
         QCOMPARE(defaultOf(index), expectedDefault);
         QCOMPARE(allOf(index), expectedAll);
+    }
+
+    // Types reach the applications of the parents the MIME database declares for them, and of no others:
+    // neither text/plain for a text type that declares none, nor the catch-all for any other.
+    void parentTypes_areTheDeclaredOnes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("text type that declares no parent")
+            << QStringLiteral("text/x-qv-orphan") << QStringList{QStringLiteral("orphan")};
+        QTest::newRow("text type of the system that declares no parent")
+            << QStringLiteral("text/x-imelody") << QStringList{};
+        QTest::newRow("text type whose parent declares none")
+            << QStringLiteral("text/x-qv-child") << QStringList{QStringLiteral("orphan")};
+        QTest::newRow("text type that declares text/plain")
+            << QStringLiteral("text/x-qv-plain") << QStringList{QStringLiteral("plain")};
+        QTest::newRow("type that declares the catch-all")
+            << QStringLiteral("application/x-qv-binary") << QStringList{QStringLiteral("any")};
+        QTest::newRow("parents of parents")
+            << QStringLiteral("application/x-qv-grandchild") << QStringList{QStringLiteral("orphan")};
+        QTest::newRow("type the database does not know")
+            << QStringLiteral("text/x-qv-unknown") << QStringList{};
+    }
+    void parentTypes_areTheDeclaredOnes()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, expected);
+        const Desk desk(QStringLiteral("parents"));
+        for (const QString& id : {QStringLiteral("plain"), QStringLiteral("any"), QStringLiteral("orphan")})
+            desk.entry(id);
+        desk.cache("text/plain=plain.desktop;\napplication/octet-stream=any.desktop;\n"
+                   "text/x-qv-orphan=orphan.desktop;\n");
+        HandlerIndex index(desk.folders, std::make_shared<DesktopEntryCache>());
+
+        QList<QByteArray> files;
+        for (const QString& id : std::as_const(expected))
+            files.append(desk.file(id));
+        QCOMPARE(allOf(index, type), files);
+        QCOMPARE(defaultOf(index, type), files.isEmpty() ? std::nullopt : std::optional(files.first()));
+    }
+
+    // Files and folders of odd shape in the applications folders, answered as GIO answers them: an entry
+    // whose first group is another loads not, a folder named like an entry is no folder of entries but still
+    // hides its id's associations further down, and folders named with doubled or trailing slashes show in
+    // the paths as GIO joins them.
+    void oddShapes_answeredAsGio()
+    {
+        const QString root = TestHome::makeFolder(QStringLiteral("odd-shapes"));
+        const QByteArray tool = QFile::encodeName(root) + "/bin/tool";
+        TestHome::writeFile(QFile::decodeName(tool), "#!/bin/sh\n");
+        QFile::setPermissions(QFile::decodeName(tool),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=x\nExec=" + tool + "\n";
+        const QString d1 = root + QStringLiteral("/d1/applications/"),
+                      d2 = root + QStringLiteral("/d2/applications/");
+        TestHome::writeFile(d1 + QStringLiteral("odd.desktop"), "[Other]\nA=1\n" + entry);
+        TestHome::writeFile(d2 + QStringLiteral("odd.desktop"), entry);
+        TestHome::writeFile(d1 + QStringLiteral("s.desktop/t.desktop"), entry);
+        TestHome::writeFile(d2 + QStringLiteral("s.desktop"), entry);
+        TestHome::writeFile(d1 + QStringLiteral("plain.desktop"), entry);
+        TestHome::writeFile(d1 + QStringLiteral("mimeinfo.cache"),
+                            "[MIME Cache]\ntext/plain=odd.desktop;s.desktop;plain.desktop;\n");
+        TestHome::writeFile(d2 + QStringLiteral("mimeinfo.cache"),
+                            "[MIME Cache]\ntext/plain=odd.desktop;s.desktop;\n");
+        HandlerIndex::Folders folders;
+        folders.configDirs = {QFile::encodeName(root) + "/config"};
+        folders.dataDirs = {QFile::encodeName(root) + "//d1//", QFile::encodeName(root) + "/d2/"};
+        HandlerIndex index(folders, std::make_shared<DesktopEntryCache>());
+
+        const QByteArray odd = QFile::encodeName(d2) + "odd.desktop";
+        const QByteArray s = QFile::encodeName(d2) + "s.desktop";
+        const QByteArray plain = QFile::encodeName(root) + "//d1/applications/plain.desktop";
+        QCOMPARE(allOf(index), (QList<QByteArray>{odd, s, plain}));
+        QCOMPARE(defaultOf(index), odd);
+        QCOMPARE(index.installedEntry("odd.desktop").value(), std::optional(odd));
+        QCOMPARE(index.installedEntry("s.desktop").value(), std::optional(s));
+        QCOMPARE(index.installedEntry("s.desktop-t.desktop").value(), std::optional<QByteArray>());
+        QCOMPARE(index.installedEntry("plain.desktop").value(), std::optional(plain));
+        QCOMPARE(index.isInstalledEntry(QFile::encodeName(d1) + "odd.desktop").value(), false);
+        QCOMPARE(index.isInstalledEntry(QFile::encodeName(d1) + "s.desktop/t.desktop").value(), true);
+    }
+
+    // A desktop named with a slash in XDG_CURRENT_DESKTOP ("../evil") names no list to read.
+    void desktopNamesWithSlashes_nameNoList()
+    {
+        const QByteArray desktops = qgetenv("XDG_CURRENT_DESKTOP");
+        qputenv("XDG_CURRENT_DESKTOP", "../evil:" + desktops + ":a/b");
+        Desk desk(QStringLiteral("desktop-names"));
+        desk.folders.desktops = HandlerIndex::Folders::fromEnvironment().desktops;
+        qputenv("XDG_CURRENT_DESKTOP", desktops);
+        desk.entry(QStringLiteral("a"));
+        desk.entry(QStringLiteral("b"));
+        desk.cache("text/plain=a.desktop;b.desktop;\n");
+        TestHome::writeFile(desk.root + QStringLiteral("/evil-mimeapps.list"),
+                            "[Default Applications]\ntext/plain=b.desktop\n");
+        HandlerIndex index(desk.folders, std::make_shared<DesktopEntryCache>());
+        QCOMPARE(desk.folders.desktops, QList<QByteArray>{desktops.toLower()});
+        QCOMPARE(defaultOf(index), desk.file(QStringLiteral("a")));
     }
 
     void nothingChanged_answersWithoutReadingAgain()
@@ -271,6 +464,8 @@ private Q_SLOTS:
                                                                   MimeContentTypes::shared(), entries);
         const InstalledAppScanner scanner({desk.apps()}, InstalledAppScanner::defaultMaxDepth, reader);
         HandlerIndex index(desk.folders, entries);
+        // A file read within a tick of the clock of its last change is read again: the files are left to age.
+        QThread::msleep(50);
 
         const DiscoveredTypes found = scanner.discover();
         QVERIFY(found.schemes.contains(QStringLiteral("qv")));

@@ -240,6 +240,26 @@ private Q_SLOTS:
         verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
     }
 
+    // A desktop named with a slash in XDG_CURRENT_DESKTOP ("../evil") names no list: the write leaves a file
+    // it would lead to outside the config folder as it was.
+    void write_leavesListsOfDesktopNamesWithSlashesAlone()
+    {
+        const QString outside =
+            QDir(TestHome::configHome()).filePath(QStringLiteral("../evil-mimeapps.list"));
+        const QByteArray evil("[Default Applications]\ntext/plain=org.example.Editor.desktop;\n");
+        writeAll(outside, evil);
+        startFrom(*m_fixture, {}, evil, editorFile);
+        const QByteArray desktops = qgetenv("XDG_CURRENT_DESKTOP");
+        qputenv("XDG_CURRENT_DESKTOP", "../evil:" + desktops + ":a/b");
+        const QStringList lists = GioHandlerDatabase::desktopSpecificLists();
+        const bool written = m_fixture->setDefault(m_viewer, textPlain).has_value();
+        qputenv("XDG_CURRENT_DESKTOP", desktops);
+        QCOMPARE(lists, QStringList{desktopList()});
+        QVERIFY(written);
+        QCOMPARE(readAll(outside), evil);
+        QFile::remove(outside);
+    }
+
     // 6. A write returns only when GIO in this process reports it, so an immediate read is never stale.
     void write_completesOnlyWhenGioReportsIt()
     {
