@@ -143,13 +143,14 @@ private Q_SLOTS:
         QCOMPARE(page.model->message(), std::optional<QString>());
     }
 
-    void take_storesTheFirstBrowserForBothAndHoldsTheSlot()
+    // Links keep going to the browser that opens them now, not to the first by name.
+    void take_storesTheCurrentBrowserForBothAndHoldsTheSlot()
     {
         Page page(browsers);
         activate(page.window);
         QTest::keyClick(&page.window, Qt::Key_Return);
-        QCOMPARE(page.model->webRouting().linkRunner->name, QStringLiteral("Alpha & Co"));
-        QCOMPARE(page.model->webRouting().fileRunner->name, QStringLiteral("Alpha & Co"));
+        QCOMPARE(page.model->webRouting().linkRunner->name, QStringLiteral("Zeta Browser"));
+        QCOMPARE(page.model->webRouting().fileRunner->name, QStringLiteral("Zeta Browser"));
         // The page follows the model once the desktop says Quorvalen holds the slot.
         QTRY_VERIFY(page.shown("giveBack"));
         QCOMPARE(page.find<QLabel>("status")->text(), AppCopy::WebLinks::held());
