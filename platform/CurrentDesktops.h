@@ -4,8 +4,8 @@
 #include <QList>
 
 // The desktops XDG_CURRENT_DESKTOP names, lower-cased, in order: each picks a "<name>-mimeapps.list" next to
-// every mimeapps.list. Only names that are plain parts of a file name count; one with a slash ("../evil")
-// would lead the desktop's own list out of its folder, for reading and for writing alike.
+// every mimeapps.list. As GLib, only names of ASCII letters, digits, "-" and "_" count: any other name
+// ("../evil" would lead the desktop's own list out of its folder) names no list, for reading or writing.
 namespace CurrentDesktops {
 
 QList<QByteArray> names();

@@ -110,10 +110,14 @@ void FolderWatch::add(const QByteArray& path)
         paths.append(target);
 }
 
-void FolderWatch::watch(const QByteArray& path)
+void FolderWatch::watch(const QByteArray& given)
 {
-    if (!isUsable() || path.isEmpty())
+    if (!isUsable() || given.isEmpty())
         return;
+    // Notes name what is in a folder as "<folder>/<name>", the way paths below it are joined.
+    QByteArray path = given;
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
     add(path);
     QByteArray link = path;
     for (int hop = 0; hop < maxLinks && isLink(link); ++hop) {

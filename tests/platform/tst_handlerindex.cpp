@@ -183,6 +183,7 @@ private Q_SLOTS:
               QStringLiteral("linked program's target removed"),
               QStringLiteral("applications folder made later"),
               QStringLiteral("linked list edited where it lives"),
+              QStringLiteral("list edited in a folder named with slashes at its end"),
               QStringLiteral("desktop's own list added")}) {
             for (const auto& [clock, name] :
                  {std::pair{Clock::fine, "fine stamps"}, std::pair{Clock::coarse, "coarse stamps"},
@@ -229,7 +230,11 @@ private Q_SLOTS:
             TestHome::writeFile(desk.list(), "[Default Applications]\ntext/plain=a.desktop\n");
         }
 
-        HandlerIndex index(desk.folders, std::make_shared<DesktopEntryCache>(), notes);
+        HandlerIndex::Folders folders = desk.folders;
+        const bool slashes = change == QLatin1String("list edited in a folder named with slashes at its end");
+        if (slashes)
+            folders.configDirs.first() += "//";
+        HandlerIndex index(folders, std::make_shared<DesktopEntryCache>(), notes);
         const auto before = defaultOf(index);
         QCOMPARE(before, folderLater ? std::nullopt : std::optional(desk.file(a)));
 
@@ -268,6 +273,9 @@ private Q_SLOTS:
             desk.entry(a);
             desk.entry(b);
             desk.cache("text/plain=a.desktop;b.desktop;\n");
+        } else if (slashes) {
+            Desk::replace(desk.list(), "[Default Applications]\ntext/plain=b.desktop\n");
+            expectedDefault = desk.file(b);
         } else if (change == QLatin1String("linked list edited where it lives")) {
             TestHome::writeFile(dotfiles, "[Default Applications]\ntext/plain=b.desktop\n");
             expectedDefault = desk.file(b);
@@ -361,19 +369,21 @@ private Q_SLOTS:
         QCOMPARE(index.isInstalledEntry(QFile::encodeName(d1) + "s.desktop/t.desktop").value(), true);
     }
 
-    // A desktop named with a slash in XDG_CURRENT_DESKTOP ("../evil") names no list to read.
-    void desktopNamesWithSlashes_nameNoList()
+    // A desktop name in XDG_CURRENT_DESKTOP other than letters, digits, "-" and "_" ("../evil", "Qv.Desk")
+    // names no list to read, as in GIO.
+    void desktopNamesOfOtherCharacters_nameNoList()
     {
         const QByteArray desktops = qgetenv("XDG_CURRENT_DESKTOP");
-        qputenv("XDG_CURRENT_DESKTOP", "../evil:" + desktops + ":a/b");
+        qputenv("XDG_CURRENT_DESKTOP", "../evil:Qv.Desk:" + desktops + ":a/b");
         Desk desk(QStringLiteral("desktop-names"));
         desk.folders.desktops = HandlerIndex::Folders::fromEnvironment().desktops;
         qputenv("XDG_CURRENT_DESKTOP", desktops);
         desk.entry(QStringLiteral("a"));
         desk.entry(QStringLiteral("b"));
         desk.cache("text/plain=a.desktop;b.desktop;\n");
-        TestHome::writeFile(desk.root + QStringLiteral("/evil-mimeapps.list"),
-                            "[Default Applications]\ntext/plain=b.desktop\n");
+        for (const QString& list :
+             {QStringLiteral("/evil-mimeapps.list"), QStringLiteral("/config/qv.desk-mimeapps.list")})
+            TestHome::writeFile(desk.root + list, "[Default Applications]\ntext/plain=b.desktop\n");
         HandlerIndex index(desk.folders, std::make_shared<DesktopEntryCache>());
         QCOMPARE(desk.folders.desktops, QList<QByteArray>{desktops.toLower()});
         QCOMPARE(defaultOf(index), desk.file(QStringLiteral("a")));

@@ -17,8 +17,9 @@
 
 // The handler index against GIO itself, over homes made up from seeds: every question about every home must
 // get GIO's answer. GIO reads the XDG folders once per process, so each home is asked about in a process of
-// its own (the probe), which asks GIO and the index the same questions. A mismatch is shrunk to the few
-// files that still show it and printed with its seed.
+// its own (the probe), which asks GIO and the index the same questions. Some homes change between rounds
+// of questions: the index, running on, must keep GIO's answers from a fresh process. A mismatch is shrunk to
+// the few files that still show it and printed with its seed.
 //
 // QUORVALEN_DIFF_HOMES (default 300) and QUORVALEN_DIFF_FIRST_SEED (default 1) choose the homes,
 // QUORVALEN_DIFF_JOBS how many probes run at once (default: one per core); `make difftest` runs many more.
@@ -26,6 +27,7 @@ namespace {
 
 struct Disagreement
 {
+    int change = 0; // the changes made before the question
     QString question;
     QString gio;
     QString index;
@@ -67,10 +69,13 @@ std::expected<QList<QStringList>, QString> ask(const QString& root)
 
 std::optional<Disagreement> firstDisagreement(const QList<QStringList>& answers, const QString& root)
 {
+    int change = 0;
     for (const QStringList& answer : answers) {
-        if (answer[2] != answer[3]) {
+        if (answer[0] == QLatin1String("change"))
+            change = answer[1].toInt();
+        else if (answer[2] != answer[3]) {
             QString question = answer[0] + u' ' + answer[1];
-            return Disagreement{question.replace(root, QStringLiteral("@")), answer[2], answer[3]};
+            return Disagreement{change, question.replace(root, QStringLiteral("@")), answer[2], answer[3]};
         }
     }
     return std::nullopt;
@@ -102,11 +107,20 @@ Outcome compare(quint64 seed)
     return outcome;
 }
 
+// Only the question, after the changes made before it.
+QStringList askedAlone(const Disagreement& disagreement)
+{
+    QStringList questions;
+    for (int n = 1; n <= disagreement.change; ++n)
+        questions.append(QStringLiteral("change %1").arg(n));
+    return questions << disagreement.question;
+}
+
 // Whether the home, asked only the one question, still gets two answers.
-bool stillDisagrees(const RandomHome& home, const QString& question)
+bool stillDisagrees(const RandomHome& home, const Disagreement& question)
 {
     RandomHome trial = home;
-    trial.questions = {question};
+    trial.questions = askedAlone(question);
     const QString root = folderFor(QStringLiteral("shrinking"));
     trial.write(root);
     const auto answers = ask(root);
@@ -115,7 +129,7 @@ bool stillDisagrees(const RandomHome& home, const QString& question)
 
 // Takes away whole files, then single lines, as long as the question keeps its two answers: what is left
 // is what shows the difference.
-RandomHome shrink(RandomHome home, const QString& question)
+RandomHome shrink(RandomHome home, const Disagreement& question)
 {
     QElapsedTimer spent;
     spent.start();
@@ -209,21 +223,21 @@ private Q_SLOTS:
             if (!outcome.failure.isEmpty())
                 qWarning("seed %llu: %s", outcome.seed, qPrintable(outcome.failure));
             else
-                qWarning("seed %llu: %s\n  GIO:   %s\n  index: %s", outcome.seed,
-                         qPrintable(outcome.disagreement->question), qPrintable(outcome.disagreement->gio),
-                         qPrintable(outcome.disagreement->index));
+                qWarning("seed %llu: %s after %d changes\n  GIO:   %s\n  index: %s", outcome.seed,
+                         qPrintable(outcome.disagreement->question), outcome.disagreement->change,
+                         qPrintable(outcome.disagreement->gio), qPrintable(outcome.disagreement->index));
         }
         const Outcome& first = bad.first();
         if (first.disagreement) {
-            const RandomHome reduced = shrink(RandomHome::generate(first.seed), first.disagreement->question);
+            const RandomHome reduced = shrink(RandomHome::generate(first.seed), *first.disagreement);
             RandomHome asked = reduced;
-            asked.questions = {first.disagreement->question};
+            asked.questions = askedAlone(*first.disagreement);
             const QString root = folderFor(QStringLiteral("reduced"));
             asked.write(root);
             const auto answers = ask(root);
             const auto left = answers ? firstDisagreement(*answers, root) : std::nullopt;
-            qWarning("seed %llu, reduced home for \"%s\" (GIO: %s, index: %s):\n%s", first.seed,
-                     qPrintable(first.disagreement->question),
+            qWarning("seed %llu, reduced home for \"%s\" after %d changes (GIO: %s, index: %s):\n%s",
+                     first.seed, qPrintable(first.disagreement->question), first.disagreement->change,
                      qPrintable(left ? QString(left->gio).replace(root, QStringLiteral("@")) : QString()),
                      qPrintable(left ? QString(left->index).replace(root, QStringLiteral("@")) : QString()),
                      qPrintable(reduced.describe()));

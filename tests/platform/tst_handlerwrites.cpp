@@ -240,9 +240,9 @@ private Q_SLOTS:
         verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
     }
 
-    // A desktop named with a slash in XDG_CURRENT_DESKTOP ("../evil") names no list: the write leaves a file
-    // it would lead to outside the config folder as it was.
-    void write_leavesListsOfDesktopNamesWithSlashesAlone()
+    // A desktop name in XDG_CURRENT_DESKTOP other than letters, digits, "-" and "_" ("../evil") names no
+    // list: the write leaves a file it would lead to outside the config folder as it was.
+    void write_leavesListsOfOddDesktopNamesAlone()
     {
         const QString outside =
             QDir(TestHome::configHome()).filePath(QStringLiteral("../evil-mimeapps.list"));

@@ -32,6 +32,8 @@ const QStringList typeChoices = {
     QStringLiteral("image/jpeg"),
     QStringLiteral("application/octet-stream"),
     QStringLiteral("text/x-log"),
+    QStringLiteral("text/x-imelody"), // text types that declare no parent
+    QStringLiteral("text/x-gcode-gx"),
     QStringLiteral("inode/directory"),
     QStringLiteral("application/x-executable"),
     QStringLiteral("application/vnd.ms-excel"),
@@ -89,10 +91,15 @@ RandomHome RandomHome::generate(quint64 seed)
     const QMimeDatabase mime;
 
     // Programs an Exec or TryExec can name.
+    // Some are links to where a package keeps them.
     for (int i = 0; i < 4; ++i) {
         const QString path = QStringLiteral("bin/prog%1").arg(i);
-        home.files.insert(path, "#!/bin/sh\nexit 0\n");
-        home.executables.append(path);
+        const QString kept = QStringLiteral("pkg/prog%1").arg(i);
+        const bool linked = dice.chance(20);
+        home.files.insert(linked ? kept : path, "#!/bin/sh\nexit 0\n");
+        home.executables.append(linked ? kept : path);
+        if (linked)
+            home.links.insert(path, QStringLiteral("@/") + kept);
     }
     home.files.insert(QStringLiteral("bin/prog with space"), "#!/bin/sh\nexit 0\n");
     home.executables.append(QStringLiteral("bin/prog with space"));
@@ -139,10 +146,17 @@ RandomHome RandomHome::generate(quint64 seed)
     };
 
     // Desktops: the lists named for them count (in lower case), other names do not.
-    const QStringList desktopChoices = {QString(), QStringLiteral("GNOME"), QStringLiteral("KDE"),
-                                        QStringLiteral("X-Cinnamon:GNOME"), QStringLiteral("qvdesk:KDE")};
+    const QStringList desktopChoices = {QString(),
+                                        QStringLiteral("GNOME"),
+                                        QStringLiteral("KDE"),
+                                        QStringLiteral("X-Cinnamon:GNOME"),
+                                        QStringLiteral("qvdesk:KDE"),
+                                        QStringLiteral("Qv.Desk:GNOME"),
+                                        QStringLiteral("../qvevil:GNOME"),
+                                        QStringLiteral("KDE:qv/sub")};
     const QString currentDesktop = dice.pick(desktopChoices);
     QStringList listPrefixes;
+    // Names of other characters than letters, digits, "-" and "_" name no list, even where one is.
     for (const QString& desktop : currentDesktop.split(u':', Qt::SkipEmptyParts))
         listPrefixes.append(dice.chance(85) ? desktop.toLower() : desktop);
     listPrefixes.append(QStringLiteral("otherdesk"));
@@ -183,7 +197,10 @@ RandomHome RandomHome::generate(quint64 seed)
                 app.keys.append(chosen);
         }
 
-        QByteArray text = dice.chance(1) ? "[Desktop Entry Other]\n" : "[Desktop Entry]\n";
+        const int group = dice.below(100);
+        QByteArray text = group < 1   ? "[Desktop Entry Other]\n"
+                          : group < 3 ? "[X-Other Group]\nKey=1\n[Desktop Entry]\n"
+                                      : "[Desktop Entry]\n";
         if (dice.chance(2))
             text += "# a comment\n";
         const int type = dice.below(100);
@@ -254,6 +271,16 @@ RandomHome RandomHome::generate(quint64 seed)
             home.files.insert(path, text);
         }
         apps.append(app);
+    }
+    // A folder named like an entry: not walked, and its id's associations further down are hidden.
+    if (!ids.isEmpty() && dice.chance(10)) {
+        const QString name = dice.pick(ids);
+        const QString folder = dice.pick(dataFolders) + QStringLiteral("/applications/") + name;
+        if (!taken.contains(folder)) {
+            home.files.insert(folder + QStringLiteral("/inner.desktop"),
+                              "[Desktop Entry]\nType=Application\nExec=sh\n");
+            home.questions.append(QStringLiteral("id ") + name + QStringLiteral("-inner.desktop"));
+        }
     }
     const int missingIds = dice.between(1, 3);
     QStringList gone;
@@ -347,10 +374,12 @@ RandomHome RandomHome::generate(quint64 seed)
     }
 
     home.links.insert(QStringLiteral("mime-data/mime"), QStringLiteral("/usr/share/mime"));
-    const auto prefixed = [](const QStringList& folders) {
+    // Now and then a doubled slash, as people write folder lists.
+    const auto prefixed = [&](const QStringList& folders) {
         QStringList out;
         for (const QString& folder : folders)
-            out.append(QStringLiteral("@/") + folder);
+            out.append((dice.chance(5) ? QStringLiteral("@//") : QStringLiteral("@/")) + folder +
+                       (dice.chance(5) ? QStringLiteral("//") : QString()));
         return out.join(u':');
     };
     QStringList systemData = dataFolders.mid(1);
@@ -380,6 +409,8 @@ RandomHome RandomHome::generate(quint64 seed)
         {QStringLiteral("XDG_CURRENT_DESKTOP"), currentDesktop},
         {QStringLiteral("GIO_USE_VFS"), QStringLiteral("local")},
     };
+    if (dice.chance(50))
+        home.variables.insert(QStringLiteral("QUORVALEN_PROBE_NOTES"), QStringLiteral("none"));
 
     for (const QString& type : std::as_const(asked)) {
         home.questions.append(QStringLiteral("default ") + type);
@@ -390,6 +421,58 @@ RandomHome RandomHome::generate(quint64 seed)
     home.questions.append(QStringLiteral("id ") + gone.first());
     for (const App& app : std::as_const(apps))
         home.questions.append(QStringLiteral("file @/") + app.folder + u'/' + app.relative);
+    home.questions.append(QStringLiteral("id new0.desktop"));
+
+    // Changes between rounds of the same questions: lists rewritten, entries added, edited in place (same
+    // size, so only the content tells), removed, programs removed.
+    if (dice.chance(35)) {
+        const QStringList round = home.questions;
+        const int count = dice.between(1, 3);
+        for (int n = 1; n <= count; ++n) {
+            Change change;
+            const int actions = dice.between(1, 3);
+            for (int a = 0; a < actions; ++a) {
+                const int action = dice.below(6);
+                if (action == 0) {
+                    const QString place = dice.pick(places);
+                    const QString name = dice.chance(70)
+                                             ? QStringLiteral("mimeapps.list")
+                                             : dice.pick(listPrefixes) + QStringLiteral("-mimeapps.list");
+                    change.files.insert(place + u'/' + name, listText());
+                } else if (action == 1) {
+                    const QString folder = dice.pick(dataFolders) + QStringLiteral("/applications");
+                    const QByteArray type = key().toUtf8();
+                    change.files.insert(
+                        folder + QStringLiteral("/new0.desktop"),
+                        "[Desktop Entry]\nType=Application\nExec=@/bin/prog0 %U\nMimeType=" + type + ";\n");
+                    change.files.insert(folder + QStringLiteral("/mimeinfo.cache"),
+                                        "[MIME Cache]\n" + type + "=new0.desktop;" + someId().toUtf8() +
+                                            ";\n");
+                } else if (!apps.isEmpty() && action <= 3) {
+                    const App& app = dice.pick(apps);
+                    const QString path = app.folder + u'/' + app.relative;
+                    QByteArray text = home.files.value(path);
+                    if (text.isEmpty())
+                        continue;
+                    // Same size: another program, or one that is missing.
+                    text.replace("bin/prog", action == 2 ? "bin/gorp" : "bin/prog");
+                    text.replace("@/bin/prog0", "@/bin/prog1");
+                    change.files.insert(path, text);
+                } else if (!apps.isEmpty() && action == 4) {
+                    const App& app = dice.pick(apps);
+                    change.removed.append(app.folder + u'/' + app.relative);
+                } else {
+                    const int program = dice.below(4);
+                    const QString linked = home.links.value(QStringLiteral("bin/prog%1").arg(program));
+                    change.removed.append(linked.isEmpty() ? QStringLiteral("bin/prog%1").arg(program)
+                                                           : linked.mid(2));
+                }
+            }
+            home.changes.append(change);
+            home.questions.append(QStringLiteral("change %1").arg(n));
+            home.questions.append(round);
+        }
+    }
     return home;
 }
 
@@ -419,6 +502,21 @@ void RandomHome::write(const QString& root) const
     QFile::setPermissions(QDir(root).filePath(QStringLiteral("runtime")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+    for (qsizetype n = 0; n < changes.size(); ++n) {
+        const QString folder = QDir(root).filePath(QStringLiteral("changes/%1").arg(n + 1));
+        QDir().mkpath(folder);
+        for (auto it = changes[n].files.cbegin(); it != changes[n].files.cend(); ++it) {
+            const QString path = folder + QStringLiteral("/files/") + it.key();
+            QDir().mkpath(QFileInfo(path).path());
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytesWithRoot(it.value())) < 0)
+                qFatal("Cannot write a generated home");
+        }
+        QFile removed(folder + QStringLiteral("/removed"));
+        if (!removed.open(QIODevice::WriteOnly) || removed.write(changes[n].removed.join(u'\n').toUtf8()) < 0)
+            qFatal("Cannot write a generated home");
+    }
+
     QByteArray environment;
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         environment += it.key().toUtf8() + '=' + bytesWithRoot(it.value().toUtf8()) + '\n';
@@ -446,6 +544,13 @@ QString RandomHome::describe() const
         out += QString::fromUtf8(it.value());
         if (!it.value().endsWith('\n'))
             out += u'\n';
+    }
+    for (qsizetype n = 0; n < changes.size(); ++n) {
+        out += QStringLiteral("== change %1\n").arg(n + 1);
+        for (auto it = changes[n].files.cbegin(); it != changes[n].files.cend(); ++it)
+            out += QStringLiteral("=== %1\n").arg(it.key()) + QString::fromUtf8(it.value());
+        for (const QString& path : changes[n].removed)
+            out += QStringLiteral("=== removed %1\n").arg(path);
     }
     return out;
 }
