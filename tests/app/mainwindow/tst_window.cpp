@@ -1,13 +1,11 @@
-#include "MainWindowTestSupport.h"
+#include "ShellWindowFixture.h"
 
-#include "AppDelegate.h"
-#include "AppModelShellAdapter.h"
 #include "DetailRootView.h"
 #include "JumpView.h"
 #include "MainSplitViewController.h"
 #include "MainToolbar.h"
-#include "ShellDoubles.h"
-#include "ShellWindow.h"
+#include "SidebarModel.h"
+#include "SidebarView.h"
 #include "WidgetTestMain.h"
 
 #include <QLineEdit>
@@ -15,53 +13,24 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-
-// The main window as the shell builds it, over the real model on the populated desktop.
-struct Window
-{
-    ModelWorld world;
-    AppModel* model = nullptr;
-    std::shared_ptr<ManualForwarder> forwarder = std::make_shared<ManualForwarder>();
-    std::shared_ptr<RecordingAppActions> app = std::make_shared<RecordingAppActions>();
-    std::unique_ptr<AppDelegate> delegate;
-
-    explicit Window(const std::optional<QString>& storedSelection = std::nullopt)
-    {
-        populateMainWindow(world);
-        if (storedSelection)
-            world.defaults->setValue(QStringLiteral("sidebarSelection"), *storedSelection);
-        AppDelegate::Services services;
-        services.makeModel = [this] {
-            auto adapter = std::make_unique<AppModelShellAdapter>(world.start());
-            model = &adapter->model();
-            return adapter;
-        };
-        services.forwarder = forwarder;
-        services.scheduler = std::make_shared<ManualScheduler>();
-        services.app = app;
-        services.defaults = world.defaults;
-        services.bundle = BundleInfo{QStringLiteral("org.quorvalen.Quorvalen"), {}, {}};
-        delegate = std::make_unique<AppDelegate>(std::move(services));
-        delegate->showWindow();
-        turn();
-    }
-
-    ShellWindow& window() const { return *delegate->mainWindow(); }
-    static void turn()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-};
-
-} // namespace
-
 // The whole main window built by the shell: its content per selection, its toolbar and the keys that reach
 // it.
 class TestWindow : public QObject
 {
     Q_OBJECT
+
+    // A click on the sidebar's line of that title.
+    static void clickSidebarLine(Window& w, const QString& title)
+    {
+        auto* sidebar = qobject_cast<SidebarView*>(w.delegate->splitViewController()->sidebar());
+        QVERIFY(sidebar);
+        const QModelIndexList found = sidebar->lines()->match(
+            sidebar->lines()->index(0, 0), Qt::DisplayRole, title, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        SidebarList* list = sidebar->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
+        Window::turn();
+    }
 
 private Q_SLOTS:
     void tree_perSelection_data()
@@ -141,6 +110,30 @@ private Q_SLOTS:
                  QStringLiteral("allTypes"));
         QCOMPARE(w.model->extensionFilter(), QStringLiteral(".pdf"));
         QCOMPARE(w.delegate->mainToolbar()->searchField()->text(), QStringLiteral(".pdf"));
+    }
+
+    // A click on a profile in the sidebar leaves the focus on the sidebar (the profile page takes none);
+    // Return there applies the profile, and does nothing for a profile without entries.
+    void keys_returnAppliesTheProfileClickedInTheSidebar()
+    {
+        Window w;
+        waitUntilActive(w.window());
+        clickSidebarLine(w, QStringLiteral("Work"));
+        QCOMPARE(w.model->selection(), std::optional(SidebarSelection::profile(QStringLiteral("work"))));
+        QVERIFY(qobject_cast<QTreeView*>(QApplication::focusWidget()));
+        QSignalSpy applying(w.model, &AppModel::isApplyingChanged);
+        Window::press(Qt::Key_Return);
+        QTRY_VERIFY(applying.size() >= 2);
+        QVERIFY(!w.model->isApplying());
+        QVERIFY(w.world.alerts->shown.isEmpty());
+
+        clickSidebarLine(w, QStringLiteral("Empty"));
+        QCOMPARE(w.model->selection(), std::optional(SidebarSelection::profile(QStringLiteral("empty"))));
+        applying.clear();
+        Window::press(Qt::Key_Return);
+        Window::turn();
+        QVERIFY(applying.isEmpty());
+        QVERIFY(w.world.alerts->shown.isEmpty());
     }
 
     // A second window after the first closed starts afresh: new toolbar, new content.
