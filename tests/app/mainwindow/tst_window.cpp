@@ -136,6 +136,34 @@ private Q_SLOTS:
         QVERIFY(w.world.alerts->shown.isEmpty());
     }
 
+    // Typed into the About panel, the application's keys work as in the main window: Ctrl+, shows the
+    // settings, Ctrl+P the quick jump, Ctrl+Q quits, and Ctrl+W and Ctrl+M close and minimize the panel.
+    void keys_workInTheAboutPanel_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Ctrl+,") << int(Qt::Key_Comma);
+        QTest::newRow("Ctrl+P") << int(Qt::Key_P);
+        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q);
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W);
+        QTest::newRow("Ctrl+M") << int(Qt::Key_M);
+    }
+    void keys_workInTheAboutPanel()
+    {
+        QFETCH(int, key);
+        Window w;
+        w.delegate->showAbout();
+        QWidget* about = w.delegate->aboutWindow();
+        QVERIFY(about);
+        QVERIFY(QTest::qWaitForWindowActive(about));
+
+        Window::press(Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(w.model->isShowingJump(), key == Qt::Key_P);
+        QCOMPARE(w.app->terminated(), key == Qt::Key_Q);
+        QCOMPARE(w.delegate->preferencesWindow() != nullptr, key == Qt::Key_Comma);
+        QCOMPARE(about->isVisible(), key != Qt::Key_W);
+        QCOMPARE(about->isMinimized(), key == Qt::Key_M);
+    }
+
     // A second window after the first closed starts afresh: new toolbar, new content.
     void closeAndReopen_buildsAnew()
     {
