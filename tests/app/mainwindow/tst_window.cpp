@@ -1,5 +1,6 @@
 #include "ShellWindowFixture.h"
 
+#include "AddTypesField.h"
 #include "DetailRootView.h"
 #include "JumpView.h"
 #include "MainSplitViewController.h"
@@ -134,6 +135,28 @@ private Q_SLOTS:
         Window::turn();
         QVERIFY(applying.isEmpty());
         QVERIFY(w.world.alerts->shown.isEmpty());
+    }
+
+    // The toolbar's add button opens the form with its field ready: letters typed at once land in it, and
+    // Return adds them to the category, leaving the form open and empty for more.
+    void keys_typedRightAfterTheAddPopoverOpens_areKept()
+    {
+        Window w(QStringLiteral("group:notes"));
+        waitUntilActive(w.window());
+        auto* add = qobject_cast<QToolButton*>(w.delegate->mainToolbar()->itemWidget(MainToolbar::addItem));
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        Window::type(QStringLiteral("png"));
+        QVERIFY(QApplication::activePopupWidget());
+        auto* field = QApplication::activePopupWidget()->findChild<AddTypesField*>();
+        QVERIFY(field);
+        QCOMPARE(field->field()->text(), QStringLiteral("png"));
+        Window::press(Qt::Key_Return);
+        QVERIFY(w.model->selectedGroup()->targets.contains(Target::ext(QStringLiteral("png"))));
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->field()->text(), QString());
+        Window::press(Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
     }
 
     // Typed into the About panel, the application's keys work as in the main window: Ctrl+, shows the
