@@ -2,9 +2,9 @@
 
 #include "AppCopy.h"
 #include "Appearance.h"
-#include "ProgressSpinner.h"
 #include "ElidedLabel.h"
 #include "GeneralSettings.h"
+#include "ProgressSpinner.h"
 #include "UninstallSheet.h"
 #include "WidgetTestMain.h"
 
@@ -319,6 +319,35 @@ private Q_SLOTS:
                                             : Appearance::foreground(Appearance::Level::Secondary, palette));
         // The texts differ: none, one, several.
         QVERIFY(AppCopy::Uninstall::resetWarning(0) != AppCopy::Uninstall::resetWarning(1));
+    }
+
+    // Whether the synced-setup box shows or not, and before and after the count arrives, every button of
+    // the sheet has its natural height and the sheet holds all of its rows.
+    void sheet_buttonsAtTheirNaturalHeight_data()
+    {
+        QTest::addColumn<SyncMode>("mode");
+        QTest::newRow("sync off") << SyncMode::off;
+        QTest::newRow("sync on") << SyncMode::custom;
+    }
+
+    void sheet_buttonsAtTheirNaturalHeight()
+    {
+        QFETCH(SyncMode, mode);
+        Page page;
+        AppModelProbe::setSyncState(*page.model, mode, QStringLiteral("/home/someone/Sync"), true);
+        UninstallSheet* sheet = page.openSheet();
+        const auto natural = [sheet] {
+            for (const QPushButton* button : sheet->findChildren<QPushButton*>()) {
+                if (button->isVisible() && button->height() < button->sizeHint().height())
+                    return false;
+            }
+            return sheet->height() >= sheet->layout()->totalHeightForWidth(sheet->width());
+        };
+        QCoreApplication::processEvents();
+        QVERIFY(natural());
+        page.showCount(65);
+        QCoreApplication::processEvents();
+        QVERIFY(natural());
     }
 
     void sheet_syncedSetup_data()
