@@ -114,5 +114,4 @@ void AddTypesField::refreshSuggestions()
     }
     m_completionRow->addStretch(1);
     m_completions->setVisible(!m_suggestions.isEmpty());
-    Q_EMIT suggestionsChanged();
 }

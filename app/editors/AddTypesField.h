@@ -30,10 +30,6 @@ public:
     // Takes one completion: it replaces the partly typed last piece, and every finished piece goes along.
     void accept(const Target& completion);
 
-Q_SIGNALS:
-    // The completion row appeared, changed or went, so a host sized to the field can follow.
-    void suggestionsChanged();
-
 private:
     void commit();
     void refreshSuggestions();
