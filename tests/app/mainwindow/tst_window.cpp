@@ -5,10 +5,14 @@
 #include "JumpView.h"
 #include "MainSplitViewController.h"
 #include "MainToolbar.h"
+#include "RunnerPicker.h"
+#include "SelectionBar.h"
 #include "SidebarModel.h"
 #include "SidebarView.h"
+#include "TypeList.h"
 #include "WidgetTestMain.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QToolBar>
@@ -157,6 +161,51 @@ private Q_SLOTS:
         QCOMPARE(field->field()->text(), QString());
         Window::press(Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
+    // In a window at its minimum width, the selection bar of a category with one of two lines ticked (select
+    // all and select none both shown) and an app of a long name keeps its items whole: the picker's caption
+    // goes first, and the picker cuts its app's name rather than the bar its neighbours.
+    void selectionBar_atTheMinimumWidth_keepsItsItemsReadable()
+    {
+        Window w(QStringLiteral("group:notes"), [](ModelWorld& world) {
+            const AppRef suite = world.app(QStringLiteral("Office Suite With A Rather Long Name"));
+            for (const QString& type : {QStringLiteral("text/plain"), QStringLiteral("text/markdown")})
+                world.handlers(Association::contentType(type), {suite}, suite);
+        });
+        w.window().resize(w.window().minimumSize());
+        waitUntilActive(w.window());
+        QTest::mouseClick(w.delegate->mainToolbar()->itemWidget(MainToolbar::selectItem), Qt::LeftButton);
+        Window::turn();
+        auto* list = w.window().findChild<TypeList*>();
+        QVERIFY(list);
+        int line = 0;
+        while (line < 8 && !list->elementRect(line).isValid())
+            ++line;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->elementRect(line).center());
+        Window::turn();
+        auto* bar = w.window().findChild<SelectionBar*>();
+        QVERIFY(bar && bar->isVisible());
+        QTRY_VERIFY(bar->findChild<QWidget*>(QStringLiteral("selectNone"))->isVisible());
+        QVERIFY(bar->findChild<QWidget*>(QStringLiteral("selectAll"))->isVisible());
+        // The bar wants more than the pane gives it, so something has to give.
+        const int room = bar->parentWidget()->width() - 32;
+        QVERIFY(bar->sizeHint().width() > room);
+        QTRY_COMPARE(bar->width(), room);
+
+        QWidget* picker = bar->findChild<QWidget*>(QStringLiteral("barPicker"));
+        QVERIFY(picker);
+        for (QWidget* item : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (item->isVisible() && item != picker)
+                QVERIFY2(item->width() >= item->sizeHint().width(), qPrintable(item->objectName()));
+        }
+        for (const QLabel* caption : picker->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (caption->isVisible())
+                QVERIFY(caption->width() >= caption->sizeHint().width());
+        }
+        auto* runner = picker->findChild<RunnerPicker*>();
+        QVERIFY(runner);
+        QVERIFY(runner->width() >= runner->minimumSizeHint().width());
     }
 
     // Typed into the About panel, the application's keys work as in the main window: Ctrl+, shows the
