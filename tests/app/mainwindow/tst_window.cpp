@@ -1,6 +1,7 @@
 #include "ShellWindowFixture.h"
 
 #include "AddTypesField.h"
+#include "ApplicationKeys.h"
 #include "DetailRootView.h"
 #include "JumpView.h"
 #include "MainSplitViewController.h"
@@ -210,15 +211,7 @@ private Q_SLOTS:
 
     // Typed into the About panel, the application's keys work as in the main window: Ctrl+, shows the
     // settings, Ctrl+P the quick jump, Ctrl+Q quits, and Ctrl+W and Ctrl+M close and minimize the panel.
-    void keys_workInTheAboutPanel_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::newRow("Ctrl+,") << int(Qt::Key_Comma);
-        QTest::newRow("Ctrl+P") << int(Qt::Key_P);
-        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q);
-        QTest::newRow("Ctrl+W") << int(Qt::Key_W);
-        QTest::newRow("Ctrl+M") << int(Qt::Key_M);
-    }
+    void keys_workInTheAboutPanel_data() { addApplicationKeyRows(); }
     void keys_workInTheAboutPanel()
     {
         QFETCH(int, key);

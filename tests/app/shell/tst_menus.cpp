@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "ApplicationKeys.h"
 #include "MainMenu.h"
 #include "MenuBarController.h"
 #include "ShellDoubles.h"
@@ -188,15 +189,7 @@ private Q_SLOTS:
     // Typed into the settings window, the application's keys work as in the main window: Ctrl+, shows the
     // settings, Ctrl+P the main window with the quick jump, Ctrl+Q quits, and Ctrl+W and Ctrl+M close and
     // minimize the settings window itself. (The About panel's keys: tst_window, over the real model.)
-    void keys_workInTheSettingsWindow_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::newRow("Ctrl+,") << int(Qt::Key_Comma);
-        QTest::newRow("Ctrl+P") << int(Qt::Key_P);
-        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q);
-        QTest::newRow("Ctrl+W") << int(Qt::Key_W);
-        QTest::newRow("Ctrl+M") << int(Qt::Key_M);
-    }
+    void keys_workInTheSettingsWindow_data() { addApplicationKeyRows(); }
     void keys_workInTheSettingsWindow()
     {
         QFETCH(int, key);
