@@ -40,6 +40,9 @@ AddTypesField::AddTypesField(AppModel& model, Target::Kind kind, QWidget* parent
     m_field->setPlaceholderText(kind == Target::Kind::UrlScheme ? AppCopy::Category::addSchemePlaceholder()
                                                                 : AppCopy::Category::addPlaceholder());
     row->addWidget(m_field, 1);
+    // Whoever gives the form the focus (its popover, as it opens) gives it to the field, so what is typed
+    // at once is kept.
+    setFocusProxy(m_field);
     m_add = new QPushButton(AppCopy::Category::add());
     m_add->setObjectName(QStringLiteral("add"));
     m_add->setAutoDefault(false);
@@ -111,5 +114,4 @@ void AddTypesField::refreshSuggestions()
     }
     m_completionRow->addStretch(1);
     m_completions->setVisible(!m_suggestions.isEmpty());
-    Q_EMIT suggestionsChanged();
 }

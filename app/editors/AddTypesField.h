@@ -12,8 +12,8 @@ class QPushButton;
 
 // The small form that adds extensions or URL schemes to the selected category: a field, an Add button and a
 // row of completions for the piece being typed. Whatever is committed goes to the model as typed, which adds
-// what parses; the field always ends empty and stays open for more. Hosted by the toolbar's add popover,
-// which builds one for each opening.
+// what parses; the field always ends empty and stays open for more. The field takes the focus given to the
+// form. Hosted by the toolbar's add popover, which builds one for each opening.
 class AddTypesField : public QWidget
 {
     Q_OBJECT
@@ -29,10 +29,6 @@ public:
     const QList<Target>& suggestions() const { return m_suggestions; }
     // Takes one completion: it replaces the partly typed last piece, and every finished piece goes along.
     void accept(const Target& completion);
-
-Q_SIGNALS:
-    // The completion row appeared, changed or went, so a host sized to the field can follow.
-    void suggestionsChanged();
 
 private:
     void commit();

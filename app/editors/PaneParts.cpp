@@ -8,6 +8,8 @@
 #include <QLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace PaneParts {
 
 void setTextBackground(QWidget& pane)
@@ -68,17 +70,52 @@ PickerLook look(const RunnerPicker::Options& options)
             bool(options.onClear)};
 }
 
+namespace {
+
+// The bar's caption and picker. Squeezed below their natural width (a narrow window), the caption goes first,
+// so the picker keeps its app's name; the width asked for still counts the caption, which comes back once
+// there is room.
+class CaptionedPicker final : public QWidget
+{
+public:
+    CaptionedPicker(const QString& caption, const RunnerPicker::Options& options)
+    {
+        setObjectName(QStringLiteral("barPicker"));
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(spacing);
+        m_caption = label(caption, Appearance::TextStyle::Body, Appearance::Level::Secondary, this);
+        layout->addWidget(m_caption, 0, Qt::AlignVCenter);
+        m_picker = new RunnerPicker(options, this);
+        layout->addWidget(m_picker, 0, Qt::AlignVCenter);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize caption = m_caption->sizeHint();
+        const QSize picker = m_picker->sizeHint();
+        return {caption.width() + spacing + picker.width(), std::max(caption.height(), picker.height())};
+    }
+    QSize minimumSizeHint() const override { return m_picker->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_caption->setVisible(width() >= sizeHint().width());
+    }
+
+private:
+    static constexpr int spacing = 8;
+    QLabel* m_caption;
+    RunnerPicker* m_picker;
+};
+
+} // namespace
+
 QWidget* barPicker(const QString& caption, const RunnerPicker::Options& options)
 {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("barPicker"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    QLabel* text = label(caption, Appearance::TextStyle::Body, Appearance::Level::Secondary, row);
-    layout->addWidget(text, 0, Qt::AlignVCenter);
-    layout->addWidget(new RunnerPicker(options, row), 0, Qt::AlignVCenter);
-    return row;
+    return new CaptionedPicker(caption, options);
 }
 
 } // namespace PaneParts

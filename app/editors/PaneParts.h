@@ -43,7 +43,8 @@ using PickerLook = std::tuple<QStringList, std::optional<QString>, std::optional
                               std::optional<QString>, bool>;
 PickerLook look(const RunnerPicker::Options& options);
 
-// The bar's picker: `caption` in the secondary style, then the runner picker, both at their natural size.
+// The bar's picker: `caption` in the secondary style, then the runner picker, both at their natural size;
+// squeezed, the caption goes first.
 QWidget* barPicker(const QString& caption, const RunnerPicker::Options& options);
 
 // Brings a pane's floating capsules up to date: the selection bar (its state, and its picker only when the

@@ -68,10 +68,11 @@ ProfileDetailView::ProfileDetailView(AppModel& model, const Profile& profile, QW
     layout->addWidget(m_empty, 1);
 
     // Return applies at once: the desktop asks nothing per write, so there is nothing to confirm. A shortcut
-    // of the pane and its children, so a focused field that keeps Return to itself comes first.
+    // of the window while the pane is shown, wherever a click left the focus (the sidebar, the scope chips,
+    // the list takes none); a focused field that keeps Return to itself still comes first.
     m_apply->setObjectName(QStringLiteral("apply"));
     m_apply->setKeys({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    m_apply->setContext(Qt::WidgetWithChildrenShortcut);
+    m_apply->setContext(Qt::WindowShortcut);
     connect(m_apply, &QShortcut::activated, this, [this] { m_pane.apply(); });
 
     auto* remove = new LinkButton(AppCopy::Footer::removeFromProfile());

@@ -17,8 +17,9 @@ class TypeList;
 // The detail pane of one profile: a header with the counts and, for a profile of both kinds, the scope
 // chips, then the profile's entries as a sectioned, tickable list, or the empty title and detail; in tick
 // mode the selection bar floats over the bottom edge, else the progress of a running change. Return applies
-// the whole profile at once (not while a change runs, not without entries); a focused text field with its
-// own Return (the rename field) takes the key first. Built by the main window for one profile, fixed for the
+// the whole profile at once, wherever the focus is in the window while the pane is shown (not while a change
+// runs, not without entries); a focused text field with its own Return (the rename field) takes the key
+// first. Built by the main window for one profile, fixed for the
 // pane's life; a model change is redrawn on the next turn of the event loop (refresh() redraws at once).
 class ProfileDetailView : public QWidget
 {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -179,6 +180,10 @@ bool ChooserWindowController::eventFilter(QObject* watched, QEvent* event)
     }
     if (!m_monitoring || m_hasFinished)
         return false;
+    // Keys typed into another window (an alert on top, the main window) are that window's.
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        !isInPanel(watched))
+        return false;
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
         // Claimed here, the key arrives as a key press instead of firing a shortcut of another window.
@@ -198,6 +203,17 @@ bool ChooserWindowController::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+}
+
+bool ChooserWindowController::isInPanel(const QObject* receiver) const
+{
+    if (!m_panel)
+        return false;
+    if (const auto* widget = qobject_cast<const QWidget*>(receiver))
+        return widget->window() == m_panel;
+    if (const auto* window = qobject_cast<const QWindow*>(receiver))
+        return window == m_panel->windowHandle();
+    return false;
 }
 
 bool ChooserWindowController::handle(const QKeyEvent& key)

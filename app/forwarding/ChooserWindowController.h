@@ -11,8 +11,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <QUrl>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -22,8 +22,9 @@ class QWidget;
 
 // The ask-every-time panel for one question: a small window on top of the others that offers the chooser's
 // installed apps for the opened files and answers exactly once, with the app picked or with nothing. While it
-// is open it takes the keys of the table below from every window of Quorvalen, so a shortcut of the main
-// window cannot steal them. Made on the heap; once shown it keeps itself until it has answered, then deletes
+// is the active window it takes the keys of the table below before any shortcut, also an application-wide
+// one; keys typed into another window of Quorvalen (an alert on top of it, the main window) are that
+// window's. Made on the heap; once shown it keeps itself until it has answered, then deletes
 // itself. GUI thread only.
 class ChooserWindowController : public QObject
 {
@@ -81,6 +82,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether a key sent to `receiver` was typed into the panel (the panel is the active window).
+    bool isInPanel(const QObject* receiver) const;
     bool handle(const QKeyEvent& key);
     void open(int index);
     void activate();

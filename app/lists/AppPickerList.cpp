@@ -301,8 +301,6 @@ AppPickerList::AppPickerList(const AppPickerOptions& options, std::function<void
         connect(m_detailsToggle, &QToolButton::toggled, this, [this](bool expanded) {
             m_detailsToggle->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
             m_details->setVisible(expanded);
-            if (window() != this)
-                window()->adjustSize();
         });
         layout->addWidget(disclosure);
     } else {

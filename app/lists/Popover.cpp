@@ -3,6 +3,7 @@
 #include "Appearance.h"
 #include "Glass.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -33,10 +34,13 @@ void Popover::showAt(const QRect& rect)
     const QPoint above =
         m_anchor->mapToGlobal(QPoint(anchorRect.left(), anchorRect.top() - anchorGap)) - QPoint(0, height());
     QPoint position = below;
+    m_above = false;
     if (const QScreen* screen = m_anchor->screen()) {
         const QRect available = screen->availableGeometry();
-        if (position.y() + height() > available.bottom() + 1 && above.y() >= available.top())
+        if (position.y() + height() > available.bottom() + 1 && above.y() >= available.top()) {
             position = above;
+            m_above = true;
+        }
         position.setX(std::clamp(position.x(), available.left(),
                                  std::max(available.left(), available.right() + 1 - width())));
     }
@@ -44,6 +48,19 @@ void Popover::showAt(const QRect& rect)
     show();
     activateWindow();
     m_content->setFocus(Qt::PopupFocusReason);
+}
+
+bool Popover::event(QEvent* event)
+{
+    // The layout has taken the content's new size by now; the window follows it.
+    const bool handled = QFrame::event(event);
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+        const QRect before = geometry();
+        adjustSize();
+        if (m_above)
+            move(x(), before.bottom() + 1 - height());
+    }
+    return handled;
 }
 
 void Popover::paintEvent(QPaintEvent* event)

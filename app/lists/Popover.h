@@ -3,7 +3,9 @@
 #include <QFrame>
 
 // A small window of content shown against a rectangle of another widget, below it where the screen allows,
-// else above: a Qt::Popup, so a click outside or Escape closes it. Once hidden it deletes itself.
+// else above: a Qt::Popup, so a click outside or Escape closes it. While shown it keeps the size its content
+// asks for (a filtered list, completions, a disclosure), its edge at the anchor staying put. Once hidden it
+// deletes itself.
 class Popover : public QFrame
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -30,4 +33,6 @@ private:
     // The popover's parent.
     QWidget* m_anchor;
     bool m_closed = false;
+    // Shown above the anchor, so its bottom edge is the one to keep.
+    bool m_above = false;
 };

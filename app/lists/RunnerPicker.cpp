@@ -42,6 +42,8 @@ RunnerPicker::RunnerPicker(const Options& options, QWidget* parent)
     m_picker = new AppPicker(picker, labelFor(options));
     m_picker->setObjectName(QStringLiteral("picker"));
     m_picker->setMaximumWidth(maximumPickerWidth);
+    // Squeezed (a narrow window), the app's name is cut rather than the picker spilling over its neighbours.
+    m_picker->setSizePolicy(QSizePolicy::Preferred, m_picker->sizePolicy().verticalPolicy());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);

@@ -472,8 +472,6 @@ void MainToolbar::addTypes(QWidget* anchor)
     auto* field = new AddTypesField(m_model, group->kind);
     auto* popover = new Popover(field, anchor);
     popover->setObjectName(QStringLiteral("addTypesPopover"));
-    // The completions come and go below the field: the popover follows its size.
-    connect(field, &AddTypesField::suggestionsChanged, popover, [popover] { popover->adjustSize(); });
     popover->showAt();
 }
 

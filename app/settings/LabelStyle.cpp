@@ -57,14 +57,17 @@ QLabel* LabelStyle::wrapping(QLabel* label)
 
 void LabelStyle::fitHeightToWidth(QWidget& widget)
 {
-    // Texts set just now have not yet reached the cached sizes of the layouts around them.
+    // Texts set just now, and rows shown or hidden just now, have not yet reached the cached sizes of the
+    // layouts around them; activating the layout clears the nested ones' too.
     for (QWidget* child : widget.findChildren<QWidget*>()) {
         child->updateGeometry();
         if (QLayout* layout = child->layout())
             layout->invalidate();
     }
-    if (QLayout* layout = widget.layout())
+    if (QLayout* layout = widget.layout()) {
         layout->invalidate();
+        layout->activate();
+    }
     const int height =
         widget.hasHeightForWidth() ? widget.heightForWidth(widget.width()) : widget.sizeHint().height();
     if (height > 0)

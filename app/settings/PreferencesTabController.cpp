@@ -41,6 +41,12 @@ PreferencesTabController::PreferencesTabController(AppModel& model, QWidget* par
     for (const PreferencesTab tab : allPreferencesTabs()) {
         auto* page = new SettingsPageController(makePage(tab, model));
         page->setObjectName(labelKey(tab));
+        // A page that grows or shrinks while it is shown (a row appears, a text gets longer) gets its window
+        // fitted again.
+        connect(page, &SettingsPageController::wantedSizeChanged, this, [this, page] {
+            if (isVisible() && currentWidget() == page)
+                fitWindow();
+        });
         const int index = addTab(page, SymbolIcons::icon(symbolName(tab)), label(tab));
         setTabToolTip(index, label(tab).toHtmlEscaped());
     }

@@ -13,7 +13,8 @@ class SettingsPageController;
 
 // The settings window's content: one tab per settings page, each tab with its symbol and label, Ctrl+Tab and
 // Ctrl+Shift+Tab between them. It keeps the model's last shown tab and the window's title in step with the
-// tab the user or a caller chooses, and fits the window to the page shown.
+// tab the user or a caller chooses, and fits the window to the page shown: when it is shown, when the tab
+// changes, and whenever the page shown wants another size.
 class PreferencesTabController : public QTabWidget
 {
     Q_OBJECT

@@ -62,4 +62,8 @@ void SettingsPageController::layoutHost()
     m_page->resize(page);
     const QSize visible = viewport()->size();
     widget()->resize(visible.width(), std::max(visible.height(), page.height()));
+    if (page != m_wanted) {
+        m_wanted = page;
+        Q_EMIT wantedSizeChanged();
+    }
 }

@@ -22,6 +22,10 @@ public:
     // has a height, else its smallest size. Empty when neither has one.
     QSize wantedSize() const;
 
+Q_SIGNALS:
+    // The page wants another size than before (it grew or shrank).
+    void wantedSizeChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,4 +35,5 @@ private:
 
     // A child of the host, so it lives as long as this controller.
     QWidget* m_page;
+    QSize m_wanted;
 };

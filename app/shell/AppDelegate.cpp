@@ -312,11 +312,7 @@ void AppDelegate::showWindow()
     } else {
         window->setCentralWidget(new QWidget);
     }
-    MainMenu::install(*window->menuBar(), displayName(),
-                      {weakly(this, [](AppDelegate& self) { self.showAbout(); }),
-                       weakly(this, [](AppDelegate& self) { self.showPreferences(); }),
-                       weakly(this, [](AppDelegate& self) { self.showJump(); }),
-                       weakly(this, [](AppDelegate& self) { self.m_services.app->terminate(); })});
+    MainMenu::install(*window->menuBar(), displayName(), menuActions());
 
     m_window = window;
     updateWindowTitle();
@@ -329,6 +325,14 @@ void AppDelegate::showWindow()
     bringToFront(*window);
     offerRouterIntro();
     highlightWhatsNew();
+}
+
+MainMenu::Actions AppDelegate::menuActions()
+{
+    return {weakly(this, [](AppDelegate& self) { self.showAbout(); }),
+            weakly(this, [](AppDelegate& self) { self.showPreferences(); }),
+            weakly(this, [](AppDelegate& self) { self.showJump(); }),
+            weakly(this, [](AppDelegate& self) { self.m_services.app->terminate(); })};
 }
 
 void AppDelegate::restoreFrame(ShellWindow& window)
@@ -411,6 +415,8 @@ void AppDelegate::showPreferences(ShellModel::SettingsTab tab)
     window->setObjectName(QStringLiteral("SettingsWindow"));
     window->resize(settingsContentSize);
     connect(window, &ShellWindow::willClose, this, [this, window] { windowWillClose(window); });
+    // The application's keys work here too, without the main window's menu bar.
+    MainMenu::installKeys(*window, displayName(), menuActions());
     // The pages are views over the application model; a model that only plays the shell's side gets an empty
     // window.
     if (AppModel* views = model().applicationModel()) {
@@ -440,6 +446,7 @@ void AppDelegate::showAbout()
     auto* panel = new QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     panel->setObjectName(QStringLiteral("AboutPanel"));
     panel->setAttribute(Qt::WA_DeleteOnClose, false);
+    MainMenu::installKeys(*panel, displayName(), menuActions());
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     if (AppModel* views = model().applicationModel())

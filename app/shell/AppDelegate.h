@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BundleInfo.h"
+#include "MainMenu.h"
 #include "MainSplitViewController.h"
 #include "PreferencesTabController.h"
 #include "ShellModel.h"
@@ -112,6 +113,8 @@ public:
     QString displayName() const;
 
 private:
+    // What Quorvalen's own menu items and keys do, in every window.
+    MainMenu::Actions menuActions();
     void forwardFinished(bool handled);
     void reveal(const Target& target);
     bool showsMenuBarItem();

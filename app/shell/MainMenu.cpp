@@ -12,15 +12,32 @@
 
 namespace {
 
-QAction* addItem(QMenu& menu, const QString& text, const QKeySequence& key, std::function<void()> action)
+struct Item
 {
-    QAction* item = menu.addAction(text);
+    QString text;
+    QKeySequence key;
+    std::function<void()> action;
+};
+
+// Gives the item its key and what it does.
+QAction* wire(QAction* item, const QKeySequence& key, std::function<void()> action)
+{
     item->setShortcut(key);
     QObject::connect(item, &QAction::triggered, item, [action = std::move(action)] {
         if (action)
             action();
     });
     return item;
+}
+
+QAction* addItem(QMenu& menu, const QString& text, const QKeySequence& key, std::function<void()> action)
+{
+    return wire(menu.addAction(text), key, std::move(action));
+}
+
+QAction* addItem(QMenu& menu, const Item& item)
+{
+    return addItem(menu, item.text, item.key, item.action);
 }
 
 // Sends an editing command to the focused widget when it has one of that name (line and text edits do).
@@ -34,6 +51,38 @@ std::function<void()> toFocusWidget(const char* slot)
         if (focus->metaObject()->indexOfMethod(signature.constData()) >= 0)
             QMetaObject::invokeMethod(focus, slot);
     };
+}
+
+// Quorvalen's items that every window answers, menu bar or not.
+Item settingsItem(const MainMenu::Actions& actions)
+{
+    return {AppCopy::Preferences::open(), QKeySequence(Qt::CTRL | Qt::Key_Comma), actions.showPreferences};
+}
+
+Item quitItem(const QString& displayName, const MainMenu::Actions& actions)
+{
+    return {AppCopy::Menu::quit(displayName), QKeySequence(Qt::CTRL | Qt::Key_Q), actions.quit};
+}
+
+Item jumpItem(const MainMenu::Actions& actions)
+{
+    return {AppCopy::Jump::menuItem(), QKeySequence(Qt::CTRL | Qt::Key_P), actions.showJump};
+}
+
+Item minimizeItem(const QPointer<QWidget>& window)
+{
+    return {AppCopy::Menu::minimize(), QKeySequence(Qt::CTRL | Qt::Key_M), [window] {
+                if (window)
+                    window->showMinimized();
+            }};
+}
+
+Item closeItem(const QPointer<QWidget>& window)
+{
+    return {AppCopy::Menu::close(), QKeySequence(Qt::CTRL | Qt::Key_W), [window] {
+                if (window)
+                    window->close();
+            }};
 }
 
 } // namespace
@@ -55,10 +104,9 @@ void MainMenu::install(QMenuBar& bar, const QString& displayName, const Actions&
     QMenu* application = bar.addMenu(displayName);
     addItem(*application, AppCopy::Menu::about(displayName), {}, actions.showAbout);
     application->addSeparator();
-    addItem(*application, AppCopy::Preferences::open(), QKeySequence(Qt::CTRL | Qt::Key_Comma),
-            actions.showPreferences);
+    addItem(*application, settingsItem(actions));
     application->addSeparator();
-    addItem(*application, AppCopy::Menu::quit(displayName), QKeySequence(Qt::CTRL | Qt::Key_Q), actions.quit);
+    addItem(*application, quitItem(displayName, actions));
 
     QMenu* edit = bar.addMenu(AppCopy::Menu::edit());
     addItem(*edit, AppCopy::Menu::undo(), QKeySequence(Qt::CTRL | Qt::Key_Z), toFocusWidget("undo"));
@@ -84,15 +132,17 @@ void MainMenu::install(QMenuBar& bar, const QString& displayName, const Actions&
     sidebar->setStatusTip(AppCopy::Menu::toggleSidebarHelp());
 
     QMenu* go = bar.addMenu(AppCopy::Menu::go());
-    addItem(*go, AppCopy::Jump::menuItem(), QKeySequence(Qt::CTRL | Qt::Key_P), actions.showJump);
+    addItem(*go, jumpItem(actions));
 
     QMenu* windowMenu = bar.addMenu(AppCopy::Menu::window());
-    addItem(*windowMenu, AppCopy::Menu::minimize(), QKeySequence(Qt::CTRL | Qt::Key_M), [window] {
-        if (window)
-            window->showMinimized();
-    });
-    addItem(*windowMenu, AppCopy::Menu::close(), QKeySequence(Qt::CTRL | Qt::Key_W), [window] {
-        if (window)
-            window->close();
-    });
+    addItem(*windowMenu, minimizeItem(window));
+    addItem(*windowMenu, closeItem(window));
+}
+
+void MainMenu::installKeys(QWidget& window, const QString& displayName, const Actions& actions)
+{
+    const QPointer<QWidget> target = &window;
+    for (const Item& item : {settingsItem(actions), quitItem(displayName, actions), jumpItem(actions),
+                             minimizeItem(target), closeItem(target)})
+        window.addAction(wire(new QAction(item.text, &window), item.key, item.action));
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QMenuBar;
+class QWidget;
 
 // The main menu, built into each main window's menu bar: the application menu (titled with the display
 // name), Edit, View, Go and Window. Quorvalen's own items call the delegate; the editing items go to the
@@ -27,5 +28,9 @@ QString displayName(const BundleInfo& bundle);
 
 // Fills `bar`; a menu bar that already holds menus is left as it is.
 void install(QMenuBar& bar, const QString& displayName, const Actions& actions);
+
+// Gives a window without the menu bar (the settings window, the About panel) the keys of Quorvalen's own
+// items that work in every window: Ctrl+, Ctrl+Q, Ctrl+P, and Ctrl+M and Ctrl+W for that window.
+void installKeys(QWidget& window, const QString& displayName, const Actions& actions);
 
 } // namespace MainMenu

@@ -6,6 +6,7 @@
 #include "ApplyProgress.h"
 #include "DetailHeader.h"
 #include "ProfileDetailView.h"
+#include "SegmentedControl.h"
 #include "SelectionBar.h"
 #include "TypeList.h"
 #include "WidgetTestMain.h"
@@ -17,9 +18,9 @@
 
 using namespace EditorWorld;
 
-// A profile's page as a widget over the real model: Return applies the profile at once, never while a
-// change runs or without entries, and never from the rename field; the list follows the model; each look
-// as its reference shows.
+// A profile's page as a widget over the real model: Return applies the profile at once wherever a click left
+// the focus, never while a change runs or without entries, and never from the rename field; the list follows
+// the model; each look as its reference shows.
 class TestProfilePaneView : public QObject
 {
     Q_OBJECT
@@ -28,6 +29,13 @@ class TestProfilePaneView : public QObject
     {
         QCoreApplication::processEvents();
         view.refresh();
+    }
+
+    // Return as the keyboard sends it: to the focused widget, else to the active window; shortcuts first.
+    static void typeReturn(QWidget& window)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &window, Qt::Key_Return);
     }
 
     static Profile stored(const AppModel& model, const QString& id)
@@ -78,9 +86,14 @@ private Q_SLOTS:
         const auto model = startOn(world, profile);
         auto* view = new ProfileDetailView(*model, stored(*model, profile));
         ActiveWindow window(view);
-        view->list()->setFocus();
+        // A click near the pane's bottom edge (below the lines, or on the empty text) takes no focus; what
+        // holds it since the window came up (the scope chips of a profile of both kinds) keeps it.
+        QTest::mouseClick(window.window().windowHandle(), Qt::LeftButton, {},
+                          view->mapTo(&window.window(), QPoint(20, view->height() - 4)));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(!focus || qobject_cast<SegmentedControl*>(focus));
         QCOMPARE(view->applyShortcut()->isEnabled(), applies);
-        QTest::keyClick(&window.window(), Qt::Key_Return);
+        typeReturn(window.window());
         QCOMPARE(model->isApplying(), applies);
         QVERIFY(world.alerts->shown.isEmpty());
         if (!applies)
@@ -89,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(!view->applyShortcut()->isEnabled());
         QVERIFY(view->progress()->isVisible());
         QSignalSpy applying(model.get(), &AppModel::isApplyingChanged);
-        QTest::keyClick(&window.window(), Qt::Key_Return);
+        typeReturn(window.window());
         QVERIFY(Changes::waitForChange(*model));
         settle(*view);
         QVERIFY(view->applyShortcut()->isEnabled());
@@ -109,10 +122,11 @@ private Q_SLOTS:
         settle(*view);
         QLineEdit* field = view->header()->renameField();
         QVERIFY(field && field->isVisible());
-        field->setFocus();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), field);
         field->selectAll();
         QTest::keyClicks(field, QStringLiteral("Travel"));
-        QTest::keyClick(field, Qt::Key_Return);
+        typeReturn(window.window());
         QCOMPARE(stored(*model, QStringLiteral("work")).name, QStringLiteral("Travel"));
         QVERIFY(!model->isApplying());
         QVERIFY(world.writer->writes.isEmpty());

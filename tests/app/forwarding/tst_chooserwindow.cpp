@@ -238,27 +238,39 @@ private Q_SLOTS:
         QTest::keyClick(openPanel(), Qt::Key_Escape);
     }
 
-    // While the panel is open its keys come from every window, before any shortcut there.
-    void keysOfOtherWindows_reachThePanel_beforeTheirShortcuts()
+    // Keys typed into the panel are its own, before any shortcut, even one of the whole application; keys
+    // typed into another window that is the active one are that window's.
+    void keys_areThePanelsOnlyWhileItIsTheActiveWindow()
     {
         QMainWindow main;
         main.setWindowTitle(QStringLiteral("Main"));
         auto* copy = main.menuBar()->addMenu(QStringLiteral("Edit"))->addAction(QStringLiteral("Copy"));
         copy->setShortcut(QKeySequence::Copy);
+        copy->setShortcutContext(Qt::ApplicationShortcut);
         QSignalSpy copied(copy, &QAction::triggered);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
 
         const Asked asked = show(threeApps(), {ForwardingWorld::file(QStringLiteral("/a/x.pdf"))});
+        QWidget* panel = openPanel();
+        QVERIFY(QTest::qWaitForWindowActive(panel));
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        QTest::keyClick(&main, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(panel->windowHandle(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/a/x.pdf"));
         QCOMPARE(copied.size(), 0);
-        QTest::keyClick(&main, Qt::Key_Escape);
-        QCOMPARE(*asked.answers, (QList<std::optional<AppRef>>{std::nullopt}));
-        // Once the panel has answered, the shortcut is the main window's again.
-        QTest::keyClick(&main, Qt::Key_C, Qt::ControlModifier);
+
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(main.windowHandle(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(copied.size(), 1);
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Return, Qt::Key_Escape})
+            QTest::keyClick(main.windowHandle(), key);
+        QTest::keyClick(main.windowHandle(), Qt::Key_1, Qt::ControlModifier);
+        QVERIFY(asked.answers->isEmpty());
+        QCOMPARE(asked.controller->state().selected(), 0);
+        QVERIFY(openPanel());
+        QTest::keyClick(panel, Qt::Key_Escape);
+        QCOMPARE(*asked.answers, (QList<std::optional<AppRef>>{std::nullopt}));
     }
 
     void settingsButton_answersNothing_thenReveals()

@@ -1,10 +1,13 @@
 #include "AppCopy.h"
 #include "ChooserQueue.h"
 #include "ForwardingWorld.h"
+#include "MessageBoxAlerts.h"
 #include "RecordingSignpostSink.h"
 #include "WidgetTestMain.h"
 
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -24,6 +27,28 @@ void answerPanel(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTRY_VERIFY(openPanel());
     QTest::keyClick(openPanel(), Qt::Key(key), modifiers);
+}
+
+// Types a key into the next alert once it is up and the active window, as a person answering it does. An
+// alert that the key did not answer is closed after it, and `stayedUp` says so.
+void typeIntoTheAlert(Qt::Key key, const std::shared_ptr<bool>& stayedUp)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, key, stayedUp] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || QApplication::activeWindow() != box)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QTest::keyClick(box->windowHandle(), key);
+        QTimer::singleShot(0, box, [box, stayedUp] {
+            if (!box->isVisible())
+                return;
+            *stayedUp = true;
+            box->reject();
+        });
+    });
+    poll->start(10);
 }
 
 } // namespace
@@ -387,6 +412,51 @@ private Q_SLOTS:
             QCOMPARE(request.prompt, AppCopy::Panel::select());
             QCOMPARE(request.nameFilters, QStringList{QStringLiteral("*.desktop")});
         }
+    }
+
+    // Another batch's recovery alert, up over a chooser panel, takes the keys typed into it: Return answers
+    // it with its default (open the file in the best other app), Escape cancels it; the panel keeps its
+    // question until it is answered itself.
+    void recoveryAlertOverAPanel_takesItsOwnKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("Return") << int(Qt::Key_Return)
+                                << QStringList{QStringLiteral("open viewer.desktop: a.pdf")};
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << QStringList();
+    }
+    void recoveryAlertOverAPanel_takesItsOwnKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, opened);
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        const AppRef painter = m_world->app(QStringLiteral("Painter"));
+        m_world->writeChoosers({chooser(QStringLiteral("png"), {painter, viewer})});
+        m_world->registry->setCandidates(Association::contentType(pdf),
+                                         {TestApps::app(QStringLiteral("Quorvalen")), viewer});
+        const ProxyDispatcher dispatcher(
+            m_world->environment(),
+            {m_world->workspace, std::make_shared<MessageBoxAlerts>(), m_world->panels});
+
+        const Forward asking =
+            Forward::start(dispatcher, {ForwardingWorld::file(QStringLiteral("/d/1.png"))});
+        QTRY_VERIFY(openPanel());
+        QWidget* panel = openPanel();
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+        const auto stayedUp = std::make_shared<bool>(false);
+        typeIntoTheAlert(Qt::Key(key), stayedUp);
+        const Forward unrouted =
+            Forward::start(dispatcher, {ForwardingWorld::file(QStringLiteral("/d/a.pdf"))});
+        QTRY_VERIFY(unrouted.finished());
+        QVERIFY(!*stayedUp);
+        QCOMPARE(m_world->events, opened);
+        QCOMPARE(openPanel(), panel);
+        QVERIFY(!asking.finished());
+
+        QTest::keyClick(panel, Qt::Key_Escape);
+        QTRY_VERIFY(asking.finished());
+        QCOMPARE(asking.handled(), false);
+        QCOMPARE(m_world->events, opened);
     }
 
     void twoUnroutableFilesOfOneType_getTwoAlerts()

@@ -99,6 +99,40 @@ private Q_SLOTS:
         QVERIFY(!picker->isShowing());
     }
 
+    // The popover follows its list: a filter that shortens the list shortens the popover, and the filter
+    // capsule and the action entries keep their heights; clearing the filter gives the rows back.
+    void filtering_popoverFollowsTheListsHeight()
+    {
+        AppPickerOptions options;
+        options.choices = apps(sixApps);
+        options.onSelect = [](const AppRef&) {};
+        options.onChoose = [] {};
+        options.onClear = [] {};
+        auto* picker = new AppPicker(options, new QLabel(QStringLiteral("Pick")));
+        ActiveWindow window(picker);
+        QTest::mouseClick(picker, Qt::LeftButton);
+        const Popover* popover = picker->popover();
+        AppPickerList* list = picker->list();
+        QTRY_COMPARE(QApplication::focusWidget(), list->filterField());
+        const auto heights = [list] {
+            return QList<int>{list->findChild<QWidget*>(QStringLiteral("filterCapsule"))->height(),
+                              list->findChild<QWidget*>(QStringLiteral("actions"))->height()};
+        };
+        const QList<int> unfiltered = heights();
+        const int tall = popover->height();
+        QCOMPARE(tall, popover->sizeHint().height());
+
+        QTest::keyClicks(list->filterField(), QStringLiteral("web"));
+        QCOMPARE(list->model()->rowCount(), 1);
+        QTRY_VERIFY(popover->height() < tall);
+        QCOMPARE(popover->height(), popover->sizeHint().height());
+        QCOMPARE(heights(), unfiltered);
+
+        list->filterField()->clear();
+        QTRY_COMPARE(popover->height(), tall);
+        QCOMPARE(heights(), unfiltered);
+    }
+
     // A shortcut of the window on Return or Escape never takes the filter field's keys.
     void filterFieldKeysBeforeShortcuts()
     {

@@ -1,67 +1,42 @@
-#include "MainWindowTestSupport.h"
+#include "ShellWindowFixture.h"
 
-#include "AppDelegate.h"
-#include "AppModelShellAdapter.h"
+#include "AddTypesField.h"
+#include "ApplicationKeys.h"
 #include "DetailRootView.h"
 #include "JumpView.h"
 #include "MainSplitViewController.h"
 #include "MainToolbar.h"
-#include "ShellDoubles.h"
-#include "ShellWindow.h"
+#include "RunnerPicker.h"
+#include "SelectionBar.h"
+#include "SidebarModel.h"
+#include "SidebarView.h"
+#include "TypeList.h"
 #include "WidgetTestMain.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
-
-namespace {
-
-// The main window as the shell builds it, over the real model on the populated desktop.
-struct Window
-{
-    ModelWorld world;
-    AppModel* model = nullptr;
-    std::shared_ptr<ManualForwarder> forwarder = std::make_shared<ManualForwarder>();
-    std::shared_ptr<RecordingAppActions> app = std::make_shared<RecordingAppActions>();
-    std::unique_ptr<AppDelegate> delegate;
-
-    explicit Window(const std::optional<QString>& storedSelection = std::nullopt)
-    {
-        populateMainWindow(world);
-        if (storedSelection)
-            world.defaults->setValue(QStringLiteral("sidebarSelection"), *storedSelection);
-        AppDelegate::Services services;
-        services.makeModel = [this] {
-            auto adapter = std::make_unique<AppModelShellAdapter>(world.start());
-            model = &adapter->model();
-            return adapter;
-        };
-        services.forwarder = forwarder;
-        services.scheduler = std::make_shared<ManualScheduler>();
-        services.app = app;
-        services.defaults = world.defaults;
-        services.bundle = BundleInfo{QStringLiteral("org.quorvalen.Quorvalen"), {}, {}};
-        delegate = std::make_unique<AppDelegate>(std::move(services));
-        delegate->showWindow();
-        turn();
-    }
-
-    ShellWindow& window() const { return *delegate->mainWindow(); }
-    static void turn()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-};
-
-} // namespace
 
 // The whole main window built by the shell: its content per selection, its toolbar and the keys that reach
 // it.
 class TestWindow : public QObject
 {
     Q_OBJECT
+
+    // A click on the sidebar's line of that title.
+    static void clickSidebarLine(Window& w, const QString& title)
+    {
+        auto* sidebar = qobject_cast<SidebarView*>(w.delegate->splitViewController()->sidebar());
+        QVERIFY(sidebar);
+        const QModelIndexList found = sidebar->lines()->match(
+            sidebar->lines()->index(0, 0), Qt::DisplayRole, title, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        SidebarList* list = sidebar->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
+        Window::turn();
+    }
 
 private Q_SLOTS:
     void tree_perSelection_data()
@@ -141,6 +116,117 @@ private Q_SLOTS:
                  QStringLiteral("allTypes"));
         QCOMPARE(w.model->extensionFilter(), QStringLiteral(".pdf"));
         QCOMPARE(w.delegate->mainToolbar()->searchField()->text(), QStringLiteral(".pdf"));
+    }
+
+    // A click on a profile in the sidebar leaves the focus on the sidebar (the profile page takes none);
+    // Return there applies the profile, and does nothing for a profile without entries.
+    void keys_returnAppliesTheProfileClickedInTheSidebar()
+    {
+        Window w;
+        waitUntilActive(w.window());
+        clickSidebarLine(w, QStringLiteral("Work"));
+        QCOMPARE(w.model->selection(), std::optional(SidebarSelection::profile(QStringLiteral("work"))));
+        QVERIFY(qobject_cast<QTreeView*>(QApplication::focusWidget()));
+        QSignalSpy applying(w.model, &AppModel::isApplyingChanged);
+        Window::press(Qt::Key_Return);
+        QTRY_VERIFY(applying.size() >= 2);
+        QVERIFY(!w.model->isApplying());
+        QVERIFY(w.world.alerts->shown.isEmpty());
+
+        clickSidebarLine(w, QStringLiteral("Empty"));
+        QCOMPARE(w.model->selection(), std::optional(SidebarSelection::profile(QStringLiteral("empty"))));
+        applying.clear();
+        Window::press(Qt::Key_Return);
+        Window::turn();
+        QVERIFY(applying.isEmpty());
+        QVERIFY(w.world.alerts->shown.isEmpty());
+    }
+
+    // The toolbar's add button opens the form with its field ready: letters typed at once land in it, and
+    // Return adds them to the category, leaving the form open and empty for more.
+    void keys_typedRightAfterTheAddPopoverOpens_areKept()
+    {
+        Window w(QStringLiteral("group:notes"));
+        waitUntilActive(w.window());
+        auto* add = qobject_cast<QToolButton*>(w.delegate->mainToolbar()->itemWidget(MainToolbar::addItem));
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        Window::type(QStringLiteral("png"));
+        QVERIFY(QApplication::activePopupWidget());
+        auto* field = QApplication::activePopupWidget()->findChild<AddTypesField*>();
+        QVERIFY(field);
+        QCOMPARE(field->field()->text(), QStringLiteral("png"));
+        Window::press(Qt::Key_Return);
+        QVERIFY(w.model->selectedGroup()->targets.contains(Target::ext(QStringLiteral("png"))));
+        QVERIFY(field->isVisible());
+        QCOMPARE(field->field()->text(), QString());
+        Window::press(Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
+    // In a window at its minimum width, the selection bar of a category with one of two lines ticked (select
+    // all and select none both shown) and an app of a long name keeps its items whole: the picker's caption
+    // goes first, and the picker cuts its app's name rather than the bar its neighbours.
+    void selectionBar_atTheMinimumWidth_keepsItsItemsReadable()
+    {
+        Window w(QStringLiteral("group:notes"), [](ModelWorld& world) {
+            const AppRef suite = world.app(QStringLiteral("Office Suite With A Rather Long Name"));
+            for (const QString& type : {QStringLiteral("text/plain"), QStringLiteral("text/markdown")})
+                world.handlers(Association::contentType(type), {suite}, suite);
+        });
+        w.window().resize(w.window().minimumSize());
+        waitUntilActive(w.window());
+        QTest::mouseClick(w.delegate->mainToolbar()->itemWidget(MainToolbar::selectItem), Qt::LeftButton);
+        Window::turn();
+        auto* list = w.window().findChild<TypeList*>();
+        QVERIFY(list);
+        int line = 0;
+        while (line < 8 && !list->elementRect(line).isValid())
+            ++line;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->elementRect(line).center());
+        Window::turn();
+        auto* bar = w.window().findChild<SelectionBar*>();
+        QVERIFY(bar && bar->isVisible());
+        QTRY_VERIFY(bar->findChild<QWidget*>(QStringLiteral("selectNone"))->isVisible());
+        QVERIFY(bar->findChild<QWidget*>(QStringLiteral("selectAll"))->isVisible());
+        // The bar wants more than the pane gives it, so something has to give.
+        const int room = bar->parentWidget()->width() - 32;
+        QVERIFY(bar->sizeHint().width() > room);
+        QTRY_COMPARE(bar->width(), room);
+
+        QWidget* picker = bar->findChild<QWidget*>(QStringLiteral("barPicker"));
+        QVERIFY(picker);
+        for (QWidget* item : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (item->isVisible() && item != picker)
+                QVERIFY2(item->width() >= item->sizeHint().width(), qPrintable(item->objectName()));
+        }
+        for (const QLabel* caption : picker->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (caption->isVisible())
+                QVERIFY(caption->width() >= caption->sizeHint().width());
+        }
+        auto* runner = picker->findChild<RunnerPicker*>();
+        QVERIFY(runner);
+        QVERIFY(runner->width() >= runner->minimumSizeHint().width());
+    }
+
+    // Typed into the About panel, the application's keys work as in the main window: Ctrl+, shows the
+    // settings, Ctrl+P the quick jump, Ctrl+Q quits, and Ctrl+W and Ctrl+M close and minimize the panel.
+    void keys_workInTheAboutPanel_data() { addApplicationKeyRows(); }
+    void keys_workInTheAboutPanel()
+    {
+        QFETCH(int, key);
+        Window w;
+        w.delegate->showAbout();
+        QWidget* about = w.delegate->aboutWindow();
+        QVERIFY(about);
+        QVERIFY(QTest::qWaitForWindowActive(about));
+
+        Window::press(Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(w.model->isShowingJump(), key == Qt::Key_P);
+        QCOMPARE(w.app->terminated(), key == Qt::Key_Q);
+        QCOMPARE(w.delegate->preferencesWindow() != nullptr, key == Qt::Key_Comma);
+        QCOMPARE(about->isVisible(), key != Qt::Key_W);
+        QCOMPARE(about->isMinimized(), key == Qt::Key_M);
     }
 
     // A second window after the first closed starts afresh: new toolbar, new content.

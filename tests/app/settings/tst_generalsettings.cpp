@@ -321,6 +321,35 @@ private Q_SLOTS:
         QVERIFY(AppCopy::Uninstall::resetWarning(0) != AppCopy::Uninstall::resetWarning(1));
     }
 
+    // Whether the synced-setup box shows or not, and before and after the count arrives, every button of
+    // the sheet has its natural height and the sheet holds all of its rows.
+    void sheet_buttonsAtTheirNaturalHeight_data()
+    {
+        QTest::addColumn<SyncMode>("mode");
+        QTest::newRow("sync off") << SyncMode::off;
+        QTest::newRow("sync on") << SyncMode::custom;
+    }
+
+    void sheet_buttonsAtTheirNaturalHeight()
+    {
+        QFETCH(SyncMode, mode);
+        Page page;
+        AppModelProbe::setSyncState(*page.model, mode, QStringLiteral("/home/someone/Sync"), true);
+        UninstallSheet* sheet = page.openSheet();
+        const auto natural = [sheet] {
+            for (const QPushButton* button : sheet->findChildren<QPushButton*>()) {
+                if (button->isVisible() && button->height() < button->sizeHint().height())
+                    return false;
+            }
+            return sheet->height() >= sheet->layout()->totalHeightForWidth(sheet->width());
+        };
+        QCoreApplication::processEvents();
+        QVERIFY(natural());
+        page.showCount(65);
+        QCoreApplication::processEvents();
+        QVERIFY(natural());
+    }
+
     void sheet_syncedSetup_data()
     {
         QTest::addColumn<SyncMode>("mode");

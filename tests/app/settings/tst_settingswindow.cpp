@@ -10,6 +10,7 @@
 
 #include <QLayout>
 #include <QMainWindow>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -204,6 +205,30 @@ private Q_SLOTS:
         const int expectedTop =
             top >= 0 ? top : area->bottom() + 1 - settings.window.frameGeometry().height();
         QCOMPARE(settings.window.frameGeometry().topLeft(), QPoint(start.x(), expectedTop));
+    }
+
+    // Choosing a sync folder adds the folder's row to the General page: the window grows with the page, so
+    // nothing scrolls and its last row is not cut. Going back to no sync shrinks it again.
+    void pageGrowing_refitsTheWindow()
+    {
+        SettingsWindow settings;
+        settings.tabs->select(PreferencesTab::General);
+        activate(settings.window);
+        settings.settle();
+        SettingsPageController* page = settings.page(PreferencesTab::General);
+        const int before = page->height();
+        QCOMPARE(before, page->wantedSize().height());
+
+        settings.world.panels->folders = {TestHome::makeFolder(QStringLiteral("sync-grows"))};
+        QTest::mouseClick(child<QRadioButton>(*page->page(), "syncCustom"), Qt::LeftButton, {}, QPoint(6, 6));
+        QTRY_COMPARE(settings.model->syncMode(), SyncMode::custom);
+        QTRY_VERIFY(page->wantedSize().height() > before);
+        QTRY_COMPARE(page->height(), page->wantedSize().height());
+        QCOMPARE(page->verticalScrollBar()->maximum(), 0);
+
+        QTest::mouseClick(child<QRadioButton>(*page->page(), "syncOff"), Qt::LeftButton, {}, QPoint(6, 6));
+        QTRY_COMPARE(settings.model->syncMode(), SyncMode::off);
+        QTRY_COMPARE(page->height(), before);
     }
 
     void windowFit_data()

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "ApplicationKeys.h"
 #include "MainMenu.h"
 #include "MenuBarController.h"
 #include "ShellDoubles.h"
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -182,6 +184,45 @@ private Q_SLOTS:
         QVERIFY(f.model->showingJump);
         item(*bar->actions()[0]->menu(), QStringLiteral("Quit Quorvalen"))->trigger();
         QVERIFY(f.app->terminated());
+    }
+
+    // Typed into the settings window, the application's keys work as in the main window: Ctrl+, shows the
+    // settings, Ctrl+P the main window with the quick jump, Ctrl+Q quits, and Ctrl+W and Ctrl+M close and
+    // minimize the settings window itself. (The About panel's keys: tst_window, over the real model.)
+    void keys_workInTheSettingsWindow_data() { addApplicationKeyRows(); }
+    void keys_workInTheSettingsWindow()
+    {
+        QFETCH(int, key);
+        DelegateFixture f;
+        f.delegate->showPreferences();
+        const QPointer<QWidget> typedInto = f.delegate->preferencesWindow();
+        QVERIFY(typedInto);
+        QVERIFY(QTest::qWaitForWindowActive(typedInto));
+        QVERIFY(!f.delegate->mainWindow());
+
+        QTest::keyClick(typedInto->windowHandle(), Qt::Key(key), Qt::ControlModifier);
+        switch (key) {
+        case Qt::Key_Comma:
+            QVERIFY(f.delegate->preferencesWindow() && f.delegate->preferencesWindow()->isVisible());
+            QVERIFY(!f.app->terminated());
+            break;
+        case Qt::Key_P:
+            QVERIFY(f.delegate->mainWindow());
+            QVERIFY(f.model->showingJump);
+            break;
+        case Qt::Key_Q:
+            QVERIFY(f.app->terminated());
+            break;
+        case Qt::Key_W:
+            QVERIFY(!f.delegate->preferencesWindow());
+            QVERIFY(!f.app->terminated());
+            break;
+        case Qt::Key_M:
+            QVERIFY(typedInto->isMinimized());
+            break;
+        default:
+            QFAIL("A key without a check");
+        }
     }
 
     void statusMenu_noProfiles()
