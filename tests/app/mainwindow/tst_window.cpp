@@ -1,16 +1,25 @@
 #include "MainWindowTestSupport.h"
 
 #include "AppDelegate.h"
+#include "AppIconCache.h"
 #include "AppModelShellAdapter.h"
+#include "AppPickerList.h"
+#include "DesktopWorkspace.h"
 #include "DetailRootView.h"
+#include "FixtureApps.h"
+#include "GroupDetailView.h"
 #include "JumpView.h"
+#include "LinuxPlatform.h"
 #include "MainSplitViewController.h"
 #include "MainToolbar.h"
+#include "Popover.h"
 #include "ShellDoubles.h"
 #include "ShellWindow.h"
+#include "TypeList.h"
 #include "WidgetTestMain.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,9 +35,13 @@ struct Window
     std::shared_ptr<RecordingAppActions> app = std::make_shared<RecordingAppActions>();
     std::unique_ptr<AppDelegate> delegate;
 
-    explicit Window(const std::optional<QString>& storedSelection = std::nullopt)
+    // `furnish` adds to the populated desktop before the model starts.
+    explicit Window(const std::optional<QString>& storedSelection = std::nullopt,
+                    const std::function<void(ModelWorld&)>& furnish = {})
     {
         populateMainWindow(world);
+        if (furnish)
+            furnish(world);
         if (storedSelection)
             world.defaults->setValue(QStringLiteral("sidebarSelection"), *storedSelection);
         AppDelegate::Services services;
@@ -141,6 +154,49 @@ private Q_SLOTS:
                  QStringLiteral("allTypes"));
         QCOMPARE(w.model->extensionFilter(), QStringLiteral(".pdf"));
         QCOMPARE(w.delegate->mainToolbar()->searchField()->text(), QStringLiteral(".pdf"));
+    }
+
+    // Apps show their own icons in the picker, as the running program installs the desktop's icons: one named
+    // in the hicolor theme (the platform here names no icon theme), one whose entry names an image file.
+    void picker_showsTheAppsOwnIcons()
+    {
+        const QColor painterIcon(255, 0, 255);
+        const QColor sketchIcon(0, 255, 255);
+        FixtureApps::Entry painter{QStringLiteral("org.example.Painter"), QStringLiteral("Painter"), {}};
+        painter.icon = painter.id;
+        FixtureApps::installThemeIcon(painter.id, painterIcon);
+        FixtureApps::Entry sketch{QStringLiteral("org.example.Sketch"), QStringLiteral("Sketch"), {}};
+        sketch.icon = FixtureApps::writeIconFile(TestHome::root() + QStringLiteral("/icon files/sketch.png"),
+                                                 sketchIcon);
+        const QList<AppRef> apps{
+            AppRef{painter.id, painter.name, QUrl::fromLocalFile(FixtureApps::install(painter))},
+            AppRef{sketch.id, sketch.name, QUrl::fromLocalFile(FixtureApps::install(sketch))}};
+        const PlatformPorts ports = LinuxPlatform::ports();
+        AppIconCache::installDesktop(std::make_shared<DesktopWorkspace>(ports.handlers, ports.bundles));
+
+        Window w(QStringLiteral("group:docs"), [&apps](ModelWorld& world) {
+            for (const AppRef& app : apps)
+                world.registry->addApp(app);
+            world.handlers(Association::contentType(QStringLiteral("application/pdf")), apps, apps.first());
+        });
+        waitUntilActive(w.window());
+        auto* page = w.window().findChild<GroupDetailView*>();
+        QVERIFY(page);
+        TypeList* list = page->list();
+        int element = 0;
+        while (element < list->elementCount() && !list->elementId(element).contains(QStringLiteral("pdf")))
+            ++element;
+        const QRect line = list->elementRect(element);
+        QVERIFY(line.isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(line.right() - 40, line.center().y()));
+        QVERIFY(list->picker());
+        auto* picker = qobject_cast<AppPickerList*>(list->picker()->content());
+        QVERIFY(picker);
+        QVERIFY(QTest::qWaitForWindowExposed(list->picker()));
+        const QImage shown = picker->listView()->grab().toImage();
+        QVERIFY2(FixtureApps::pixelsOf(shown, painterIcon) >= 100, "Painter's themed icon is not shown");
+        QVERIFY2(FixtureApps::pixelsOf(shown, sketchIcon) >= 100, "Sketch's icon file is not shown");
     }
 
     // A second window after the first closed starts afresh: new toolbar, new content.
