@@ -12,6 +12,8 @@
 #include "DispatcherForwarder.h"
 #include "FileDialogPanels.h"
 #include "FirstPaintProbe.h"
+#include "InstalledAppScanner.h"
+#include "InstalledApplications.h"
 #include "InstanceChannel.h"
 #include "JsonUserDefaults.h"
 #include "LinuxPlatform.h"
@@ -110,7 +112,11 @@ int ProcessEntry::run(int argc, char** argv)
     AppIconCache::installDesktop(workspace);
     // The model and forwarding put the same alerts and panels to the user.
     const auto alerts = std::make_shared<MessageBoxAlerts>();
-    const auto panels = std::make_shared<FileDialogPanels>();
+    const auto panels = std::make_shared<FileDialogPanels>(
+        [installed = InstalledApplications(environment.registry(), environment.proxy().bundleID,
+                                           InstalledAppScanner::defaultSearchPaths())] {
+            return installed.list();
+        });
     AppDelegate::Services services;
     services.makeModel = [environment, groupsFile, defaults, settings, keychain = ports.keychain, bundle, app,
                           alerts, panels] {

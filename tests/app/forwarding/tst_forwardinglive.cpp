@@ -1,16 +1,23 @@
+#include "ApplicationPanel.h"
 #include "DesktopWorkspace.h"
+#include "FileDialogPanels.h"
 #include "FixtureApps.h"
 #include "InMemoryDefaults.h"
 #include "InMemoryKeychain.h"
+#include "InstalledAppScanner.h"
+#include "InstalledApplications.h"
 #include "JSONFile.h"
 #include "LinuxPlatform.h"
 #include "ModelDoubles.h"
 #include "OwnEntryFixture.h"
 #include "ProxyDispatcher.h"
 #include "TestHome.h"
+#include "WhenShown.h"
 #include "WidgetTestMain.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QListView>
 #include <QTest>
 
 // Forwarding over the real desktop of the temporary home: GIO starts fixture apps that record their
@@ -25,9 +32,9 @@ class TestForwardingLive : public QObject
     std::shared_ptr<ScriptedPanels> m_panels = std::make_shared<ScriptedPanels>();
     QString m_files;
 
-    bool forward(const QList<QUrl>& urls)
+    bool forward(const QList<QUrl>& urls, std::shared_ptr<Panels> panels = {})
     {
-        const ProxyDispatcher dispatcher(*m_env, {m_workspace, m_alerts, m_panels});
+        const ProxyDispatcher dispatcher(*m_env, {m_workspace, m_alerts, panels ? panels : m_panels});
         std::optional<bool> handled;
         dispatcher.dispatch(urls, [&handled](bool value) { handled = value; });
         if (!QTest::qWaitFor([&] { return handled.has_value(); }, 5000))
@@ -107,6 +114,40 @@ private Q_SLOTS:
         QCOMPARE(*handled, false);
         QTest::qWait(300);
         QVERIFY(!QFile::exists(marker));
+    }
+
+    // "Choose App…" in the recovery opens the application panel over the installed apps (Quorvalen itself
+    // not among them); the app picked there opens the file and from then on gets its type.
+    void recovery_chooseApp_picksAnInstalledApp()
+    {
+        const auto panels = std::make_shared<FileDialogPanels>([this] {
+            return InstalledApplications(m_env->registry(), m_env->proxy().bundleID,
+                                         InstalledAppScanner::defaultSearchPaths())
+                .list();
+        });
+        const QString odt = QStringLiteral("application/vnd.oasis.opendocument.text");
+        const QString file = QDir(m_files).filePath(QStringLiteral("minutes.odt"));
+        TestHome::writeFile(file, "not really a document\n");
+        // Nothing opens the type, so the alert offers no other app: its first button chooses one.
+        m_alerts->answers = {Alerts::firstButton};
+        const int launches = int(FixtureApps::recordedLaunches(QStringLiteral("org.example.Viewer")).size());
+        QStringList listed;
+        whenShown<ApplicationPanel>([&listed](ApplicationPanel& panel) {
+            const QAbstractItemModel* apps = panel.listView()->model();
+            for (int row = 0; row < apps->rowCount(); ++row)
+                listed.append(apps->index(row, 0).data().toString());
+            QTest::keyClick(panel.filterField(), Qt::Key_Return);
+        });
+        QVERIFY(forward({QUrl::fromLocalFile(file)}, panels));
+        QCOMPARE(m_alerts->shown.last().buttons,
+                 (QStringList{QStringLiteral("Choose App…"), QStringLiteral("Cancel")}));
+        QCOMPARE(listed, QStringList{QStringLiteral("Viewer")});
+        QVERIFY(FixtureApps::waitForLaunches(QStringLiteral("org.example.Viewer"), launches + 1));
+        QCOMPARE(FixtureApps::recordedLaunches(QStringLiteral("org.example.Viewer")).last(),
+                 QStringList{file});
+        const auto route = m_env->routes()->route(odt);
+        QVERIFY(route);
+        QCOMPARE(route->targetBundleID, QStringLiteral("org.example.Viewer"));
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QLayout>
@@ -290,6 +291,22 @@ private Q_SLOTS:
         sidebar.model->setOpenPreferences([&](PreferencesTab tab) { opened = tab; });
         sidebar.menuAction(settings->menu(), AppCopy::Preferences::open())->trigger();
         QCOMPARE(opened, std::optional(PreferencesTab::General));
+    }
+
+    // Backups are the user's files: the export and import panels start in the home folder, wherever
+    // Quorvalen was started from.
+    void exportAndImport_startInTheHomeFolder()
+    {
+        Sidebar sidebar;
+        QMenu* settings = sidebar.view->settingsMenuButton()->menu();
+        sidebar.menuAction(settings, AppCopy::Sidebar::exportSettings())->trigger();
+        sidebar.menuAction(settings, AppCopy::Sidebar::importSettings())->trigger();
+        const auto& requests = sidebar.world.panels->requests;
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].first, ScriptedPanels::Kind::FileToSave);
+        QCOMPARE(requests[0].second.directory, QDir::homePath());
+        QCOMPARE(requests[1].first, ScriptedPanels::Kind::FileToOpen);
+        QCOMPARE(requests[1].second.directory, QDir::homePath());
     }
 
     void floatingControlByVersion()

@@ -4,8 +4,11 @@
 #include "AppIconCache.h"
 #include "AppModelShellAdapter.h"
 #include "AppPickerList.h"
+#include "ApplicationPanel.h"
+#include "ChooserSheet.h"
 #include "DesktopWorkspace.h"
 #include "DetailRootView.h"
+#include "FileDialogPanels.h"
 #include "FixtureApps.h"
 #include "GroupDetailView.h"
 #include "JumpView.h"
@@ -16,11 +19,13 @@
 #include "ShellDoubles.h"
 #include "ShellWindow.h"
 #include "TypeList.h"
+#include "WhenShown.h"
 #include "WidgetTestMain.h"
 
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -197,6 +202,34 @@ private Q_SLOTS:
         const QImage shown = picker->listView()->grab().toImage();
         QVERIFY2(FixtureApps::pixelsOf(shown, painterIcon) >= 100, "Painter's themed icon is not shown");
         QVERIFY2(FixtureApps::pixelsOf(shown, sketchIcon) >= 100, "Sketch's icon file is not shown");
+    }
+
+    // "Add App…" in the chooser sheet opens the application panel over the installed apps; typing narrows
+    // them as the picker does and Return adds the first match to the sheet's list.
+    void chooserSheet_addApp_picksAnInstalledApp()
+    {
+        Window w(QStringLiteral("group:docs"), [](ModelWorld& world) {
+            const QList<AppRef> installed{world.app(QStringLiteral("Editor")),
+                                          world.app(QStringLiteral("Viewer"))};
+            world.shownPanels = std::make_shared<FileDialogPanels>([installed] { return installed; });
+        });
+        waitUntilActive(w.window());
+        w.model->setEditingChooser(Chooser{ext(QStringLiteral("pdf")), {}, {}});
+        ChooserSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = w.window().findChild<ChooserSheet*>()) && sheet->isVisible());
+        QStringList listed;
+        whenShown<ApplicationPanel>([&listed](ApplicationPanel& panel) {
+            const QAbstractItemModel* apps = panel.listView()->model();
+            for (int row = 0; row < apps->rowCount(); ++row)
+                listed.append(apps->index(row, 0).data().toString());
+            QTest::keyClicks(panel.filterField(), QStringLiteral("VIEW"));
+            QTest::keyClick(panel.filterField(), Qt::Key_Return);
+        });
+        sheet->findChild<QPushButton*>(QStringLiteral("add"))->click();
+        QCOMPARE(listed, (QStringList{QStringLiteral("Editor"), QStringLiteral("Viewer")}));
+        const QAbstractItemModel* chosen = sheet->appList()->model();
+        QCOMPARE(chosen->rowCount(), 1);
+        QCOMPARE(chosen->index(0, 0).data().toString(), QStringLiteral("Viewer"));
     }
 
     // A second window after the first closed starts afresh: new toolbar, new content.
