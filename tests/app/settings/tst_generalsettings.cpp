@@ -2,9 +2,10 @@
 
 #include "AppCopy.h"
 #include "Appearance.h"
-#include "ProgressSpinner.h"
 #include "ElidedLabel.h"
 #include "GeneralSettings.h"
+#include "ProgressSpinner.h"
+#include "SyncAdoptionDialog.h"
 #include "UninstallSheet.h"
 #include "WidgetTestMain.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -75,6 +77,14 @@ T* inSheet(const UninstallSheet& sheet, const char* name)
 void clickIndicator(QAbstractButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
+}
+
+// A folder that already holds a portable setup file.
+QString folderWithASetup()
+{
+    const QString folder = TestHome::makeFolder(QStringLiteral("shared-setup"));
+    TestHome::writeFile(QDir(folder).filePath(QStringLiteral("groups.json")), "[]");
+    return folder;
 }
 
 QString longPath()
@@ -256,6 +266,68 @@ private Q_SLOTS:
         QTest::mouseClick(page.find<QPushButton>("changeFolder"), Qt::LeftButton);
         QCOMPARE(page.world.panels->requests.size(), 2);
         QCOMPARE(page.model->syncMode(), SyncMode::custom);
+    }
+
+    // ---- The question about a setup already at the sync place chosen.
+
+    // Choosing a folder that holds a setup asks over the page's window; Adopt and Replace finish the
+    // switch, every other way of closing leaves nothing waiting and the mode as it was.
+    void syncQuestion_askedWhereChosen_answers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("switched");
+        QTest::newRow("adopt") << QStringLiteral("adopt") << true;
+        QTest::newRow("replace") << QStringLiteral("replace") << true;
+        QTest::newRow("cancel") << QStringLiteral("cancel") << false;
+        QTest::newRow("escape") << QStringLiteral("escape") << false;
+    }
+    void syncQuestion_askedWhereChosen_answers()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, switched);
+        Page page;
+        activate(page.window);
+        const QString folder = folderWithASetup();
+        page.world.panels->folders = {folder};
+        clickIndicator(page.find<QRadioButton>("syncCustom"));
+        SyncAdoptionDialog* question = page.page->syncQuestion();
+        QVERIFY(question);
+        QVERIFY(QTest::qWaitForWindowExposed(question));
+        QCOMPARE(question->parentWidget(), &page.window);
+        QCOMPARE(question->windowModality(), Qt::WindowModal);
+        if (button == QLatin1String("escape"))
+            QTest::keyClick(question, Qt::Key_Escape);
+        else
+            child<QPushButton>(*question, button.toLatin1().constData())->click();
+        QTRY_VERIFY(!page.page->syncQuestion());
+        QVERIFY(!page.model->pendingCloudFiles());
+        QVERIFY(!page.model->pendingSync());
+        if (switched) {
+            QTRY_COMPARE(page.model->syncMode(), SyncMode::custom);
+            QCOMPARE(page.model->syncFolder(), folder);
+        } else {
+            QTest::qWait(20);
+            QCOMPARE(page.model->syncMode(), SyncMode::off);
+            QVERIFY(page.find<QRadioButton>("syncOff")->isChecked());
+            QVERIFY(!page.world.defaults->value(QStringLiteral("syncMode")));
+        }
+    }
+
+    // The question goes when the model no longer waits; a new choice asks anew.
+    void syncQuestion_closesWhenTheModelStopsWaiting()
+    {
+        Page page;
+        activate(page.window);
+        page.world.panels->folders = {folderWithASetup(), folderWithASetup()};
+        clickIndicator(page.find<QRadioButton>("syncCustom"));
+        const QPointer<SyncAdoptionDialog> first = page.page->syncQuestion();
+        QVERIFY(first && first->isVisible());
+        page.model->cancelSync();
+        QTRY_VERIFY(!first);
+        QCOMPARE(page.model->syncMode(), SyncMode::off);
+        clickIndicator(page.find<QRadioButton>("syncCustom"));
+        QVERIFY(page.page->syncQuestion());
+        QVERIFY(page.model->pendingSync());
     }
 
     // ---- The uninstall sheet.
