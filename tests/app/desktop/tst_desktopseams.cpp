@@ -95,6 +95,28 @@ private Q_SLOTS:
         QCOMPARE(MessageBoxAlerts().run(alert), answer);
     }
 
+    // A message and its details show outside text (a file's name) as typed: markup in it is not read.
+    void alerts_showTheirTextsAsTyped()
+    {
+        const QString name = QStringLiteral("<font size=7 color=red>big</font>.pdf");
+        const QString message = QStringLiteral("No app opens ") + name;
+        const QString details = QStringLiteral("Choose one for ") + name;
+        QStringList texts;
+        whenShown<QMessageBox>([&](QMessageBox& box) {
+            for (const QLabel* label : box.findChildren<QLabel*>()) {
+                if (label->text().isEmpty())
+                    continue;
+                texts.append(label->text());
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            }
+            box.buttons().first()->click();
+        });
+        MessageBoxAlerts alerts;
+        alerts.run(Alert{Alert::Style::Warning, message, details, {}});
+        texts.sort();
+        QCOMPARE(texts, (QStringList{details, message}));
+    }
+
     void panels_build()
     {
         QFileDialog application;

@@ -8,6 +8,7 @@
 #include "InstalledApplications.h"
 #include "JSONFile.h"
 #include "LinuxPlatform.h"
+#include "MessageBoxAlerts.h"
 #include "ModelDoubles.h"
 #include "OwnEntryFixture.h"
 #include "ProxyDispatcher.h"
@@ -16,8 +17,10 @@
 #include "WidgetTestMain.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QTest>
 
 // Forwarding over the real desktop of the temporary home: GIO starts fixture apps that record their
@@ -114,6 +117,31 @@ private Q_SLOTS:
         QCOMPARE(*handled, false);
         QTest::qWait(300);
         QVERIFY(!QFile::exists(marker));
+    }
+
+    // The recovery alert names the file as it is named: markup in the name is shown, not read.
+    void recovery_namesTheFileAsTyped()
+    {
+        const QString name = QStringLiteral("<font size=7 color=red>huge.odt");
+        const QString file = QDir(m_files).filePath(name);
+        TestHome::writeFile(file, "not really a document\n");
+        const ProxyDispatcher dispatcher(*m_env,
+                                         {m_workspace, std::make_shared<MessageBoxAlerts>(), m_panels});
+        std::optional<bool> handled;
+        QStringList texts;
+        whenShown<QMessageBox>([&texts](QMessageBox& box) {
+            for (const QLabel* label : box.findChildren<QLabel*>()) {
+                if (label->text().isEmpty())
+                    continue;
+                texts.append(label->text());
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            }
+            QTest::keyClick(&box, Qt::Key_Escape);
+        });
+        dispatcher.dispatch({QUrl::fromLocalFile(file)}, [&handled](bool value) { handled = value; });
+        QTRY_VERIFY(handled.has_value());
+        QVERIFY(std::any_of(texts.cbegin(), texts.cend(),
+                            [&name](const QString& text) { return text.contains(name); }));
     }
 
     // "Choose App…" in the recovery opens the application panel over the installed apps (Quorvalen itself

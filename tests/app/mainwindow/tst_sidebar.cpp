@@ -6,6 +6,7 @@
 #include "FloatingControl.h"
 #include "MenuButton.h"
 #include "SegmentedControl.h"
+#include "ShownText.h"
 #include "SidebarModel.h"
 #include "SidebarView.h"
 #include "WidgetTestMain.h"
@@ -307,6 +308,23 @@ private Q_SLOTS:
         QCOMPARE(requests[0].second.directory, QDir::homePath());
         QCOMPARE(requests[1].first, ScriptedPanels::Kind::FileToOpen);
         QCOMPARE(requests[1].second.directory, QDir::homePath());
+    }
+
+    // A line's tooltip is its name as typed: markup is not read, an ampersand is not an entity.
+    void lineToolTips_showNamesAsTyped()
+    {
+        const QStringList names{QStringLiteral("R&D"), QStringLiteral("<font size=7 color=red>Big</font>"),
+                                QStringLiteral("Tom &amp; Jerry")};
+        Sidebar sidebar(true, [&names](ModelWorld& world) {
+            world.writeProfiles({Profile{QStringLiteral("a"), names[0], {}},
+                                 Profile{QStringLiteral("b"), names[1], {}},
+                                 Profile{QStringLiteral("c"), names[2], {}}});
+        });
+        for (const QString& id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            const QModelIndex line = sidebar.line(SidebarSelection::profile(id));
+            QCOMPARE(shownToolTip(line.data(Qt::ToolTipRole).toString()), line.data().toString());
+            QVERIFY(names.contains(line.data().toString()));
+        }
     }
 
     void floatingControlByVersion()
