@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -371,24 +372,58 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("yellow");
-        QTest::newRow("none") << 0 << AppCopy::Uninstall::resetWarning(0) << false;
-        QTest::newRow("one") << 1 << AppCopy::Uninstall::resetWarning(1) << false;
-        QTest::newRow("two") << 2 << AppCopy::Uninstall::resetWarning(2) << true;
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char* palette = dark ? ", dark" : ", light";
+            QTest::addRow("none%s", palette) << 0 << AppCopy::Uninstall::resetWarning(0) << false << dark;
+            QTest::addRow("one%s", palette) << 1 << AppCopy::Uninstall::resetWarning(1) << false << dark;
+            QTest::addRow("two%s", palette) << 2 << AppCopy::Uninstall::resetWarning(2) << true << dark;
+        }
     }
 
+    // Several handlers to reset show in yellow, readable as text is on the sheet's background (WCAG AA) in
+    // either palette: the light shade of yellow, darkened where it would not read.
     void sheet_resetWarning()
     {
         QFETCH(int, count);
         QFETCH(QString, text);
         QFETCH(bool, yellow);
+        QFETCH(bool, dark);
+        const QPalette pinned = QApplication::palette();
+        if (dark) {
+            QPalette night = pinned;
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                night.setColor(group, QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+                night.setColor(group, QPalette::WindowText, QColor(0xf5, 0xf5, 0xf7));
+                night.setColor(group, QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
+                night.setColor(group, QPalette::ButtonText, QColor(0xf5, 0xf5, 0xf7));
+            }
+            QApplication::setPalette(night);
+        }
+        const auto restore = qScopeGuard([&pinned] { QApplication::setPalette(pinned); });
         Page page;
         UninstallSheet* sheet = page.openSheet();
         page.showCount(count);
         QCOMPARE(inSheet<QLabel>(*sheet, "resetWarning")->text(), text);
         const QPalette palette = sheet->palette();
-        QCOMPARE(sheet->warningColor(), yellow
-                                            ? Appearance::color(Appearance::NamedColor::Yellow, palette)
-                                            : Appearance::foreground(Appearance::Level::Secondary, palette));
+        QCOMPARE(Appearance::isDark(palette), dark);
+        const QColor shown = sheet->warningColor();
+        if (!yellow) {
+            QCOMPARE(shown, Appearance::foreground(Appearance::Level::Secondary, palette));
+        } else {
+            const QColor partYellow = Appearance::color(Appearance::NamedColor::Yellow, palette);
+            QVERIFY2(qAbs(shown.hslHueF() - partYellow.hslHueF()) < 0.01, qPrintable(shown.name()));
+            const double contrast = Appearance::contrast(shown, palette.color(QPalette::Window));
+            QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+            // Where the yellow reads already it stays as it is.
+            if (Appearance::contrast(partYellow, palette.color(QPalette::Window)) >= 4.5)
+                QCOMPARE(shown, partYellow);
+        }
+        if (const QString folder = qEnvironmentVariable("QUORVALEN_SCREENSHOT_DIR"); !folder.isEmpty())
+            sheet->grab().save(
+                QDir(folder).filePath(QStringLiteral("uninstall-%1-%2.png")
+                                          .arg(count)
+                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         // The texts differ: none, one, several.
         QVERIFY(AppCopy::Uninstall::resetWarning(0) != AppCopy::Uninstall::resetWarning(1));
     }
