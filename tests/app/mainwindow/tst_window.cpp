@@ -11,6 +11,7 @@
 #include "FileDialogPanels.h"
 #include "FixtureApps.h"
 #include "GroupDetailView.h"
+#include "JumpModel.h"
 #include "JumpView.h"
 #include "LinuxPlatform.h"
 #include "MainSplitViewController.h"
@@ -26,6 +27,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -230,6 +232,60 @@ private Q_SLOTS:
         const QAbstractItemModel* chosen = sheet->appList()->model();
         QCOMPARE(chosen->rowCount(), 1);
         QCOMPARE(chosen->index(0, 0).data().toString(), QStringLiteral("Viewer"));
+    }
+
+    // The quick jump matches names of apps and profiles as the user's language reads them: case ignored,
+    // accents not; in Turkish, the dotless i is I's small letter.
+    void keys_jumpMatchesNamesAsTheLanguageReadsThem_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("entries");
+        const QString english = QStringLiteral("en_US");
+        QTest::newRow("app, case ignored")
+            << english << QStringLiteral("STRAßE") << QStringList{QStringLiteral("app:org.example.Strasse")};
+        QTest::newRow("accent, case ignored")
+            << english << QStringLiteral("CAFÉ") << QStringList{QStringLiteral("profile:cafe")};
+        QTest::newRow("no accent: no match") << english << QStringLiteral("cafe") << QStringList();
+        QTest::newRow("English: dotless i is a letter of its own")
+            << english << QStringLiteral("ırmak") << QStringList();
+        QTest::newRow("Turkish: dotless i is I's small letter")
+            << QStringLiteral("tr_TR") << QStringLiteral("ırmak")
+            << QStringList{QStringLiteral("profile:irmak")};
+    }
+    void keys_jumpMatchesNamesAsTheLanguageReadsThem()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, entries);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        Window w(std::nullopt, [](ModelWorld& world) {
+            const AppRef maps{QStringLiteral("org.example.Strasse"), QStringLiteral("Straße Maps"),
+                              QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/strasse.desktop"))};
+            world.registry->addApp(maps);
+            world.handlers(Association::contentType(QStringLiteral("image/png")), {maps}, maps);
+            world.writeProfiles({Profile{QStringLiteral("cafe"), QStringLiteral("Café Work"), {}},
+                                 Profile{QStringLiteral("irmak"), QStringLiteral("IRMAK"), {}}});
+        });
+        waitUntilActive(w.window());
+        QTest::keyClick(&w.window(), Qt::Key_P, Qt::ControlModifier);
+        Window::turn();
+        JumpView* jump = nullptr;
+        QTRY_VERIFY((jump = w.window().findChild<JumpView*>()) && jump->isVisible());
+        // QTest types Latin-1 only; a keyboard that has the letter sends it as its key's text.
+        for (const QChar letter : std::as_const(typed)) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+            QApplication::sendEvent(jump->queryField(), &press);
+            QApplication::sendEvent(jump->queryField(), &release);
+        }
+        QCOMPARE(jump->queryField()->text(), typed);
+        QStringList shown;
+        for (int row = 0; row < jump->entries()->rowCount(); ++row)
+            shown.append(jump->entries()->index(row).data(JumpModel::IdRole).toString());
+        QCOMPARE(shown, entries);
     }
 
     // A second window after the first closed starts afresh: new toolbar, new content.
