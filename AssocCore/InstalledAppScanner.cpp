@@ -151,6 +151,11 @@ QStringList InstalledAppScanner::appBundles(const CancellationToken& token) cons
     return bundles;
 }
 
+QStringList InstalledAppScanner::installedBundles() const
+{
+    return appBundles(CancellationToken::current());
+}
+
 DiscoveredTypes InstalledAppScanner::discover() const
 {
     const CancellationToken& token = CancellationToken::current();

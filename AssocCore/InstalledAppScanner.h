@@ -29,6 +29,8 @@ public:
     int maxDepth() const { return m_maxDepth; }
 
     DiscoveredTypes discover() const override;
+    // Every bundle found, in the order found (see appBundles).
+    QStringList installedBundles() const;
 
 private:
     // Bundles in the order found. Among desktop entries of one id only the first counts: it masks the

@@ -51,6 +51,7 @@ std::optional<DesktopEntry> DesktopEntry::read(const QByteArray& path)
     DesktopEntry entry;
     entry.type = stringValue(file.get(), "Type").value_or(QString());
     entry.hidden = g_key_file_get_boolean(file.get(), entryGroup, "Hidden", nullptr);
+    entry.noDisplay = g_key_file_get_boolean(file.get(), entryGroup, "NoDisplay", nullptr);
     entry.tryExec = stringValue(file.get(), "TryExec");
     entry.exec = stringValue(file.get(), "Exec");
     entry.dbusActivatable = g_key_file_get_boolean(file.get(), entryGroup, "DBusActivatable", nullptr);

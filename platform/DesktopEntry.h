@@ -13,6 +13,7 @@ struct DesktopEntry
 {
     QString type;                   // Type=
     bool hidden = false;            // Hidden=, read as a boolean (anything else is false)
+    bool noDisplay = false;         // NoDisplay=, likewise: installed, but not shown in menus
     std::optional<QString> tryExec; // TryExec=, when present and readable as a string
     std::optional<QString> exec;    // Exec=, when present and readable as a string
     bool dbusActivatable = false;   // DBusActivatable=

@@ -1,5 +1,7 @@
 #include "FileDialogPanels.h"
 
+#include "ApplicationPanel.h"
+
 #include <QStandardPaths>
 
 namespace {
@@ -15,6 +17,10 @@ QString applicationsFolder()
 }
 
 } // namespace
+
+FileDialogPanels::FileDialogPanels(InstalledApplications installedApplications)
+    : m_installedApplications(std::move(installedApplications))
+{}
 
 void FileDialogPanels::build(QFileDialog& dialog, Kind kind, const PanelRequest& request)
 {
@@ -55,9 +61,9 @@ void FileDialogPanels::build(QFileDialog& dialog, Kind kind, const PanelRequest&
         dialog.selectFile(request.fileName);
 }
 
-std::optional<QString> FileDialogPanels::run(Kind kind, const PanelRequest& request)
+std::optional<QString> FileDialogPanels::run(Kind kind, const PanelRequest& request, QWidget* parent)
 {
-    QFileDialog dialog;
+    QFileDialog dialog(parent);
     build(dialog, kind, request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
@@ -66,7 +72,12 @@ std::optional<QString> FileDialogPanels::run(Kind kind, const PanelRequest& requ
 
 std::optional<QString> FileDialogPanels::chooseApplication(const PanelRequest& request)
 {
-    return run(Kind::application, request);
+    const QList<AppRef> applications = m_installedApplications ? m_installedApplications() : QList<AppRef>();
+    ApplicationPanel panel(applications, request,
+                           [request](QWidget& over) { return run(Kind::application, request, &over); });
+    if (panel.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return panel.chosenPath();
 }
 
 std::optional<QString> FileDialogPanels::chooseFolder(const PanelRequest& request)

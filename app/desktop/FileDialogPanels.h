@@ -1,14 +1,23 @@
 #pragma once
 
+#include "AppRef.h"
 #include "Panels.h"
 
 #include <QFileDialog>
 
-// The model's four panels as modal file dialogs. An application is a desktop entry, picked from the user's
-// and the system's applications folders.
+#include <functional>
+
+// The model's four panels as modal dialogs. An application is picked from the installed applications in the
+// application panel, or, through its "Browse…" button, as a desktop entry file from elsewhere; the other
+// panels are file dialogs.
 class FileDialogPanels final : public Panels
 {
 public:
+    // The applications the application panel lists, asked each time it opens.
+    using InstalledApplications = std::function<QList<AppRef>()>;
+
+    explicit FileDialogPanels(InstalledApplications installedApplications = {});
+
     enum class Kind
     {
         application,
@@ -26,5 +35,7 @@ public:
     static void build(QFileDialog& dialog, Kind kind, const PanelRequest& request);
 
 private:
-    static std::optional<QString> run(Kind kind, const PanelRequest& request);
+    static std::optional<QString> run(Kind kind, const PanelRequest& request, QWidget* parent = nullptr);
+
+    InstalledApplications m_installedApplications;
 };

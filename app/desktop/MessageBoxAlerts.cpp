@@ -2,6 +2,7 @@
 
 #include "AppCopy.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,8 +10,13 @@ void MessageBoxAlerts::build(QMessageBox& box, const Alert& alert)
 {
     box.setIcon(alert.style == Alert::Style::Warning ? QMessageBox::Warning : QMessageBox::Information);
     box.setWindowTitle(QStringLiteral("Quorvalen"));
+    // Messages carry the names of files, apps and profiles: whatever they hold shows as typed, never as
+    // markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(alert.message);
     box.setInformativeText(alert.informativeText);
+    for (QLabel* label : box.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     const QStringList titles = alert.buttons.isEmpty() ? QStringList{AppCopy::Common::ok()} : alert.buttons;
     for (qsizetype i = 0; i < titles.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "ChooserAppsModel.h"
 
+#include "PlainText.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -113,7 +115,7 @@ QVariant ChooserAppsModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return app.name;
     case Qt::ToolTipRole:
-        return app.path;
+        return PlainText::toolTip(app.path);
     case BundleIDRole:
         return app.bundleID;
     case PathRole:

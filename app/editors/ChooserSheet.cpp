@@ -5,6 +5,7 @@
 #include "ChooserAppDelegate.h"
 #include "ChooserAppsModel.h"
 #include "MenuButton.h"
+#include "PlainText.h"
 #include "SheetLabels.h"
 
 #include <QEvent>
@@ -28,13 +29,6 @@ QPushButton* smallButton(const QString& text, const char* name)
     button->setAutoDefault(false);
     button->setFont(Appearance::font(Appearance::TextStyle::Subheadline));
     return button;
-}
-
-// Names from data in a menu: "&" is shown, never a mnemonic.
-QString menuTitle(const QString& name)
-{
-    QString title = name;
-    return title.replace(u'&', QStringLiteral("&&"));
 }
 
 // The app list: every line's path field is open for good, so the list never starts an edit itself. (A list
@@ -145,12 +139,12 @@ ChooserSheet::ChooserSheet(AppModel& model, QWidget* parent)
     m_groupButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_groupMenu = new QMenu(m_groupButton);
     m_groupMenu->setObjectName(QStringLiteral("appGroupMenu"));
-    m_useMenu = new QMenu(menuTitle(AppCopy::Chooser::useAppGroup()), m_groupMenu);
+    m_useMenu = new QMenu(PlainText::menuText(AppCopy::Chooser::useAppGroup()), m_groupMenu);
     m_useMenu->setObjectName(QStringLiteral("useAppGroup"));
-    m_deleteMenu = new QMenu(menuTitle(AppCopy::Chooser::deleteAppGroup()), m_groupMenu);
+    m_deleteMenu = new QMenu(PlainText::menuText(AppCopy::Chooser::deleteAppGroup()), m_groupMenu);
     m_deleteMenu->setObjectName(QStringLiteral("deleteAppGroup"));
     m_groupMenu->addMenu(m_useMenu);
-    m_saveGroupAction = m_groupMenu->addAction(menuTitle(AppCopy::Chooser::saveAppGroup()));
+    m_saveGroupAction = m_groupMenu->addAction(PlainText::menuText(AppCopy::Chooser::saveAppGroup()));
     m_saveGroupAction->setObjectName(QStringLiteral("saveAppGroup"));
     connect(m_saveGroupAction, &QAction::triggered, this, [this] { setNamingGroup(true); });
     m_deleteSeparator = m_groupMenu->addSeparator();
@@ -397,9 +391,9 @@ void ChooserSheet::rebuildGroupMenu()
     m_useMenu->clear();
     m_deleteMenu->clear();
     for (const AppGroup& group : groups) {
-        QAction* use = m_useMenu->addAction(menuTitle(group.name));
+        QAction* use = m_useMenu->addAction(PlainText::menuText(group.name));
         connect(use, &QAction::triggered, this, [this, group] { this->use(group); });
-        QAction* remove = m_deleteMenu->addAction(menuTitle(group.name));
+        QAction* remove = m_deleteMenu->addAction(PlainText::menuText(group.name));
         connect(remove, &QAction::triggered, this, [this, group] { m_model.deleteAppGroup(group); });
     }
     m_useMenu->menuAction()->setVisible(!groups.isEmpty());

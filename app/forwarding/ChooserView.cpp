@@ -5,6 +5,7 @@
 #include "Appearance.h"
 #include "Badge.h"
 #include "ChooserState.h"
+#include "PlainText.h"
 #include "Shape.h"
 #include "SymbolIcons.h"
 #include "WindowGlass.h"
@@ -53,7 +54,7 @@ public:
         , m_full(text)
     {
         setTextFormat(Qt::PlainText);
-        setToolTip(text);
+        setToolTip(PlainText::toolTip(text));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setMinimumWidth(0);
         QLabel::setText(text);

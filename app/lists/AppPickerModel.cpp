@@ -2,6 +2,7 @@
 
 #include "AppCopy.h"
 #include "AppIconCache.h"
+#include "NameMatch.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ QList<qsizetype> AppPickerModel::matchIndices(const QList<AppRef>& choices, cons
     QList<qsizetype> indices;
     indices.reserve(choices.size());
     for (qsizetype i = 0; i < choices.size(); ++i)
-        if (needle.isEmpty() || choices[i].name.contains(needle, Qt::CaseInsensitive))
+        if (NameMatch::contains(choices[i].name, needle))
             indices.append(i);
     return indices;
 }

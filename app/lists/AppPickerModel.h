@@ -52,8 +52,9 @@ public:
     // filter as typed.
     QString emptyText(const std::optional<QString>& emptyMessage) const;
 
-    // The indices of the choices whose names contain the query, case ignored, after the query lost the
-    // spaces and tabs at its ends; every index for a blank query.
+    // The indices of the choices whose names contain the query as the user's language reads it (case
+    // ignored, accents not; NameMatch), after the query lost the spaces and tabs at its ends; every index for
+    // a blank query.
     static QList<qsizetype> matchIndices(const QList<AppRef>& choices, const QString& query);
     static QString trimmedQuery(const QString& query);
 

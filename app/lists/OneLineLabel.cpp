@@ -1,6 +1,6 @@
 #include "OneLineLabel.h"
 
-#include "OptionalHelp.h"
+#include "PlainText.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -35,5 +35,5 @@ void OneLineLabel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
     const bool cut = fontMetrics().horizontalAdvance(text()) > contentsRect().width();
-    setToolTip(cut ? OptionalHelp::toolTip(text()) : QString());
+    setToolTip(cut ? PlainText::toolTip(text()) : QString());
 }

@@ -1,18 +1,11 @@
 #include "OptionalHelp.h"
 
-#include <QTextDocument>
-#include <QWidget>
+#include "PlainText.h"
 
-QString OptionalHelp::toolTip(const QString& text)
-{
-    if (text.isEmpty())
-        return text;
-    // A tooltip that looks like markup would be read as markup: as paragraphs of escaped text it never is.
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
-}
+#include <QWidget>
 
 void OptionalHelp::apply(QWidget& widget, const std::optional<QString>& text)
 {
     if (text)
-        widget.setToolTip(toolTip(*text));
+        widget.setToolTip(PlainText::toolTip(*text));
 }

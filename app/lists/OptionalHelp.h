@@ -10,8 +10,6 @@ class QWidget;
 // interpreted.
 namespace OptionalHelp {
 
-// The tooltip text Qt shows exactly as `text` reads.
-QString toolTip(const QString& text);
 // Sets the widget's tooltip to `text`, or leaves its tooltip alone when there is none.
 void apply(QWidget& widget, const std::optional<QString>& text);
 

@@ -4,6 +4,7 @@
 #include "AppIconCache.h"
 #include "Appearance.h"
 #include "GroupIcon.h"
+#include "PlainText.h"
 #include "SymbolIcons.h"
 
 #include <QFontMetrics>
@@ -22,16 +23,10 @@ QFont calloutFont(const QFont& base)
     return Appearance::font(Appearance::TextStyle::Callout, base);
 }
 
-// Menu titles show "&" as typed.
 // The text whole when its advance fits (eliding at exactly its own width may cut it), else cut at its tail.
 QString fitted(const QString& text, const QFontMetrics& metrics, int width)
 {
     return metrics.horizontalAdvance(text) <= width ? text : metrics.elidedText(text, Qt::ElideRight, width);
-}
-
-QString menuText(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
 }
 
 } // namespace
@@ -81,7 +76,7 @@ SectionHeadingView::MenuEntry SectionHeadingView::menuEntry() const
 void SectionHeadingView::fillMenu(QMenu& menu) const
 {
     const MenuEntry entry = menuEntry();
-    QAction* action = menu.addAction(menuText(entry.text));
+    QAction* action = menu.addAction(PlainText::menuText(entry.text));
     QObject::connect(action, &QAction::triggered, &menu, [action = entry.action] {
         if (action)
             action();

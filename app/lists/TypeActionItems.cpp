@@ -1,19 +1,9 @@
 #include "TypeActionItems.h"
 
 #include "AppCopy.h"
+#include "PlainText.h"
 
 #include <QMenu>
-
-namespace {
-
-// A menu shows "&" as a mnemonic marker; doubled, it shows as typed.
-QString menuText(const QString& title)
-{
-    QString text = title;
-    return text.replace(u'&', QStringLiteral("&&"));
-}
-
-} // namespace
 
 TypeActionItems::Entry TypeActionItems::Entry::button(const QString& title, std::function<void()> action)
 {
@@ -93,13 +83,13 @@ void TypeActionItems::render(const QList<Entry>& entries, QMenu& menu)
             menu.addSeparator();
             break;
         case Entry::Kind::Button: {
-            QAction* action = menu.addAction(menuText(entry.title));
+            QAction* action = menu.addAction(PlainText::menuText(entry.title));
             if (entry.action)
                 QObject::connect(action, &QAction::triggered, &menu, [call = entry.action] { call(); });
             break;
         }
         case Entry::Kind::Submenu: {
-            QMenu* submenu = menu.addMenu(menuText(entry.title));
+            QMenu* submenu = menu.addMenu(PlainText::menuText(entry.title));
             render(entry.children, *submenu);
             break;
         }

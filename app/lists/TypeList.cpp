@@ -2,7 +2,7 @@
 
 #include "ClickModifiers.h"
 #include "HelpCursor.h"
-#include "OptionalHelp.h"
+#include "PlainText.h"
 #include "Popover.h"
 
 #include <QApplication>
@@ -587,7 +587,7 @@ bool TypeList::viewportEvent(QEvent* event)
             }
         }
         if (text)
-            QToolTip::showText(help->globalPos(), OptionalHelp::toolTip(*text), viewport(), area);
+            QToolTip::showText(help->globalPos(), PlainText::toolTip(*text), viewport(), area);
         else
             QToolTip::hideText();
         return true;

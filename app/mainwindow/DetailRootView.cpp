@@ -7,7 +7,6 @@
 #include "MainWindowPages.h"
 #include "MainWindowSheets.h"
 #include "StatusAlert.h"
-#include "SyncAdoptionDialog.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -34,7 +33,6 @@ DetailRootView::DetailRootView(AppModel& model, QWidget* parent)
 
     m_sheets = new MainWindowSheets(model, this);
     m_statusAlert = new StatusAlert(model, this);
-    SyncAdoptionDialog::follow(model, this);
     qApp->installEventFilter(this);
 }
 

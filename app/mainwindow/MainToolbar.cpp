@@ -6,6 +6,7 @@
 #include "AppModel.h"
 #include "Appearance.h"
 #include "MainSplitViewController.h"
+#include "PlainText.h"
 #include "Popover.h"
 #include "SymbolIcons.h"
 
@@ -348,7 +349,7 @@ void MainToolbar::configure(QAction* item)
         }
         const std::optional<QString> name = recordName();
         const QString tip = name ? AppCopy::Header::moreActions(*name) : QString();
-        button->setToolTip(tip.toHtmlEscaped());
+        button->setToolTip(PlainText::toolTip(tip));
         button->setText(tip);
     } else if (identifier == searchItem) {
         auto* field = static_cast<QLineEdit*>(widget);

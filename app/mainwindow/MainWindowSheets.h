@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,7 +8,6 @@
 #include <optional>
 
 class AppModel;
-class QDialog;
 class QWidget;
 
 // The main window's sheets, each shown while its value in the model says so: the new-profile sheet, the

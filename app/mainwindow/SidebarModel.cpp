@@ -6,6 +6,7 @@
 #include "Appearance.h"
 #include "ExtensionDrag.h"
 #include "GroupIcon.h"
+#include "PlainText.h"
 #include "StandardOrder.h"
 #include "SymbolIcons.h"
 
@@ -193,7 +194,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
         return shown->title;
     case Qt::ToolTipRole:
         // Names are data: a tooltip shows them as typed.
-        return shown->kind == LineKind::Heading ? QVariant() : QVariant(shown->title.toHtmlEscaped());
+        return shown->kind == LineKind::Heading ? QVariant() : QVariant(PlainText::toolTip(shown->title));
     case Qt::DecorationRole:
         return decoration(*shown);
     case Qt::FontRole:

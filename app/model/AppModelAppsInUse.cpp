@@ -1,5 +1,6 @@
 #include "AppModel.h"
 
+#include "NameMatch.h"
 #include "StandardOrder.h"
 #include "Text.h"
 #include "TypeFilter.h"
@@ -72,12 +73,12 @@ QList<JumpItem> AppModel::jumpItems(const QString& query) const
 
     QList<JumpItem> items;
     for (const Profile& profile : profilesByName())
-        if (profile.name.contains(text, Qt::CaseInsensitive))
+        if (NameMatch::contains(profile.name, text))
             items.append(JumpItem::profile(profile));
 
     QList<AppRef> apps;
     for (const AppUse& use : appsInUse())
-        if (use.app.name.contains(text, Qt::CaseInsensitive))
+        if (NameMatch::contains(use.app.name, text))
             apps.append(use.app);
     std::stable_sort(apps.begin(), apps.end(),
                      [](const AppRef& a, const AppRef& b) { return StandardOrder::less(a.name, b.name); });

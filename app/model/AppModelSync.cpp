@@ -124,6 +124,8 @@ void AppModel::exportSettings()
 {
     PanelRequest request;
     request.prompt = AppCopy::Panel::export_();
+    // Backups are the user's own files: the panel starts in the home folder, not wherever Quorvalen started.
+    request.directory = QDir::homePath();
     request.fileName = QStringLiteral("Quorvalen.") + BackupService::fileExtension;
     const std::optional<QString> path = m_services.panels->chooseFileToSave(request);
     if (!path)
@@ -141,6 +143,7 @@ void AppModel::importSettings()
 {
     PanelRequest request;
     request.prompt = AppCopy::Panel::import_();
+    request.directory = QDir::homePath();
     request.nameFilters = {QStringLiteral("*.") + BackupService::fileExtension};
     const std::optional<QString> path = m_services.panels->chooseFileToOpen(request);
     if (!path)

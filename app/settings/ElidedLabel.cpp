@@ -1,5 +1,7 @@
 #include "ElidedLabel.h"
 
+#include "PlainText.h"
+
 #include <QPainter>
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
@@ -54,5 +56,5 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 
 void ElidedLabel::updateToolTip()
 {
-    setToolTip(shownText() == m_text ? QString() : m_text.toHtmlEscaped());
+    setToolTip(shownText() == m_text ? QString() : PlainText::toolTip(m_text));
 }

@@ -2,10 +2,10 @@
 
 #include "AppCopy.h"
 #include "AppModel.h"
-#include "ProgressSpinner.h"
 #include "ElidedLabel.h"
 #include "LabelStyle.h"
 #include "Locations.h"
+#include "ProgressSpinner.h"
 #include "SymbolIcons.h"
 #include "UninstallSheet.h"
 
@@ -118,10 +118,7 @@ void GeneralSettings::buildSync()
         if (option.mode == SyncMode::iCloud)
             m_syncICloud = choice;
         // Choosing the mode in force again is the model's to judge: a custom folder is asked for anew.
-        connect(choice, &QRadioButton::clicked, this, [this, mode = option.mode] {
-            m_model.setSync(mode);
-            refresh();
-        });
+        connect(choice, &QRadioButton::clicked, this, [this, mode = option.mode] { chooseSync(mode); });
     }
     content->addLayout(choices);
 
@@ -136,10 +133,7 @@ void GeneralSettings::buildSync()
     folderLine->addWidget(m_folder, 1);
     folderLine->addSpacing(8);
     auto* change = named(new QPushButton(AppCopy::Preferences::changeFolder()), "changeFolder");
-    connect(change, &QPushButton::clicked, this, [this] {
-        m_model.setSync(SyncMode::custom);
-        refresh();
-    });
+    connect(change, &QPushButton::clicked, this, [this] { chooseSync(SyncMode::custom); });
     folderLine->addWidget(change);
     content->addWidget(m_folderRow);
 
@@ -160,6 +154,19 @@ void GeneralSettings::buildSync()
 
     content->addWidget(settingDetail(AppCopy::Sync::customHelp()));
     addSection(section);
+}
+
+void GeneralSettings::chooseSync(SyncMode mode)
+{
+    m_model.setSync(mode);
+    refresh();
+    // Asked where the place was chosen, whatever other window is open; a sheet up here would have kept the
+    // choice from being made, so this is the one sheet of the window.
+    if (m_model.pendingCloudFiles() && !m_syncQuestion) {
+        auto* question = new SyncAdoptionDialog(m_model, window());
+        m_syncQuestion = question;
+        question->open();
+    }
 }
 
 void GeneralSettings::buildHandBack()

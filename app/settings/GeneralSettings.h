@@ -1,7 +1,8 @@
 #pragma once
 
 #include "SettingsPage.h"
-
+#include "SyncAdoptionDialog.h"
+#include "SyncSettings.h"
 #include "UninstallSheet.h"
 
 #include <QPointer>
@@ -15,7 +16,8 @@ class QRadioButton;
 
 // The General settings page: launch at login and the status icon, where the setup is kept, handing unrouted
 // types back, and uninstalling. Every control shows the model and every action is one model call; the page's
-// own state is only whether the uninstall sheet is up.
+// own state is only which of its two sheets is up, one at a time over its window: the uninstall sheet, or
+// the question about a setup found at the sync place just chosen here.
 class GeneralSettings : public SettingsPage
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
     void setConfirmingUninstall(bool confirming);
     // The sheet while it is shown.
     UninstallSheet* uninstallSheet() const { return m_sheet; }
+    // The question about the setup files at a newly chosen sync place, while it is asked.
+    SyncAdoptionDialog* syncQuestion() const { return m_syncQuestion; }
 
     // Whether the iCloud Drive folder exists here; on Linux it never does, so that choice is offered only
     // while it is the mode in force.
@@ -38,12 +42,15 @@ private:
     void buildSync();
     void buildHandBack();
     void buildUninstall();
+    // Switches the sync place; one that holds a setup already is asked about over this page's window.
+    void chooseSync(SyncMode mode);
     // Shows the model as it is now.
     void refresh();
 
     AppModel& m_model;
     bool m_isConfirmingUninstall = false;
     QPointer<UninstallSheet> m_sheet;
+    QPointer<SyncAdoptionDialog> m_syncQuestion;
 
     QCheckBox* m_launchAtLogin = nullptr;
     QCheckBox* m_showsMenuBarItem = nullptr;

@@ -2,8 +2,8 @@
 
 #include "AppCopy.h"
 #include "AppModel.h"
-#include "ProgressSpinner.h"
 #include "LabelStyle.h"
+#include "ProgressSpinner.h"
 #include "SettingsPage.h"
 
 #include <QCheckBox>
@@ -143,10 +143,13 @@ void UninstallSheet::refresh()
     m_warning->setVisible(count.has_value());
     if (count) {
         m_warning->setText(AppCopy::Uninstall::resetWarning(*count));
-        // Measured against the sheet's palette: the label's own carries the colour set last time.
-        LabelStyle::setTextColor(*m_warning,
-                                 *count < 2 ? Appearance::foreground(Appearance::Level::Secondary, palette())
-                                            : Appearance::color(Appearance::NamedColor::Yellow, palette()));
+        // Measured against the sheet's palette: the label's own carries the colour set last time. The yellow
+        // is small text on the sheet's background, and the light shade barely shows on a light one.
+        LabelStyle::setTextColor(
+            *m_warning,
+            *count < 2 ? Appearance::foreground(Appearance::Level::Secondary, palette())
+                       : Appearance::readable(Appearance::color(Appearance::NamedColor::Yellow, palette()),
+                                              palette().color(QPalette::Window)));
     }
     LabelStyle::fitHeightToWidth(*this);
 }

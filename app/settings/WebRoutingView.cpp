@@ -4,6 +4,7 @@
 #include "AppModel.h"
 #include "LabelStyle.h"
 #include "MenuButton.h"
+#include "PlainText.h"
 #include "RunnerPicker.h"
 
 #include <QHBoxLayout>
@@ -12,17 +13,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
-
-namespace {
-
-// Menu titles take "&" as a mnemonic; a name shows as typed.
-QString menuTitle(const QString& name)
-{
-    QString title = name;
-    return title.replace(u'&', QStringLiteral("&&"));
-}
-
-} // namespace
 
 WebRoutingView::WebRoutingView(AppModel& model, QWidget* parent)
     : SettingsPage(parent)
@@ -174,7 +164,7 @@ void WebRoutingView::refresh()
 
     m_giveBackMenu->clear();
     for (const AppRef& browser : m_model.cache().browserCandidates) {
-        QAction* item = m_giveBackMenu->addAction(menuTitle(browser.name));
+        QAction* item = m_giveBackMenu->addAction(PlainText::menuText(browser.name));
         connect(item, &QAction::triggered, this, [this, browser] { m_model.releaseBrowserSlot(browser); });
     }
 }

@@ -1,8 +1,9 @@
 #include "DesktopAppActions.h"
 
+#include "MessageBoxAlerts.h"
+
 #include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -29,10 +30,9 @@ bool DesktopAppActions::isStatusAreaAvailable() const
 void DesktopAppActions::runAlert(const QString& message, const QString& informative, const QString& button)
 {
     QMessageBox alert;
+    MessageBoxAlerts::build(alert, Alert{Alert::Style::Informational, message, informative, {button}});
+    alert.setIcon(QMessageBox::NoIcon);
     alert.setWindowTitle(message);
-    alert.setText(message);
-    alert.setInformativeText(informative);
-    alert.addButton(button, QMessageBox::AcceptRole);
     alert.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "MenuBarController.h"
 
 #include "AppCopy.h"
+#include "PlainText.h"
 #include "Resources.h"
 #include "ShellModel.h"
 
@@ -80,12 +81,14 @@ QMenu* MenuBarController::menu() const
 void MenuBarController::menuNeedsUpdate(QMenu& menu)
 {
     menu.clear();
+    // A menu keeps its items' tooltips to itself unless told to show them.
+    menu.setToolTipsVisible(true);
     addDisabled(menu, AppCopy::MenuBar::applyProfile());
     if (m_model.isApplying()) {
         addDisabled(menu, AppCopy::MenuBar::applying());
     } else if (const QList<Profile> profiles = m_model.profilesByName(); !profiles.isEmpty()) {
         for (const Profile& profile : profiles) {
-            QAction* item = menu.addAction(profile.name);
+            QAction* item = menu.addAction(PlainText::menuText(profile.name));
             item->setData(profile.id);
             item->setToolTip(AppCopy::Sidebar::entryCount(profile.entries.size()));
             connect(item, &QAction::triggered, this, [this, item] { applyProfile(*item); });

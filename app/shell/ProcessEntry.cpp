@@ -1,6 +1,7 @@
 #include "ProcessEntry.h"
 
 #include "AppDelegate.h"
+#include "AppIconCache.h"
 #include "AppModelShellAdapter.h"
 #include "AppRemains.h"
 #include "BundleDeclarations.h"
@@ -11,6 +12,8 @@
 #include "DispatcherForwarder.h"
 #include "FileDialogPanels.h"
 #include "FirstPaintProbe.h"
+#include "InstalledAppScanner.h"
+#include "InstalledApplications.h"
 #include "InstanceChannel.h"
 #include "JsonUserDefaults.h"
 #include "LinuxPlatform.h"
@@ -104,9 +107,16 @@ int ProcessEntry::run(int argc, char** argv)
     const auto groupsFile = ReleaseNotes::builtInGroupsFile();
     const PlatformPorts ports = LinuxPlatform::ports();
     const AssocEnvironment environment = AssocEnvironment::live(ownProxy(), groupsFile, defaults, ports);
+    // Every window shows the icons the applications' desktop entries name.
+    const auto workspace = std::make_shared<DesktopWorkspace>(ports.handlers, ports.bundles);
+    AppIconCache::installDesktop(workspace);
     // The model and forwarding put the same alerts and panels to the user.
     const auto alerts = std::make_shared<MessageBoxAlerts>();
-    const auto panels = std::make_shared<FileDialogPanels>();
+    const auto panels = std::make_shared<FileDialogPanels>(
+        [installed = InstalledApplications(environment.registry(), environment.proxy().bundleID,
+                                           InstalledAppScanner::defaultSearchPaths())] {
+            return installed.list();
+        });
     AppDelegate::Services services;
     services.makeModel = [environment, groupsFile, defaults, settings, keychain = ports.keychain, bundle, app,
                           alerts, panels] {
@@ -122,9 +132,8 @@ int ProcessEntry::run(int argc, char** argv)
             environment, groupsFile, BundleDeclarations::types(bundle, environment.resolver()),
             ReleaseNotes::read(ReleaseNotes::changelogFile()), SelectionStore(defaults), seams));
     };
-    services.forwarder = std::make_shared<DispatcherForwarder>(
-        environment, ProxyDispatcher::Seams{std::make_shared<DesktopWorkspace>(ports.handlers, ports.bundles),
-                                            alerts, panels});
+    services.forwarder =
+        std::make_shared<DispatcherForwarder>(environment, ProxyDispatcher::Seams{workspace, alerts, panels});
     services.scheduler = std::make_shared<EventLoopScheduler>();
     services.app = app;
     services.defaults = defaults;

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QPainter>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -99,4 +100,20 @@ QPixmap AppIconCache::image(const AppRef& app, double size)
 void AppIconCache::install(std::shared_ptr<const Workspace> workspace)
 {
     installedWorkspace() = std::move(workspace);
+}
+
+void AppIconCache::installDesktop(std::shared_ptr<const Workspace> workspace)
+{
+    install(std::move(workspace));
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(fallbackTheme);
+    // Themes live in the "icons" folder of each data folder; a platform that names no theme may not look
+    // there either.
+    QStringList places = QIcon::themeSearchPaths();
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icons = QDir(data).filePath(QStringLiteral("icons"));
+        if (!places.contains(icons))
+            places.append(icons);
+    }
+    QIcon::setThemeSearchPaths(places);
 }

@@ -27,9 +27,14 @@ public:
 
     // The workspace that names icons; without one every application gets the generic icon.
     static void install(std::shared_ptr<const Workspace> workspace);
+    // The running program's icons: the desktop's workspace names them, and where the platform names no icon
+    // theme (a bare window manager names none, and Qt then finds no themed icon at all) they are looked up
+    // in "hicolor", the theme every application installs its icons into, in the data folders' "icons".
+    static void installDesktop(std::shared_ptr<const Workspace> workspace);
 
     // The theme icon used when an application names none the theme or the file system has.
     static inline const QString genericIconName = QStringLiteral("application-x-executable");
     static inline const QString fallbackSymbol = QStringLiteral("app");
+    static inline const QString fallbackTheme = QStringLiteral("hicolor");
     static constexpr int largestSize = 1024;
 };

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace Appearance {
 
@@ -70,6 +72,16 @@ int shade(const QPalette& palette)
     return isDark(palette) ? 1 : 0;
 }
 
+// WCAG's relative luminance: the sRGB channels made linear, weighted as the eye sees them.
+double relativeLuminance(const QColor& colour)
+{
+    const auto linear = [](float channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
 } // namespace
 
 bool isDark(const QPalette& palette)
@@ -135,6 +147,35 @@ QColor color(NamedColor name, const QPalette& palette)
 {
     const Shades& shades = namedShades[size_t(name)];
     return QColor::fromRgb(isDark(palette) ? shades.dark : shades.light);
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double first = relativeLuminance(a);
+    const double second = relativeLuminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor readable(const QColor& colour, const QColor& background)
+{
+    if (contrast(colour, background) >= readableContrast)
+        return colour;
+    float hue = 0;
+    float saturation = 0;
+    float lightness = 0;
+    float alpha = 1;
+    colour.getHslF(&hue, &saturation, &lightness, &alpha);
+    const auto at = [&](double level) { return QColor::fromHslF(hue, saturation, float(level), alpha); };
+    // Towards black on a light background, towards white on a dark one; the lightness nearest the colour's
+    // own that still reads is found by halving the interval between them.
+    const bool darker = contrast(Qt::black, background) >= contrast(Qt::white, background);
+    double reads = darker ? 0.0 : 1.0;
+    double fails = lightness;
+    for (int step = 0; step < 24; ++step) {
+        const double middle = (reads + fails) / 2;
+        (contrast(at(middle), background) >= readableContrast ? reads : fails) = middle;
+    }
+    return at(reads);
 }
 
 } // namespace Appearance

@@ -75,4 +75,13 @@ QColor selectionFill(const QPalette& palette);
 QColor separator(const QPalette& palette);
 QColor color(NamedColor name, const QPalette& palette);
 
+// The contrast of two colours as WCAG measures it, from 1 (the same) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b);
+// What WCAG's level AA asks of text against its background.
+inline constexpr double readableContrast = 4.5;
+// `colour` as text on `background`: its hue and saturation kept, made just as much darker (on a light
+// background) or lighter (on a dark one) as it takes to reach readableContrast; unchanged where it reads
+// already.
+QColor readable(const QColor& colour, const QColor& background);
+
 } // namespace Appearance

@@ -111,7 +111,7 @@
     X(Message, message, profileUnappliable) X(Message, message, noBrowserToForwardTo) \
     X(Message, message, schemeNotDeclared) \
     \
-    X(Panel, panel, select) \
+    X(Panel, panel, select) X(Panel, panel, browse) X(Panel, panel, chooseApp) \
     \
     X(Message, message, restoreDefaultsFailed) \
     \

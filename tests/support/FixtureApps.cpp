@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -68,6 +69,41 @@ QString FixtureApps::install(const Entry& entry, const QString& folder)
         qFatal("Cannot write fixture desktop entry");
     file.write(text.toUtf8());
     return path;
+}
+
+QString FixtureApps::installThemeIcon(const QString& name, const QColor& colour)
+{
+    const QString theme = QDir(TestHome::fixtureData()).filePath(QStringLiteral("icons/hicolor"));
+    const QString index = QDir(theme).filePath(QStringLiteral("index.theme"));
+    if (!QFile::exists(index))
+        TestHome::writeFile(index, "[Icon Theme]\nName=Hicolor\nComment=Fallback icon theme\nHidden=true\n"
+                                   "Directories=48x48/apps\n\n[48x48/apps]\nSize=48\nContext=Applications\n"
+                                   "Type=Threshold\n");
+    return writeIconFile(QDir(theme).filePath(QStringLiteral("48x48/apps/") + name + QStringLiteral(".png")),
+                         colour);
+}
+
+QString FixtureApps::writeIconFile(const QString& path, const QColor& colour)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(colour);
+    if (!image.save(path, "PNG"))
+        qFatal("Cannot write a fixture icon");
+    return path;
+}
+
+int FixtureApps::pixelsOf(const QImage& image, const QColor& colour)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb wanted = colour.rgb();
+    int count = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            count += line[x] == wanted ? 1 : 0;
+    }
+    return count;
 }
 
 void FixtureApps::refreshDatabase(const QString& folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -34,4 +36,12 @@ public:
     static bool waitForLaunches(const QString& id, int count, int timeoutMs = 5000);
 
     static QString recorderScript();
+
+    // Icons as applications install them: `name` in the fixture's "hicolor" theme (the theme every desktop
+    // has, with its index as the system's), or an image file anywhere, for an entry whose Icon= is a path.
+    // Each is a square of one colour, so a grab shows where it is drawn. They return the image's path.
+    static QString installThemeIcon(const QString& name, const QColor& colour);
+    static QString writeIconFile(const QString& path, const QColor& colour);
+    // How many pixels of the image have exactly that colour.
+    static int pixelsOf(const QImage& image, const QColor& colour);
 };

@@ -1,28 +1,54 @@
+#include "ApplicationPanel.h"
 #include "FileDialogPanels.h"
 #include "MessageBoxAlerts.h"
+#include "WhenShown.h"
 #include "WidgetTestMain.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 
-// Acts on the modal window as soon as it is up, as a person would.
-template<class Window, class Act>
-void whenShown(Act act)
+AppRef installed(const QString& name)
 {
-    QTimer::singleShot(0, qApp, [act] {
-        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
-        if (!window) {
-            // Whatever is up must not keep the test waiting.
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-            QFAIL("the expected window is not up");
-        }
-        act(*window);
-    });
+    return AppRef{QStringLiteral("org.example.") + name, name,
+                  QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/%1.desktop").arg(name))};
+}
+
+// What the application panel is given: already sorted by name, as the platform lists them.
+QList<AppRef> installedApplications()
+{
+    return {installed(QStringLiteral("Editor")), installed(QStringLiteral("Image Viewer")),
+            installed(QStringLiteral("Mail")), installed(QStringLiteral("Viewer"))};
+}
+
+QStringList shownNames(const ApplicationPanel& panel)
+{
+    QStringList names;
+    const QAbstractItemModel* model = panel.listView()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names.append(model->index(row, 0).data().toString());
+    return names;
+}
+
+// As a mouse does it: a click, then a second press that is a double click, and its release.
+void doubleClick(QListView& list, const QModelIndex& line)
+{
+    const QPoint centre = list.visualRect(line).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+QStringList words(const char* text)
+{
+    return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -69,6 +95,28 @@ private Q_SLOTS:
         QCOMPARE(MessageBoxAlerts().run(alert), answer);
     }
 
+    // A message and its details show outside text (a file's name) as typed: markup in it is not read.
+    void alerts_showTheirTextsAsTyped()
+    {
+        const QString name = QStringLiteral("<font size=7 color=red>big</font>.pdf");
+        const QString message = QStringLiteral("No app opens ") + name;
+        const QString details = QStringLiteral("Choose one for ") + name;
+        QStringList texts;
+        whenShown<QMessageBox>([&](QMessageBox& box) {
+            for (const QLabel* label : box.findChildren<QLabel*>()) {
+                if (label->text().isEmpty())
+                    continue;
+                texts.append(label->text());
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            }
+            box.buttons().first()->click();
+        });
+        MessageBoxAlerts alerts;
+        alerts.run(Alert{Alert::Style::Warning, message, details, {}});
+        texts.sort();
+        QCOMPARE(texts, (QStringList{details, message}));
+    }
+
     void panels_build()
     {
         QFileDialog application;
@@ -97,6 +145,99 @@ private Q_SLOTS:
                                              false});
         QCOMPARE(save.acceptMode(), QFileDialog::AcceptSave);
         QCOMPARE(save.directory().absolutePath(), directory);
+    }
+
+    // The application panel lists the installed applications by name with their icons and narrows them as
+    // the app picker does: a filter of words in any case, spaces at its ends ignored; Return picks the
+    // highlighted match (the first, unless Up and Down moved on), a double click the line clicked.
+    void applicationPanel_listsFiltersAndPicks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("keys"); // "down", "return", "escape", "double-click"
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("picked"); // empty: none
+
+        const QStringList all{QStringLiteral("Editor"), QStringLiteral("Image Viewer"),
+                              QStringLiteral("Mail"), QStringLiteral("Viewer")};
+        const QStringList viewers{QStringLiteral("Image Viewer"), QStringLiteral("Viewer")};
+        QTest::newRow("unfiltered, Return")
+            << QString() << words("return") << all << QStringLiteral("Editor");
+        QTest::newRow("filtered, Return picks the first match")
+            << QStringLiteral("  VIEW  ") << words("return") << viewers << QStringLiteral("Image Viewer");
+        QTest::newRow("Down moves on")
+            << QStringLiteral("view") << words("down return") << viewers << QStringLiteral("Viewer");
+        QTest::newRow("double click") << QStringLiteral("mai") << words("double-click")
+                                      << QStringList{QStringLiteral("Mail")} << QStringLiteral("Mail");
+        QTest::newRow("no match: Return does nothing")
+            << QStringLiteral("org.example") << words("return escape") << QStringList() << QString();
+        QTest::newRow("Escape") << QStringLiteral("view") << words("escape") << viewers << QString();
+    }
+    void applicationPanel_listsFiltersAndPicks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, picked);
+        bool acted = false;
+        whenShown<ApplicationPanel>([&](ApplicationPanel& panel) {
+            acted = true;
+            // Whatever the keys left open, or a failed check, nothing else may be picked.
+            const auto close = qScopeGuard([&panel] {
+                if (panel.isVisible())
+                    panel.reject();
+            });
+            QVERIFY(QTest::qWaitForWindowActive(&panel));
+            QCOMPARE(panel.windowTitle(), QStringLiteral("Choose an App"));
+            QCOMPARE(panel.selectButton()->text(), QStringLiteral("Select"));
+            QVERIFY(panel.filterField()->hasFocus());
+            QCOMPARE(shownNames(panel).size(), 4);
+            QVERIFY(
+                !panel.listView()->model()->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+            QTest::keyClicks(panel.filterField(), typed);
+            QCOMPARE(shownNames(panel), shown);
+            QCOMPARE(panel.emptyLabel()->isVisible(), shown.isEmpty());
+            if (shown.isEmpty())
+                QCOMPARE(panel.emptyLabel()->text(), QStringLiteral("No app matches “%1”.").arg(typed));
+            for (const QString& key : std::as_const(keys)) {
+                if (key == u"down")
+                    QTest::keyClick(panel.filterField(), Qt::Key_Down);
+                else if (key == u"return")
+                    QTest::keyClick(panel.filterField(), Qt::Key_Return);
+                else if (key == u"escape")
+                    QTest::keyClick(panel.filterField(), Qt::Key_Escape);
+                else
+                    doubleClick(*panel.listView(), panel.listView()->model()->index(0, 0));
+            }
+        });
+        FileDialogPanels panels(installedApplications);
+        const std::optional<QString> answer = panels.chooseApplication(PanelRequest{});
+        QVERIFY(acted);
+        QCOMPARE(answer, picked.isEmpty() ? std::nullopt
+                                          : std::optional(QStringLiteral("/usr/share/applications/") +
+                                                          picked + QStringLiteral(".desktop")));
+    }
+
+    // "Browse…" picks an entry from elsewhere in a file dialog over the panel; cancelling it keeps the panel.
+    void applicationPanel_browsesForAnEntryFromElsewhere()
+    {
+        const QString folder = TestHome::makeFolder(QStringLiteral("elsewhere"));
+        const QString entry = folder + QStringLiteral("/my tool.desktop");
+        TestHome::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\n");
+        whenShown<ApplicationPanel>([&](ApplicationPanel& panel) {
+            whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+            panel.browseButton()->click();
+            QVERIFY(panel.isVisible());
+            whenShown<QFileDialog>([&](QFileDialog& dialog) {
+                QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("*.desktop")});
+                QCOMPARE(dialog.directory().absolutePath(), folder);
+                dialog.selectFile(entry);
+                QMetaObject::invokeMethod(&dialog, "accept");
+            });
+            panel.browseButton()->click();
+        });
+        FileDialogPanels panels(installedApplications);
+        QCOMPARE(panels.chooseApplication(PanelRequest{QStringLiteral("Choose"), {}, folder, {}, {}, false}),
+                 std::optional(entry));
     }
 
     void panels_pickAndCancel()

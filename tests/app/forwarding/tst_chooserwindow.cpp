@@ -2,6 +2,7 @@
 #include "ChooserView.h"
 #include "ForwardingWorld.h"
 #include "GrabCheck.h"
+#include "ShownText.h"
 #include "WidgetTestMain.h"
 #include "WidgetTree.h"
 
@@ -354,7 +355,7 @@ private Q_SLOTS:
         const Asked asked = show(threeApps(), urls, withReveal);
         QWidget* panel = openPanel();
         auto* path = panel->findChild<QLabel*>(QStringLiteral("path"));
-        QCOMPARE(path->toolTip(), paths.isEmpty() ? QString() : paths.first());
+        QCOMPARE(shownToolTip(path->toolTip()), paths.isEmpty() ? QString() : paths.first());
         auto* shownBadge = panel->findChild<QLabel*>(QStringLiteral("moreFiles"));
         QCOMPARE(shownBadge ? shownBadge->text() : QString(), badge);
         QCOMPARE(panel->findChild<QToolButton*>(QStringLiteral("settings")) != nullptr, withReveal);
@@ -378,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(path->text().startsWith(QStringLiteral("/start")));
         QVERIFY(path->text().endsWith(QStringLiteral("end.pdf")));
         QVERIFY(path->text().contains(QChar(0x2026)));
-        QCOMPARE(path->toolTip(), deep);
+        QCOMPARE(shownToolTip(path->toolTip()), deep);
         QTest::keyClick(openPanel(), Qt::Key_Escape);
     }
 

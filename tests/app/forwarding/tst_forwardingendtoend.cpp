@@ -15,6 +15,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUuid>
@@ -32,6 +34,9 @@ class TestForwardingEndToEnd : public QObject
     const QString secondID = QStringLiteral("org.example.Second");
     const QString painterID = QStringLiteral("org.example.Painter");
     const QString pdf = QStringLiteral("application/pdf");
+    // The icons of the two apps a text file asks between: one from the hicolor theme, one from a file.
+    const QColor firstIcon = QColor(255, 0, 255);
+    const QColor secondIcon = QColor(0, 255, 255);
 
     // A loaded two-core machine starts a Qt program slowly; every wait is on a condition, with room to spare.
     static constexpr int processTimeoutMs = 60000;
@@ -138,8 +143,14 @@ private Q_SLOTS:
 
         OwnBundle::install(PlistReader());
         installRoutedApp();
-        FixtureApps::install({firstID, QStringLiteral("First"), {QStringLiteral("text/plain")}});
-        FixtureApps::install({secondID, QStringLiteral("Second"), {QStringLiteral("text/plain")}});
+        FixtureApps::Entry first{firstID, QStringLiteral("First"), {QStringLiteral("text/plain")}};
+        first.icon = firstID;
+        FixtureApps::installThemeIcon(firstID, firstIcon);
+        FixtureApps::install(first);
+        FixtureApps::Entry second{secondID, QStringLiteral("Second"), {QStringLiteral("text/plain")}};
+        second.icon = FixtureApps::writeIconFile(
+            QDir(TestHome::root()).filePath(QStringLiteral("icon files/second app.png")), secondIcon);
+        FixtureApps::install(second);
         FixtureApps::install({painterID, QStringLiteral("Painter"), {QStringLiteral("image/png")}});
         FixtureApps::refreshDatabase();
         const ProxyApp proxy = OwnEntryFixture::install();
@@ -208,7 +219,9 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_env->locations().baselinesFile()));
     }
 
-    // A text file asks: the panel appears, and Ctrl+2 opens the file with the second app only.
+    // A text file asks: the panel appears with each app's own icon (from the hicolor theme, on a desktop
+    // that names no icon theme, and from the file its entry names), and Ctrl+2 opens the file with the second
+    // app only.
     void askingType_showsThePanel_secondAppByKey()
     {
         const QStringList paths = writeFiles({QStringLiteral("notes for 'Mo' ; $(id).txt")}, "hello\n");
@@ -222,6 +235,12 @@ private Q_SLOTS:
         const auto frame = session.geometry(*panel);
         QVERIFY(frame);
         QCOMPARE(frame->width(), 420);
+        const auto showsIcon = [&](const QColor& colour) {
+            const QImage shot = QGuiApplication::primaryScreen()->grabWindow(panel->toULongLong()).toImage();
+            return FixtureApps::pixelsOf(shot, colour) >= 100;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return showsIcon(firstIcon) && showsIcon(secondIcon); }, 20000),
+                 "the panel does not show the apps' own icons");
         QVERIFY(session.activate(*panel));
         QVERIFY(session.sendKeys(QStringLiteral("ctrl+2")));
 

@@ -1,16 +1,26 @@
+#include "ApplicationPanel.h"
 #include "DesktopWorkspace.h"
+#include "FileDialogPanels.h"
 #include "FixtureApps.h"
 #include "InMemoryDefaults.h"
 #include "InMemoryKeychain.h"
+#include "InstalledAppScanner.h"
+#include "InstalledApplications.h"
 #include "JSONFile.h"
 #include "LinuxPlatform.h"
+#include "MessageBoxAlerts.h"
 #include "ModelDoubles.h"
 #include "OwnEntryFixture.h"
 #include "ProxyDispatcher.h"
 #include "TestHome.h"
+#include "WhenShown.h"
 #include "WidgetTestMain.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
 #include <QTest>
 
 // Forwarding over the real desktop of the temporary home: GIO starts fixture apps that record their
@@ -25,9 +35,9 @@ class TestForwardingLive : public QObject
     std::shared_ptr<ScriptedPanels> m_panels = std::make_shared<ScriptedPanels>();
     QString m_files;
 
-    bool forward(const QList<QUrl>& urls)
+    bool forward(const QList<QUrl>& urls, std::shared_ptr<Panels> panels = {})
     {
-        const ProxyDispatcher dispatcher(*m_env, {m_workspace, m_alerts, m_panels});
+        const ProxyDispatcher dispatcher(*m_env, {m_workspace, m_alerts, panels ? panels : m_panels});
         std::optional<bool> handled;
         dispatcher.dispatch(urls, [&handled](bool value) { handled = value; });
         if (!QTest::qWaitFor([&] { return handled.has_value(); }, 5000))
@@ -107,6 +117,65 @@ private Q_SLOTS:
         QCOMPARE(*handled, false);
         QTest::qWait(300);
         QVERIFY(!QFile::exists(marker));
+    }
+
+    // The recovery alert names the file as it is named: markup in the name is shown, not read.
+    void recovery_namesTheFileAsTyped()
+    {
+        const QString name = QStringLiteral("<font size=7 color=red>huge.odt");
+        const QString file = QDir(m_files).filePath(name);
+        TestHome::writeFile(file, "not really a document\n");
+        const ProxyDispatcher dispatcher(*m_env,
+                                         {m_workspace, std::make_shared<MessageBoxAlerts>(), m_panels});
+        std::optional<bool> handled;
+        QStringList texts;
+        whenShown<QMessageBox>([&texts](QMessageBox& box) {
+            for (const QLabel* label : box.findChildren<QLabel*>()) {
+                if (label->text().isEmpty())
+                    continue;
+                texts.append(label->text());
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            }
+            QTest::keyClick(&box, Qt::Key_Escape);
+        });
+        dispatcher.dispatch({QUrl::fromLocalFile(file)}, [&handled](bool value) { handled = value; });
+        QTRY_VERIFY(handled.has_value());
+        QVERIFY(std::any_of(texts.cbegin(), texts.cend(),
+                            [&name](const QString& text) { return text.contains(name); }));
+    }
+
+    // "Choose App…" in the recovery opens the application panel over the installed apps (Quorvalen itself
+    // not among them); the app picked there opens the file and from then on gets its type.
+    void recovery_chooseApp_picksAnInstalledApp()
+    {
+        const auto panels = std::make_shared<FileDialogPanels>([this] {
+            return InstalledApplications(m_env->registry(), m_env->proxy().bundleID,
+                                         InstalledAppScanner::defaultSearchPaths())
+                .list();
+        });
+        const QString odt = QStringLiteral("application/vnd.oasis.opendocument.text");
+        const QString file = QDir(m_files).filePath(QStringLiteral("minutes.odt"));
+        TestHome::writeFile(file, "not really a document\n");
+        // Nothing opens the type, so the alert offers no other app: its first button chooses one.
+        m_alerts->answers = {Alerts::firstButton};
+        const int launches = int(FixtureApps::recordedLaunches(QStringLiteral("org.example.Viewer")).size());
+        QStringList listed;
+        whenShown<ApplicationPanel>([&listed](ApplicationPanel& panel) {
+            const QAbstractItemModel* apps = panel.listView()->model();
+            for (int row = 0; row < apps->rowCount(); ++row)
+                listed.append(apps->index(row, 0).data().toString());
+            QTest::keyClick(panel.filterField(), Qt::Key_Return);
+        });
+        QVERIFY(forward({QUrl::fromLocalFile(file)}, panels));
+        QCOMPARE(m_alerts->shown.last().buttons,
+                 (QStringList{QStringLiteral("Choose App…"), QStringLiteral("Cancel")}));
+        QCOMPARE(listed, QStringList{QStringLiteral("Viewer")});
+        QVERIFY(FixtureApps::waitForLaunches(QStringLiteral("org.example.Viewer"), launches + 1));
+        QCOMPARE(FixtureApps::recordedLaunches(QStringLiteral("org.example.Viewer")).last(),
+                 QStringList{file});
+        const auto route = m_env->routes()->route(odt);
+        QVERIFY(route);
+        QCOMPARE(route->targetBundleID, QStringLiteral("org.example.Viewer"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "HelpTag.h"
 #include "OptionalHelp.h"
 #include "Popover.h"
+#include "ShownText.h"
 #include "SymbolIcons.h"
 #include "WidgetTestMain.h"
 #include "WidgetTree.h"
@@ -16,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QTextDocument>
 
 Q_DECLARE_METATYPE(std::optional<QColor>)
 
@@ -267,9 +267,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QLabel widget;
         OptionalHelp::apply(widget, text);
-        QTextDocument document;
-        document.setHtml(widget.toolTip());
-        QCOMPARE(Qt::mightBeRichText(widget.toolTip()) ? document.toPlainText() : widget.toolTip(), shown);
+        QCOMPARE(shownToolTip(widget.toolTip()), shown);
     }
 
     void dragPreview_data()

@@ -7,7 +7,6 @@
 #include "MainWindowSheets.h"
 #include "RouterIntroView.h"
 #include "StatusAlert.h"
-#include "SyncAdoptionDialog.h"
 #include "WhatsNewView.h"
 #include "WidgetTestMain.h"
 
@@ -219,7 +218,8 @@ private Q_SLOTS:
 
         d.model->beginTitleEdit(QStringLiteral("Notes"));
         d.model->setTitleDraft(QStringLiteral("  Letters "));
-        // A click into the focused text field (the header's rename field) places the cursor; the rename goes on.
+        // A click into the focused text field (the header's rename field) places the cursor; the rename goes
+        // on.
         activate(d.window);
         Detail::turn();
         QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
@@ -416,70 +416,6 @@ private Q_SLOTS:
         QVERIFY(!d.held->isUp());
         QCOMPARE(d.held->shown.size(), 1);
         QVERIFY(!d.view->statusAlert()->isUp());
-    }
-
-    // The sync question: Adopt and Replace finish the waiting switch; with none waiting they only close it
-    // (no sync mode the user never chose is stored); every way of closing leaves nothing waiting; the model
-    // clearing its question closes it.
-    void syncQuestion_answers_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<bool>("pending");
-        QTest::addColumn<bool>("switched");
-        QTest::newRow("adopt") << QStringLiteral("adopt") << true << true;
-        QTest::newRow("replace") << QStringLiteral("replace") << true << true;
-        QTest::newRow("cancel") << QStringLiteral("cancel") << true << false;
-        QTest::newRow("escape") << QStringLiteral("escape") << true << false;
-        QTest::newRow("adopt, nothing waiting") << QStringLiteral("adopt") << false << false;
-        QTest::newRow("replace, nothing waiting") << QStringLiteral("replace") << false << false;
-    }
-    void syncQuestion_answers()
-    {
-        QFETCH(QString, button);
-        QFETCH(bool, pending);
-        QFETCH(bool, switched);
-        Detail d;
-        static int folders = 0;
-        const QString folder = TestHome::makeFolder(QStringLiteral("sync-") + QString::number(++folders));
-        std::optional<AppModel::PendingSync> waiting;
-        if (pending)
-            waiting = AppModel::PendingSync{SyncMode::custom, folder};
-        Probe::setPendingSync(*d.model, QStringList{QStringLiteral("groups.json")}, waiting);
-        Detail::turn();
-        auto* dialog = d.view->findChild<SyncAdoptionDialog*>();
-        QVERIFY(dialog && dialog->isVisible());
-        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
-        if (button == QLatin1String("escape"))
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        else
-            child<QPushButton>(*dialog, button.toLatin1().constData())->click();
-        Detail::turn();
-        QVERIFY(!dialog->isVisible());
-        QVERIFY(!d.model->pendingCloudFiles());
-        QVERIFY(!d.model->pendingSync());
-        if (switched) {
-            QTRY_COMPARE(d.model->syncMode(), SyncMode::custom);
-            QCOMPARE(d.model->syncFolder(), folder);
-        } else {
-            Detail::turn();
-            QCOMPARE(d.model->syncMode(), SyncMode::off);
-            QVERIFY(!d.world.defaults->value(QStringLiteral("syncMode")));
-            QVERIFY(!d.model->message());
-        }
-    }
-
-    void syncQuestion_closesWhenTheModelClearsIt()
-    {
-        Detail d;
-        Probe::setPendingSync(*d.model, QStringList{QStringLiteral("groups.json")},
-                              AppModel::PendingSync{SyncMode::iCloud, std::nullopt});
-        Detail::turn();
-        const QPointer<SyncAdoptionDialog> dialog = d.view->findChild<SyncAdoptionDialog*>();
-        QVERIFY(dialog && dialog->isVisible());
-        d.model->cancelSync();
-        Detail::turn();
-        QTRY_VERIFY(!dialog);
-        QCOMPARE(d.model->syncMode(), SyncMode::off);
     }
 };
 

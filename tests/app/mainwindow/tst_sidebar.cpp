@@ -6,6 +6,7 @@
 #include "FloatingControl.h"
 #include "MenuButton.h"
 #include "SegmentedControl.h"
+#include "ShownText.h"
 #include "SidebarModel.h"
 #include "SidebarView.h"
 #include "WidgetTestMain.h"
@@ -13,6 +14,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QLayout>
@@ -290,6 +292,39 @@ private Q_SLOTS:
         sidebar.model->setOpenPreferences([&](PreferencesTab tab) { opened = tab; });
         sidebar.menuAction(settings->menu(), AppCopy::Preferences::open())->trigger();
         QCOMPARE(opened, std::optional(PreferencesTab::General));
+    }
+
+    // Backups are the user's files: the export and import panels start in the home folder, wherever
+    // Quorvalen was started from.
+    void exportAndImport_startInTheHomeFolder()
+    {
+        Sidebar sidebar;
+        QMenu* settings = sidebar.view->settingsMenuButton()->menu();
+        sidebar.menuAction(settings, AppCopy::Sidebar::exportSettings())->trigger();
+        sidebar.menuAction(settings, AppCopy::Sidebar::importSettings())->trigger();
+        const auto& requests = sidebar.world.panels->requests;
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].first, ScriptedPanels::Kind::FileToSave);
+        QCOMPARE(requests[0].second.directory, QDir::homePath());
+        QCOMPARE(requests[1].first, ScriptedPanels::Kind::FileToOpen);
+        QCOMPARE(requests[1].second.directory, QDir::homePath());
+    }
+
+    // A line's tooltip is its name as typed: markup is not read, an ampersand is not an entity.
+    void lineToolTips_showNamesAsTyped()
+    {
+        const QStringList names{QStringLiteral("R&D"), QStringLiteral("<font size=7 color=red>Big</font>"),
+                                QStringLiteral("Tom &amp; Jerry")};
+        Sidebar sidebar(true, [&names](ModelWorld& world) {
+            world.writeProfiles({Profile{QStringLiteral("a"), names[0], {}},
+                                 Profile{QStringLiteral("b"), names[1], {}},
+                                 Profile{QStringLiteral("c"), names[2], {}}});
+        });
+        for (const QString& id : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            const QModelIndex line = sidebar.line(SidebarSelection::profile(id));
+            QCOMPARE(shownToolTip(line.data(Qt::ToolTipRole).toString()), line.data().toString());
+            QVERIFY(names.contains(line.data().toString()));
+        }
     }
 
     void floatingControlByVersion()

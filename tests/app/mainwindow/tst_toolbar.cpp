@@ -2,6 +2,7 @@
 
 #include "AppCopy.h"
 #include "MainToolbar.h"
+#include "ShownText.h"
 #include "WidgetTestMain.h"
 
 #include <QLineEdit>
@@ -123,7 +124,8 @@ private Q_SLOTS:
         if (wanted.contains(MainToolbar::recordItem)) {
             const QString name = b.model->selectedProfile() ? b.model->selectedProfile()->name
                                                             : b.model->selectedGroup()->name;
-            QCOMPARE(b.button(MainToolbar::recordItem)->toolTip(), AppCopy::Header::moreActions(name));
+            QCOMPARE(shownToolTip(b.button(MainToolbar::recordItem)->toolTip()),
+                     AppCopy::Header::moreActions(name));
             QCOMPARE(b.button(MainToolbar::recordItem)->text(), AppCopy::Header::moreActions(name));
         }
         if (wanted.contains(MainToolbar::searchItem))
@@ -173,7 +175,7 @@ private Q_SLOTS:
         b.model->select(SidebarSelection::group(QStringLiteral("docs")));
         Bar::turn();
         QCOMPARE(b.toolbar->searchField(), search);
-        QCOMPARE(b.button(MainToolbar::recordItem)->toolTip(),
+        QCOMPARE(shownToolTip(b.button(MainToolbar::recordItem)->toolTip()),
                  AppCopy::Header::moreActions(QStringLiteral("Docs")));
     }
 
@@ -357,18 +359,26 @@ private Q_SLOTS:
         QVERIFY(b.model->selectedGroup());
     }
 
-    // Names with markup and "&" show as typed.
+    // Names with markup and "&" show as typed, in the label and in the tooltip.
+    void recordItem_namesArePlainText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("markup") << QStringLiteral("<b>R&D</b>");
+        QTest::newRow("an ampersand only") << QStringLiteral("R&D");
+        QTest::newRow("an entity") << QStringLiteral("Tom &amp; Jerry");
+    }
     void recordItem_namesArePlainText()
     {
+        QFETCH(QString, name);
         Bar b;
         FileGroup notes = *b.model->group(QStringLiteral("notes"));
-        notes.name = QStringLiteral("<b>R&D</b>");
+        notes.name = name;
         b.model->update(notes);
         b.model->select(SidebarSelection::group(QStringLiteral("notes")));
         Bar::turn();
         QToolButton* record = b.button(MainToolbar::recordItem);
-        QCOMPARE(record->text(), AppCopy::Header::moreActions(QStringLiteral("<b>R&D</b>")));
-        QVERIFY(!record->toolTip().contains(QStringLiteral("<b>")));
+        QCOMPARE(record->text(), AppCopy::Header::moreActions(name));
+        QCOMPARE(shownToolTip(record->toolTip()), AppCopy::Header::moreActions(name));
     }
 
     // The field and the model's filter follow each other: typing sets it on every keystroke, a new page

@@ -1,21 +1,40 @@
 #include "ShellWindowFixture.h"
 
 #include "AddTypesField.h"
+#include "AppDelegate.h"
+#include "AppIconCache.h"
+#include "AppModelShellAdapter.h"
+#include "AppPickerList.h"
 #include "ApplicationKeys.h"
+#include "ApplicationPanel.h"
+#include "ChooserSheet.h"
+#include "DesktopWorkspace.h"
 #include "DetailRootView.h"
+#include "FileDialogPanels.h"
+#include "FixtureApps.h"
+#include "GroupDetailView.h"
+#include "JumpModel.h"
 #include "JumpView.h"
+#include "LinuxPlatform.h"
 #include "MainSplitViewController.h"
 #include "MainToolbar.h"
+#include "Popover.h"
 #include "RunnerPicker.h"
 #include "SelectionBar.h"
+#include "ShellDoubles.h"
+#include "ShellWindow.h"
 #include "SidebarModel.h"
 #include "SidebarView.h"
 #include "TypeList.h"
+#include "WhenShown.h"
 #include "WidgetTestMain.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -227,6 +246,130 @@ private Q_SLOTS:
         QCOMPARE(w.delegate->preferencesWindow() != nullptr, key == Qt::Key_Comma);
         QCOMPARE(about->isVisible(), key != Qt::Key_W);
         QCOMPARE(about->isMinimized(), key == Qt::Key_M);
+
+    // Apps show their own icons in the picker, as the running program installs the desktop's icons: one named
+    // in the hicolor theme (the platform here names no icon theme), one whose entry names an image file.
+    void picker_showsTheAppsOwnIcons()
+    {
+        const QColor painterIcon(255, 0, 255);
+        const QColor sketchIcon(0, 255, 255);
+        FixtureApps::Entry painter{QStringLiteral("org.example.Painter"), QStringLiteral("Painter"), {}};
+        painter.icon = painter.id;
+        FixtureApps::installThemeIcon(painter.id, painterIcon);
+        FixtureApps::Entry sketch{QStringLiteral("org.example.Sketch"), QStringLiteral("Sketch"), {}};
+        sketch.icon = FixtureApps::writeIconFile(TestHome::root() + QStringLiteral("/icon files/sketch.png"),
+                                                 sketchIcon);
+        const QList<AppRef> apps{
+            AppRef{painter.id, painter.name, QUrl::fromLocalFile(FixtureApps::install(painter))},
+            AppRef{sketch.id, sketch.name, QUrl::fromLocalFile(FixtureApps::install(sketch))}};
+        const PlatformPorts ports = LinuxPlatform::ports();
+        AppIconCache::installDesktop(std::make_shared<DesktopWorkspace>(ports.handlers, ports.bundles));
+
+        Window w(QStringLiteral("group:docs"), [&apps](ModelWorld& world) {
+            for (const AppRef& app : apps)
+                world.registry->addApp(app);
+            world.handlers(Association::contentType(QStringLiteral("application/pdf")), apps, apps.first());
+        });
+        waitUntilActive(w.window());
+        auto* page = w.window().findChild<GroupDetailView*>();
+        QVERIFY(page);
+        TypeList* list = page->list();
+        int element = 0;
+        while (element < list->elementCount() && !list->elementId(element).contains(QStringLiteral("pdf")))
+            ++element;
+        const QRect line = list->elementRect(element);
+        QVERIFY(line.isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(line.right() - 40, line.center().y()));
+        QVERIFY(list->picker());
+        auto* picker = qobject_cast<AppPickerList*>(list->picker()->content());
+        QVERIFY(picker);
+        QVERIFY(QTest::qWaitForWindowExposed(list->picker()));
+        const QImage shown = picker->listView()->grab().toImage();
+        QVERIFY2(FixtureApps::pixelsOf(shown, painterIcon) >= 100, "Painter's themed icon is not shown");
+        QVERIFY2(FixtureApps::pixelsOf(shown, sketchIcon) >= 100, "Sketch's icon file is not shown");
+    }
+
+    // "Add App…" in the chooser sheet opens the application panel over the installed apps; typing narrows
+    // them as the picker does and Return adds the first match to the sheet's list.
+    void chooserSheet_addApp_picksAnInstalledApp()
+    {
+        Window w(QStringLiteral("group:docs"), [](ModelWorld& world) {
+            const QList<AppRef> installed{world.app(QStringLiteral("Editor")),
+                                          world.app(QStringLiteral("Viewer"))};
+            world.shownPanels = std::make_shared<FileDialogPanels>([installed] { return installed; });
+        });
+        waitUntilActive(w.window());
+        w.model->setEditingChooser(Chooser{ext(QStringLiteral("pdf")), {}, {}});
+        ChooserSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = w.window().findChild<ChooserSheet*>()) && sheet->isVisible());
+        QStringList listed;
+        whenShown<ApplicationPanel>([&listed](ApplicationPanel& panel) {
+            const QAbstractItemModel* apps = panel.listView()->model();
+            for (int row = 0; row < apps->rowCount(); ++row)
+                listed.append(apps->index(row, 0).data().toString());
+            QTest::keyClicks(panel.filterField(), QStringLiteral("VIEW"));
+            QTest::keyClick(panel.filterField(), Qt::Key_Return);
+        });
+        sheet->findChild<QPushButton*>(QStringLiteral("add"))->click();
+        QCOMPARE(listed, (QStringList{QStringLiteral("Editor"), QStringLiteral("Viewer")}));
+        const QAbstractItemModel* chosen = sheet->appList()->model();
+        QCOMPARE(chosen->rowCount(), 1);
+        QCOMPARE(chosen->index(0, 0).data().toString(), QStringLiteral("Viewer"));
+    }
+
+    // The quick jump matches names of apps and profiles as the user's language reads them: case ignored,
+    // accents not; in Turkish, the dotless i is I's small letter.
+    void keys_jumpMatchesNamesAsTheLanguageReadsThem_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("entries");
+        const QString english = QStringLiteral("en_US");
+        QTest::newRow("app, case ignored")
+            << english << QStringLiteral("STRAßE") << QStringList{QStringLiteral("app:org.example.Strasse")};
+        QTest::newRow("accent, case ignored")
+            << english << QStringLiteral("CAFÉ") << QStringList{QStringLiteral("profile:cafe")};
+        QTest::newRow("no accent: no match") << english << QStringLiteral("cafe") << QStringList();
+        QTest::newRow("English: dotless i is a letter of its own")
+            << english << QStringLiteral("ırmak") << QStringList();
+        QTest::newRow("Turkish: dotless i is I's small letter")
+            << QStringLiteral("tr_TR") << QStringLiteral("ırmak")
+            << QStringList{QStringLiteral("profile:irmak")};
+    }
+    void keys_jumpMatchesNamesAsTheLanguageReadsThem()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, entries);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        Window w(std::nullopt, [](ModelWorld& world) {
+            const AppRef maps{QStringLiteral("org.example.Strasse"), QStringLiteral("Straße Maps"),
+                              QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/strasse.desktop"))};
+            world.registry->addApp(maps);
+            world.handlers(Association::contentType(QStringLiteral("image/png")), {maps}, maps);
+            world.writeProfiles({Profile{QStringLiteral("cafe"), QStringLiteral("Café Work"), {}},
+                                 Profile{QStringLiteral("irmak"), QStringLiteral("IRMAK"), {}}});
+        });
+        waitUntilActive(w.window());
+        QTest::keyClick(&w.window(), Qt::Key_P, Qt::ControlModifier);
+        Window::turn();
+        JumpView* jump = nullptr;
+        QTRY_VERIFY((jump = w.window().findChild<JumpView*>()) && jump->isVisible());
+        // QTest types Latin-1 only; a keyboard that has the letter sends it as its key's text.
+        for (const QChar letter : std::as_const(typed)) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+            QApplication::sendEvent(jump->queryField(), &press);
+            QApplication::sendEvent(jump->queryField(), &release);
+        }
+        QCOMPARE(jump->queryField()->text(), typed);
+        QStringList shown;
+        for (int row = 0; row < jump->entries()->rowCount(); ++row)
+            shown.append(jump->entries()->index(row).data(JumpModel::IdRole).toString());
+        QCOMPARE(shown, entries);
     }
 
     // A second window after the first closed starts afresh: new toolbar, new content.

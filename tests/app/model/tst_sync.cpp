@@ -301,6 +301,7 @@ private Q_SLOTS:
         model->exportSettings();
         PanelRequest savePanel;
         savePanel.prompt = AppCopy::Panel::export_();
+        savePanel.directory = QDir::homePath();
         savePanel.fileName = QStringLiteral("Quorvalen.quorvalen");
         QCOMPARE(world.panels->requests.last(), std::pair(ScriptedPanels::Kind::FileToSave, savePanel));
         QCOMPARE(model->message(), std::optional(AppCopy::Message::exported(2, 1)));
@@ -361,6 +362,7 @@ private Q_SLOTS:
         model->importSettings();
         PanelRequest openPanel;
         openPanel.prompt = AppCopy::Panel::import_();
+        openPanel.directory = QDir::homePath();
         openPanel.nameFilters = {QStringLiteral("*.quorvalen")};
         QCOMPARE(world.panels->requests.last(), std::pair(ScriptedPanels::Kind::FileToOpen, openPanel));
         QCOMPARE(model->groups(), groups);

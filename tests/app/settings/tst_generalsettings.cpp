@@ -5,6 +5,7 @@
 #include "ElidedLabel.h"
 #include "GeneralSettings.h"
 #include "ProgressSpinner.h"
+#include "SyncAdoptionDialog.h"
 #include "UninstallSheet.h"
 #include "WidgetTestMain.h"
 
@@ -12,8 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,6 +78,14 @@ T* inSheet(const UninstallSheet& sheet, const char* name)
 void clickIndicator(QAbstractButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
+}
+
+// A folder that already holds a portable setup file.
+QString folderWithASetup()
+{
+    const QString folder = TestHome::makeFolder(QStringLiteral("shared-setup"));
+    TestHome::writeFile(QDir(folder).filePath(QStringLiteral("groups.json")), "[]");
+    return folder;
 }
 
 QString longPath()
@@ -258,6 +269,68 @@ private Q_SLOTS:
         QCOMPARE(page.model->syncMode(), SyncMode::custom);
     }
 
+    // ---- The question about a setup already at the sync place chosen.
+
+    // Choosing a folder that holds a setup asks over the page's window; Adopt and Replace finish the
+    // switch, every other way of closing leaves nothing waiting and the mode as it was.
+    void syncQuestion_askedWhereChosen_answers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("switched");
+        QTest::newRow("adopt") << QStringLiteral("adopt") << true;
+        QTest::newRow("replace") << QStringLiteral("replace") << true;
+        QTest::newRow("cancel") << QStringLiteral("cancel") << false;
+        QTest::newRow("escape") << QStringLiteral("escape") << false;
+    }
+    void syncQuestion_askedWhereChosen_answers()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, switched);
+        Page page;
+        activate(page.window);
+        const QString folder = folderWithASetup();
+        page.world.panels->folders = {folder};
+        clickIndicator(page.find<QRadioButton>("syncCustom"));
+        SyncAdoptionDialog* question = page.page->syncQuestion();
+        QVERIFY(question);
+        QVERIFY(QTest::qWaitForWindowExposed(question));
+        QCOMPARE(question->parentWidget(), &page.window);
+        QCOMPARE(question->windowModality(), Qt::WindowModal);
+        if (button == QLatin1String("escape"))
+            QTest::keyClick(question, Qt::Key_Escape);
+        else
+            child<QPushButton>(*question, button.toLatin1().constData())->click();
+        QTRY_VERIFY(!page.page->syncQuestion());
+        QVERIFY(!page.model->pendingCloudFiles());
+        QVERIFY(!page.model->pendingSync());
+        if (switched) {
+            QTRY_COMPARE(page.model->syncMode(), SyncMode::custom);
+            QCOMPARE(page.model->syncFolder(), folder);
+        } else {
+            QTest::qWait(20);
+            QCOMPARE(page.model->syncMode(), SyncMode::off);
+            QVERIFY(page.find<QRadioButton>("syncOff")->isChecked());
+            QVERIFY(!page.world.defaults->value(QStringLiteral("syncMode")));
+        }
+    }
+
+    // The question goes when the model no longer waits; a new choice asks anew.
+    void syncQuestion_closesWhenTheModelStopsWaiting()
+    {
+        Page page;
+        activate(page.window);
+        page.world.panels->folders = {folderWithASetup(), folderWithASetup()};
+        clickIndicator(page.find<QRadioButton>("syncCustom"));
+        const QPointer<SyncAdoptionDialog> first = page.page->syncQuestion();
+        QVERIFY(first && first->isVisible());
+        page.model->cancelSync();
+        QTRY_VERIFY(!first);
+        QCOMPARE(page.model->syncMode(), SyncMode::off);
+        clickIndicator(page.find<QRadioButton>("syncCustom"));
+        QVERIFY(page.page->syncQuestion());
+        QVERIFY(page.model->pendingSync());
+    }
+
     // ---- The uninstall sheet.
 
     void sheet_opensOverTheWindowAndWaitsForTheCount()
@@ -299,24 +372,58 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("yellow");
-        QTest::newRow("none") << 0 << AppCopy::Uninstall::resetWarning(0) << false;
-        QTest::newRow("one") << 1 << AppCopy::Uninstall::resetWarning(1) << false;
-        QTest::newRow("two") << 2 << AppCopy::Uninstall::resetWarning(2) << true;
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char* palette = dark ? ", dark" : ", light";
+            QTest::addRow("none%s", palette) << 0 << AppCopy::Uninstall::resetWarning(0) << false << dark;
+            QTest::addRow("one%s", palette) << 1 << AppCopy::Uninstall::resetWarning(1) << false << dark;
+            QTest::addRow("two%s", palette) << 2 << AppCopy::Uninstall::resetWarning(2) << true << dark;
+        }
     }
 
+    // Several handlers to reset show in yellow, readable as text is on the sheet's background (WCAG AA) in
+    // either palette: the light shade of yellow, darkened where it would not read.
     void sheet_resetWarning()
     {
         QFETCH(int, count);
         QFETCH(QString, text);
         QFETCH(bool, yellow);
+        QFETCH(bool, dark);
+        const QPalette pinned = QApplication::palette();
+        if (dark) {
+            QPalette night = pinned;
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                night.setColor(group, QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+                night.setColor(group, QPalette::WindowText, QColor(0xf5, 0xf5, 0xf7));
+                night.setColor(group, QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
+                night.setColor(group, QPalette::ButtonText, QColor(0xf5, 0xf5, 0xf7));
+            }
+            QApplication::setPalette(night);
+        }
+        const auto restore = qScopeGuard([&pinned] { QApplication::setPalette(pinned); });
         Page page;
         UninstallSheet* sheet = page.openSheet();
         page.showCount(count);
         QCOMPARE(inSheet<QLabel>(*sheet, "resetWarning")->text(), text);
         const QPalette palette = sheet->palette();
-        QCOMPARE(sheet->warningColor(), yellow
-                                            ? Appearance::color(Appearance::NamedColor::Yellow, palette)
-                                            : Appearance::foreground(Appearance::Level::Secondary, palette));
+        QCOMPARE(Appearance::isDark(palette), dark);
+        const QColor shown = sheet->warningColor();
+        if (!yellow) {
+            QCOMPARE(shown, Appearance::foreground(Appearance::Level::Secondary, palette));
+        } else {
+            const QColor partYellow = Appearance::color(Appearance::NamedColor::Yellow, palette);
+            QVERIFY2(qAbs(shown.hslHueF() - partYellow.hslHueF()) < 0.01, qPrintable(shown.name()));
+            const double contrast = Appearance::contrast(shown, palette.color(QPalette::Window));
+            QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+            // Where the yellow reads already it stays as it is.
+            if (Appearance::contrast(partYellow, palette.color(QPalette::Window)) >= 4.5)
+                QCOMPARE(shown, partYellow);
+        }
+        if (const QString folder = qEnvironmentVariable("QUORVALEN_SCREENSHOT_DIR"); !folder.isEmpty())
+            sheet->grab().save(
+                QDir(folder).filePath(QStringLiteral("uninstall-%1-%2.png")
+                                          .arg(count)
+                                          .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         // The texts differ: none, one, several.
         QVERIFY(AppCopy::Uninstall::resetWarning(0) != AppCopy::Uninstall::resetWarning(1));
     }

@@ -6,12 +6,14 @@
 #include "ShellWindow.h"
 #include "WidgetTestMain.h"
 
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <QToolTip>
 
 namespace {
 
@@ -281,6 +283,32 @@ private Q_SLOTS:
         item(menu, QStringLiteral("Quit Quorvalen"))->trigger();
         QCOMPARE(opened,
                  (QStringList{QStringLiteral("window"), QStringLiteral("about"), QStringLiteral("quit")}));
+    }
+
+    // The status item's menu shows each profile's tooltip as the pointer rests on it, and a name with "&"
+    // as typed (no mnemonic), as the type list's menus do.
+    void statusMenu_profileItems_showTooltipsAndNamesAsTyped()
+    {
+        FakeShellModel model;
+        model.byName = {profile(QStringLiteral("rd"), QStringLiteral("R&D"), 3)};
+        model.modelProfiles = model.byName;
+        MenuBarController controller(model, {}, {}, {}, {});
+        controller.show();
+        QMenu* menu = controller.menu();
+        menu->popup(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QAction* item = menu->actions().at(1);
+        QCOMPARE(item->text(), QStringLiteral("R&&D"));
+        QCOMPARE(QKeySequence::mnemonic(item->text()), QKeySequence());
+        const QRect area = menu->actionGeometry(item);
+        QHelpEvent hover(QEvent::ToolTip, area.center(), menu->mapToGlobal(area.center()));
+        QApplication::sendEvent(menu, &hover);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("3 types"));
+        menu->hide();
+        item->trigger();
+        QCOMPARE(model.applied.size(), 1);
+        QCOMPARE(model.applied[0].name, QStringLiteral("R&D"));
+        controller.setVisible(false);
     }
 
     void statusMenu_deletedProfileDoesNothing()

@@ -2,14 +2,19 @@
 #include "AppCopy.h"
 #include "AppDelegate.h"
 #include "AppModelShellAdapter.h"
+#include "JumpView.h"
 #include "MenuBarController.h"
 #include "ModelWorld.h"
 #include "PreferencesTabController.h"
 #include "ShellDoubles.h"
 #include "ShellWindow.h"
+#include "SyncAdoptionDialog.h"
 #include "WhatsNewButton.h"
 #include "WidgetTestMain.h"
 
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 // The delegate over the real application model, through the adapter: every hook and flag reaches the other
@@ -124,6 +129,52 @@ private Q_SLOTS:
         f.delegate->showAbout();
         QVERIFY(f.delegate->aboutWindow()->findChild<AboutView*>());
         QVERIFY(!f.delegate->aboutWindow()->findChild<WhatsNewButton*>());
+    }
+
+    // A sync folder that already holds a setup, chosen in the settings window: the question is that window's
+    // sheet, whether or not a main window is open (and whatever sheet is up in the main window), and the
+    // answer there finishes the switch.
+    void syncQuestion_askedOverTheSettingsWindow_data()
+    {
+        QTest::addColumn<bool>("mainWindow");
+        QTest::newRow("no main window") << false;
+        QTest::newRow("main window with a sheet up") << true;
+    }
+    void syncQuestion_askedOverTheSettingsWindow()
+    {
+        QFETCH(bool, mainWindow);
+        Fixture f;
+        f.delegate->becomeASession();
+        if (mainWindow) {
+            f.delegate->showWindow();
+            f.model->setIsShowingJump(true);
+            QTRY_VERIFY(f.delegate->mainWindow()->findChild<JumpView*>());
+        }
+        const QString folder = TestHome::makeFolder(QStringLiteral("shared-setup"));
+        TestHome::writeFile(QDir(folder).filePath(QStringLiteral("profiles.json")), "[]");
+        f.world.panels->folders = {folder};
+        f.delegate->showPreferences(ShellModel::SettingsTab::general);
+        ShellWindow* settings = f.delegate->preferencesWindow();
+        QVERIFY(settings);
+        settings->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), settings);
+        auto* custom = settings->findChild<QRadioButton*>(QStringLiteral("syncCustom"));
+        QVERIFY(custom);
+        QTest::mouseClick(custom, Qt::LeftButton, {}, QPoint(custom->height() / 2, custom->height() / 2));
+
+        auto* question = settings->findChild<SyncAdoptionDialog*>();
+        QVERIFY(question);
+        QVERIFY(QTest::qWaitForWindowExposed(question));
+        QCOMPARE(question->parentWidget(), settings);
+        QCOMPARE(question->windowModality(), Qt::WindowModal);
+        if (mainWindow) {
+            QVERIFY(!f.delegate->mainWindow()->findChild<SyncAdoptionDialog*>());
+            QVERIFY(f.model->isShowingJump());
+        }
+        question->findChild<QPushButton*>(QStringLiteral("adopt"))->click();
+        QTRY_COMPARE(f.model->syncMode(), SyncMode::custom);
+        QCOMPARE(f.model->syncFolder(), folder);
+        QVERIFY(!f.model->pendingSync());
     }
 
     void messages_alertWithoutTheMainWindow()

@@ -387,6 +387,45 @@ private Q_SLOTS:
                 Appearance::fill(Appearance::Level::Quaternary, dark).alpha());
     }
 
+    void appearance_contrastAsWcagMeasuresIt()
+    {
+        QCOMPARE(Appearance::contrast(Qt::black, Qt::white), 21.0);
+        QCOMPARE(Appearance::contrast(Qt::white, Qt::black), 21.0);
+        QCOMPARE(Appearance::contrast(QColor(0x77, 0x77, 0x77), QColor(0x77, 0x77, 0x77)), 1.0);
+        // #767676 on white is the lightest grey that passes AA.
+        QVERIFY(Appearance::contrast(QColor(0x76, 0x76, 0x76), Qt::white) >= 4.5);
+        QVERIFY(Appearance::contrast(QColor(0x77, 0x77, 0x77), Qt::white) < 4.5);
+    }
+
+    // A colour as text keeps its hue and moves away from the background only as far as AA asks.
+    void appearance_readable_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("yellow on light grey") << QColor(255, 204, 0) << QColor(0xec, 0xec, 0xec) << true;
+        QTest::newRow("yellow on white") << QColor(255, 204, 0) << QColor(Qt::white) << true;
+        QTest::newRow("yellow on dark grey") << QColor(255, 214, 10) << QColor(0x1e, 0x1e, 0x1e) << false;
+        QTest::newRow("blue on black") << QColor(0, 40, 160) << QColor(Qt::black) << true;
+        QTest::newRow("white on light grey") << QColor(Qt::white) << QColor(0xec, 0xec, 0xec) << true;
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << false;
+    }
+    void appearance_readable()
+    {
+        QFETCH(QColor, colour);
+        QFETCH(QColor, background);
+        QFETCH(bool, changed);
+        const QColor text = Appearance::readable(colour, background);
+        const double contrast = Appearance::contrast(text, background);
+        QVERIFY2(contrast >= Appearance::readableContrast, qPrintable(QString::number(contrast)));
+        QCOMPARE(text != colour, changed);
+        if (!changed)
+            return;
+        QVERIFY2(contrast < Appearance::readableContrast + 0.1, qPrintable(QString::number(contrast)));
+        if (colour.hslSaturationF() > 0)
+            QVERIFY(qAbs(text.hslHueF() - colour.hslHueF()) < 0.01);
+    }
+
     void appearance_textStylesScaleWithTheApplicationFont()
     {
         QCOMPARE(Appearance::font(Appearance::TextStyle::Body).pixelSize(), PinnedLook::fontPixelSize);

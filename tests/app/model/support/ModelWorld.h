@@ -36,6 +36,8 @@ struct ModelWorld
     std::shared_ptr<InMemoryDefaults> defaults = std::make_shared<InMemoryDefaults>();
     std::shared_ptr<ScriptedAlerts> alerts = std::make_shared<ScriptedAlerts>();
     std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
+    // The panels the model shows, when a test wants real ones instead of `panels`.
+    std::shared_ptr<Panels> shownPanels;
     std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
     std::shared_ptr<RecordingDesktopActions> desktop = std::make_shared<RecordingDesktopActions>();
     std::shared_ptr<RecordingRemains> remains = std::make_shared<RecordingRemains>();
@@ -66,7 +68,8 @@ struct ModelWorld
 
     AppModelServices services() const
     {
-        AppModelServices services{defaults, alerts, panels, loginItem, desktop, remains};
+        AppModelServices services{defaults,  alerts,  shownPanels ? shownPanels : panels,
+                                  loginItem, desktop, remains};
         services.isNewestSystem = [this] { return newestSystem; };
         return services;
     }

@@ -5,7 +5,6 @@
 #include "LabelStyle.h"
 
 #include <QDialogButtonBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,6 +14,7 @@ SyncAdoptionDialog::SyncAdoptionDialog(AppModel& model, QWidget* parent)
 {
     setObjectName(QStringLiteral("SyncAdoptionDialog"));
     setWindowTitle(AppCopy::Sync::title());
+    setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(this);
     auto* title = LabelStyle::label(AppCopy::Sync::title(), Appearance::TextStyle::Headline);
     title->setObjectName(QStringLiteral("title"));
@@ -37,28 +37,10 @@ SyncAdoptionDialog::SyncAdoptionDialog(AppModel& model, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
     setFixedWidth(420);
-}
-
-void SyncAdoptionDialog::follow(AppModel& model, QWidget* owner)
-{
-    const auto look = [&model, owner = QPointer<QWidget>(owner)] {
-        QWidget* window = owner.data();
-        if (!window)
-            return;
-        SyncAdoptionDialog* up = nullptr;
-        for (SyncAdoptionDialog* dialog : window->findChildren<SyncAdoptionDialog*>())
-            if (dialog->isVisible())
-                up = dialog;
-        if (model.pendingCloudFiles() && !up) {
-            auto* dialog = new SyncAdoptionDialog(model, window);
-            dialog->setWindowModality(Qt::WindowModal);
-            dialog->open();
-        } else if (!model.pendingCloudFiles() && up) {
-            up->reject();
-        }
-    };
-    QObject::connect(&model, &AppModel::pendingCloudFilesChanged, owner, look, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(owner, look, Qt::QueuedConnection);
+    connect(&model, &AppModel::pendingCloudFilesChanged, this, [this] {
+        if (!m_model.pendingCloudFiles() && isVisible())
+            reject();
+    });
 }
 
 void SyncAdoptionDialog::finish(Sync::SyncStart start)
