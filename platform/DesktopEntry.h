@@ -20,7 +20,7 @@ struct DesktopEntry
     std::optional<QString> name;    // Name= in the current locale
     std::optional<QString> icon;    // Icon= in the current locale
 
-    // None when the file cannot be read, does not parse, or lacks the group.
+    // None when the file cannot be read, is no regular file, does not parse, or lacks the group.
     static std::optional<DesktopEntry> read(const QByteArray& path);
 
     friend bool operator==(const DesktopEntry&, const DesktopEntry&) = default;

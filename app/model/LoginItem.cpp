@@ -1,6 +1,7 @@
 #include "LoginItem.h"
 
 #include "JSONFile.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,10 +103,8 @@ QByteArray LoginItem::entry() const
 
 bool LoginItem::isEnabled() const
 {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return startsAtLogin(file.readAll());
+    const auto bytes = RegularFile::readAll(entryPath());
+    return bytes && startsAtLogin(*bytes);
 }
 
 std::expected<void, QString> LoginItem::set(bool enabled)

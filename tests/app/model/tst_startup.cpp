@@ -2,6 +2,7 @@
 #include "support/ModelWorld.h"
 
 #include "AppCopy.h"
+#include "FifoProbe.h"
 #include "LinuxDesktopActions.h"
 #include "LoginItem.h"
 
@@ -366,6 +367,24 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 1);
         QVERIFY(model.message()->contains(blocker));
         QVERIFY(!model.launchesAtLogin());
+    }
+
+    // A FIFO that another program left where the autostart entry belongs hung the model's start. It reads as
+    // no entry, and registering replaces it.
+    void launchAtLogin_fifoInTheEntrysPlaceReadsAsUnregistered()
+    {
+        ModelWorld world;
+        const auto item = std::make_shared<LoginItem>(TestHome::makeFolder(QStringLiteral("autostart-fifo")),
+                                                      QStringLiteral("/usr/bin/quorvalen"));
+        const FifoProbe fifo(item->entryPath());
+        AppModelServices services = world.services();
+        services.loginItem = item;
+        AppModel model(world.environment(), std::nullopt, {}, {}, world.selectionStore(), services);
+        QVERIFY(!model.launchesAtLogin());
+        QVERIFY(!fifo.wasOpened());
+        model.setLaunchesAtLogin(true);
+        QVERIFY(model.launchesAtLogin());
+        QVERIFY(item->isEnabled());
     }
 
     // The settings re-read the login state (changed in the desktop's own settings) before they open.
