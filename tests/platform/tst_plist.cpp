@@ -7,7 +7,6 @@
 #include "TestHome.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -78,6 +77,18 @@ QByteArray xmlDictionary(const QByteArray& body)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
            "</dict></plist>";
 }
+
+// Counts what reaches the parser.
+class CountingParses final : public PropertyListReading
+{
+public:
+    std::optional<QVariant> parse(const QByteArray& bytes) const override
+    {
+        ++parses;
+        return PlistReader().parse(bytes);
+    }
+    mutable int parses = 0;
+};
 
 } // namespace
 
@@ -204,8 +215,8 @@ private Q_SLOTS:
     }
 
     // Entity-heavy text is quadratic inside the property-list library (80,000 "&quot;" take seconds), so an
-    // Info.plist over the stated bound is refused before parsing, and its bundle is skipped like an
-    // unreadable one.
+    // Info.plist over the stated bound is refused before parsing (the library would read this one), and its
+    // bundle is skipped like an unreadable one.
     void readFile_refusesWhatIsLargerThanTheBound()
     {
         const QString apps = TestHome::makeFolder(QStringLiteral("large"));
@@ -220,12 +231,11 @@ private Q_SLOTS:
         QCOMPARE(justInside.size(), PropertyListReading::maximumSize);
         TestHome::writeFile(apps + QStringLiteral("/Plain.app/Contents/Info.plist"), justInside);
 
-        const DesktopBundleReader reader(std::make_shared<PlistReader>());
-        QElapsedTimer timer;
-        timer.start();
+        const auto counting = std::make_shared<CountingParses>();
+        const DesktopBundleReader reader(counting);
         QCOMPARE(reader.infoDictionary(apps + QStringLiteral("/Quotes.app")), std::nullopt);
+        QCOMPARE(counting->parses, 0);
         QVERIFY(!PlistReader().parse(quotes));
-        QVERIFY(timer.elapsed() < 1000);
         const auto plain = reader.infoDictionary(apps + QStringLiteral("/Plain.app"));
         QVERIFY(plain);
         QCOMPARE(plain->value(QStringLiteral("CFBundleIdentifier")).toString().size(),
