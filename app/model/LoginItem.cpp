@@ -30,7 +30,8 @@ QString quotedExec(const QString& program)
 // group first, and only comments, blank lines, group headers and key=value lines.
 bool startsAtLogin(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: bytes cut short inside a character are an error, not a character still to come.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return false;

@@ -426,6 +426,8 @@ private Q_SLOTS:
         QTest::newRow("another group first") << QByteArray("[Other]\nA=b\n[Desktop Entry]\n") << false;
         QTest::newRow("a line that is no key") << QByteArray("[Desktop Entry]\nExec q\n") << false;
         QTest::newRow("not UTF-8") << QByteArray("[Desktop Entry]\nName=\xff\xfe\n") << false;
+        QTest::newRow("cut short inside a UTF-8 sequence")
+            << QByteArray("[Desktop Entry]\nExec=quorvalen\n\xf2") << false;
         QTest::newRow("empty") << QByteArray() << false;
     }
 
