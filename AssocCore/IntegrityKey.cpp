@@ -5,6 +5,7 @@
 #include "ports/Keychain.h"
 
 #include "JSONFile.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +21,8 @@ namespace {
 // Exactly the key bytes or nothing; a longer file is not read to its end.
 std::optional<QByteArray> readKeyFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, path))
         return std::nullopt;
     QByteArray bytes = file.read(IntegrityKey::keySize + 1);
     if (bytes.size() != IntegrityKey::keySize)

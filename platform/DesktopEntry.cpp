@@ -1,5 +1,7 @@
 #include "DesktopEntry.h"
 
+#include "RegularFile.h"
+
 #include <glib.h>
 
 #include <memory>
@@ -38,8 +40,12 @@ std::optional<QString> localeValue(GKeyFile* file, const char* key)
 
 std::optional<DesktopEntry> DesktopEntry::read(const QByteArray& path)
 {
+    const auto bytes = RegularFile::readAll(path);
+    if (!bytes)
+        return std::nullopt;
     std::unique_ptr<GKeyFile, KeyFileDeleter> file(g_key_file_new());
-    if (!g_key_file_load_from_file(file.get(), path.constData(), G_KEY_FILE_NONE, nullptr))
+    if (!g_key_file_load_from_data(file.get(), bytes->constData(), gsize(bytes->size()), G_KEY_FILE_NONE,
+                                   nullptr))
         return std::nullopt;
     // The desktop reads only files that begin with the group.
     gchar* first = g_key_file_get_start_group(file.get());

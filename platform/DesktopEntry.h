@@ -21,7 +21,8 @@ struct DesktopEntry
     std::optional<QString> name;    // Name= in the current locale
     std::optional<QString> icon;    // Icon= in the current locale
 
-    // None when the file cannot be read, does not parse, or does not begin with the group.
+    // None when the file cannot be read, is no regular file, does not parse, or does not begin with the
+    // group.
     static std::optional<DesktopEntry> read(const QByteArray& path);
 
     friend bool operator==(const DesktopEntry&, const DesktopEntry&) = default;

@@ -1,7 +1,9 @@
 #include "HandlerIndex.h"
 
+#include "AssociationList.h"
 #include "CurrentDesktops.h"
 #include "DeclaredMimeParents.h"
+#include "RegularFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,8 +18,6 @@
 namespace {
 
 constexpr const char* addedGroup = "Added Associations";
-constexpr const char* removedGroup = "Removed Associations";
-constexpr const char* defaultsGroup = "Default Applications";
 constexpr const char* cacheGroup = "MIME Cache";
 const QByteArray desktopSuffix = QByteArrayLiteral(".desktop");
 
@@ -33,11 +33,6 @@ QByteArray joined(const QByteArray& folder, const QByteArray& name)
         --end;
     return end == 0 ? folder + name : folder.left(end) + '/' + name;
 }
-
-struct KeyFileDeleter
-{
-    void operator()(GKeyFile* file) const { g_key_file_free(file); }
-};
 
 enum class Kind
 {
@@ -107,14 +102,10 @@ struct HandlerIndex::Seen
     }
 };
 
-struct HandlerIndex::ListFile
+struct HandlerIndex::ListFile : AssociationList
 {
     Seen seen;
     bool unreadable = false;
-    using Group = QList<std::pair<QString, QStringList>>;
-    Group added; // "Added Associations", or "MIME Cache" of a mimeinfo.cache
-    Group removed;
-    Group defaults;
 };
 
 struct HandlerIndex::Listing
@@ -439,31 +430,15 @@ const HandlerIndex::ListFile& HandlerIndex::listFile(const QByteArray& path, con
     ListFile file;
     file.seen = Seen::now(path);
     if (file.seen.stamp.exists) {
-        std::unique_ptr<GKeyFile, KeyFileDeleter> keys(g_key_file_new());
-        GError* error = nullptr;
-        if (g_key_file_load_from_file(keys.get(), path.constData(), G_KEY_FILE_NONE, &error)) {
-            const auto read = [&](const char* name, ListFile::Group& into) {
-                gchar** names = g_key_file_get_keys(keys.get(), name, nullptr, nullptr);
-                for (gchar** key = names; key && *key; ++key) {
-                    gchar** values = g_key_file_get_string_list(keys.get(), name, *key, nullptr, nullptr);
-                    if (!values)
-                        continue;
-                    QStringList ids;
-                    for (gchar** value = values; *value; ++value)
-                        ids.append(QString::fromUtf8(*value));
-                    g_strfreev(values);
-                    into.append({QString::fromUtf8(*key), ids});
-                }
-                g_strfreev(names);
-            };
-            read(group, file.added);
-            read(removedGroup, file.removed);
-            read(defaultsGroup, file.defaults);
-        } else if (error && error->domain == G_FILE_ERROR && error->code != G_FILE_ERROR_NOENT) {
-            // There, but not for us to read: whatever GIO makes of it, we cannot tell.
+        // Only a regular file is read: GLib's reader would wait for ever on a FIFO, and refuses any other
+        // kind of file, as the list of a file GLib refuses reads empty here. One we may not read is one GIO
+        // must be asked about.
+        if (const auto bytes = RegularFile::readAll(path)) {
+            if (auto parsed = AssociationList::parse(*bytes, group))
+                static_cast<AssociationList&>(file) = std::move(*parsed);
+        } else if (bytes.error() == RegularFile::Failure::unreadable) {
             file.unreadable = true;
         }
-        g_clear_error(&error);
     }
     return *m_lists.insert(path, file);
 }

@@ -96,9 +96,31 @@ struct Contents
     {};
 };
 
+// A FIFO in a list's place would make open(2) wait for a writer, holding the write (and its lock) for ever:
+// what is there is looked at first, and only a regular file (or nothing) is opened, without waiting in case
+// it was swapped in between.
+bool isRegularOrAbsent(const QString& file)
+{
+    struct stat info
+    {};
+    return ::stat(encoded(file).constData(), &info) != 0 || S_ISREG(info.st_mode);
+}
+
+int openToRead(const QString& file)
+{
+    return ::open(encoded(file).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+QString unreadableSentence(const QString& path)
+{
+    return QStringLiteral("%1 cannot be read, so it was left unchanged.").arg(path);
+}
+
 std::expected<Contents, QString> readList(const QString& path, const QString& file)
 {
-    Descriptor fd(::open(encoded(file).constData(), O_RDONLY | O_CLOEXEC));
+    if (!isRegularOrAbsent(file))
+        return std::unexpected(unreadableSentence(path));
+    Descriptor fd(openToRead(file));
     if (fd.fd < 0) {
         const int error = errno;
         // Nothing there yet (or a path that cannot hold one, which the write then names).
@@ -112,7 +134,7 @@ std::expected<Contents, QString> readList(const QString& path, const QString& fi
     Contents contents;
     contents.exists = true;
     if (::fstat(fd.fd, &contents.info) != 0 || !S_ISREG(contents.info.st_mode))
-        return std::unexpected(QStringLiteral("%1 cannot be read, so it was left unchanged.").arg(path));
+        return std::unexpected(unreadableSentence(path));
     contents.bytes.reserve(qsizetype(contents.info.st_size));
     char buffer[65536];
     for (;;) {
@@ -153,12 +175,14 @@ Identity identityOf(const struct stat& info)
 bool unchangedSince(const QString& file, const Contents& before, std::optional<Identity>& identity)
 {
     identity.reset();
-    Descriptor fd(::open(encoded(file).constData(), O_RDONLY | O_CLOEXEC));
+    if (!isRegularOrAbsent(file))
+        return false;
+    Descriptor fd(openToRead(file));
     if (fd.fd < 0)
         return !before.exists && (errno == ENOENT || errno == ENOTDIR);
     struct stat info
     {};
-    if (!before.exists || ::fstat(fd.fd, &info) != 0)
+    if (!before.exists || ::fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     QByteArray buffer(compareChunk, Qt::Uninitialized);
     qsizetype offset = 0;

@@ -1,15 +1,16 @@
 #include "MimeContentTypes.h"
 
+#include "GlobWeights.h"
+#include "RegularFile.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -42,42 +43,17 @@ QList<FileStamp> databaseStamps()
     return stamps;
 }
 
-struct GlobRank
+// The glob weights of the globs2 files, in precedence order.
+GlobWeights globWeights(const QList<FileStamp>& stamps)
 {
-    int weight = 50;
-    qsizetype position = std::numeric_limits<qsizetype>::max();
-};
-
-// Glob weights of "*.ext" patterns, which QMimeDatabase does not expose, from the globs2 files in
-// precedence order. A pattern listed twice keeps its highest weight and its first place.
-QHash<QString, GlobRank> globRanks(const QList<FileStamp>& stamps)
-{
-    QHash<QString, GlobRank> ranks;
-    qsizetype position = 0;
+    GlobWeights weights;
     for (const FileStamp& stamp : stamps) {
         if (!stamp.path.endsWith(QLatin1String("/globs2")))
             continue;
-        QFile file(stamp.path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        while (!file.atEnd()) {
-            const QByteArray line = file.readLine().trimmed();
-            if (line.isEmpty() || line.startsWith('#'))
-                continue;
-            const QList<QByteArray> fields = line.split(':');
-            if (fields.size() < 3 || !fields[2].startsWith("*."))
-                continue;
-            const QString key = QString::fromUtf8(fields[1]) + u'\n' + QString::fromUtf8(fields[2].mid(2));
-            const int weight = fields[0].toInt();
-            auto it = ranks.find(key);
-            if (it == ranks.end())
-                ranks.insert(key, {weight, position});
-            else
-                it->weight = std::max(it->weight, weight);
-            ++position;
-        }
+        if (const auto bytes = RegularFile::readAll(stamp.path))
+            weights.add(*bytes);
     }
-    return ranks;
+    return weights;
 }
 
 } // namespace
@@ -161,12 +137,12 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     auto index = std::make_shared<Index>();
     index->builtAtMs = QDateTime::currentMSecsSinceEpoch();
     index->bridge = MimeBridge::current();
-    const QHash<QString, GlobRank> ranks = globRanks(stamps);
+    const GlobWeights weights = globWeights(stamps);
     index->stamps = std::move(stamps);
 
     struct Entry
     {
-        GlobRank rank;
+        GlobWeights::Rank rank;
         qsizetype order;
         QString mime;
     };
@@ -178,7 +154,7 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
         QStringList suffixes = type.suffixes();
         suffixes.removeDuplicates();
         for (const QString& suffix : std::as_const(suffixes))
-            entries[suffix].append({ranks.value(type.name() + u'\n' + suffix), order, type.name()});
+            entries[suffix].append({weights.rank(type.name(), suffix), order, type.name()});
     }
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         std::ranges::stable_sort(it.value(), [](const Entry& a, const Entry& b) {

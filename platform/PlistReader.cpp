@@ -7,6 +7,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -32,6 +33,71 @@ plist_t fromMemory(const QByteArray& bytes)
     return root;
 }
 
+// A key or string holding a NUL is refused. libplist keeps the NUL in some (binary UTF-16 text, XML
+// strings) but cuts others short at it (XML keys, binary ASCII text), so that "Id\0evil" would read as "Id"
+// and replace the real one. Before parsing, each NUL where it could be cut becomes this byte, which UTF-8
+// text never holds; a key or string holding it is refused like one holding a NUL.
+constexpr char nulMark = '\xff';
+
+quint64 bigEndian(const char* at, int width)
+{
+    quint64 value = 0;
+    for (int i = 0; i < width; ++i)
+        value = (value << 8) | static_cast<uchar>(at[i]);
+    return value;
+}
+
+// Marks the NULs of every ASCII string object of a binary property list. Whatever does not add up is left
+// as it is, for libplist to refuse.
+void markNulsOfBinaryText(QByteArray& bytes)
+{
+    constexpr qsizetype trailerSize = 32;
+    const auto size = static_cast<quint64>(bytes.size());
+    if (size < 8 + trailerSize)
+        return;
+    char* data = bytes.data();
+    const char* trailer = data + size - trailerSize;
+    const int offsetSize = static_cast<uchar>(trailer[6]);
+    const quint64 count = bigEndian(trailer + 8, 8);
+    const quint64 table = bigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table >= size || count > (size - table) / offsetSize)
+        return;
+    for (quint64 i = 0; i < count; ++i) {
+        quint64 at = bigEndian(data + table + i * offsetSize, offsetSize);
+        if (at >= size || (static_cast<uchar>(data[at]) & 0xf0) != 0x50)
+            continue;
+        quint64 length = static_cast<uchar>(data[at]) & 0x0f;
+        ++at;
+        // A longer string gives its length as an integer object after the marker.
+        if (length == 0x0f) {
+            if (at >= size || (static_cast<uchar>(data[at]) & 0xf0) != 0x10)
+                continue;
+            const int width = 1 << (static_cast<uchar>(data[at]) & 0x0f);
+            if (width > 8 || static_cast<quint64>(width) >= size - at)
+                continue;
+            length = bigEndian(data + at + 1, width);
+            at += 1 + width;
+        }
+        if (length > size - at)
+            continue;
+        std::replace(data + at, data + at + length, '\0', nulMark);
+    }
+}
+
+QByteArray withNulsMarked(QByteArray bytes)
+{
+    if (bytes.startsWith("bplist"))
+        markNulsOfBinaryText(bytes);
+    else
+        bytes.replace('\0', nulMark);
+    return bytes;
+}
+
+bool holdsNul(const char* text, size_t length)
+{
+    return std::memchr(text, 0, length) || std::memchr(text, nulMark, length);
+}
+
 QString takeString(char* text)
 {
     QString out = QString::fromUtf8(text);
@@ -47,7 +113,7 @@ QVariant stringValue(plist_t node)
     uint64_t length = 0;
     const char* text = plist_get_string_ptr(node, &length);
     if (!text || length > static_cast<uint64_t>(std::numeric_limits<qsizetype>::max()) ||
-        std::memchr(text, 0, length))
+        holdsNul(text, length))
         return {};
     return QString::fromUtf8(text, static_cast<qsizetype>(length));
 }
@@ -70,6 +136,10 @@ std::optional<QString> keyText(plist_t key)
         return std::nullopt;
     char* text = nullptr;
     plist_get_key_val(key, &text);
+    if (text && std::strchr(text, nulMark)) {
+        std::free(text);
+        return std::nullopt;
+    }
     return takeString(text);
 }
 
@@ -154,7 +224,7 @@ std::optional<QVariant> PlistReader::parse(const QByteArray& bytes) const
 {
     if (bytes.isEmpty() || bytes.size() > maximumSize)
         return std::nullopt;
-    PlistPtr root(fromMemory(bytes));
+    PlistPtr root(fromMemory(withNulsMarked(bytes)));
     if (!root)
         return std::nullopt;
     return convert(static_cast<plist_t>(root.get()), 0);

@@ -8,8 +8,9 @@
 #   JOBS           build jobs (default: the number of cores)
 #
 # Target fuzz_<name> keeps what it learns in build-fuzz/fuzz/corpus/fuzz_<name>/ (seeded from fuzz/corpus/<name>/); a crash,
-# a sanitizer report or an input slower than one second is saved in build-fuzz/fuzz/artifacts/fuzz_<name>/ and
-# makes the run fail. Logs are in build-fuzz/fuzz/logs/. Reproduce a finding with: build-fuzz/fuzz/<name> <file>.
+# a sanitizer report or an input that takes more than one second of its thread's CPU time (so a busy machine
+# is no finding) is saved in build-fuzz/fuzz/artifacts/fuzz_<name>/ and makes the run fail. Logs are in
+# build-fuzz/fuzz/logs/. Reproduce a finding with: build-fuzz/fuzz/<name> <file>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

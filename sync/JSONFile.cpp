@@ -1,5 +1,7 @@
 #include "JSONFile.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -195,10 +197,10 @@ std::optional<QJsonValue> JSONFile::parse(const std::optional<QByteArray>& bytes
 
 std::optional<QByteArray> JSONFile::read(const QString& path)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    auto bytes = RegularFile::readAll(path);
+    if (!bytes)
         return std::nullopt;
-    return file.readAll();
+    return std::move(*bytes);
 }
 
 std::expected<void, FileError> JSONFile::write(const QByteArray& bytes, const QString& path)

@@ -52,7 +52,8 @@ public:
         return std::move(*value);
     }
 
-    // The whole file, or none when it cannot be read (missing, no permission, a folder).
+    // The whole file, or none when it cannot be read (missing, no permission, a folder, a FIFO or other
+    // file that is not a regular one).
     static std::optional<QByteArray> read(const QString& path);
 
     template<class T>

@@ -19,7 +19,8 @@ public:
 
     // None for bytes that are no property list, or more than maximumSize of them.
     virtual std::optional<QVariant> parse(const QByteArray& bytes) const = 0;
-    // None for a file that cannot be read or parsed, or is larger than maximumSize (never read whole).
+    // None for a file that cannot be read or parsed, is no regular file, or is larger than maximumSize (never
+    // read whole).
     std::optional<QVariant> readFile(const QString& path) const;
 
 protected:

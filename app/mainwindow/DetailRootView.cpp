@@ -92,7 +92,8 @@ void DetailRootView::route(bool always)
     m_pageKey = key;
     QWidget* next = makePage();
     if (m_page) {
-        layout()->replaceWidget(m_page, next);
+        // The layout hands back the item that held the old page, for the caller to free.
+        delete layout()->replaceWidget(m_page, next);
         m_page->hide();
         m_page->deleteLater();
         next->show();

@@ -31,8 +31,10 @@ QCoro::Task<> AppModel::runRead(QPointer<AppModel> model, std::shared_ptr<CacheT
                                 AssocEnvironment env, QList<Target> targets, QList<Runner> runners,
                                 QList<Route> routes)
 {
-    auto turn = nextTurn();
-    co_await std::move(turn);
+    if (!co_await NextTurnOf(model)) {
+        task->finish();
+        co_return;
+    }
     auto reading =
         env.readCache(std::move(targets), std::move(runners), std::move(routes), task->cancellation);
     const HandlerCache cache = co_await std::move(reading);
@@ -45,8 +47,10 @@ QCoro::Task<> AppModel::runRefresh(QPointer<AppModel> model, std::shared_ptr<Cac
                                    std::shared_ptr<CacheTask> predecessor, QList<Association> changed,
                                    QList<Target> targets)
 {
-    auto turn = nextTurn();
-    co_await std::move(turn);
+    if (!co_await NextTurnOf(model)) {
+        task->finish();
+        co_return;
+    }
     if (predecessor) {
         auto waiting = predecessor->done.wait();
         co_await std::move(waiting);

@@ -3,6 +3,7 @@
 #include "BundleInfo.h"
 #include "IntegrityKey.h"
 #include "ProxyApp.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,8 +41,8 @@ bool isSelfRegistered(const QString& path)
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isFile() || info.size() > largestEntry)
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::open(file, path))
         return false;
     bool inEntryGroup = false;
     for (const QString& raw : QString::fromUtf8(file.readAll()).split(u'\n')) {

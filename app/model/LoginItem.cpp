@@ -1,6 +1,7 @@
 #include "LoginItem.h"
 
 #include "JSONFile.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +34,8 @@ QString quotedExec(const QString& program)
 // group first, and only comments, blank lines, group headers and key=value lines.
 bool startsAtLogin(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: bytes cut short inside a character are an error, not a character still to come.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return false;
@@ -106,10 +108,8 @@ QByteArray LoginItem::entry() const
 
 bool LoginItem::isEnabled() const
 {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return startsAtLogin(file.readAll());
+    const auto bytes = RegularFile::readAll(entryPath());
+    return bytes && startsAtLogin(*bytes);
 }
 
 std::expected<void, QString> LoginItem::set(bool enabled)

@@ -5,8 +5,8 @@
 #include <QString>
 
 // Launch at login on Linux: an XDG autostart entry, "$XDG_CONFIG_HOME/autostart/<bundle id>.desktop", that
-// starts the running executable. It counts as registered while it exists, reads as a desktop entry and is
-// not hidden; an entry that does not read is not registered, and registering replaces it.
+// starts the running executable. It counts as registered while it is a regular file, reads as a desktop entry
+// and is not hidden; an entry that does not read is not registered, and registering replaces it.
 class LoginItem final : public LoginItemService
 {
 public:

@@ -120,7 +120,8 @@ void WebRoutingView::showPicker(AppRow& row, const QList<AppRef>& choices,
     auto* picker = new RunnerPicker(options);
     picker->setFixedWidth(pickerWidth);
     if (row.picker) {
-        row.line->replaceWidget(row.picker, picker);
+        // The layout hands back the item that held the old picker, for the caller to free.
+        delete row.line->replaceWidget(row.picker, picker);
         row.picker->deleteLater();
     } else {
         row.line->addWidget(picker, 0, Qt::AlignRight | Qt::AlignVCenter);

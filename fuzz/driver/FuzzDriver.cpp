@@ -11,6 +11,10 @@
 // the corpus and is saved in CORPUS_DIR. A crash, a sanitizer report or an input that runs longer than the
 // timeout saves the input as crash-<hash> or timeout-<hash> under the artifact prefix and ends the run with a
 // non-zero status.
+//
+// An input's time is the CPU time of the thread that runs it, not the wall clock: on a busy machine the
+// thread waits for a core, which says nothing about the input. An input that uses no CPU because it waits
+// for something that never comes is caught by the wall clock, after a much longer time.
 
 #include <sanitizer/common_interface_defs.h>
 
@@ -23,10 +27,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <pthread.h>
 #include <random>
 #include <set>
 #include <string>
@@ -86,8 +92,12 @@ struct Options
 
 // The input being run, for the crash and timeout handlers.
 const Bytes* currentInput = nullptr;
-std::atomic<int64_t> runStartedAt{0}; // nanoseconds on the steady clock; 0 between runs
+std::atomic<int64_t> runStartedAt{0};    // nanoseconds on the steady clock; 0 between runs
+std::atomic<int64_t> runStartedAtCpu{0}; // nanoseconds of the running thread's CPU time
+clockid_t runningThreadClock = CLOCK_THREAD_CPUTIME_ID;
 Options options;
+// How much longer than the timeout an input may wait without using the CPU before it counts as blocked.
+constexpr double blockedFactor = 60;
 
 std::string hexHash(const Bytes& bytes)
 {
@@ -150,17 +160,33 @@ int64_t now()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
+// The CPU time of the thread that runs the inputs, readable from the watchdog's thread too.
+int64_t cpuNow()
+{
+    timespec time{};
+    clock_gettime(runningThreadClock, &time);
+    return int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 // Ends the process when one input runs longer than the timeout: a slow input is a finding, like a crash.
 void watchdog()
 {
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const int64_t started = runStartedAt.load();
-        if (started != 0 && (now() - started) / 1e9 > options.timeout) {
+        if (started == 0)
+            continue;
+        const int64_t startedCpu = runStartedAtCpu.load();
+        if ((cpuNow() - startedCpu) / 1e9 > options.timeout) {
             std::fprintf(stderr, "==fuzz== timeout: one input ran longer than %g s\n", options.timeout);
-            saveArtifact("timeout");
-            std::_Exit(71);
+        } else if ((now() - started) / 1e9 > options.timeout * blockedFactor) {
+            std::fprintf(stderr, "==fuzz== timeout: one input waited %g s without finishing\n",
+                         options.timeout * blockedFactor);
+        } else {
+            continue;
         }
+        saveArtifact("timeout");
+        std::_Exit(71);
     }
 }
 
@@ -177,12 +203,13 @@ public:
         const std::unique_ptr<uint8_t[]> copy(new uint8_t[input.size() ? input.size() : 1]);
         if (!input.empty())
             std::memcpy(copy.get(), input.data(), input.size());
-        const int64_t start = now();
-        runStartedAt = start;
+        const int64_t startCpu = cpuNow();
+        runStartedAtCpu = startCpu;
+        runStartedAt = now();
         LLVMFuzzerTestOneInput(copy.get(), input.size());
         runStartedAt = 0;
         if (seconds)
-            *seconds = (now() - start) / 1e9;
+            *seconds = (cpuNow() - startCpu) / 1e9;
         currentInput = nullptr;
 
         bool isNew = false;
@@ -434,6 +461,10 @@ Options parse(int argc, char** argv)
 int main(int argc, char** argv)
 {
     options = parse(argc, argv);
+    if (pthread_getcpuclockid(pthread_self(), &runningThreadClock) != 0) {
+        std::fprintf(stderr, "==fuzz== cannot read this thread's CPU clock\n");
+        return 2;
+    }
     if (LLVMFuzzerInitialize)
         LLVMFuzzerInitialize(&argc, &argv);
     __sanitizer_set_death_callback(onDeath);
@@ -448,7 +479,7 @@ int main(int argc, char** argv)
         for (const std::string& path : options.paths) {
             double seconds = 0;
             coverage.run(readFile(path), &seconds);
-            std::printf("%s: ran in %.3f s\n", path.c_str(), seconds);
+            std::printf("%s: ran in %.3f s of CPU\n", path.c_str(), seconds);
         }
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "Sync/SyncSettings.h"
 
 #include "Async.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,8 +109,8 @@ QString stagingTemplate(const QString& name)
 // (nothing is left behind then).
 std::optional<QString> copyToTemporary(const QString& source, const QString& folder, const QString& name)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!RegularFile::open(in, source))
         return std::nullopt;
     QTemporaryFile out(QDir(folder).filePath(stagingTemplate(name)));
     if (!out.open())

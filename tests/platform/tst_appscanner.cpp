@@ -1,6 +1,7 @@
 #include "Async.h"
 #include "DesktopBundleReader.h"
 #include "FixtureApps.h"
+#include "Growth.h"
 #include "InstalledAppScanner.h"
 #include "PlistReader.h"
 #include "PlistWriter.h"
@@ -8,7 +9,6 @@
 
 #include <QCoroTask>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -212,11 +212,9 @@ private Q_SLOTS:
         QVERIFY(QFile::link(root + QStringLiteral("/a/b/c"), root + QStringLiteral("/c")));
         QVERIFY(QFile::link(outside, root + QStringLiteral("/a/outside")));
 
+        // Each folder walked again through every link would read its bundles again each time.
         const auto counting = std::make_shared<CountingReader>();
-        QElapsedTimer timer;
-        timer.start();
         const DiscoveredTypes found = InstalledAppScanner({root}, 3, counting).discover();
-        QVERIFY(timer.elapsed() < 2000);
         QCOMPARE(found.extensions,
                  unlinked.extensions + set({QStringLiteral("deeper"), QStringLiteral("linked")}));
         QVERIFY2(counting->reads <= 8, qPrintable(QString::number(counting->reads)));
@@ -307,19 +305,35 @@ private Q_SLOTS:
     void desktopEntry_longMimeTypeLineReadsInLinearTime()
     {
         const QString folder = TestHome::makeFolder(QStringLiteral("long"));
-        QByteArray types;
-        for (int i = 0; i < 40000; ++i)
-            types += "application/x-long-" + QByteArray::number(i) + ";x-scheme-handler/s" +
-                     QByteArray::number(i) + ';';
-        types += "application/x-long-0;text/plain;";
-        const QString path = folder + QStringLiteral("/org.example.Long.desktop");
-        TestHome::writeFile(
-            path, "[Desktop Entry]\nType=Application\nName=Long\nExec=true\nMimeType=" + types + '\n');
+        const auto entryWith = [&](int count) {
+            QByteArray types;
+            for (int i = 0; i < count; ++i)
+                types += "application/x-long-" + QByteArray::number(i) + ";x-scheme-handler/s" +
+                         QByteArray::number(i) + ';';
+            types += "application/x-long-0;text/plain;";
+            const QString path = folder + QStringLiteral("/org.example.Long%1.desktop").arg(count);
+            TestHome::writeFile(
+                path, "[Desktop Entry]\nType=Application\nName=Long\nExec=true\nMimeType=" + types + '\n');
+            return path;
+        };
+        // The entry is parsed (by GLib) before the measure, so only what this reader makes of its types
+        // counts. Both sizes stay small enough for the processor's caches: beyond them each item costs more
+        // as the lists grow, and linear work alone grew 8 to 10 times here.
+        const auto parsedEntryWith = [&](int count) {
+            const QString path = entryWith(count);
+            auto entries = std::make_shared<DesktopEntryCache>();
+            entries->entry(QFile::encodeName(path));
+            return std::pair{path, entries};
+        };
+        const auto infoOf = [](const std::pair<QString, std::shared_ptr<DesktopEntryCache>>& parsed) {
+            return DesktopBundleReader(std::make_shared<PlistReader>(), MimeContentTypes::shared(),
+                                       parsed.second)
+                .infoDictionary(parsed.first);
+        };
+        const Growth::Measured growth = Growth::measure(1000, parsedEntryWith, infoOf, 5);
+        QVERIFY2(growth.isLinear(), qPrintable(growth.describe()));
 
-        QElapsedTimer timer;
-        timer.start();
-        const auto info = reader()->infoDictionary(path);
-        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        const auto info = reader()->infoDictionary(entryWith(40000));
         QVERIFY(info);
         const QVariantList contentTypes = info->value(QStringLiteral("CFBundleDocumentTypes"))
                                               .toList()

@@ -1,11 +1,70 @@
+#include "Growth.h"
 #include "KeyFileOracle.h"
 #include "MimeAppsList.h"
 #include "TestHome.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+
+namespace {
+
+// The shapes a large list takes, each with `count` groups, keys or items.
+using LargeList = QByteArray (*)(int count);
+
+QByteArray numbered(const char* before, int i, const char* after)
+{
+    return before + QByteArray::number(i) + after;
+}
+
+QByteArray manyItems(int count)
+{
+    QByteArray items;
+    for (int i = 0; i < count; ++i)
+        items += numbered("app", i, ".desktop;");
+    return items;
+}
+
+QByteArray manyGroups(int count)
+{
+    QByteArray groups;
+    for (int i = 0; i < count; ++i)
+        groups += numbered("[X-Group ", i, "]\nk=v;\n");
+    return groups + "[Default Applications]\na/c=old.desktop;\n";
+}
+
+QByteArray manyKeys(int count)
+{
+    QByteArray keys("[Added Associations]\n");
+    for (int i = 0; i < count; ++i)
+        keys += numbered("x-k/", i, "=a.desktop;\n");
+    return keys + "a/b=old.desktop;\n";
+}
+
+QByteArray oneGroupInManySections(int count)
+{
+    QByteArray sections;
+    for (int i = 0; i < count / 2; ++i)
+        sections += numbered("[Added Associations]\nx-k/", i, "=a.desktop;\n[X-Other]\nk=v\n");
+    return sections;
+}
+
+QByteArray manyDistinctItems(int count)
+{
+    const QByteArray items = manyItems(count);
+    return "[Default Applications]\na/b=" + items + "\n[Added Associations]\na/b=" + items +
+           "\na/c=" + items + "\n[Removed Associations]\na/c=" + items + "new.desktop;\n";
+}
+
+QByteArray repeatedAndEmptyItems(int count)
+{
+    return "[Added Associations]\na/b=" + QByteArray("x.desktop;;").repeated(count) +
+           "\na/c=" + manyItems(count) + '\n';
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(LargeList)
 
 class TestMimeAppsList : public QObject
 {
@@ -324,19 +383,22 @@ private Q_SLOTS:
     // repeat (which took over a minute here while other writers waited on the lock).
     void repeatedKey_isFoldedInOnePass()
     {
-        constexpr int repeats = 200000;
-        QByteArray before("[Default Applications]\n");
-        before.reserve(repeats * 24 + 64);
-        for (int i = 0; i < repeats; ++i)
-            before += "text/plain=old.desktop;\n";
-        before += "image/png=a.desktop;\n";
-        QElapsedTimer timer;
-        timer.start();
-        auto list = MimeAppsList::parse(before, QStringLiteral("/x/mimeapps.list"));
-        QVERIFY(list);
-        QVERIFY(list->setDefault(QStringLiteral("text/plain"), QStringLiteral("new.desktop")));
-        const QByteArray after = list->text();
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        const auto listWith = [](int repeats) {
+            QByteArray before("[Default Applications]\n");
+            before.reserve(repeats * 24 + 64);
+            for (int i = 0; i < repeats; ++i)
+                before += "text/plain=old.desktop;\n";
+            return before + "image/png=a.desktop;\n";
+        };
+        const auto fold = [](const QByteArray& before) {
+            auto list = MimeAppsList::parse(before, QStringLiteral("/x/mimeapps.list"));
+            if (!list || !list->setDefault(QStringLiteral("text/plain"), QStringLiteral("new.desktop")))
+                return QByteArray();
+            return list->text();
+        };
+        const Growth::Measured growth = Growth::measure(50000, listWith, fold);
+        QVERIFY2(growth.isLinear(), qPrintable(growth.describe()));
+        const QByteArray after = fold(listWith(200000));
         QCOMPARE(after, QByteArray("[Default Applications]\n"
                                    "text/plain=new.desktop;\n"
                                    "image/png=a.desktop;\n"
@@ -347,57 +409,38 @@ private Q_SLOTS:
 
     // Whatever shape a large list takes, reading every key and setting and removing a default stay linear. A
     // lookup per key over the whole list, and a "contains" per item, made each of these shapes quadratic:
-    // from 4 to 14 seconds here, and a 64 KB fuzz input outran its one-second limit. GLib then reads the same
-    // list, and the edit, as the editor does.
+    // from 4 to 14 seconds here at 40,000, and a 64 KB fuzz input outran its one-second limit. GLib then
+    // reads the same list, and the edit, as the editor does.
     void largeLists_areReadAndEditedInLinearTime_data()
     {
-        QTest::addColumn<QByteArray>("bytes");
-        constexpr int count = 40000;
-        const auto numbered = [](const char* before, int i, const char* after) {
-            return before + QByteArray::number(i) + after;
-        };
-        QByteArray groups;
-        for (int i = 0; i < count; ++i)
-            groups += numbered("[X-Group ", i, "]\nk=v;\n");
-        QTest::newRow("many groups") << groups + "[Default Applications]\na/c=old.desktop;\n";
-
-        QByteArray keys("[Added Associations]\n");
-        for (int i = 0; i < count; ++i)
-            keys += numbered("x-k/", i, "=a.desktop;\n");
-        QTest::newRow("many keys in one group") << keys + "a/b=old.desktop;\n";
-
-        QByteArray sections;
-        for (int i = 0; i < count / 2; ++i)
-            sections += numbered("[Added Associations]\nx-k/", i, "=a.desktop;\n[X-Other]\nk=v\n");
-        QTest::newRow("one group in many sections") << sections;
-
-        QByteArray items;
-        for (int i = 0; i < count; ++i)
-            items += numbered("app", i, ".desktop;");
-        QTest::newRow("many distinct items")
-            << "[Default Applications]\na/b=" + items + "\n[Added Associations]\na/b=" + items +
-                   "\na/c=" + items + "\n[Removed Associations]\na/c=" + items + "new.desktop;\n";
-
-        QTest::newRow("repeated and empty items, then many distinct ones")
-            << "[Added Associations]\na/b=" + QByteArray("x.desktop;;").repeated(count) + "\na/c=" + items +
-                   '\n';
+        QTest::addColumn<LargeList>("shape");
+        QTest::newRow("many groups") << &manyGroups;
+        QTest::newRow("many keys in one group") << &manyKeys;
+        QTest::newRow("one group in many sections") << &oneGroupInManySections;
+        QTest::newRow("many distinct items") << &manyDistinctItems;
+        QTest::newRow("repeated and empty items, then many distinct ones") << &repeatedAndEmptyItems;
     }
     void largeLists_areReadAndEditedInLinearTime()
     {
-        QFETCH(QByteArray, bytes);
+        QFETCH(LargeList, shape);
         const QString type = QStringLiteral("a/b");
         const QStringList aliases{QStringLiteral("a/c")};
-        QElapsedTimer timer;
-        timer.start();
-        auto list = MimeAppsList::parse(bytes, QStringLiteral("/x/mimeapps.list"));
-        QVERIFY(list);
-        const KeyFileOracle::Reading read = KeyFileOracle::readWithEditor(*list);
-        QVERIFY(list->setDefault(type, QStringLiteral("new.desktop"), aliases));
-        list->text();
-        QVERIFY(list->removeDefault(type, aliases));
-        const qint64 spent = timer.elapsed();
-        QVERIFY2(spent < 2000, qPrintable(QStringLiteral("%1 ms").arg(spent)));
+        const auto readAndEdit = [&](const QByteArray& bytes) {
+            auto list = MimeAppsList::parse(bytes, QStringLiteral("/x/mimeapps.list"));
+            if (!list)
+                return KeyFileOracle::Reading();
+            const KeyFileOracle::Reading read = KeyFileOracle::readWithEditor(*list);
+            const bool set = list->setDefault(type, QStringLiteral("new.desktop"), aliases);
+            list->text();
+            const bool removed = list->removeDefault(type, aliases);
+            return set && removed ? read : KeyFileOracle::Reading();
+        };
+        const Growth::Measured growth = Growth::measure(10000, shape, readAndEdit, 3);
+        QVERIFY2(growth.isLinear(), qPrintable(growth.describe()));
 
+        const QByteArray bytes = shape(40000);
+        const KeyFileOracle::Reading read = readAndEdit(bytes);
+        QVERIFY(read);
         QVERIFY(read == KeyFileOracle::readWithGLib(bytes));
         const QString problems[] = {KeyFileOracle::checkEdit(bytes, false),
                                     KeyFileOracle::checkEdit(bytes, true)};

@@ -7,7 +7,6 @@
 #include "TestHome.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -23,15 +22,25 @@ QByteArray viewerPlist()
     return file.readAll();
 }
 
-// A binary property list holding one dictionary; keys and strings are written as UTF-16, as a binary list
-// writes text that is not ASCII, so they may hold any code unit, NUL included.
-QByteArray binaryDictionary(const QList<std::pair<QString, QString>>& entries)
+// How a binary property list writes its keys and strings: as ASCII, or as UTF-16 (as it writes text that is
+// not ASCII). Either way they may hold any byte or code unit, NUL included.
+enum class BinaryText
 {
-    const auto text = [](const QString& value) {
+    ascii,
+    utf16
+};
+
+// A binary property list holding one dictionary.
+QByteArray binaryDictionary(const QList<std::pair<QString, QString>>& entries,
+                            BinaryText encoding = BinaryText::utf16)
+{
+    const auto text = [encoding](const QString& value) {
         Q_ASSERT(value.size() < 15);
-        QByteArray out(1, static_cast<char>(0x60 | value.size()));
+        const bool ascii = encoding == BinaryText::ascii;
+        QByteArray out(1, static_cast<char>((ascii ? 0x50 : 0x60) | value.size()));
         for (const QChar c : value) {
-            out += static_cast<char>(c.unicode() >> 8);
+            if (!ascii)
+                out += static_cast<char>(c.unicode() >> 8);
             out += static_cast<char>(c.unicode() & 0xff);
         }
         return out;
@@ -68,6 +77,18 @@ QByteArray xmlDictionary(const QByteArray& body)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
            "</dict></plist>";
 }
+
+// Counts what reaches the parser.
+class CountingParses final : public PropertyListReading
+{
+public:
+    std::optional<QVariant> parse(const QByteArray& bytes) const override
+    {
+        ++parses;
+        return PlistReader().parse(bytes);
+    }
+    mutable int parses = 0;
+};
 
 } // namespace
 
@@ -138,46 +159,64 @@ private Q_SLOTS:
     }
 
     // The property-list library asserts on a key or string holding a NUL; Debian keeps asserts on, so one
-    // such Info.plist under an applications folder would abort every scan. The value is invalid instead,
-    // an entry whose key holds one is left out, and everything else is read.
+    // such Info.plist under an applications folder would abort every scan. Where the library keeps the NUL,
+    // that was all; where it cuts the text short at it (XML keys, binary ASCII text), a key "Id\0evil" read
+    // as "Id" and replaced the real one. Whatever the form, the value is invalid instead, an entry whose key
+    // holds one is left out, and everything else is read.
     void parse_nulInKeyOrStringIsInvalidForThatKey_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QStringList>("keys");
-        QTest::addColumn<QString>("invalidKey");
+        QTest::addColumn<QVariantMap>("expected");
         const QString name = QStringLiteral("Name");
         const QString id = QStringLiteral("Id");
+        const QString nulInside = QStringLiteral("a") + QChar(0) + u'b';
+        const QString nulInKey = id + QChar(0) + QStringLiteral("evil");
+        const QVariantMap invalidId{{id, QVariant()}, {name, QStringLiteral("ok")}};
+        const QVariantMap realId{{id, QStringLiteral("real")}, {name, QStringLiteral("ok")}};
+        for (const auto& [form, encoding] :
+             {std::pair{"UTF-16", BinaryText::utf16}, {"ASCII", BinaryText::ascii}}) {
+            QTest::addRow("NUL in a binary %s string", form)
+                << binaryDictionary({{id, nulInside}, {name, QStringLiteral("ok")}}, encoding) << invalidId;
+            QTest::addRow("NUL in a binary %s key", form)
+                << binaryDictionary({{QStringLiteral("I") + QChar(0) + u'd', QStringLiteral("x")},
+                                     {name, QStringLiteral("ok")}},
+                                    encoding)
+                << QVariantMap{{name, QStringLiteral("ok")}};
+            QTest::addRow("a binary %s key with a NUL after the real one", form)
+                << binaryDictionary({{id, QStringLiteral("real")},
+                                     {nulInKey, QStringLiteral("fake")},
+                                     {name, QStringLiteral("ok")}},
+                                    encoding)
+                << realId;
+            QTest::addRow("no NUL, binary %s", form)
+                << binaryDictionary({{id, QStringLiteral("real")}, {name, QStringLiteral("ok")}}, encoding)
+                << realId;
+        }
         QTest::newRow("NUL in an XML string") << xmlDictionary(QByteArray("<key>Id</key><string>a") + '\0' +
                                                                "b</string><key>Name</key><string>ok</string>")
-                                              << QStringList{id, name} << id;
-        QTest::newRow("NUL in a binary string")
-            << binaryDictionary({{id, QStringLiteral("a") + QChar(0) + u'b'}, {name, QStringLiteral("ok")}})
-            << QStringList{id, name} << id;
-        QTest::newRow("NUL in a binary key")
-            << binaryDictionary({{QStringLiteral("I") + QChar(0) + u'd', QStringLiteral("x")},
-                                 {name, QStringLiteral("ok")}})
-            << QStringList{name} << QString();
-        QTest::newRow("no NUL") << binaryDictionary(
-                                       {{id, QStringLiteral("ab")}, {name, QStringLiteral("ok")}})
-                                << QStringList{id, name} << QString();
+                                              << invalidId;
+        QTest::newRow("an XML key with a NUL after the real one")
+            << xmlDictionary(QByteArray("<key>Id</key><string>real</string><key>Id") + '\0' +
+                             "evil</key><string>fake</string><key>Name</key><string>ok</string>")
+            << realId;
+        QTest::newRow("an XML key with a NUL before the real one")
+            << xmlDictionary(QByteArray("<key>Id") + '\0' +
+                             "evil</key><string>fake</string><key>Id</key><string>real</string>"
+                             "<key>Name</key><string>ok</string>")
+            << realId;
     }
     void parse_nulInKeyOrStringIsInvalidForThatKey()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(QStringList, keys);
-        QFETCH(QString, invalidKey);
+        QFETCH(QVariantMap, expected);
         const auto value = PlistReader().parse(bytes);
         QVERIFY(value);
-        const QVariantMap map = value->toMap();
-        QCOMPARE(map.keys(), keys);
-        QCOMPARE(map.value(QStringLiteral("Name")).toString(), QStringLiteral("ok"));
-        for (const QString& key : keys)
-            QCOMPARE(map.value(key).isValid(), key != invalidKey);
+        QCOMPARE(value->toMap(), expected);
     }
 
     // Entity-heavy text is quadratic inside the property-list library (80,000 "&quot;" take seconds), so an
-    // Info.plist over the stated bound is refused before parsing, and its bundle is skipped like an
-    // unreadable one.
+    // Info.plist over the stated bound is refused before parsing (the library would read this one), and its
+    // bundle is skipped like an unreadable one.
     void readFile_refusesWhatIsLargerThanTheBound()
     {
         const QString apps = TestHome::makeFolder(QStringLiteral("large"));
@@ -192,12 +231,11 @@ private Q_SLOTS:
         QCOMPARE(justInside.size(), PropertyListReading::maximumSize);
         TestHome::writeFile(apps + QStringLiteral("/Plain.app/Contents/Info.plist"), justInside);
 
-        const DesktopBundleReader reader(std::make_shared<PlistReader>());
-        QElapsedTimer timer;
-        timer.start();
+        const auto counting = std::make_shared<CountingParses>();
+        const DesktopBundleReader reader(counting);
         QCOMPARE(reader.infoDictionary(apps + QStringLiteral("/Quotes.app")), std::nullopt);
+        QCOMPARE(counting->parses, 0);
         QVERIFY(!PlistReader().parse(quotes));
-        QVERIFY(timer.elapsed() < 1000);
         const auto plain = reader.infoDictionary(apps + QStringLiteral("/Plain.app"));
         QVERIFY(plain);
         QCOMPARE(plain->value(QStringLiteral("CFBundleIdentifier")).toString().size(),

@@ -3,6 +3,7 @@
 #include "MimeAppsList.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,10 +51,17 @@ inline Reading readWithGLib(const QByteArray& bytes)
     gchar** groupNames = g_key_file_get_groups(file, nullptr);
     for (gchar** group = groupNames; *group; ++group) {
         Group read{QByteArray(*group), {}};
+        // Every line of a repeated key reads as its last value: each key is looked up once, or a long value
+        // repeated many times costs its length at each repeat.
+        QHash<QByteArray, Key> known;
         gchar** keyNames = g_key_file_get_keys(file, *group, nullptr, nullptr);
         for (gchar** key = keyNames; key && *key; ++key) {
             if (!comparable(QByteArray(*key)))
                 continue;
+            if (const auto seen = known.constFind(QByteArray(*key)); seen != known.constEnd()) {
+                read.keys.append(*seen);
+                continue;
+            }
             Key entry{QByteArray(*key), {}, std::nullopt};
             gchar* raw = g_key_file_get_value(file, *group, *key, nullptr);
             entry.raw = QByteArray(raw);
@@ -65,6 +73,7 @@ inline Reading readWithGLib(const QByteArray& bytes)
                     entry.items->append(QString::fromUtf8(items[i]));
                 g_strfreev(items);
             }
+            known.insert(entry.name, entry);
             read.keys.append(entry);
         }
         g_strfreev(keyNames);
@@ -80,9 +89,14 @@ inline Reading readWithEditor(const MimeAppsList& list)
     QList<Group> groups;
     for (const QByteArray& name : list.groups()) {
         Group read{name, {}};
+        QHash<QByteArray, Key> known;
         for (const QByteArray& key : list.keys(name)) {
-            if (comparable(key))
-                read.keys.append(Key{key, *list.rawValue(name, key), list.items(name, key)});
+            if (!comparable(key))
+                continue;
+            auto seen = known.find(key);
+            if (seen == known.end())
+                seen = known.insert(key, Key{key, *list.rawValue(name, key), list.items(name, key)});
+            read.keys.append(*seen);
         }
         groups.append(read);
     }

@@ -348,7 +348,8 @@ private Q_SLOTS:
         pane.menu(item(pane, QStringLiteral("tif"))).onAddToProfile(files);
         QCOMPARE(EditorWorld::keys([&] {
                      QList<Target> targets;
-                     for (const ProfileEntry& entry : model->profilesByName().first().entries)
+                     const QList<Profile> profiles = model->profilesByName();
+                     for (const ProfileEntry& entry : profiles.first().entries)
                          targets.append(entry.target);
                      return targets;
                  }()),

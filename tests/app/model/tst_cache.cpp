@@ -38,6 +38,21 @@ class TestCache : public QObject
     }
 
 private Q_SLOTS:
+    // A model closed before its first read and a refresh began (the application quitting at once) left them
+    // waiting for ever on a turn of the event loop that was not to come, holding all they were given.
+    void closedBeforeItsTasksBegan_freesWhatTheyHeld()
+    {
+        std::weak_ptr<InMemoryRouteStore> routes;
+        {
+            ModelWorld world;
+            populate(world);
+            routes = world.routes;
+            auto model = world.startWithoutWaiting();
+            AppModelProbe::refreshCache(*model, {Association::contentType(QStringLiteral("text/plain"))}, {});
+        }
+        QVERIFY(routes.expired());
+    }
+
     // Quorvalen's own associations are recorded with the first other app listed, or not at all; a baseline,
     // once recorded, stays whatever the handler becomes.
     void install_recordsBaselinesOnce()

@@ -2,6 +2,7 @@
 #include "support/ModelWorld.h"
 
 #include "AppCopy.h"
+#include "FifoProbe.h"
 #include "LinuxDesktopActions.h"
 #include "LoginItem.h"
 
@@ -370,6 +371,24 @@ private Q_SLOTS:
         QVERIFY(!model.launchesAtLogin());
     }
 
+    // A FIFO that another program left where the autostart entry belongs hung the model's start. It reads as
+    // no entry, and registering replaces it.
+    void launchAtLogin_fifoInTheEntrysPlaceReadsAsUnregistered()
+    {
+        ModelWorld world;
+        const auto item = std::make_shared<LoginItem>(TestHome::makeFolder(QStringLiteral("autostart-fifo")),
+                                                      QStringLiteral("/usr/bin/quorvalen"));
+        const FifoProbe fifo(item->entryPath());
+        AppModelServices services = world.services();
+        services.loginItem = item;
+        AppModel model(world.environment(), std::nullopt, {}, {}, world.selectionStore(), services);
+        QVERIFY(!model.launchesAtLogin());
+        QVERIFY(!fifo.wasOpened());
+        model.setLaunchesAtLogin(true);
+        QVERIFY(model.launchesAtLogin());
+        QVERIFY(item->isEnabled());
+    }
+
     // The settings re-read the login state (changed in the desktop's own settings) before they open.
     void showPreferences_rereadsThenOpens()
     {
@@ -409,6 +428,8 @@ private Q_SLOTS:
         QTest::newRow("another group first") << QByteArray("[Other]\nA=b\n[Desktop Entry]\n") << false;
         QTest::newRow("a line that is no key") << QByteArray("[Desktop Entry]\nExec q\n") << false;
         QTest::newRow("not UTF-8") << QByteArray("[Desktop Entry]\nName=\xff\xfe\n") << false;
+        QTest::newRow("cut short inside a UTF-8 sequence")
+            << QByteArray("[Desktop Entry]\nExec=quorvalen\n\xf2") << false;
         QTest::newRow("empty") << QByteArray() << false;
     }
 

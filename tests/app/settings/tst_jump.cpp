@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,7 +91,8 @@ struct Palette
     ModelWorld world;
     std::unique_ptr<AppModel> model;
     RecordingWindow mainWindow;
-    JumpView* view = nullptr;
+    // A closed palette deletes itself once the event loop turns.
+    QPointer<JumpView> view;
 
     Palette()
     {
@@ -287,7 +289,7 @@ private Q_SLOTS:
         palette.type(QStringLiteral("w"));
         palette.key(Qt::Key_Escape);
         QVERIFY(!palette.model->isShowingJump());
-        QVERIFY(!palette.view->isVisible());
+        QVERIFY(!palette.view || !palette.view->isVisible());
         QCOMPARE(palette.model->selection(), std::optional(SidebarSelection::dashboard()));
     }
 
@@ -330,7 +332,7 @@ private Q_SLOTS:
         const QPoint below(450, 600);
         QTest::mouseClick(palette.mainWindow.windowHandle(), button, {}, below);
         QVERIFY(!palette.model->isShowingJump());
-        QVERIFY(!palette.view->isVisible());
+        QVERIFY(!palette.view || !palette.view->isVisible());
         QCOMPARE(palette.mainWindow.area->presses, 0);
         QCOMPARE(palette.mainWindow.area->contextMenus, 0);
         // Once the palette is gone the window takes its clicks again.

@@ -1,0 +1,32 @@
+// A globs2 file of a MIME folder, read for the weights of its "*.ext" patterns. Every pattern listed has a
+// place among the lines and at least the weight of each of its lines, and reading the same file again (as a
+// second MIME folder holding the same lines) changes no rank: a pattern keeps its highest weight and its
+// first place. Seeds: fuzz/corpus/globs2/.
+
+#include "FuzzSupport.h"
+#include "GlobWeights.h"
+
+QUORVALEN_FUZZ_INITIALIZE
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = Fuzz::bytes(data, size);
+    GlobWeights once;
+    once.add(bytes);
+    FUZZ_CHECK(once.size() <= bytes.count('\n') + 1);
+    GlobWeights twice = once;
+    twice.add(bytes);
+    FUZZ_CHECK(twice.size() == once.size());
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(':');
+        if (line.trimmed().startsWith('#') || fields.size() < 3 || !fields[2].startsWith("*."))
+            continue;
+        const QString type = QString::fromUtf8(fields[1]);
+        const QString extension = QString::fromUtf8(fields[2].mid(2));
+        const GlobWeights::Rank rank = once.rank(type, extension);
+        FUZZ_CHECK(rank.position <= bytes.count('\n'));
+        FUZZ_CHECK(rank.weight >= fields[0].toInt());
+        FUZZ_CHECK(twice.rank(type, extension) == rank);
+    }
+    return 0;
+}

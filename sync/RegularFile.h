@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <expected>
+
+class QFile;
+
+// Reading a file that other programs may have put in place. Only a regular file is opened: a FIFO would make
+// open(2) wait for a writer for ever, and a device or a socket is no file to read. The path is looked at
+// before it is opened, opened without waiting, and looked at again through what was opened, so a swap in
+// between changes nothing. GLib's key-file reader refuses such files in the same way, once it has them open.
+namespace RegularFile {
+
+enum class Failure
+{
+    missing,    // nothing there (or a path through something that is no folder)
+    notRegular, // a FIFO, a device, a socket or a folder
+    unreadable  // there, but the system refused it
+};
+
+// Opens `file` (which names no file yet) for reading on the regular file at `path`.
+std::expected<void, Failure> open(QFile& file, const QByteArray& path);
+std::expected<void, Failure> open(QFile& file, const QString& path);
+
+// The whole regular file at `path`.
+std::expected<QByteArray, Failure> readAll(const QByteArray& path);
+std::expected<QByteArray, Failure> readAll(const QString& path);
+
+} // namespace RegularFile
