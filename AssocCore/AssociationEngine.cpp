@@ -12,8 +12,8 @@ namespace {
 
 const QString noHolderBrowser = QStringLiteral("the default browser");
 
-// Keeps the engine copy that runs a change alive until the change has finished, so a caller may start a change
-// on an engine it does not keep (such as one the environment just handed out).
+// Keeps the engine copy that runs a change alive until the change has finished, so a caller may start a
+// change on an engine it does not keep (such as one the environment just handed out).
 QCoro::Task<QList<ApplyResult>> holding(std::shared_ptr<AssociationEngine> engine,
                                         QCoro::Task<QList<ApplyResult>> change)
 {
@@ -77,8 +77,8 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::apply(QList<ResolvedTarget> t
     Act act = [engine = self.get(), app = std::move(app)](ResolvedTarget resolved, bool wasProxied) {
         return engine->bind(std::move(resolved), app, wasProxied);
     };
-    auto running =
-        self->change(std::move(targets), std::move(label), std::move(name), std::move(progress), std::move(act));
+    auto running = self->change(std::move(targets), std::move(label), std::move(name), std::move(progress),
+                                std::move(act));
     return holding(std::move(self), std::move(running));
 }
 
@@ -86,9 +86,11 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::clear(QList<ResolvedTarget> t
                                                          Progress progress)
 {
     auto self = std::make_shared<AssociationEngine>(*this);
-    Act act = [engine = self.get()](ResolvedTarget resolved, bool) { return engine->unbind(std::move(resolved)); };
-    auto running = self->change(std::move(targets), std::move(label), QStringLiteral("None"), std::move(progress),
-                                std::move(act));
+    Act act = [engine = self.get()](ResolvedTarget resolved, bool) {
+        return engine->unbind(std::move(resolved));
+    };
+    auto running = self->change(std::move(targets), std::move(label), QStringLiteral("None"),
+                                std::move(progress), std::move(act));
     return holding(std::move(self), std::move(running));
 }
 
@@ -166,6 +168,7 @@ QCoro::Task<> AssociationEngine::changeSteps(ChangeRun* run)
         run->entries.append(entry);
 
         m_wroteLaunchServices = false;
+        m_writeFailure.reset();
         // The step decides on what it finds now, not on the recorded state.
         auto acting = run->act(resolved, previous.entry.wasProxied);
         const ApplyStatus status = co_await std::move(acting);
@@ -215,20 +218,33 @@ QCoro::Task<ApplyStatus> AssociationEngine::bind(ResolvedTarget resolved, AppRef
         auto binding = bindNatively(resolved, app);
         if (const auto status = co_await std::move(binding))
             co_return *status;
-        co_return ApplyStatus::failed(explainFailure(resolved, app));
+        co_return failed(explainFailure(resolved, app));
     }
 
     auto binding = bindNatively(resolved, app);
     if (const auto status = co_await std::move(binding))
         co_return *status;
     if (!resolved.typeIdentifier())
-        co_return ApplyStatus::failed(explainSchemeFailure(resolved, app));
+        co_return failed(explainSchemeFailure(resolved, app));
     // A typed target the app cannot take natively can still reach it through the router, even outside router
     // mode.
     auto routing = routeThroughProxy(resolved, app);
     if (const auto status = co_await std::move(routing))
         co_return *status;
-    co_return ApplyStatus::failed(explainFailure(resolved, app));
+    co_return failed(explainFailure(resolved, app));
+}
+
+void AssociationEngine::noteFailedWrite(const HandlerResult& written)
+{
+    // Only a write that took and was then undone is explained by the desktop's state; any other failure is
+    // the writer's own sentence, which names the file and the reason.
+    if (!written && !written.error().isNotVerified())
+        m_writeFailure = written.error().description();
+}
+
+ApplyStatus AssociationEngine::failed(const QString& explained) const
+{
+    return ApplyStatus::failed(m_writeFailure.value_or(explained));
 }
 
 QCoro::Task<std::optional<ApplyStatus>> AssociationEngine::routeThroughProxy(ResolvedTarget resolved,
@@ -242,6 +258,7 @@ QCoro::Task<std::optional<ApplyStatus>> AssociationEngine::routeThroughProxy(Res
         m_wroteLaunchServices = true;
         auto writing = m_writer->setDefaultApplication(m_proxy.ref(), association);
         const HandlerResult written = co_await std::move(writing);
+        noteFailedWrite(written);
         if (!written)
             co_return std::nullopt;
     }
@@ -257,6 +274,7 @@ QCoro::Task<std::optional<ApplyStatus>> AssociationEngine::bindNatively(Resolved
     m_wroteLaunchServices = true;
     auto writing = m_writer->setDefaultApplication(app, association);
     const HandlerResult written = co_await std::move(writing);
+    noteFailedWrite(written);
     if (!written)
         co_return std::nullopt;
     // The desktop now opens the type in the app itself; the router must not forward it any more.
@@ -284,11 +302,11 @@ QCoro::Task<ApplyStatus> AssociationEngine::unbind(ResolvedTarget resolved)
     const HandlerResult written = co_await std::move(writing);
     if (written)
         co_return ApplyStatus::unhandled();
-    co_return ApplyStatus::failed(association.key() +
-                                  QStringLiteral(" could not be unset: the desktop kept ") +
-                                  holderName(association, QStringLiteral("its current handler")) +
-                                  QStringLiteral(". Quit that app and try again — an app that is running can "
-                                                 "re-claim its own file types."));
+    noteFailedWrite(written);
+    co_return failed(association.key() + QStringLiteral(" could not be unset: the desktop kept ") +
+                     holderName(association, QStringLiteral("its current handler")) +
+                     QStringLiteral(". Quit that app and try again — an app that is running can "
+                                    "re-claim its own file types."));
 }
 
 QString AssociationEngine::holderName(const Association& association, const QString& fallback) const

@@ -25,7 +25,8 @@
 // Makes the handler changes the user asks for: applies an app to targets (natively, or through Quorvalen's
 // router), clears targets, and reverts a recorded change. Every apply and clear first records the previous
 // handlers and always saves one snapshot of them; a revert saves none. Each target reports one ApplyResult;
-// nothing here throws.
+// nothing here throws. A failure is explained by the writer's own sentence when a write did not happen (it
+// names the file and the reason), and by what the desktop holds now when a write took and was undone.
 //
 // Used on the GUI thread. Each change runs on its own copy of the engine, which lives until the change has
 // finished: a caller may start a change on an engine it does not keep, and one engine may start several.
@@ -105,6 +106,10 @@ private:
     bool bindWrites(const ResolvedTarget& resolved, const AppRef& app) const;
     bool proxyHolds(const Association& association) const;
 
+    // Keeps the writer's sentence of a write that did not happen, for the current target's failure.
+    void noteFailedWrite(const HandlerResult& written);
+    // Failed with the writer's sentence when a write of this step did not happen, else with `explained`.
+    ApplyStatus failed(const QString& explained) const;
     QString explainFailure(const ResolvedTarget& resolved, const AppRef& app) const;
     QString explainSchemeFailure(const ResolvedTarget& resolved, const AppRef& app) const;
     QString holderName(const Association& association, const QString& fallback) const;
@@ -119,4 +124,6 @@ private:
     IdSource m_newID;
     // Set just before every attempt to write a default handler during the current target's step.
     bool m_wroteLaunchServices = false;
+    // The writer's own sentence for a write of the current target's step that did not happen.
+    std::optional<QString> m_writeFailure;
 };

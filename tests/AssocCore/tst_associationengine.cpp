@@ -28,6 +28,9 @@ const ProxyApp proxy{QStringLiteral("org.quorvalen.Quorvalen"),
                      QUrl::fromLocalFile(QStringLiteral("/opt/apps/org.quorvalen.Quorvalen.desktop"))};
 
 const QString pdf = QStringLiteral("application/pdf");
+// What the writer says when the desktop's list itself cannot be written.
+const QString cannotWrite =
+    QStringLiteral("/home/u/.config/mimeapps.list is read-only, so it was left unchanged.");
 const QString jpeg = QStringLiteral("image/jpeg");
 
 ResolvedTarget typed(const QString& extension, const QString& type)
@@ -351,7 +354,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("clearing");
         QTest::addColumn<QString>("holder");
         QTest::addColumn<QStringList>("declaring");
-        QTest::addColumn<bool>("refused");
+        // How the desktop answers every write: "" takes it, "kept" takes it and puts the previous holder
+        // back, "refused" never writes it and says why in the writer's own sentence.
+        QTest::addColumn<QString>("write");
         QTest::addColumn<QString>("sentence");
 
         const QStringList six{QStringLiteral("Quorvalen"), QStringLiteral("Alpha"),   QStringLiteral("Bravo"),
@@ -359,50 +364,58 @@ private Q_SLOTS:
                               QStringLiteral("Echo"),      QStringLiteral("Foxtrot")};
         // clang-format off
         QTest::newRow("clearing a scheme")
-            << "mailto" << true << "editor" << QStringList{} << false
+            << "mailto" << true << "editor" << QStringList{} << ""
             << QStringLiteral("mailto: cannot be left unset: the desktop always sends a link somewhere, and Quorvalen cannot hold a URL scheme on another app's behalf. Pick the app it should open in instead.");
         QTest::newRow("clearing an extension without a type")
-            << "xyz" << true << "" << QStringList{} << false
+            << "xyz" << true << "" << QStringList{} << ""
             << QStringLiteral(".xyz cannot be left unset: the desktop always sends a link somewhere, and Quorvalen cannot hold a URL scheme on another app's behalf. Pick the app it should open in instead.");
         QTest::newRow("clearing kept by the holder")
-            << "pdf" << true << "editor" << QStringList{} << true
+            << "pdf" << true << "editor" << QStringList{} << "kept"
             << QStringLiteral("application/pdf could not be unset: the desktop kept Editor. Quit that app and try again — an app that is running can re-claim its own file types.");
         QTest::newRow("clearing kept with no holder")
-            << "pdf" << true << "" << QStringList{} << true
+            << "pdf" << true << "" << QStringList{} << "kept"
             << QStringLiteral("application/pdf could not be unset: the desktop kept its current handler. Quit that app and try again — an app that is running can re-claim its own file types.");
         QTest::newRow("an HTML type held by a browser")
-            << "html" << false << "editor" << QStringList{} << true
+            << "html" << false << "editor" << QStringList{} << "kept"
             << QStringLiteral("Viewer could not take these over. The desktop ties public.html to the default web browser — the browser setting writes http, https and HTML together — and Editor holds it. Open Web Links in the settings menu to let Quorvalen hold the browser slot, which is what lets links and .html files go to different apps. Otherwise change the default browser in your desktop's default applications settings.");
         QTest::newRow("an HTML type nobody holds")
-            << "html" << false << "" << QStringList{QStringLiteral("Viewer")} << true
+            << "html" << false << "" << QStringList{QStringLiteral("Viewer")} << "kept"
             << QStringLiteral("Viewer could not take these over. The desktop ties public.html to the default web browser — the browser setting writes http, https and HTML together — and the default browser holds it. Open Web Links in the settings menu to let Quorvalen hold the browser slot, which is what lets links and .html files go to different apps. Otherwise change the default browser in your desktop's default applications settings.");
         QTest::newRow("a type put back to its holder")
-            << "pdf" << false << "editor" << QStringList{QStringLiteral("Viewer")} << true
+            << "pdf" << false << "editor" << QStringList{QStringLiteral("Viewer")} << "kept"
             << QStringLiteral("Viewer could not take these over: the desktop put application/pdf back to Editor. Quit Editor and apply again — an app that is running can re-claim its own file types.");
         QTest::newRow("a type left with no holder")
-            << "pdf" << false << "" << QStringList{QStringLiteral("Viewer")} << true
+            << "pdf" << false << "" << QStringList{QStringLiteral("Viewer")} << "kept"
             << QStringLiteral("Viewer could not take these over. The desktop accepted the change and then reported a different handler for application/pdf.");
         QTest::newRow("a type held by an app of the same name")
-            << "pdf" << false << "namesake" << QStringList{QStringLiteral("Viewer")} << true
+            << "pdf" << false << "namesake" << QStringList{QStringLiteral("Viewer")} << "kept"
             << QStringLiteral("Viewer could not take these over. The desktop accepted the change and then reported a different handler for application/pdf.");
         QTest::newRow("a web scheme held by a browser")
-            << "http" << false << "editor" << QStringList{QStringLiteral("Editor")} << false
+            << "http" << false << "editor" << QStringList{QStringLiteral("Editor")} << ""
             << QStringLiteral("http: belongs to the default web browser — the desktop writes http, https and HTML as one setting, and Editor holds it. Open Web Links in the settings menu to let Quorvalen hold it instead.");
         QTest::newRow("a web scheme nobody holds")
-            << "https" << false << "" << QStringList{} << false
+            << "https" << false << "" << QStringList{} << ""
             << QStringLiteral("https: belongs to the default web browser — the desktop writes http, https and HTML as one setting, and the default browser holds it. Open Web Links in the settings menu to let Quorvalen hold it instead.");
         QTest::newRow("a scheme that other apps declare")
-            << "mailto" << false << "" << six << false
+            << "mailto" << false << "" << six << ""
             << QStringLiteral("Viewer does not declare mailto:, so the desktop will not hand it over. Only an app that declares a URL scheme can open it — here that is Alpha, Bravo, Charlie, Delta.");
         QTest::newRow("a scheme the app declares but could not take")
-            << "mailto" << false << "editor" << QStringList{QStringLiteral("Viewer")} << true
+            << "mailto" << false << "editor" << QStringList{QStringLiteral("Viewer")} << "kept"
             << QStringLiteral("Viewer does not declare mailto:, so the desktop will not hand it over. Only an app that declares a URL scheme can open it — here that is Viewer.");
         QTest::newRow("a scheme only Quorvalen declares")
-            << "mailto" << false << "" << QStringList{QStringLiteral("Quorvalen")} << false
+            << "mailto" << false << "" << QStringList{QStringLiteral("Quorvalen")} << ""
             << QStringLiteral("Viewer cannot open mailto:, and no app on this computer declares it. Only an app that declares a URL scheme can be made its handler.");
         QTest::newRow("an extension without a type nobody declares")
-            << "xyz" << false << "" << QStringList{} << false
+            << "xyz" << false << "" << QStringList{} << ""
             << QStringLiteral("Viewer cannot open .xyz, and no app on this computer declares it. Only an app that declares a URL scheme can be made its handler.");
+        QTest::newRow("clearing whose list cannot be written")
+            << "pdf" << true << "editor" << QStringList{} << "refused" << cannotWrite;
+        QTest::newRow("a type whose list cannot be written")
+            << "pdf" << false << "editor" << QStringList{QStringLiteral("Viewer")} << "refused" << cannotWrite;
+        QTest::newRow("an HTML type whose list cannot be written")
+            << "html" << false << "editor" << QStringList{QStringLiteral("Viewer")} << "refused" << cannotWrite;
+        QTest::newRow("a scheme whose list cannot be written")
+            << "mailto" << false << "editor" << QStringList{QStringLiteral("Viewer")} << "refused" << cannotWrite;
         // clang-format on
     }
     void failureSentences()
@@ -411,7 +424,7 @@ private Q_SLOTS:
         QFETCH(bool, clearing);
         QFETCH(QString, holder);
         QFETCH(QStringList, declaring);
-        QFETCH(bool, refused);
+        QFETCH(QString, write);
         QFETCH(QString, sentence);
 
         Rig rig;
@@ -428,8 +441,10 @@ private Q_SLOTS:
             else
                 rig.registry->declare(app(name, name), {association});
         }
-        if (refused)
-            rig.writer->refuse(association);
+        if (write == u"kept")
+            rig.writer->keep(association, Rig::named(holder));
+        else if (write == u"refused")
+            rig.writer->refuse(association, cannotWrite);
 
         auto engine = rig.engine(false);
         const auto results = clearing ? QCoro::waitFor(engine.clear({resolved}, QString()))
