@@ -1,12 +1,12 @@
 #include "FileRouteStore.h"
 
+#include "FileLock.h"
 #include "JSONFile.h"
 #include "Signposts.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QLockFile>
 
 #include <utility>
 
@@ -132,10 +132,12 @@ void FileRouteStore::commit()
 bool FileRouteStore::write()
 {
     // Another Quorvalen process may be saving routes at the same moment; neither may lose the other's.
-    QLockFile lock(m_file + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockTimeoutMs)) {
+    const QString lockPath = m_file + QStringLiteral(".lock");
+    const auto lock = FileLock::take(lockPath, lockTimeoutMs);
+    if (!lock) {
+        const QString reason = lock.error().sentence(lockPath, QStringLiteral("another Quorvalen process"));
         qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(m_file).fileName()),
-                   "another Quorvalen process holds its lock");
+                   qUtf8Printable(reason));
         return false;
     }
     Stored now = readFile();

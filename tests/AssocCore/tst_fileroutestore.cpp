@@ -1,4 +1,5 @@
 #include "FileRouteStore.h"
+#include "FileSystemFaults.h"
 #include "JSONFile.h"
 #include "RecordingSignpostSink.h"
 #include "TestHome.h"
@@ -438,7 +439,37 @@ private Q_SLOTS:
         store.commit();
         QCOMPARE(stored(file), QStringList{pdf + QStringLiteral(">viewer")});
     }
+
+    // A lock that cannot be made is logged with the file system's own reason, not blamed on another process;
+    // the change waits in memory for the next save.
+    void save_namesWhyItsLockCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("read-only folder") << QStringLiteral("read-only folder");
+        QTest::newRow("full disk") << QStringLiteral("full disk");
+        QTest::newRow("lock is a folder") << QStringLiteral("lock is a folder");
+    }
+    void save_namesWhyItsLockCannotBeMade()
+    {
+        QFETCH(QString, cause);
+        FileSystemFaults::RefusingFolder folder(cause, QStringLiteral("routes.json.lock"));
+        if (folder.whyNot())
+            QSKIP(qPrintable(*folder.whyNot()));
+        const QString file = folder.path() + QStringLiteral("/routes.json");
+        FileRouteStore store(file, oldKey);
+
+        const QByteArray expected =
+            "Could not save routes.json: its lock file routes.json.lock could not be created (" +
+            FileSystemFaults::RefusingFolder::reason(cause).toUtf8() + ")";
+        QTest::ignoreMessage(QtCriticalMsg, expected.constData());
+        store.set(app(QStringLiteral("viewer")), pdf);
+        folder.end();
+        QVERIFY(!QFile::exists(file));
+
+        store.commit();
+        QCOMPARE(stored(file), QStringList{pdf + QStringLiteral(">viewer")});
+    }
 };
 
-QUORVALEN_TEST_MAIN(TestFileRouteStore)
+QUORVALEN_TEST_MAIN_WITH_OWN_MOUNTS(TestFileRouteStore)
 #include "tst_fileroutestore.moc"
