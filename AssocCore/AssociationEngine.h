@@ -85,9 +85,18 @@ private:
         std::optional<AppRef> holder;
         HandlerSnapshotEntry entry;
     };
+    // What a target's outcome rests on that the routes file must keep: nothing, a route Quorvalen already
+    // forwarded the type with, or a route and Quorvalen written as the type's handler in this change.
+    enum class RouteDependence
+    {
+        None,
+        Route,
+        Holder
+    };
     // What the steps of one change share with the change around them.
     struct ChangeRun;
     struct RevertRun;
+    class EntryRecorder;
 
     QCoro::Task<QList<ApplyResult>> change(QList<ResolvedTarget> targets, QString label, QString targetName,
                                            Progress progress, Act act);
@@ -95,6 +104,15 @@ private:
     QCoro::Task<QList<ApplyResult>> revertEntries(HandlerSnapshot snapshot, Progress progress);
     QCoro::Task<> revertSteps(RevertRun* run);
     Previous readPrevious(const ResolvedTarget& resolved) const;
+    // The recorded handler, found by its location first, then by its bundle identifier.
+    std::optional<AppRef> recordedApp(const HandlerSnapshotEntry& entry) const;
+    // A target whose route could not be saved goes back to what the entry recorded; the writer's sentence
+    // when that failed too.
+    QCoro::Task<std::optional<QString>> putBack(HandlerSnapshotEntry entry, RouteDependence dependence);
+    // Asked once per change, before the first step that would make the desktop depend on a route: the
+    // sentence for the targets that cannot go ahead, none when routes can be saved.
+    QCoro::Task<std::optional<QString>> routeCannotBeSaved();
+    static QString notSavedSentence(const SaveError& error, const std::optional<QString>& notPutBack);
 
     QCoro::Task<ApplyStatus> bind(ResolvedTarget resolved, AppRef app, bool wasProxied);
     QCoro::Task<ApplyStatus> unbind(ResolvedTarget resolved);
@@ -126,4 +144,10 @@ private:
     bool m_wroteLaunchServices = false;
     // The writer's own sentence for a write of the current target's step that did not happen.
     std::optional<QString> m_writeFailure;
+    // Why the current target could not be routed: the routes cannot be saved.
+    std::optional<QString> m_routeFailure;
+    // What the current target's outcome rests on.
+    RouteDependence m_dependence = RouteDependence::None;
+    // Whether the routes can be saved, asked once per change.
+    std::optional<SaveResult> m_routeCheck;
 };

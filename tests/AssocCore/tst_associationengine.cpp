@@ -1,4 +1,5 @@
 #include "AssociationEngine.h"
+#include "FileRouteStore.h"
 #include "InMemoryRegistry.h"
 #include "InMemoryRouteStore.h"
 #include "InMemorySnapshotStore.h"
@@ -6,6 +7,7 @@
 #include "ScriptedWriter.h"
 #include "TestHome.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
 
@@ -611,8 +613,8 @@ private Q_SLOTS:
         QCOMPARE(entry.previousRouteBundleID, viewer.bundleID);
     }
 
-    // Routes are saved right after a step that wrote a default handler, otherwise once when the batch ends.
-    void routes_savedAfterWritingStepsAndAtTheEnd()
+    // The routes of a whole change are written once, at its end, however many types it routes.
+    void routes_savedOncePerChange()
     {
         Rig rig;
         const QStringList keys{QStringLiteral("pdf"), QStringLiteral("png")};
@@ -624,18 +626,199 @@ private Q_SLOTS:
         auto engine = rig.engine(true);
         QCoro::waitFor(engine.apply(targets(keys), viewer, QString(),
                                     [&](const Target&) { savesAtStep.append(rig.routes->saves); }));
-        QCOMPARE(savesAtStep, (QList<int>{0, 1}));
-        QCOMPARE(rig.routes->saves, 2);
+        QCOMPARE(savesAtStep, (QList<int>{0, 0}));
+        QCOMPARE(rig.routes->saves, 1);
+        QCOMPARE(rig.routes->saved().size(), 2);
 
-        // Quorvalen holds both now: replacing the routes writes nothing to the desktop, so one save at the
-        // end.
-        savesAtStep.clear();
         auto again = rig.engine(true);
-        QCoro::waitFor(again.apply(targets(keys), editor, QString(),
-                                   [&](const Target&) { savesAtStep.append(rig.routes->saves); }));
-        QCOMPARE(savesAtStep, (QList<int>{2, 2}));
-        QCOMPARE(rig.routes->saves, 3);
+        QCoro::waitFor(again.apply(targets(keys), editor, QString()));
+        QCOMPARE(rig.routes->saves, 2);
         QCOMPARE(routeOf(*rig.routes, pdf), editor.bundleID);
+    }
+
+    // The undo record is on disk before the first handler is written, so a change that stops midway can
+    // still be undone; a record that cannot be saved stops the change before anything is written.
+    void snapshot_savedBeforeTheFirstWrite()
+    {
+        class WatchingStore final : public SnapshotStoring
+        {
+        public:
+            explicit WatchingStore(const ScriptedWriter& writer)
+                : m_writer(writer)
+            {}
+            SaveResult save(const HandlerSnapshot& snapshot) override
+            {
+                writesAtSave.append(int(m_writer.writes.size()));
+                saved.append(snapshot);
+                return {};
+            }
+            QList<HandlerSnapshot> snapshots() override { return saved; }
+            void deleteSnapshot(const HandlerSnapshot&) override {}
+            QList<int> writesAtSave;
+            QList<HandlerSnapshot> saved;
+
+        private:
+            const ScriptedWriter& m_writer;
+        };
+
+        Rig rig;
+        const QStringList keys{QStringLiteral("pdf"), QStringLiteral("png"), QStringLiteral("mailto")};
+        for (const QString& key : keys) {
+            rig.hold(target(key).association(), QStringLiteral("editor"));
+            rig.registry->declare(viewer, {target(key).association()});
+        }
+        auto store = std::make_shared<WatchingStore>(*rig.writer);
+        AssociationEngine engine(rig.registry, rig.writer, rig.routes, store, proxy, false);
+        const auto results = QCoro::waitFor(engine.apply(targets(keys), viewer, QStringLiteral("Work")));
+
+        QCOMPARE(rig.writer->writes.size(), 3);
+        QCOMPARE(store->writesAtSave.value(0, -1), 0);
+        QCOMPARE(store->saved.first().entries.size(), 3);
+        for (const HandlerSnapshotEntry& entry : store->saved.first().entries)
+            QCOMPARE(entry.previousBundleID, editor.bundleID);
+        for (const ApplyResult& result : results)
+            QCOMPARE(result.status, ApplyStatus::native());
+    }
+
+    void snapshot_thatCannotBeSavedStopsTheChange()
+    {
+        Rig rig;
+        const QStringList keys{QStringLiteral("pdf"), QStringLiteral("mailto")};
+        for (const QString& key : keys) {
+            rig.hold(target(key).association(), QStringLiteral("editor"));
+            rig.registry->declare(viewer, {target(key).association()});
+        }
+        rig.snapshots->saveFailure = SaveError{QStringLiteral("/data/snapshots/snapshot-1.json"),
+                                               QStringLiteral("No space left on device")};
+
+        auto engine = rig.engine(false);
+        const auto results = QCoro::waitFor(engine.apply(targets(keys), viewer, QStringLiteral("Work")));
+
+        QVERIFY(rig.writer->writes.isEmpty());
+        QCOMPARE(results.size(), 2);
+        for (const ApplyResult& result : results) {
+            QCOMPARE(
+                result.status,
+                ApplyStatus::failed(QStringLiteral(
+                    "The undo record /data/snapshots/snapshot-1.json could not be saved (No space left on "
+                    "device), so nothing was changed.")));
+            QCOMPARE(result.previousHandler, editor.name);
+        }
+        QCOMPARE(rig.holderID(target(QStringLiteral("pdf")).association()), editor.bundleID);
+    }
+
+    // A type whose outcome rests on a route is never left depending on a route that is not saved: when the
+    // routes cannot be saved it is not changed at all, and when the save at the end fails it is put back.
+    void routes_thatCannotBeSaved_data()
+    {
+        QTest::addColumn<bool>("clearing");
+        QTest::addColumn<QString>("holder");    // of application/pdf before the change
+        QTest::addColumn<QString>("route");     // of application/pdf before the change
+        QTest::addColumn<bool>("checkRefuses"); // the check before the first step says no
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("sentence"); // %1 the routes file, %2 the reason
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("holderAfter");
+        QTest::addColumn<QString>("routeAfter");
+
+        const QString leftAlone =
+            QStringLiteral("%1 could not be saved (%2), so this type was left as it was: "
+                           "Quorvalen could not have remembered where to send its files.");
+        const QString putBack =
+            QStringLiteral("%1 could not be saved (%2), so this change was put back: "
+                           "Quorvalen could not have remembered where to send these files.");
+        const QString toProxy = writeOf(proxy.ref(), pdf);
+        const QString toEditor = writeOf(editor, pdf);
+        QTest::newRow("routing refused before anything is written")
+            << false << "editor"
+            << "" << true << "failed" << leftAlone << QStringList{} << "editor"
+            << "";
+        QTest::newRow("route replaced, not saved: the old route stays")
+            << false << "proxy"
+            << "editor" << false << "failed" << putBack << QStringList{} << "proxy"
+            << "editor";
+        QTest::newRow("Quorvalen written, route not saved: the old holder comes back")
+            << false << "editor"
+            << "" << false << "failed" << putBack << QStringList{toProxy, toEditor} << "editor"
+            << "";
+        QTest::newRow("clearing a routed type refused before anything is written")
+            << true << "proxy"
+            << "editor" << true << "failed" << leftAlone << QStringList{} << "proxy"
+            << "editor";
+        QTest::newRow("a type without a route is cleared all the same")
+            << true << "editor"
+            << "" << true << "unhandled"
+            << "" << QStringList{toProxy} << "proxy"
+            << "";
+    }
+    void routes_thatCannotBeSaved()
+    {
+        QFETCH(bool, clearing);
+        QFETCH(QString, holder);
+        QFETCH(QString, route);
+        QFETCH(bool, checkRefuses);
+        QFETCH(QString, status);
+        QFETCH(QString, sentence);
+        QFETCH(QStringList, writes);
+        QFETCH(QString, holderAfter);
+        QFETCH(QString, routeAfter);
+
+        Rig rig;
+        const Association association = Association::contentType(pdf);
+        rig.hold(association, holder);
+        rig.registry->declare(proxy.ref(), {association});
+        if (!route.isEmpty())
+            rig.routes->set(*Rig::named(route), pdf);
+        const SaveError error{QStringLiteral("/data/routes.json"), QStringLiteral("No space left on device")};
+        if (checkRefuses)
+            rig.routes->checkFailure = error;
+        rig.routes->saveFailure = error;
+
+        auto engine = rig.engine(true);
+        const auto results =
+            clearing ? QCoro::waitFor(engine.clear({target(QStringLiteral("pdf"))}, QString()))
+                     : QCoro::waitFor(engine.apply({target(QStringLiteral("pdf"))}, viewer, QString()));
+
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(statusName(results.at(0).status), status);
+        if (!sentence.isEmpty())
+            QCOMPARE(results.at(0).status,
+                     ApplyStatus::failed(QString(sentence).arg(error.path, error.reason)));
+        QCOMPARE(rig.writer->writes, writes);
+        QCOMPARE(rig.holderID(association).value_or(QString()),
+                 Rig::named(holderAfter) ? Rig::named(holderAfter)->bundleID : QString());
+        QCOMPARE(routeOf(*rig.routes, pdf).value_or(QString()),
+                 Rig::named(routeAfter) ? Rig::named(routeAfter)->bundleID : QString());
+    }
+
+    // A run on a key that serves it alone cannot keep a route past its end: a type that would only reach its
+    // app through a route is left as it was, with the reason; a type the app opens itself is changed.
+    void temporaryKey_aChangeThatNeedsARouteIsRefused()
+    {
+        Rig rig;
+        const QString file =
+            TestHome::makeFolder(QStringLiteral("temporary")) + QStringLiteral("/routes.json");
+        auto routes = std::make_shared<FileRouteStore>(file, IntegrityKey::temporary());
+        for (const QString& key : {QStringLiteral("pdf"), QStringLiteral("png")})
+            rig.hold(target(key).association(), QStringLiteral("editor"));
+        rig.registry->declare(viewer, {target(QStringLiteral("png")).association()});
+        AssociationEngine engine(rig.registry, rig.writer, routes, rig.snapshots, proxy, false);
+
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save routes\\.json: ")));
+        const auto results = QCoro::waitFor(
+            engine.apply(targets({QStringLiteral("pdf"), QStringLiteral("png")}), viewer, QString()));
+
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(
+            results.at(0).status,
+            ApplyStatus::failed(QStringLiteral("%1 could not be saved (%2), so this type was left as it was: "
+                                               "Quorvalen could not have remembered where to send its files.")
+                                    .arg(file, FileRouteStore::temporaryKeyReason())));
+        QCOMPARE(results.at(1).status, ApplyStatus::native());
+        QCOMPARE(rig.writer->writes, QStringList{writeOf(viewer, QStringLiteral("image/png"))});
+        QCOMPARE(rig.holderID(target(QStringLiteral("pdf")).association()), editor.bundleID);
+        QVERIFY(!routes->route(pdf));
     }
 
     void signposts_markApplyClearAndRevert()
@@ -661,7 +844,11 @@ private Q_SLOTS:
             explicit WatchingStore(const ScopedSignpostRecording& recording)
                 : m_recording(recording)
             {}
-            void save(const HandlerSnapshot&) override { eventsAtSave = m_recording.events(); }
+            SaveResult save(const HandlerSnapshot&) override
+            {
+                eventsAtSave = m_recording.events();
+                return {};
+            }
             QList<HandlerSnapshot> snapshots() override { return {}; }
             void deleteSnapshot(const HandlerSnapshot&) override {}
             QStringList eventsAtSave;
@@ -781,14 +968,15 @@ private Q_SLOTS:
         const QString editorPath = AppRef::filePathOf(editor.url);
         const QString v = viewer.bundleID;
         const ApplyStatus noneRecorded = ApplyStatus::failed(QStringLiteral("no previous handler recorded"));
-        // Every row starts with a route of pdf to the viewer; commits count the batch's closing one.
+        // Every row starts with a route of pdf to the viewer; commits count the change's one save of its
+        // routes and the batch's closing one.
         // clang-format off
         QTest::newRow("a path without a bundle identifier restores nothing")
             << HandlerSnapshotEntry{pdfTarget, pdfType, std::nullopt, editorPath} << false
-            << ApplyResult{pdfTarget, pdfType, noneRecorded} << QStringList{} << "" << 1;
+            << ApplyResult{pdfTarget, pdfType, noneRecorded} << QStringList{} << "" << 2;
         QTest::newRow("an app no longer installed restores nothing")
             << HandlerSnapshotEntry{pdfTarget, pdfType, QStringLiteral("org.example.Gone"), QStringLiteral("/opt/gone.desktop")} << false
-            << ApplyResult{pdfTarget, pdfType, noneRecorded} << QStringList{} << "" << 1;
+            << ApplyResult{pdfTarget, pdfType, noneRecorded} << QStringList{} << "" << 2;
         QTest::newRow("the app at its recorded location")
             << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath} << false
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), editor.name}

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -33,6 +34,8 @@ class TestFailedWrites : public QObject
 
     const QString writerID = QStringLiteral("org.example.Writer");
     const QString notesID = QStringLiteral("org.example.Notes");
+    // Opens no text: giving it text files routes them through Quorvalen.
+    const QString paintID = QStringLiteral("org.example.Paint");
     const QString text = QStringLiteral("text/plain");
     ProxyApp m_proxy;
     std::shared_ptr<UserDefaults> m_defaults;
@@ -68,6 +71,7 @@ private Q_SLOTS:
         OwnBundle::install(PlistReader());
         for (const QString& id : {writerID, notesID})
             FixtureApps::install({id, id.section(u'.', -1), {text}});
+        FixtureApps::install({paintID, QStringLiteral("Paint"), {QStringLiteral("image/png")}});
         FixtureApps::refreshDatabase();
         m_proxy = OwnEntryFixture::install();
         m_defaults = LinuxPlatform::standardDefaults();
@@ -163,6 +167,117 @@ private Q_SLOTS:
                 QString(sentence).replace(QStringLiteral("%1"), list).replace(QStringLiteral("%2"), lock)));
         QCOMPARE(Changes::bytesOf(list), std::optional(before));
         QCOMPARE(defaultOf(text), desktopFile(writerID));
+    }
+
+    // Quorvalen's own records that cannot be saved: the change does not go ahead, and the user is told which
+    // file and why, in one message. The data folder is a small disk of its own, so it can be made full.
+    void recordsThatCannotBeSaved_stopTheChange_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("app");
+        QTest::newRow("a full data folder: no undo record") << QStringLiteral("full disk") << notesID;
+        QTest::newRow("routes whose lock cannot be made: no route")
+            << QStringLiteral("routes lock folder") << paintID;
+    }
+    void recordsThatCannotBeSaved_stopTheChange()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, app);
+        static int runs = 0;
+        const QString local = TestHome::makeFolder(QStringLiteral("local-%1").arg(++runs));
+        if (cause == u"full disk") {
+            QString whyNot;
+            if (!FileSystemFaults::mountSmallDisk(local, 1 << 20, &whyNot))
+                QSKIP(qPrintable(whyNot));
+        }
+        qputenv("ASSOC_LOCAL_DIR", QFile::encodeName(local));
+        QFile::remove(GioHandlerDatabase::userList());
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("gio"), {QStringLiteral("mime"), text, desktopFile(writerID)}),
+            0);
+        const auto model = start();
+        const QString routes = m_env->locations().routesFile();
+
+        std::optional<FileSystemFaults::FullDisk> full;
+        QString expected;
+        if (cause == u"full disk") {
+            full.emplace(local);
+            expected =
+                QStringLiteral("The undo record %1/.+\\.json could not be saved \\(%2\\), so nothing was "
+                               "changed\\.")
+                    .arg(QRegularExpression::escape(m_env->locations().snapshotsDirectory()),
+                         QRegularExpression::escape(qt_error_string(ENOSPC)));
+        } else {
+            QVERIFY(QDir().mkpath(routes + QStringLiteral(".lock")));
+            expected = QRegularExpression::escape(
+                QStringLiteral("%1 could not be saved (its lock file routes.json.lock could not be created "
+                               "(%2)), so this type was left as it was: Quorvalen could not have remembered "
+                               "where to send its files.")
+                    .arg(routes,
+                         FileSystemFaults::RefusingFolder::reason(QStringLiteral("lock is a folder"))));
+        }
+
+        const Target txt = Target::ext(QStringLiteral("txt"));
+        model->setHandler(*m_env->registry()->application(app), txt);
+        const bool ended = Changes::waitForChange(*model, 20000);
+        full.reset();
+        QDir().rmdir(routes + QStringLiteral(".lock"));
+        qunsetenv("ASSOC_LOCAL_DIR");
+
+        QVERIFY(ended);
+        QVERIFY(model->result(txt)->status.isFailed());
+        const QString message = model->message().value_or(QString());
+        QVERIFY2(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(txt.display()) +
+                                    QStringLiteral(": ") + expected + QStringLiteral("$"))
+                     .match(message)
+                     .hasMatch(),
+                 qPrintable(message));
+        QCOMPARE(defaultOf(text), desktopFile(writerID));
+        QVERIFY(!QFile::exists(routes));
+    }
+
+    // A document of the user's setup that cannot be saved (a folder stands where its file goes, which refuses
+    // root too) is told with its file and the reason, never only logged.
+    void documentSaves_thatFail_areTold_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::newRow("a category") << QStringLiteral("groups");
+        QTest::newRow("a profile") << QStringLiteral("profiles");
+        QTest::newRow("an app group") << QStringLiteral("appgroups");
+        QTest::newRow("the web routing") << QStringLiteral("web");
+    }
+    void documentSaves_thatFail_areTold()
+    {
+        QFETCH(QString, document);
+        const auto model = start();
+        const Locations& files = m_env->locations();
+        const QString file = document == u"groups"     ? files.groupsFile()
+                             : document == u"profiles" ? files.profilesFile()
+                             : document == u"web"      ? files.webRoutingFile()
+                                                       : files.appGroupsFile();
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save ")));
+        if (document == u"groups")
+            model->addGroup(Target::Kind::FileExtension);
+        else if (document == u"profiles")
+            model->addProfile();
+        else if (document == u"web")
+            model->setLinkRunner(*m_env->registry()->application(notesID));
+        else
+            model->saveAppGroup(QStringLiteral("Editors"),
+                                {Runner(*m_env->registry()->application(notesID))});
+        QDir(file).removeRecursively();
+
+        const QString message = model->message().value_or(QString());
+        const QString expected =
+            QRegularExpression::escape(AppCopy::Message::notSaved(file, QStringLiteral("REASON")))
+                .replace(QStringLiteral("REASON"), QStringLiteral(".+"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^") + expected + QStringLiteral("$"))
+                     .match(message)
+                     .hasMatch(),
+                 qPrintable(message));
     }
 };
 
