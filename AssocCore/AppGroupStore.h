@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppGroup.h"
+#include "JSONFile.h"
 
 #include <QList>
 #include <QString>
@@ -12,8 +13,9 @@ struct AppGroupStore
     QString file;
 
     QList<AppGroup> load() const;
-    // Logged when it fails; abandoned when an unreadable file there cannot be set aside.
-    void save(const QList<AppGroup>& groups) const;
+    // Logged when it fails, and told to the caller; abandoned when an unreadable file there cannot be set
+    // aside.
+    [[nodiscard]] SaveResult save(const QList<AppGroup>& groups) const;
 
     bool operator==(const AppGroupStore&) const = default;
 };

@@ -25,7 +25,8 @@
 // Makes the handler changes the user asks for: applies an app to targets (natively, or through Quorvalen's
 // router), clears targets, and reverts a recorded change. Every apply and clear first records the previous
 // handlers and always saves one snapshot of them; a revert saves none. Each target reports one ApplyResult;
-// nothing here throws.
+// nothing here throws. A failure is explained by the writer's own sentence when a write did not happen (it
+// names the file and the reason), and by what the desktop holds now when a write took and was undone.
 //
 // Used on the GUI thread. Each change runs on its own copy of the engine, which lives until the change has
 // finished: a caller may start a change on an engine it does not keep, and one engine may start several.
@@ -84,9 +85,18 @@ private:
         std::optional<AppRef> holder;
         HandlerSnapshotEntry entry;
     };
+    // What a target's outcome rests on that the routes file must keep: nothing, a route Quorvalen already
+    // forwarded the type with, or a route and Quorvalen written as the type's handler in this change.
+    enum class RouteDependence
+    {
+        None,
+        Route,
+        Holder
+    };
     // What the steps of one change share with the change around them.
     struct ChangeRun;
     struct RevertRun;
+    class EntryRecorder;
 
     QCoro::Task<QList<ApplyResult>> change(QList<ResolvedTarget> targets, QString label, QString targetName,
                                            Progress progress, Act act);
@@ -94,6 +104,15 @@ private:
     QCoro::Task<QList<ApplyResult>> revertEntries(HandlerSnapshot snapshot, Progress progress);
     QCoro::Task<> revertSteps(RevertRun* run);
     Previous readPrevious(const ResolvedTarget& resolved) const;
+    // The recorded handler, found by its location first, then by its bundle identifier.
+    std::optional<AppRef> recordedApp(const HandlerSnapshotEntry& entry) const;
+    // A target whose route could not be saved goes back to what the entry recorded; the writer's sentence
+    // when that failed too.
+    QCoro::Task<std::optional<QString>> putBack(HandlerSnapshotEntry entry, RouteDependence dependence);
+    // Asked once per change, before the first step that would make the desktop depend on a route: the
+    // sentence for the targets that cannot go ahead, none when routes can be saved.
+    QCoro::Task<std::optional<QString>> routeCannotBeSaved();
+    static QString notSavedSentence(const SaveError& error, const std::optional<QString>& notPutBack);
 
     QCoro::Task<ApplyStatus> bind(ResolvedTarget resolved, AppRef app, bool wasProxied);
     QCoro::Task<ApplyStatus> unbind(ResolvedTarget resolved);
@@ -105,6 +124,10 @@ private:
     bool bindWrites(const ResolvedTarget& resolved, const AppRef& app) const;
     bool proxyHolds(const Association& association) const;
 
+    // Keeps the writer's sentence of a write that did not happen, for the current target's failure.
+    void noteFailedWrite(const HandlerResult& written);
+    // Failed with the writer's sentence when a write of this step did not happen, else with `explained`.
+    ApplyStatus failed(const QString& explained) const;
     QString explainFailure(const ResolvedTarget& resolved, const AppRef& app) const;
     QString explainSchemeFailure(const ResolvedTarget& resolved, const AppRef& app) const;
     QString holderName(const Association& association, const QString& fallback) const;
@@ -119,4 +142,12 @@ private:
     IdSource m_newID;
     // Set just before every attempt to write a default handler during the current target's step.
     bool m_wroteLaunchServices = false;
+    // The writer's own sentence for a write of the current target's step that did not happen.
+    std::optional<QString> m_writeFailure;
+    // Why the current target could not be routed: the routes cannot be saved.
+    std::optional<QString> m_routeFailure;
+    // What the current target's outcome rests on.
+    RouteDependence m_dependence = RouteDependence::None;
+    // Whether the routes can be saved, asked once per change.
+    std::optional<SaveResult> m_routeCheck;
 };

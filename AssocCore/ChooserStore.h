@@ -22,9 +22,10 @@ public:
     // The trusted choosers, keyed by target (a later one for the same target wins); none when nothing
     // decodes.
     ChooserSet load() const;
-    // Writes the choosers sorted by target key and records them in the ledger. A failed write (logged)
-    // records nothing; an unreadable file there is set aside first, and kept if that fails.
-    void save(const ChooserSet& choosers) const;
+    // Writes the choosers sorted by target key and records them in the ledger. A failed write (logged, and
+    // told to the caller) records nothing; an unreadable file there is set aside first, and kept if that
+    // fails.
+    [[nodiscard]] SaveResult save(const ChooserSet& choosers) const;
 
     bool operator==(const ChooserStore&) const = default;
 

@@ -1,12 +1,13 @@
 #include "FileRouteStore.h"
 
+#include "Async.h"
+#include "FileLock.h"
 #include "JSONFile.h"
 #include "Signposts.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QLockFile>
 
 #include <utility>
 
@@ -27,23 +28,32 @@ FileRouteStore::FileRouteStore(const QString& file, const IntegrityKey& key)
     : m_file(file)
     , m_key(key)
 {
-    Stored stored = readFile();
+    Stored stored = readFile(m_file, m_key);
     m_routes = std::move(stored.trusted);
+    m_saved = m_routes;
     m_rejected = std::move(stored.rejected);
+    // Routes a new key just signed are written back at once, signed.
     if (stored.adopted) {
-        m_hasUnsavedChanges = true;
-        commit();
+        if (auto table = Signposts::interval("Routes save", [&] { return write(m_file, m_key, {}); }))
+            saved({}, std::move(*table));
     }
 }
 
-FileRouteStore::Stored FileRouteStore::readFile() const
+QString FileRouteStore::temporaryKeyReason()
+{
+    return QStringLiteral(
+        "no keyring holds Quorvalen's integrity key in this run, so a route saved now would "
+        "not be trusted once Quorvalen quits");
+}
+
+FileRouteStore::Stored FileRouteStore::readFile(const QString& file, const IntegrityKey& key)
 {
     Stored stored;
-    const auto bytes = JSONFile::read(m_file);
+    const auto bytes = JSONFile::read(file);
     const auto tree = JSONFile::parse(bytes);
     if (!tree || !tree->isArray()) {
         // Also a file that cannot even be read: it is no less at risk than a garbled one.
-        stored.unreadable = bytes.has_value() || JSONFile::isFile(m_file);
+        stored.unreadable = bytes.has_value() || JSONFile::isFile(file);
         return stored;
     }
     // One record at a time: a record that does not decode is refused alone, the others stay trusted.
@@ -57,11 +67,11 @@ FileRouteStore::Stored FileRouteStore::readFile() const
         Route route = std::move(*decoded);
         // A new key means nothing was signed before: routes from that time are adopted, not rejected.
         // Routes that carry a MAC were signed by some key and are judged as they are.
-        if (m_key.isNew() && !route.mac) {
-            route = route.signedWith(m_key);
+        if (key.isNew() && !route.mac) {
+            route = route.signedWith(key);
             stored.adopted = true;
         }
-        if (route.isSignedBy(m_key))
+        if (route.isSignedBy(key))
             stored.trusted.insert(route.typeIdentifier, route); // a later route of the same type wins
         else
             stored.rejected.append(route);
@@ -101,58 +111,143 @@ void FileRouteStore::changed(const QString& typeIdentifier, std::optional<Route>
     else
         m_routes.remove(typeIdentifier);
     m_pending.insert(typeIdentifier, std::move(route));
-    m_hasUnsavedChanges = true;
     if (m_batchDepth == 0)
-        commit();
+        (void)commitNow();
+}
+
+void FileRouteStore::revertUnsaved(const QStringList& typeIdentifiers)
+{
+    for (const QString& type : typeIdentifiers) {
+        if (!m_pending.remove(type))
+            continue;
+        if (const auto it = m_saved.constFind(type); it != m_saved.constEnd())
+            m_routes.insert(type, *it);
+        else
+            m_routes.remove(type);
+    }
 }
 
 QCoro::Task<> FileRouteStore::runBatch(std::function<QCoro::Task<>()> body)
 {
     ++m_batchDepth;
     co_await body();
-    if (--m_batchDepth == 0 && m_hasUnsavedChanges)
-        commit();
+    // The batch stays open while its changes are written, so changes made meanwhile wait for the next round
+    // instead of racing this one to the file.
+    while (m_batchDepth == 1 && !m_pending.isEmpty()) {
+        auto committing = commit();
+        if (!co_await std::move(committing))
+            break;
+    }
+    --m_batchDepth;
 }
 
-void FileRouteStore::commit()
+std::optional<SaveError> FileRouteStore::refusal()
 {
-    if (!m_hasUnsavedChanges)
-        return;
-    if (m_key.isTemporary()) {
-        if (!std::exchange(m_toldKeptInMemory, true))
-            IntegrityKey::logKeptInMemory(QFileInfo(m_file).fileName());
-        return;
+    if (!m_key.isTemporary())
+        return std::nullopt;
+    if (!std::exchange(m_toldKeptInMemory, true))
+        IntegrityKey::logKeptInMemory(QFileInfo(m_file).fileName());
+    return SaveError{m_file, temporaryKeyReason()};
+}
+
+SaveResult FileRouteStore::commitNow()
+{
+    if (m_pending.isEmpty())
+        return {};
+    if (const auto refused = refusal())
+        return std::unexpected(*refused);
+    const Changes changes = m_pending;
+    auto table = Signposts::interval("Routes save", [&] { return write(m_file, m_key, changes); });
+    if (!table)
+        return std::unexpected(table.error());
+    saved(changes, std::move(*table));
+    return {};
+}
+
+QCoro::Task<SaveResult> FileRouteStore::commit()
+{
+    if (m_pending.isEmpty())
+        co_return SaveResult{};
+    if (const auto refused = refusal())
+        co_return std::unexpected(*refused);
+    const Changes changes = m_pending;
+    // Reading, checking and writing a large table takes a while: the GUI thread only waits for it.
+    const Signposts::IntervalState interval = Signposts::beginInterval("Routes save");
+    auto writing = Async::detached(CancellationToken::none(),
+                                   [file = m_file, key = m_key, changes](const CancellationToken&) {
+                                       return write(file, key, changes);
+                                   });
+    auto table = co_await std::move(writing);
+    Signposts::endInterval(interval);
+    if (!table)
+        co_return std::unexpected(table.error());
+    saved(changes, std::move(*table));
+    co_return SaveResult{};
+}
+
+QCoro::Task<SaveResult> FileRouteStore::checkSave()
+{
+    if (const auto refused = refusal())
+        co_return std::unexpected(*refused);
+    // Taking the lock makes a small file beside the routes: a full disk or a read-only folder refuses it.
+    auto checking = Async::detached(CancellationToken::none(), [file = m_file](const CancellationToken&) {
+        const QString lockPath = file + QStringLiteral(".lock");
+        const auto lock = FileLock::take(lockPath, lockTimeoutMs);
+        if (lock)
+            return SaveResult{};
+        return SaveResult(std::unexpected(
+            SaveError{file, lock.error().sentence(lockPath, QStringLiteral("another Quorvalen process"))}));
+    });
+    co_return co_await std::move(checking);
+}
+
+void FileRouteStore::saved(const Changes& written, QMap<QString, Route> table)
+{
+    for (auto change = written.cbegin(); change != written.cend(); ++change) {
+        const auto pending = m_pending.constFind(change.key());
+        if (pending != m_pending.constEnd() && *pending == change.value())
+            m_pending.remove(change.key());
     }
-    if (Signposts::interval("Routes save", [this] { return write(); })) {
-        m_pending.clear();
-        m_hasUnsavedChanges = false;
+    m_saved = std::move(table);
+    // What other processes saved shows too; changes made while this save ran stay on top.
+    m_routes = m_saved;
+    for (auto change = m_pending.cbegin(); change != m_pending.cend(); ++change) {
+        if (change.value())
+            m_routes.insert(change.key(), *change.value());
+        else
+            m_routes.remove(change.key());
     }
 }
 
-bool FileRouteStore::write()
+std::expected<QMap<QString, Route>, SaveError>
+FileRouteStore::write(const QString& file, const IntegrityKey& key, const Changes& changes)
 {
     // Another Quorvalen process may be saving routes at the same moment; neither may lose the other's.
-    QLockFile lock(m_file + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockTimeoutMs)) {
-        qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(m_file).fileName()),
-                   "another Quorvalen process holds its lock");
-        return false;
+    const QString lockPath = file + QStringLiteral(".lock");
+    const auto lock = FileLock::take(lockPath, lockTimeoutMs);
+    if (!lock) {
+        const SaveError error{file,
+                              lock.error().sentence(lockPath, QStringLiteral("another Quorvalen process"))};
+        JSONFile::logNotSaved(error);
+        return std::unexpected(error);
     }
-    Stored now = readFile();
+    Stored now = readFile(file, key);
     // What the save would drop is kept beside the file: a file that reads as no routes at all, or routes
     // that do not decode or fail their check.
-    if (now.unreadable && !JSONFile::setAside(m_file))
-        return false;
-    if (!now.unreadable && !now.rejected.isEmpty() && !JSONFile::setAside(m_file, JSONFile::unverified))
-        return false;
-    for (auto change = m_pending.cbegin(); change != m_pending.cend(); ++change) {
+    if (now.unreadable) {
+        if (auto aside = JSONFile::setAside(file); !aside)
+            return std::unexpected(aside.error());
+    } else if (!now.rejected.isEmpty()) {
+        if (auto aside = JSONFile::setAside(file, JSONFile::unverified); !aside)
+            return std::unexpected(aside.error());
+    }
+    for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
         if (change.value())
             now.trusted.insert(change.key(), *change.value());
         else
             now.trusted.remove(change.key());
     }
-    if (!JSONFile::saveLogged(now.trusted.values(), m_file))
-        return false;
-    m_routes = std::move(now.trusted);
-    return true;
+    if (auto saved = JSONFile::saveLogged(now.trusted.values(), file); !saved)
+        return std::unexpected(saved.error());
+    return std::move(now.trusted);
 }

@@ -15,7 +15,8 @@
 // Other Quorvalen processes (forwarding ones) store routes too: a save holds a lock beside the file, reads it
 // again and applies only this store's own changes on top of what it holds now. A file that still holds
 // routes a save would drop (they failed their check) is first kept beside it under an "unverified" name.
-// With a temporary key nothing is written: a later run could not verify it, so the changes stay in memory.
+// With a temporary key nothing is written: a later run could not verify it, so the changes stay in memory and
+// every save says so.
 //
 // Linux has no bookmark service, so the routes made here carry no bookmark and there is nothing to cache per
 // batch; a route read from the file keeps whatever bookmark it has.
@@ -30,19 +31,25 @@ public:
     std::optional<Route> route(const QString& typeIdentifier) const override;
     void set(const AppRef& app, const QString& typeIdentifier) override;
     void remove(const QString& typeIdentifier) override;
-    // Writes the table when it has changes the file does not hold yet. A write that fails leaves them
-    // pending, so the next commit tries again.
-    void commit() override;
+    // Writes the table, on the thread pool, when it has changes the file does not hold yet. A write that
+    // fails leaves them pending, so the next commit tries again.
+    QCoro::Task<SaveResult> commit() override;
+    QCoro::Task<SaveResult> checkSave() override;
+    void revertUnsaved(const QStringList& typeIdentifiers) override;
     QList<Route> rejected() const override { return m_rejected; }
 
     // How long a save waits for another process's lock on the file.
     static constexpr int lockTimeoutMs = 5000;
+    // Why nothing is saved with a temporary key.
+    static QString temporaryKeyReason();
 
 protected:
     QCoro::Task<> runBatch(std::function<QCoro::Task<>()> body) override;
 
 private:
-    // What the file holds now, judged with this store's key.
+    // This store's own changes that the file does not hold yet: a route set, or none for a route removed.
+    using Changes = QMap<QString, std::optional<Route>>;
+    // What the file holds now, judged with a key.
     struct Stored
     {
         QMap<QString, Route> trusted;
@@ -52,18 +59,27 @@ private:
         // The file is there but is no list of routes at all.
         bool unreadable = false;
     };
-    Stored readFile() const;
-    bool write();
+    static Stored readFile(const QString& file, const IntegrityKey& key);
+    // The whole read-merge-write under the file's lock; the table the file holds afterwards. Runs on any
+    // thread: it touches nothing but the file.
+    static std::expected<QMap<QString, Route>, SaveError> write(const QString& file, const IntegrityKey& key,
+                                                                const Changes& changes);
+    // Saves at once on this thread: a change made outside a batch.
+    SaveResult commitNow();
+    // Why no save may happen at all (a temporary key), logged once.
+    std::optional<SaveError> refusal();
+    // Takes in what a save wrote: the changes it carried are done, later ones stay pending.
+    void saved(const Changes& written, QMap<QString, Route> table);
     void changed(const QString& typeIdentifier, std::optional<Route> route);
 
     const QString m_file;
     const IntegrityKey m_key;
     // Trusted routes by content type; a map so that equal tables write identical files.
     QMap<QString, Route> m_routes;
+    // What the file held at the last save or read, for changes that are taken back.
+    QMap<QString, Route> m_saved;
     QList<Route> m_rejected;
-    // This store's own changes that the file does not hold yet: a route set, or none for a route removed.
-    QMap<QString, std::optional<Route>> m_pending;
+    Changes m_pending;
     int m_batchDepth = 0;
-    bool m_hasUnsavedChanges = false;
     bool m_toldKeptInMemory = false;
 };

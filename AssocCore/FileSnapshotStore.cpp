@@ -28,25 +28,29 @@ std::optional<QString> FileSnapshotStore::fileFor(const QString& id) const
     return QDir(m_directory).filePath(id + QStringLiteral(".json"));
 }
 
-void FileSnapshotStore::save(const HandlerSnapshot& snapshot)
+SaveResult FileSnapshotStore::save(const HandlerSnapshot& snapshot)
 {
     const auto file = fileFor(snapshot.id);
     if (!file)
-        return;
+        return std::unexpected(
+            SaveError{m_directory, QStringLiteral("the snapshot id %1 cannot name a file").arg(snapshot.id)});
 
     HandlerSnapshot stored = snapshot;
     // Dates are stored in whole seconds, so that is where two snapshots can tie. Only a new snapshot moves
-    // after the newest; one saved again keeps its date, and with it its place.
+    // after the newest; one saved again keeps the date it was stored with, and with it its place.
     const QList<HandlerSnapshot> existing = snapshots();
-    const bool isNew = std::none_of(existing.cbegin(), existing.cend(),
-                                    [&](const HandlerSnapshot& s) { return s.id == snapshot.id; });
-    if (isNew && !existing.isEmpty() && Json::wholeSeconds(stored.date) <= existing.first().date)
+    const auto same = std::find_if(existing.cbegin(), existing.cend(),
+                                   [&](const HandlerSnapshot& s) { return s.id == snapshot.id; });
+    if (same != existing.cend())
+        stored.date = same->date;
+    else if (!existing.isEmpty() && Json::wholeSeconds(stored.date) <= existing.first().date)
         stored.date = std::min(existing.first().date.addSecs(1), Json::latestDate());
     // A date the file cannot hold would make the snapshot unreadable once saved.
     stored.date = std::clamp(Json::wholeSeconds(stored.date), Json::earliestDate(), Json::latestDate());
 
-    JSONFile::saveLogged(stored.signedWith(m_key), *file);
+    auto saved = JSONFile::saveLogged(stored.signedWith(m_key), *file);
     prune();
+    return saved;
 }
 
 QList<HandlerSnapshot> FileSnapshotStore::snapshots()

@@ -18,8 +18,8 @@ public:
 
     // Signs and writes the snapshot, then keeps the newest `keepLast`. A new snapshot whose date is not later
     // than the newest stored one becomes one second after it, so "newest first" never depends on the order
-    // the folder lists files in; a snapshot saved again under its id keeps its date.
-    void save(const HandlerSnapshot& snapshot) override;
+    // the folder lists files in; a snapshot saved again under its id keeps the date it was stored with.
+    SaveResult save(const HandlerSnapshot& snapshot) override;
     // The trusted snapshots, newest first. With a new key, snapshots stored before any key existed are signed
     // and written back.
     QList<HandlerSnapshot> snapshots() override;

@@ -18,14 +18,15 @@ QList<FileGroup> GroupStore::load() const
     if (JSONFile::isAwaitingDownload(file))
         return {};
     const QList<FileGroup> groups = builtIn();
+    // Seeding is logged when it fails; the categories are read the same way, from the built-ins, next time.
     if (!groups.isEmpty())
-        save(groups);
+        (void)save(groups);
     return groups;
 }
 
-void GroupStore::save(const QList<FileGroup>& groups) const
+SaveResult GroupStore::save(const QList<FileGroup>& groups) const
 {
-    JSONFile::saveLoggedKeepingUnreadable(groups, file);
+    return JSONFile::saveLoggedKeepingUnreadable(groups, file);
 }
 
 QList<FileGroup> GroupStore::builtIn() const
@@ -52,6 +53,6 @@ QList<FileGroup> GroupStore::seedMissingKinds(const QList<FileGroup>& loaded) co
     }
     if (!added)
         return loaded;
-    save(combined);
+    (void)save(combined);
     return combined;
 }

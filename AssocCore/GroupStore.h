@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileGroup.h"
+#include "JSONFile.h"
 
 #include <QList>
 #include <QString>
@@ -17,8 +18,9 @@ struct GroupStore
     std::optional<QString> builtInFile;
 
     QList<FileGroup> load() const;
-    // Logged when it fails; an unreadable file there is set aside first, and kept if that fails.
-    void save(const QList<FileGroup>& groups) const;
+    // Logged when it fails, and told to the caller; an unreadable file there is set aside first, and kept if
+    // that fails.
+    [[nodiscard]] SaveResult save(const QList<FileGroup>& groups) const;
     // Empty when there is no built-in file or it cannot be read.
     QList<FileGroup> builtIn() const;
 

@@ -9,13 +9,13 @@ std::optional<QByteArray> GuardedFile::read() const
     return verdict.isTrusted() ? bytes : verdict.previous;
 }
 
-bool GuardedFile::writeBytes(const QByteArray& bytes) const
+SaveResult GuardedFile::writeBytes(const QByteArray& bytes) const
 {
-    if (!JSONFile::writeLogged(bytes, m_path))
-        return false;
+    if (auto written = JSONFile::writeLogged(bytes, m_path); !written)
+        return written;
     if (m_ledger)
-        m_ledger->record(name(), JSONFile::read(m_path));
-    return true;
+        return m_ledger->record(name(), JSONFile::read(m_path));
+    return {};
 }
 
 bool GuardedFile::hasOutsideChange() const

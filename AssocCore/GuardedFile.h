@@ -27,19 +27,22 @@ public:
     // The trusted bytes: the file's own when they match the record, else the recorded ones (or none).
     std::optional<QByteArray> read() const;
 
-    // Saves the value and records what was saved; a failed save (logged) leaves the ledger alone.
+    // Saves the value and records what was saved; a failed save (logged) leaves the ledger alone. A record
+    // that could not be saved fails the write too: the next start would take the file for an outside change.
     template<class T>
-    bool write(const T& value) const
+    SaveResult write(const T& value) const
     {
         return writeBytes(JSONFile::encode(value));
     }
-    bool writeBytes(const QByteArray& bytes) const;
-    // Writes like write, after setting aside a file there that does not read as T; nothing is written (and
-    // false returned) when that file could not be moved.
+    SaveResult writeBytes(const QByteArray& bytes) const;
+    // Writes like write, after setting aside a file there that does not read as T; nothing is written when
+    // that file could not be moved.
     template<class T>
-    bool writeKeepingUnreadable(const T& value) const
+    SaveResult writeKeepingUnreadable(const T& value) const
     {
-        return JSONFile::setAsideIfUnreadable<T>(m_path) && write(value);
+        if (auto aside = JSONFile::setAsideIfUnreadable<T>(m_path); !aside)
+            return aside;
+        return write(value);
     }
 
     bool hasOutsideChange() const;

@@ -4,6 +4,7 @@
 #include "Locations.h"
 #include "ports/Keychain.h"
 
+#include "FileLock.h"
 #include "JSONFile.h"
 #include "RegularFile.h"
 
@@ -117,15 +118,11 @@ IntegrityKey movedKey(const QString& path, const QByteArray& key, const QString&
     return IntegrityKey(key, false);
 }
 
-} // namespace
-
-IntegrityKey IntegrityKey::live(const QString& localFolder, const BundleInfo& bundle, Keychain& keychain)
+// The key this installation already has, when it has one; none when this run has to make it, with the
+// status of a keychain that did not answer.
+std::optional<IntegrityKey> existingKey(const QString& keyFile, const QString& service, Keychain& keychain,
+                                        std::optional<int>* unavailableStatus)
 {
-    const QString keyFile = Locations(localFolder, QString()).integrityKeyFile();
-    if (bundle.contains(dataFolderInfoKey))
-        return fileKey(keyFile);
-
-    const QString service = keychainService(bundle);
     const auto fileBytes = readKeyFile(keyFile);
     const Keychain::Lookup item = lookupKey(keychain, service);
 
@@ -143,17 +140,47 @@ IntegrityKey IntegrityKey::live(const QString& localFolder, const BundleInfo& bu
     if (const auto* unreadable = std::get_if<Keychain::Unreadable>(&item)) {
         // The item is left as it is; the next run meets it again.
         logUnreadable(unreadable->status);
-        return fileBytes ? IntegrityKey(*fileBytes, false) : temporary();
+        return fileBytes ? IntegrityKey(*fileBytes, false) : IntegrityKey::temporary();
     }
     if (const auto* unavailable = std::get_if<Keychain::Unavailable>(&item)) {
         if (fileBytes)
             return IntegrityKey(*fileBytes, false);
-        return keyWithoutKeychain(localFolder, keyFile, unavailable->status, logUnreadable);
+        *unavailableStatus = unavailable->status;
+        return std::nullopt;
     }
-
     // Missing: the keychain is sure there is no item, so adding one replaces nothing.
     if (fileBytes)
         return movedKey(keyFile, *fileBytes, service, keychain);
+    return std::nullopt;
+}
+
+// How long a first run waits for another one that is making the key.
+constexpr int creationLockTimeoutMs = 10000;
+
+} // namespace
+
+IntegrityKey IntegrityKey::live(const QString& localFolder, const BundleInfo& bundle, Keychain& keychain)
+{
+    const QString keyFile = Locations(localFolder, QString()).integrityKeyFile();
+    if (bundle.contains(dataFolderInfoKey))
+        return fileKey(keyFile);
+
+    const QString service = keychainService(bundle);
+    std::optional<int> unavailable;
+    if (auto found = existingKey(keyFile, service, keychain, &unavailable))
+        return *found;
+
+    // No key yet. Another first run may be making one at this very moment: one run at a time makes it, and
+    // the later one takes the key the earlier made instead of a key of its own that nothing keeps. Without
+    // the lock (a read-only folder) the run goes on alone.
+    QDir().mkpath(localFolder);
+    const auto lock = FileLock::take(keyFile + QStringLiteral(".lock"), creationLockTimeoutMs);
+    unavailable.reset();
+    if (auto found = existingKey(keyFile, service, keychain, &unavailable))
+        return *found;
+    if (unavailable)
+        return keyWithoutKeychain(localFolder, keyFile, *unavailable, logUnreadable);
+
     const QByteArray key = randomKeyBytes();
     const Keychain::AddResult added = keychain.add(service, keychainAccount, keychainLabel, key);
     if (std::holds_alternative<Keychain::Added>(added))

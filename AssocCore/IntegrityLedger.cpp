@@ -84,16 +84,16 @@ IntegrityLedger::Verdict IntegrityLedger::verdict(const QString& fileName,
     return Verdict::changed(entry->content);
 }
 
-void IntegrityLedger::record(const QString& fileName, const std::optional<QByteArray>& content) const
+SaveResult IntegrityLedger::record(const QString& fileName, const std::optional<QByteArray>& content) const
 {
     if (m_memory) {
         const QMutexLocker lock(&m_memory->mutex);
         if (!m_memory->contents.contains(fileName))
             IntegrityKey::logKeptInMemory(fileName);
         m_memory->contents.insert(fileName, content);
-        return;
+        return {};
     }
     QDir().mkpath(m_directory);
     const Entry entry{content, m_key.mac(entryParts(fileName, content))};
-    JSONFile::saveLogged(entry, QDir(m_directory).filePath(fileName));
+    return JSONFile::saveLogged(entry, QDir(m_directory).filePath(fileName));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IntegrityKey.h"
+#include "JSONFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,7 +48,7 @@ public:
 
     // May record: with a new key, a file that has no entry yet is adopted as it is.
     Verdict verdict(const QString& fileName, const std::optional<QByteArray>& content) const;
-    void record(const QString& fileName, const std::optional<QByteArray>& content) const;
+    SaveResult record(const QString& fileName, const std::optional<QByteArray>& content) const;
 
     // The parts an entry's seal covers: the file name, then 0x00 for no content or 0x01 and the content.
     static QList<QByteArray> entryParts(const QString& fileName, const std::optional<QByteArray>& content);

@@ -7,7 +7,7 @@ QList<Profile> ProfileStore::load() const
     return JSONFile::load<QList<Profile>>(file).value_or(QList<Profile>{});
 }
 
-void ProfileStore::save(const QList<Profile>& profiles) const
+SaveResult ProfileStore::save(const QList<Profile>& profiles) const
 {
-    JSONFile::saveLoggedKeepingUnreadable(profiles, file);
+    return JSONFile::saveLoggedKeepingUnreadable(profiles, file);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JSONFile.h"
 #include "Profile.h"
 
 #include <QList>
@@ -12,8 +13,9 @@ struct ProfileStore
     QString file;
 
     QList<Profile> load() const;
-    // Logged when it fails; abandoned when an unreadable file there cannot be set aside.
-    void save(const QList<Profile>& profiles) const;
+    // Logged when it fails, and told to the caller; abandoned when an unreadable file there cannot be set
+    // aside.
+    [[nodiscard]] SaveResult save(const QList<Profile>& profiles) const;
 
     bool operator==(const ProfileStore&) const = default;
 };

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "AppRef.h"
+#include "JSONFile.h"
 #include "Route.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <concepts>
 #include <functional>
@@ -57,8 +59,15 @@ public:
         }
     }
 
-    // Saves pending changes now, also inside an open batch.
-    virtual void commit() = 0;
+    // Saves pending changes now, also inside an open batch; the file's work runs off the GUI thread. Changes
+    // that could not be saved stay pending for the next save.
+    virtual QCoro::Task<SaveResult> commit() = 0;
+    // Whether a save could happen now, writing nothing: a change checks it before it makes the desktop depend
+    // on a route that would otherwise be lost.
+    virtual QCoro::Task<SaveResult> checkSave() = 0;
+    // Takes back the changes of these types that no save has written: each has again the route it had when
+    // the table was last saved or read.
+    virtual void revertUnsaved(const QStringList& typeIdentifiers) = 0;
     // Stored routes that failed their integrity check; none for a table that keeps no such list.
     virtual QList<Route> rejected() const { return {}; }
 

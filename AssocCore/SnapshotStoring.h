@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HandlerSnapshot.h"
+#include "JSONFile.h"
 
 #include <QList>
 
@@ -12,7 +13,9 @@ class SnapshotStoring
 public:
     virtual ~SnapshotStoring() = default;
 
-    virtual void save(const HandlerSnapshot& snapshot) = 0;
+    // Done when the snapshot is on disk (or wherever the store keeps it); a change must not go ahead without
+    // its undo record.
+    virtual SaveResult save(const HandlerSnapshot& snapshot) = 0;
     // Newest first.
     virtual QList<HandlerSnapshot> snapshots() = 0;
     virtual void deleteSnapshot(const HandlerSnapshot& snapshot) = 0;

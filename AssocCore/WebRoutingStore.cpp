@@ -7,7 +7,7 @@ WebRouting WebRoutingStore::load() const
     return JSONFile::decode<WebRouting>(m_file.read()).value_or(WebRouting{});
 }
 
-void WebRoutingStore::save(const WebRouting& routing) const
+SaveResult WebRoutingStore::save(const WebRouting& routing) const
 {
-    m_file.writeKeepingUnreadable(routing);
+    return m_file.writeKeepingUnreadable(routing);
 }

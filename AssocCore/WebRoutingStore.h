@@ -21,9 +21,9 @@ public:
 
     // The trusted web routing; both apps unset when nothing decodes.
     WebRouting load() const;
-    // Writes and records it in the ledger. A failed write (logged) records nothing; an unreadable file there
-    // is set aside first, and kept if that fails.
-    void save(const WebRouting& routing) const;
+    // Writes and records it in the ledger. A failed write (logged, and told to the caller) records nothing;
+    // an unreadable file there is set aside first, and kept if that fails.
+    [[nodiscard]] SaveResult save(const WebRouting& routing) const;
 
     bool operator==(const WebRoutingStore&) const = default;
 

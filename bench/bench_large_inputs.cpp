@@ -155,7 +155,7 @@ void routesJson(qint64 megabytes)
 
     timer.restart();
     store.remove(QStringLiteral("application/x-type-0"));
-    store.commit();
+    (void)QCoro::waitFor(store.commit());
     report("routes.json, change+save", megabytes, timer);
 }
 

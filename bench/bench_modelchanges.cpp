@@ -2,6 +2,7 @@
 
 #include "AppModel.h"
 #include "AssocEnvironment.h"
+#include "BenchApps.h"
 #include "FixtureApps.h"
 #include "JSONFile.h"
 #include "LinuxPlatform.h"
@@ -14,7 +15,6 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMimeDatabase>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -71,25 +71,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         OwnBundle::install(PlistReader());
-        // 100 types of the system MIME database without aliases, each the only type of its first extension
-        // (extensions two types claim, and aliases, are left to the platform's own tests).
-        QMimeDatabase database;
-        QList<QMimeType> all = database.allMimeTypes();
-        std::sort(all.begin(), all.end(),
-                  [](const QMimeType& a, const QMimeType& b) { return a.name() < b.name(); });
         QStringList types;
         QList<Target> targets;
-        for (const QMimeType& type : all) {
-            const QString suffix = type.preferredSuffix();
-            if (suffix.isEmpty() || suffix.contains(u'.') || !type.aliases().isEmpty() ||
-                type.name() == u"text/html" || type.name() == u"application/xhtml+xml" ||
-                database.mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension) !=
-                    type)
-                continue;
-            types.append(type.name());
-            targets.append(Target::ext(suffix));
-            if (targets.size() == 100)
-                break;
+        for (const auto& [type, extension] : BenchApps::typesWithOwnExtension(100)) {
+            types.append(type);
+            targets.append(Target::ext(extension));
         }
         for (const QString& id : {QStringLiteral("org.bench.First"), QStringLiteral("org.bench.Second")})
             FixtureApps::install({id, id.section(u'.', -1), types});

@@ -1,5 +1,6 @@
 #include "JsonUserDefaults.h"
 
+#include "FileLock.h"
 #include "JSONFile.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -112,13 +112,14 @@ void JsonUserDefaults::remove(const QString& key)
 void JsonUserDefaults::modify(const QString& key, const std::optional<QVariant>& value)
 {
     QDir().mkpath(QFileInfo(m_path).path());
-    QLockFile lock(m_path + QStringLiteral(".lock"));
+    const QString lockPath = m_path + QStringLiteral(".lock");
     // A lock file left by a process that died is taken over; a live holder keeps it for up to half a minute.
-    lock.setStaleLockTime(30000);
     // Writing without the lock could drop another process's change: the write fails instead.
-    if (!lock.tryLock(lockTimeoutMs)) {
+    const auto lock = FileLock::take(lockPath, lockTimeoutMs, 30000);
+    if (!lock) {
+        const QString reason = lock.error().sentence(lockPath, QStringLiteral("another process"));
         qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(m_path).fileName()),
-                   "another process holds its lock");
+                   qUtf8Printable(reason));
         return;
     }
     QVariantMap all = readAll();

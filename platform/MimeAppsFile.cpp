@@ -1,5 +1,7 @@
 #include "MimeAppsFile.h"
 
+#include "FileLock.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -32,6 +34,20 @@ std::function<void(const QString&)>& beforeChangeCheck()
 {
     static std::function<void(const QString&)> hook;
     return hook;
+}
+
+std::function<int(const QString&)>& writeAccessCheck()
+{
+    static std::function<int(const QString&)> check;
+    return check;
+}
+
+// 0 when this process may write the file, else why not.
+int writeAccess(const QString& file)
+{
+    if (writeAccessCheck())
+        return writeAccessCheck()(file);
+    return ::access(QFile::encodeName(file).constData(), W_OK) == 0 ? 0 : errno;
 }
 
 QByteArray encoded(const QString& path)
@@ -223,9 +239,9 @@ std::expected<void, QString> checkWritable(const QString& path, const QString& f
         return {};
     if (!(before.info.st_mode & S_IWUSR))
         return std::unexpected(QStringLiteral("%1 is read-only, so it was left unchanged.").arg(path));
-    if (::access(encoded(file).constData(), W_OK) != 0)
+    if (const int refused = writeAccess(file); refused != 0)
         return std::unexpected(QStringLiteral("%1 cannot be changed (%2), so it was left unchanged.")
-                                   .arg(path, qt_error_string(errno)));
+                                   .arg(path, qt_error_string(refused)));
     return {};
 }
 
@@ -346,47 +362,18 @@ void renewLink(const QString& link)
         std::filesystem::remove(fresh, error);
 }
 
-QString lockFailureReason(const QString& lockPath)
-{
-    struct stat info
-    {};
-    if (::lstat(encoded(lockPath).constData(), &info) == 0 && !S_ISREG(info.st_mode))
-        return QStringLiteral("something that is not a lock file is in its place");
-    const QByteArray folder = encoded(QFileInfo(lockPath).path());
-    if (::stat(folder.constData(), &info) != 0)
-        return qt_error_string(errno);
-    if (!S_ISDIR(info.st_mode))
-        return qt_error_string(ENOTDIR);
-    if (::access(folder.constData(), W_OK | X_OK) != 0)
-        return qt_error_string(errno);
-    return QStringLiteral("the file system refused it");
-}
-
-bool isRegularFile(const QString& path)
-{
-    struct stat info
-    {};
-    return ::lstat(encoded(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 std::expected<std::unique_ptr<QLockFile>, QString> lock(const QString& path, const QString& file)
 {
     const QString lockPath = file + QStringLiteral(".lock");
-    const auto cannotCreate = [&] {
-        return std::unexpected(
-            QStringLiteral("%1 was left unchanged: its lock file %2 could not be created (%3).")
-                .arg(path, lockPath, lockFailureReason(lockPath)));
-    };
-    // Something else in the lock's place would look like a lock that is never released.
-    if (QFileInfo::exists(lockPath) && !isRegularFile(lockPath))
-        return cannotCreate();
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    if (lock->tryLock(lockTimeoutMs))
-        return lock;
-    if (lock->error() == QLockFile::LockFailedError && isRegularFile(lockPath))
+    auto lock = FileLock::take(lockPath, lockTimeoutMs);
+    if (lock)
+        return std::move(*lock);
+    if (lock.error().heldByAnother)
         return std::unexpected(
             QStringLiteral("%1 is locked by another program, so it was left unchanged.").arg(path));
-    return cannotCreate();
+    return std::unexpected(
+        QStringLiteral("%1 was left unchanged: its lock file %2 could not be created (%3).")
+            .arg(path, lockPath, lock.error().reason));
 }
 
 // One file the update touches, with every edit of it: two lists can be links to one file.
@@ -540,4 +527,9 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
 void MimeAppsFile::setBeforeChangeCheck(std::function<void(const QString&)> hook)
 {
     beforeChangeCheck() = std::move(hook);
+}
+
+void MimeAppsFile::setWriteAccessCheck(std::function<int(const QString& file)> check)
+{
+    writeAccessCheck() = std::move(check);
 }

@@ -40,4 +40,8 @@ public:
     // Tests only: called with the file's path when its new text is on disk, immediately before the check that
     // nobody changed it since it was read. Set it while no update runs.
     static void setBeforeChangeCheck(std::function<void(const QString&)> hook);
+    // Tests only: answers in place of access(2) whether this process may write a list's file (0, or the
+    // errno of the refusal), so a test running as root can be told what an ordinary user is told about a list
+    // another user owns. An empty function puts access(2) back.
+    static void setWriteAccessCheck(std::function<int(const QString& file)> check);
 };

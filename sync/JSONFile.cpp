@@ -208,7 +208,9 @@ std::expected<void, FileError> JSONFile::write(const QByteArray& bytes, const QS
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return std::unexpected(FileError{file.errorString()});
-    if (file.write(bytes) != bytes.size()) {
+    // The bytes reach the disk before the file takes the old one's place: a write that fails at the flush
+    // (a full disk) must not leave an empty file there.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString description = file.errorString();
         file.cancelWriting();
         return std::unexpected(FileError{description});
@@ -218,14 +220,20 @@ std::expected<void, FileError> JSONFile::write(const QByteArray& bytes, const QS
     return {};
 }
 
-bool JSONFile::writeLogged(const QByteArray& bytes, const QString& path)
+SaveResult JSONFile::writeLogged(const QByteArray& bytes, const QString& path)
 {
     const auto written = write(bytes, path);
     if (written)
-        return true;
-    qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(path).fileName()),
-               qUtf8Printable(written.error().description));
-    return false;
+        return {};
+    const SaveError error{path, written.error().description};
+    logNotSaved(error);
+    return std::unexpected(error);
+}
+
+void JSONFile::logNotSaved(const SaveError& error)
+{
+    qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(error.path).fileName()),
+               qUtf8Printable(error.reason));
 }
 
 bool JSONFile::isAwaitingDownload(const QString& path)
@@ -256,15 +264,15 @@ bool JSONFile::isFile(const QString& path)
     return QFileInfo(path).isFile();
 }
 
-bool JSONFile::setAside(const QString& path, const QString& why)
+SaveResult JSONFile::setAside(const QString& path, const QString& why)
 {
     if (!QFileInfo::exists(path))
-        return true;
+        return {};
     QFile file(path);
     if (file.rename(setAsideName(path, QDateTime::currentDateTime(), why)))
-        return true;
-    qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(path).fileName()),
-               qUtf8Printable(
-                   QStringLiteral("the %1 file could not be moved aside (%2)").arg(why, file.errorString())));
-    return false;
+        return {};
+    const SaveError error{
+        path, QStringLiteral("the %1 file could not be moved aside (%2)").arg(why, file.errorString())};
+    logNotSaved(error);
+    return std::unexpected(error);
 }

@@ -20,6 +20,15 @@ struct FileError
     bool operator==(const FileError&) const = default;
 };
 
+// A save that did not happen: the file it was for, and why, in the file system's own words.
+struct SaveError
+{
+    QString path;
+    QString reason;
+    bool operator==(const SaveError&) const = default;
+};
+using SaveResult = std::expected<void, SaveError>;
+
 // The one place where values become files and files become values. Every file Quorvalen keeps goes through
 // this encoder, this decoding rule and this atomic save, so all of them look and fail alike.
 class JSONFile
@@ -74,36 +83,40 @@ public:
 
     // Saves and logs a failure as "Could not save <file name>: <description>".
     template<class T>
-    static bool saveLogged(const T& value, const QString& path)
+    static SaveResult saveLogged(const T& value, const QString& path)
     {
         return writeLogged(encode(value), path);
     }
-    static bool writeLogged(const QByteArray& bytes, const QString& path);
+    static SaveResult writeLogged(const QByteArray& bytes, const QString& path);
+    // Logs a save that did not happen as "Could not save <file name>: <reason>".
+    static void logNotSaved(const SaveError& error);
 
     // Before a save replaces a file: a file that exists but does not decode as T is moved aside in its folder
     // as "<name> (unreadable YYYY-MM-DD HHMMSS).json", so a save never destroys what a person could still
-    // repair by hand. False (and logged) when it could not be moved: the save must not go ahead.
+    // repair by hand. An error (logged) when it could not be moved: the save must not go ahead.
     template<class T>
-    static bool setAsideIfUnreadable(const QString& path)
+    static SaveResult setAsideIfUnreadable(const QString& path)
     {
         const auto bytes = read(path);
         // A file that exists but cannot even be read (no permission) is no less at risk than a garbled one.
         if (bytes ? decode<T>(bytes).has_value() : !isFile(path))
-            return true;
+            return {};
         return setAside(path);
     }
     // Saves like saveLogged, after setting aside a file there that does not read as T. Nothing is written
-    // (and false returned) when that file could not be moved.
+    // when that file could not be moved.
     template<class T>
-    static bool saveLoggedKeepingUnreadable(const T& value, const QString& path)
+    static SaveResult saveLoggedKeepingUnreadable(const T& value, const QString& path)
     {
-        return setAsideIfUnreadable<T>(path) && saveLogged(value, path);
+        if (auto aside = setAsideIfUnreadable<T>(path); !aside)
+            return aside;
+        return saveLogged(value, path);
     }
     // Whether a file (not a folder) is at the path.
     static bool isFile(const QString& path);
-    // Moves the file aside as "<name> (<why> YYYY-MM-DD HHMMSS).<extension>", numbered when taken; true when
+    // Moves the file aside as "<name> (<why> YYYY-MM-DD HHMMSS).<extension>", numbered when taken; done when
     // it was moved or is gone. A file that could not be moved is logged as a save that could not happen.
-    static bool setAside(const QString& path, const QString& why = unreadable);
+    static SaveResult setAside(const QString& path, const QString& why = unreadable);
     // The free set-aside name for a file at a given time.
     static QString setAsideName(const QString& path, const QDateTime& when, const QString& why = unreadable);
     // Why a file is set aside: it does not decode, or what it holds fails its integrity check.

@@ -561,8 +561,13 @@ private:
     // The one road every handler change takes.
     void run(const QList<Target>& stopAsking, Work work);
     std::optional<QString> chooseApplication();
-    void stopAsking(const QList<Target>& targets);
-    void reportFailures(const QList<ApplyResult>& results);
+    SaveResult stopAsking(const QList<Target>& targets);
+    // The failures of a change, and the paragraphs of saves that did not happen, as one message.
+    void reportFailures(const QList<ApplyResult>& results, const QStringList& notSavedParagraphs = {});
+    // Tells the user, in one message, of every save of the setup that did not happen; saves that took say
+    // nothing. A failed save is never only logged.
+    void reportSaves(std::initializer_list<SaveResult> saves);
+    static QStringList notSaved(std::initializer_list<SaveResult> saves);
     bool confirmPrompts(int writes);
 
     // ---- Profiles.

@@ -60,7 +60,7 @@ void AppModel::apply(const Profile& profile)
             choosers.set(Chooser{ask.target, ask.apps, ask.paths});
             setChoosers(choosers);
         }
-        m_env.chooserStore().save(m_choosers);
+        reportSaves({m_env.chooserStore().save(m_choosers)});
     }
 
     QList<Target> bound;

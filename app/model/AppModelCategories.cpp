@@ -64,7 +64,7 @@ void AppModel::update(const FileGroup& group)
     QList<FileGroup> groups = m_groups;
     groups[found - m_groups.cbegin()] = group;
     setGroups(groups);
-    m_env.groupStore().save(AppCopy::Group::stored(m_groups));
+    reportSaves({m_env.groupStore().save(AppCopy::Group::stored(m_groups))});
     reloadRows();
 }
 
@@ -77,7 +77,7 @@ void AppModel::update(const Profile& profile)
     QList<Profile> profiles = m_profiles;
     profiles[found - m_profiles.cbegin()] = profile;
     setProfiles(profiles);
-    m_env.profileStore().save(m_profiles);
+    reportSaves({m_env.profileStore().save(m_profiles)});
     if (const std::optional<Profile> selected = selectedProfile(); selected && selected->id == profile.id)
         reloadProfileRows();
 }
@@ -105,7 +105,7 @@ void AppModel::addGroup(Target::Kind kind)
                           kind,
                           {}};
     setGroups(m_groups + QList<FileGroup>{added});
-    m_env.groupStore().save(AppCopy::Group::stored(m_groups));
+    reportSaves({m_env.groupStore().save(AppCopy::Group::stored(m_groups))});
     select(SidebarSelection::group(added.id));
 }
 
@@ -113,7 +113,7 @@ void AppModel::duplicate(const FileGroup& group)
 {
     const FileGroup copy{newID(), AppCopy::Sidebar::copyName(group.name), group.kind, group.targets};
     setGroups(m_groups + QList<FileGroup>{copy});
-    m_env.groupStore().save(AppCopy::Group::stored(m_groups));
+    reportSaves({m_env.groupStore().save(AppCopy::Group::stored(m_groups))});
     select(SidebarSelection::group(copy.id));
 }
 
@@ -128,7 +128,7 @@ void AppModel::deleteGroup(const FileGroup& group)
     QList<FileGroup> groups = m_groups;
     groups.removeIf([&](const FileGroup& stored) { return stored.id == group.id; });
     setGroups(groups);
-    m_env.groupStore().save(AppCopy::Group::stored(m_groups));
+    reportSaves({m_env.groupStore().save(AppCopy::Group::stored(m_groups))});
     if (!wasSelected)
         reloadRows();
     else if (next)
@@ -146,7 +146,7 @@ void AppModel::restoreDefaultGroups()
         return;
     }
     setGroups(AppCopy::Group::localized(builtIn));
-    m_env.groupStore().save(AppCopy::Group::stored(m_groups));
+    reportSaves({m_env.groupStore().save(AppCopy::Group::stored(m_groups))});
     if (m_selection && m_selection->isGroup() && !group(m_selection->payload()))
         select(SidebarSelection::allTypes());
     else

@@ -94,7 +94,7 @@ void AppModel::saveChooser(const Chooser& edited)
     ChooserSet choosers = m_choosers;
     choosers.set(chooser);
     setChoosers(choosers);
-    m_env.chooserStore().save(m_choosers);
+    reportSaves({m_env.chooserStore().save(m_choosers)});
     reloadRows();
 
     // Quorvalen takes the type, so files of it come to the chooser.
@@ -129,9 +129,10 @@ void AppModel::removeChooser(const Target& target, const std::optional<QString>&
     ChooserSet choosers = m_choosers;
     choosers.remove(target);
     setChoosers(choosers);
-    m_env.chooserStore().save(m_choosers);
+    const SaveResult saved = m_env.chooserStore().save(m_choosers);
     reloadRows();
     setMessage(AppCopy::Chooser::stopped(target.display()));
+    reportSaves({saved});
 }
 
 void AppModel::saveAppGroup(const QString& name, const QList<Runner>& apps)
@@ -153,7 +154,7 @@ void AppModel::saveAppGroup(const QString& name, const QList<Runner>& apps)
     else
         groups.append(AppGroup{ModelHelpers::newID(), trimmed, kept});
     setAppGroups(groups);
-    m_env.appGroupStore().save(m_appGroups);
+    reportSaves({m_env.appGroupStore().save(m_appGroups)});
 }
 
 void AppModel::deleteAppGroup(const AppGroup& group)
@@ -161,7 +162,7 @@ void AppModel::deleteAppGroup(const AppGroup& group)
     QList<AppGroup> groups = m_appGroups;
     groups.removeIf([&](const AppGroup& stored) { return stored.id == group.id; });
     setAppGroups(groups);
-    m_env.appGroupStore().save(m_appGroups);
+    reportSaves({m_env.appGroupStore().save(m_appGroups)});
 }
 
 void AppModel::askEveryTime(const AppGroup& group)
@@ -175,7 +176,7 @@ void AppModel::askEveryTime(const AppGroup& group)
         choosers.set(Chooser{target, group.apps, {}});
         setChoosers(choosers);
     }
-    m_env.chooserStore().save(m_choosers);
+    reportSaves({m_env.chooserStore().save(m_choosers)});
     reloadRows();
 
     QList<ResolvedTarget> resolved;

@@ -62,7 +62,7 @@ void AppModel::run(const QList<Target>& targets, Work work)
             chooser && !removed.contains(*chooser))
             removed.append(*chooser);
 
-    stopAsking(targets);
+    const SaveResult stopped = stopAsking(targets);
     setIsApplying(true);
     setResultsByTarget({});
 
@@ -73,7 +73,7 @@ void AppModel::run(const QList<Target>& targets, Work work)
     };
     auto running = runWork(std::move(work), std::move(progress));
     // Called only while the model exists; the engine work itself always runs to its end.
-    QCoro::connect(std::move(running), this, [this, removed](const QList<ApplyResult>& results) {
+    QCoro::connect(std::move(running), this, [this, removed, stopped](const QList<ApplyResult>& results) {
         // A target none of whose results succeeded keeps asking: nothing else opens it now. A chooser saved
         // for it meanwhile stays.
         QSet<Target> changed;
@@ -81,6 +81,7 @@ void AppModel::run(const QList<Target>& targets, Work work)
             if (!result.status.isFailed())
                 changed.insert(result.target);
         bool asksAgain = false;
+        SaveResult askedAgain;
         for (const Chooser& chooser : removed) {
             if (changed.contains(chooser.target) || m_choosers.contains(chooser.target))
                 continue;
@@ -90,7 +91,7 @@ void AppModel::run(const QList<Target>& targets, Work work)
             asksAgain = true;
         }
         if (asksAgain) {
-            m_env.chooserStore().save(m_choosers);
+            askedAgain = m_env.chooserStore().save(m_choosers);
             reloadRows();
         }
 
@@ -107,31 +108,47 @@ void AppModel::run(const QList<Target>& targets, Work work)
         setIsApplying(false);
         setRecentChanges(newestSnapshots());
         refreshCache(associations, resultTargets);
-        reportFailures(results);
+        reportFailures(results, notSaved({stopped, askedAgain}));
     });
 }
 
-void AppModel::stopAsking(const QList<Target>& targets)
+SaveResult AppModel::stopAsking(const QList<Target>& targets)
 {
     QList<Target> asking;
     for (const Target& target : targets)
         if (m_choosers.contains(target) && !asking.contains(target))
             asking.append(target);
     if (asking.isEmpty())
-        return;
+        return {};
     for (const Target& target : std::as_const(asking)) {
         ChooserSet choosers = m_choosers;
         choosers.remove(target);
         setChoosers(choosers);
     }
-    m_env.chooserStore().save(m_choosers);
+    const SaveResult saved = m_env.chooserStore().save(m_choosers);
     reloadRows();
+    return saved;
 }
 
-void AppModel::reportFailures(const QList<ApplyResult>& results)
+QStringList AppModel::notSaved(std::initializer_list<SaveResult> saves)
+{
+    QStringList paragraphs;
+    for (const SaveResult& saved : saves)
+        if (!saved)
+            paragraphs.append(AppCopy::Message::notSaved(saved.error().path, saved.error().reason));
+    return paragraphs;
+}
+
+void AppModel::reportSaves(std::initializer_list<SaveResult> saves)
+{
+    if (const QStringList paragraphs = notSaved(saves); !paragraphs.isEmpty())
+        setMessage(paragraphs.join(QStringLiteral("\n\n")));
+}
+
+void AppModel::reportFailures(const QList<ApplyResult>& results, const QStringList& notSavedParagraphs)
 {
     const QList<AssociationEngine::FailureGroup> groups = AssociationEngine::failuresByReason(results);
-    if (groups.isEmpty())
+    if (groups.isEmpty() && notSavedParagraphs.isEmpty())
         return;
     QStringList paragraphs;
     for (const AssociationEngine::FailureGroup& group : groups) {
@@ -140,6 +157,7 @@ void AppModel::reportFailures(const QList<ApplyResult>& results)
             names.append(target.display());
         paragraphs.append(AppCopy::Message::failure(names.join(QStringLiteral(", ")), group.reason));
     }
+    paragraphs += notSavedParagraphs;
     setMessage(paragraphs.join(QStringLiteral("\n\n")));
 }
 

@@ -234,7 +234,7 @@ void AppModel::addProfile()
 {
     const Profile added{ModelHelpers::newID(), AppCopy::Sidebar::newProfileName(), {}};
     setProfiles(m_profiles + QList<Profile>{added});
-    m_env.profileStore().save(m_profiles);
+    reportSaves({m_env.profileStore().save(m_profiles)});
     select(SidebarSelection::profile(added.id));
 }
 
@@ -242,7 +242,7 @@ void AppModel::duplicate(const Profile& profile)
 {
     const Profile copy{ModelHelpers::newID(), AppCopy::Sidebar::copyName(profile.name), profile.entries};
     setProfiles(m_profiles + QList<Profile>{copy});
-    m_env.profileStore().save(m_profiles);
+    reportSaves({m_env.profileStore().save(m_profiles)});
     select(SidebarSelection::profile(copy.id));
 }
 
@@ -254,7 +254,7 @@ void AppModel::deleteProfile(const Profile& profile)
     QList<Profile> profiles = m_profiles;
     profiles.removeIf([&](const Profile& stored) { return stored.id == profile.id; });
     setProfiles(profiles);
-    m_env.profileStore().save(m_profiles);
+    reportSaves({m_env.profileStore().save(m_profiles)});
     if (!wasSelected)
         reloadRows();
     else if (next)
@@ -273,7 +273,7 @@ void AppModel::confirmNewProfile()
         return;
     const Profile added{ModelHelpers::newID(), name, made};
     setProfiles(m_profiles + QList<Profile>{added});
-    m_env.profileStore().save(m_profiles);
+    reportSaves({m_env.profileStore().save(m_profiles)});
     select(SidebarSelection::profile(added.id));
 }
 

@@ -45,7 +45,7 @@ void AppModel::setLinkRunner(const AppRef& app)
     routing.linkRunner = Runner(app);
     setWebRouting(routing);
     setLinkRunnerState(app);
-    m_env.webRoutingStore().save(m_webRouting);
+    reportSaves({m_env.webRoutingStore().save(m_webRouting)});
 }
 
 void AppModel::setHTMLRunner(const AppRef& app)
@@ -54,7 +54,7 @@ void AppModel::setHTMLRunner(const AppRef& app)
     routing.fileRunner = Runner(app);
     setWebRouting(routing);
     setHtmlRunnerState(app);
-    m_env.webRoutingStore().save(m_webRouting);
+    reportSaves({m_env.webRoutingStore().save(m_webRouting)});
 }
 
 void AppModel::takeBrowserSlot()
@@ -94,10 +94,12 @@ void AppModel::takeBrowserSlot()
         if (!model)
             co_return;
         // Saved either way: the apps chosen for forwarding stay chosen for the next attempt.
-        model->m_env.webRoutingStore().save(model->m_webRouting);
+        const SaveResult saved = model->m_env.webRoutingStore().save(model->m_webRouting);
         model->reload();
         if (model && !held)
             model->setMessage(AppCopy::Message::slotRefused(holder, failure));
+        if (model)
+            model->reportSaves({saved});
     };
     take(this, m_env.browserSlot(), m_env.proxy().ref(), m_env.registry());
 }
@@ -115,8 +117,10 @@ void AppModel::releaseBrowserSlot(const AppRef& app)
             model->setMessage(given.error().description());
             co_return;
         }
-        model->m_env.webRoutingStore().save(model->m_webRouting);
+        const SaveResult saved = model->m_env.webRoutingStore().save(model->m_webRouting);
         model->reload();
+        if (model)
+            model->reportSaves({saved});
     };
     release(this, m_env.browserSlot(), app);
 }

@@ -159,10 +159,10 @@ void AppModel::importSettings()
     setProfiles(backup->profiles);
     setChoosers(ChooserSet(backup->choosers));
     setAppGroups(backup->appGroups);
-    m_env.groupStore().save(AppCopy::Group::stored(m_groups));
-    m_env.profileStore().save(m_profiles);
-    m_env.chooserStore().save(m_choosers);
-    m_env.appGroupStore().save(m_appGroups);
+    const SaveResult groupsSaved = m_env.groupStore().save(AppCopy::Group::stored(m_groups));
+    const SaveResult profilesSaved = m_env.profileStore().save(m_profiles);
+    const SaveResult choosersSaved = m_env.chooserStore().save(m_choosers);
+    const SaveResult appGroupsSaved = m_env.appGroupStore().save(m_appGroups);
 
     if (!m_profiles.isEmpty())
         setSelection(SidebarSelection::profile(m_profiles.first().id));
@@ -173,4 +173,5 @@ void AppModel::importSettings()
     reloadRows();
     reloadCache();
     setMessage(AppCopy::Message::imported(m_groups.size(), m_profiles.size()));
+    reportSaves({groupsSaved, profilesSaved, choosersSaved, appGroupsSaved});
 }

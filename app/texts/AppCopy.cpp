@@ -395,6 +395,11 @@ QString AppCopy::Message::failure(const QString& targets, const QString& sentenc
     return format(message_failure, {targets, sentence});
 }
 
+QString AppCopy::Message::notSaved(const QString& file, const QString& reason)
+{
+    return format(message_notSaved, {file, reason});
+}
+
 QString AppCopy::Chooser::title(const QString& name)
 {
     return format(chooser_title, {name});

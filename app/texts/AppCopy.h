@@ -171,6 +171,8 @@ QString exported(qint64 groups, qint64 profiles);
 QString imported(qint64 groups, qint64 profiles);
 // One paragraph of a change's failures: the targets that share a sentence, and the sentence.
 QString failure(const QString& targets, const QString& sentence);
+// A file of the user's setup that could not be saved, and the file system's reason.
+QString notSaved(const QString& file, const QString& reason);
 } // namespace Message
 
 namespace Chooser {

@@ -9,6 +9,26 @@
 
 #include <algorithm>
 
+QList<std::pair<QString, QString>> BenchApps::typesWithOwnExtension(int count)
+{
+    QMimeDatabase database;
+    QList<QMimeType> all = database.allMimeTypes();
+    std::sort(all.begin(), all.end(),
+              [](const QMimeType& a, const QMimeType& b) { return a.name() < b.name(); });
+    QList<std::pair<QString, QString>> picked;
+    for (const QMimeType& type : all) {
+        const QString suffix = type.preferredSuffix();
+        if (suffix.isEmpty() || suffix.contains(u'.') || !type.aliases().isEmpty() ||
+            type.name() == u"text/html" || type.name() == u"application/xhtml+xml" ||
+            database.mimeTypeForFile(QStringLiteral("x.") + suffix, QMimeDatabase::MatchExtension) != type)
+            continue;
+        picked.append({type.name(), suffix});
+        if (picked.size() == count)
+            break;
+    }
+    return picked;
+}
+
 QStringList BenchApps::install(int count)
 {
     QList<QMimeType> all = QMimeDatabase().allMimeTypes();

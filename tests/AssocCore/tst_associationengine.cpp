@@ -1,4 +1,5 @@
 #include "AssociationEngine.h"
+#include "FileRouteStore.h"
 #include "InMemoryRegistry.h"
 #include "InMemoryRouteStore.h"
 #include "InMemorySnapshotStore.h"
@@ -6,6 +7,7 @@
 #include "ScriptedWriter.h"
 #include "TestHome.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
 
@@ -28,6 +30,9 @@ const ProxyApp proxy{QStringLiteral("org.quorvalen.Quorvalen"),
                      QUrl::fromLocalFile(QStringLiteral("/opt/apps/org.quorvalen.Quorvalen.desktop"))};
 
 const QString pdf = QStringLiteral("application/pdf");
+// What the writer says when the desktop's list itself cannot be written.
+const QString cannotWrite =
+    QStringLiteral("/home/u/.config/mimeapps.list is read-only, so it was left unchanged.");
 const QString jpeg = QStringLiteral("image/jpeg");
 
 ResolvedTarget typed(const QString& extension, const QString& type)
@@ -351,7 +356,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("clearing");
         QTest::addColumn<QString>("holder");
         QTest::addColumn<QStringList>("declaring");
-        QTest::addColumn<bool>("refused");
+        // How the desktop answers every write: "" takes it, "kept" takes it and puts the previous holder
+        // back, "refused" never writes it and says why in the writer's own sentence.
+        QTest::addColumn<QString>("write");
         QTest::addColumn<QString>("sentence");
 
         const QStringList six{QStringLiteral("Quorvalen"), QStringLiteral("Alpha"),   QStringLiteral("Bravo"),
@@ -359,50 +366,58 @@ private Q_SLOTS:
                               QStringLiteral("Echo"),      QStringLiteral("Foxtrot")};
         // clang-format off
         QTest::newRow("clearing a scheme")
-            << "mailto" << true << "editor" << QStringList{} << false
+            << "mailto" << true << "editor" << QStringList{} << ""
             << QStringLiteral("mailto: cannot be left unset: the desktop always sends a link somewhere, and Quorvalen cannot hold a URL scheme on another app's behalf. Pick the app it should open in instead.");
         QTest::newRow("clearing an extension without a type")
-            << "xyz" << true << "" << QStringList{} << false
+            << "xyz" << true << "" << QStringList{} << ""
             << QStringLiteral(".xyz cannot be left unset: the desktop always sends a link somewhere, and Quorvalen cannot hold a URL scheme on another app's behalf. Pick the app it should open in instead.");
         QTest::newRow("clearing kept by the holder")
-            << "pdf" << true << "editor" << QStringList{} << true
+            << "pdf" << true << "editor" << QStringList{} << "kept"
             << QStringLiteral("application/pdf could not be unset: the desktop kept Editor. Quit that app and try again — an app that is running can re-claim its own file types.");
         QTest::newRow("clearing kept with no holder")
-            << "pdf" << true << "" << QStringList{} << true
+            << "pdf" << true << "" << QStringList{} << "kept"
             << QStringLiteral("application/pdf could not be unset: the desktop kept its current handler. Quit that app and try again — an app that is running can re-claim its own file types.");
         QTest::newRow("an HTML type held by a browser")
-            << "html" << false << "editor" << QStringList{} << true
+            << "html" << false << "editor" << QStringList{} << "kept"
             << QStringLiteral("Viewer could not take these over. The desktop ties public.html to the default web browser — the browser setting writes http, https and HTML together — and Editor holds it. Open Web Links in the settings menu to let Quorvalen hold the browser slot, which is what lets links and .html files go to different apps. Otherwise change the default browser in your desktop's default applications settings.");
         QTest::newRow("an HTML type nobody holds")
-            << "html" << false << "" << QStringList{QStringLiteral("Viewer")} << true
+            << "html" << false << "" << QStringList{QStringLiteral("Viewer")} << "kept"
             << QStringLiteral("Viewer could not take these over. The desktop ties public.html to the default web browser — the browser setting writes http, https and HTML together — and the default browser holds it. Open Web Links in the settings menu to let Quorvalen hold the browser slot, which is what lets links and .html files go to different apps. Otherwise change the default browser in your desktop's default applications settings.");
         QTest::newRow("a type put back to its holder")
-            << "pdf" << false << "editor" << QStringList{QStringLiteral("Viewer")} << true
+            << "pdf" << false << "editor" << QStringList{QStringLiteral("Viewer")} << "kept"
             << QStringLiteral("Viewer could not take these over: the desktop put application/pdf back to Editor. Quit Editor and apply again — an app that is running can re-claim its own file types.");
         QTest::newRow("a type left with no holder")
-            << "pdf" << false << "" << QStringList{QStringLiteral("Viewer")} << true
+            << "pdf" << false << "" << QStringList{QStringLiteral("Viewer")} << "kept"
             << QStringLiteral("Viewer could not take these over. The desktop accepted the change and then reported a different handler for application/pdf.");
         QTest::newRow("a type held by an app of the same name")
-            << "pdf" << false << "namesake" << QStringList{QStringLiteral("Viewer")} << true
+            << "pdf" << false << "namesake" << QStringList{QStringLiteral("Viewer")} << "kept"
             << QStringLiteral("Viewer could not take these over. The desktop accepted the change and then reported a different handler for application/pdf.");
         QTest::newRow("a web scheme held by a browser")
-            << "http" << false << "editor" << QStringList{QStringLiteral("Editor")} << false
+            << "http" << false << "editor" << QStringList{QStringLiteral("Editor")} << ""
             << QStringLiteral("http: belongs to the default web browser — the desktop writes http, https and HTML as one setting, and Editor holds it. Open Web Links in the settings menu to let Quorvalen hold it instead.");
         QTest::newRow("a web scheme nobody holds")
-            << "https" << false << "" << QStringList{} << false
+            << "https" << false << "" << QStringList{} << ""
             << QStringLiteral("https: belongs to the default web browser — the desktop writes http, https and HTML as one setting, and the default browser holds it. Open Web Links in the settings menu to let Quorvalen hold it instead.");
         QTest::newRow("a scheme that other apps declare")
-            << "mailto" << false << "" << six << false
+            << "mailto" << false << "" << six << ""
             << QStringLiteral("Viewer does not declare mailto:, so the desktop will not hand it over. Only an app that declares a URL scheme can open it — here that is Alpha, Bravo, Charlie, Delta.");
         QTest::newRow("a scheme the app declares but could not take")
-            << "mailto" << false << "editor" << QStringList{QStringLiteral("Viewer")} << true
+            << "mailto" << false << "editor" << QStringList{QStringLiteral("Viewer")} << "kept"
             << QStringLiteral("Viewer does not declare mailto:, so the desktop will not hand it over. Only an app that declares a URL scheme can open it — here that is Viewer.");
         QTest::newRow("a scheme only Quorvalen declares")
-            << "mailto" << false << "" << QStringList{QStringLiteral("Quorvalen")} << false
+            << "mailto" << false << "" << QStringList{QStringLiteral("Quorvalen")} << ""
             << QStringLiteral("Viewer cannot open mailto:, and no app on this computer declares it. Only an app that declares a URL scheme can be made its handler.");
         QTest::newRow("an extension without a type nobody declares")
-            << "xyz" << false << "" << QStringList{} << false
+            << "xyz" << false << "" << QStringList{} << ""
             << QStringLiteral("Viewer cannot open .xyz, and no app on this computer declares it. Only an app that declares a URL scheme can be made its handler.");
+        QTest::newRow("clearing whose list cannot be written")
+            << "pdf" << true << "editor" << QStringList{} << "refused" << cannotWrite;
+        QTest::newRow("a type whose list cannot be written")
+            << "pdf" << false << "editor" << QStringList{QStringLiteral("Viewer")} << "refused" << cannotWrite;
+        QTest::newRow("an HTML type whose list cannot be written")
+            << "html" << false << "editor" << QStringList{QStringLiteral("Viewer")} << "refused" << cannotWrite;
+        QTest::newRow("a scheme whose list cannot be written")
+            << "mailto" << false << "editor" << QStringList{QStringLiteral("Viewer")} << "refused" << cannotWrite;
         // clang-format on
     }
     void failureSentences()
@@ -411,7 +426,7 @@ private Q_SLOTS:
         QFETCH(bool, clearing);
         QFETCH(QString, holder);
         QFETCH(QStringList, declaring);
-        QFETCH(bool, refused);
+        QFETCH(QString, write);
         QFETCH(QString, sentence);
 
         Rig rig;
@@ -428,8 +443,10 @@ private Q_SLOTS:
             else
                 rig.registry->declare(app(name, name), {association});
         }
-        if (refused)
-            rig.writer->refuse(association);
+        if (write == u"kept")
+            rig.writer->keep(association, Rig::named(holder));
+        else if (write == u"refused")
+            rig.writer->refuse(association, cannotWrite);
 
         auto engine = rig.engine(false);
         const auto results = clearing ? QCoro::waitFor(engine.clear({resolved}, QString()))
@@ -596,8 +613,8 @@ private Q_SLOTS:
         QCOMPARE(entry.previousRouteBundleID, viewer.bundleID);
     }
 
-    // Routes are saved right after a step that wrote a default handler, otherwise once when the batch ends.
-    void routes_savedAfterWritingStepsAndAtTheEnd()
+    // The routes of a whole change are written once, at its end, however many types it routes.
+    void routes_savedOncePerChange()
     {
         Rig rig;
         const QStringList keys{QStringLiteral("pdf"), QStringLiteral("png")};
@@ -609,18 +626,199 @@ private Q_SLOTS:
         auto engine = rig.engine(true);
         QCoro::waitFor(engine.apply(targets(keys), viewer, QString(),
                                     [&](const Target&) { savesAtStep.append(rig.routes->saves); }));
-        QCOMPARE(savesAtStep, (QList<int>{0, 1}));
-        QCOMPARE(rig.routes->saves, 2);
+        QCOMPARE(savesAtStep, (QList<int>{0, 0}));
+        QCOMPARE(rig.routes->saves, 1);
+        QCOMPARE(rig.routes->saved().size(), 2);
 
-        // Quorvalen holds both now: replacing the routes writes nothing to the desktop, so one save at the
-        // end.
-        savesAtStep.clear();
         auto again = rig.engine(true);
-        QCoro::waitFor(again.apply(targets(keys), editor, QString(),
-                                   [&](const Target&) { savesAtStep.append(rig.routes->saves); }));
-        QCOMPARE(savesAtStep, (QList<int>{2, 2}));
-        QCOMPARE(rig.routes->saves, 3);
+        QCoro::waitFor(again.apply(targets(keys), editor, QString()));
+        QCOMPARE(rig.routes->saves, 2);
         QCOMPARE(routeOf(*rig.routes, pdf), editor.bundleID);
+    }
+
+    // The undo record is on disk before the first handler is written, so a change that stops midway can
+    // still be undone; a record that cannot be saved stops the change before anything is written.
+    void snapshot_savedBeforeTheFirstWrite()
+    {
+        class WatchingStore final : public SnapshotStoring
+        {
+        public:
+            explicit WatchingStore(const ScriptedWriter& writer)
+                : m_writer(writer)
+            {}
+            SaveResult save(const HandlerSnapshot& snapshot) override
+            {
+                writesAtSave.append(int(m_writer.writes.size()));
+                saved.append(snapshot);
+                return {};
+            }
+            QList<HandlerSnapshot> snapshots() override { return saved; }
+            void deleteSnapshot(const HandlerSnapshot&) override {}
+            QList<int> writesAtSave;
+            QList<HandlerSnapshot> saved;
+
+        private:
+            const ScriptedWriter& m_writer;
+        };
+
+        Rig rig;
+        const QStringList keys{QStringLiteral("pdf"), QStringLiteral("png"), QStringLiteral("mailto")};
+        for (const QString& key : keys) {
+            rig.hold(target(key).association(), QStringLiteral("editor"));
+            rig.registry->declare(viewer, {target(key).association()});
+        }
+        auto store = std::make_shared<WatchingStore>(*rig.writer);
+        AssociationEngine engine(rig.registry, rig.writer, rig.routes, store, proxy, false);
+        const auto results = QCoro::waitFor(engine.apply(targets(keys), viewer, QStringLiteral("Work")));
+
+        QCOMPARE(rig.writer->writes.size(), 3);
+        QCOMPARE(store->writesAtSave.value(0, -1), 0);
+        QCOMPARE(store->saved.first().entries.size(), 3);
+        for (const HandlerSnapshotEntry& entry : store->saved.first().entries)
+            QCOMPARE(entry.previousBundleID, editor.bundleID);
+        for (const ApplyResult& result : results)
+            QCOMPARE(result.status, ApplyStatus::native());
+    }
+
+    void snapshot_thatCannotBeSavedStopsTheChange()
+    {
+        Rig rig;
+        const QStringList keys{QStringLiteral("pdf"), QStringLiteral("mailto")};
+        for (const QString& key : keys) {
+            rig.hold(target(key).association(), QStringLiteral("editor"));
+            rig.registry->declare(viewer, {target(key).association()});
+        }
+        rig.snapshots->saveFailure = SaveError{QStringLiteral("/data/snapshots/snapshot-1.json"),
+                                               QStringLiteral("No space left on device")};
+
+        auto engine = rig.engine(false);
+        const auto results = QCoro::waitFor(engine.apply(targets(keys), viewer, QStringLiteral("Work")));
+
+        QVERIFY(rig.writer->writes.isEmpty());
+        QCOMPARE(results.size(), 2);
+        for (const ApplyResult& result : results) {
+            QCOMPARE(
+                result.status,
+                ApplyStatus::failed(QStringLiteral(
+                    "The undo record /data/snapshots/snapshot-1.json could not be saved (No space left on "
+                    "device), so nothing was changed.")));
+            QCOMPARE(result.previousHandler, editor.name);
+        }
+        QCOMPARE(rig.holderID(target(QStringLiteral("pdf")).association()), editor.bundleID);
+    }
+
+    // A type whose outcome rests on a route is never left depending on a route that is not saved: when the
+    // routes cannot be saved it is not changed at all, and when the save at the end fails it is put back.
+    void routes_thatCannotBeSaved_data()
+    {
+        QTest::addColumn<bool>("clearing");
+        QTest::addColumn<QString>("holder");    // of application/pdf before the change
+        QTest::addColumn<QString>("route");     // of application/pdf before the change
+        QTest::addColumn<bool>("checkRefuses"); // the check before the first step says no
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("sentence"); // %1 the routes file, %2 the reason
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("holderAfter");
+        QTest::addColumn<QString>("routeAfter");
+
+        const QString leftAlone =
+            QStringLiteral("%1 could not be saved (%2), so this type was left as it was: "
+                           "Quorvalen could not have remembered where to send its files.");
+        const QString putBack =
+            QStringLiteral("%1 could not be saved (%2), so this change was put back: "
+                           "Quorvalen could not have remembered where to send these files.");
+        const QString toProxy = writeOf(proxy.ref(), pdf);
+        const QString toEditor = writeOf(editor, pdf);
+        QTest::newRow("routing refused before anything is written")
+            << false << "editor"
+            << "" << true << "failed" << leftAlone << QStringList{} << "editor"
+            << "";
+        QTest::newRow("route replaced, not saved: the old route stays")
+            << false << "proxy"
+            << "editor" << false << "failed" << putBack << QStringList{} << "proxy"
+            << "editor";
+        QTest::newRow("Quorvalen written, route not saved: the old holder comes back")
+            << false << "editor"
+            << "" << false << "failed" << putBack << QStringList{toProxy, toEditor} << "editor"
+            << "";
+        QTest::newRow("clearing a routed type refused before anything is written")
+            << true << "proxy"
+            << "editor" << true << "failed" << leftAlone << QStringList{} << "proxy"
+            << "editor";
+        QTest::newRow("a type without a route is cleared all the same")
+            << true << "editor"
+            << "" << true << "unhandled"
+            << "" << QStringList{toProxy} << "proxy"
+            << "";
+    }
+    void routes_thatCannotBeSaved()
+    {
+        QFETCH(bool, clearing);
+        QFETCH(QString, holder);
+        QFETCH(QString, route);
+        QFETCH(bool, checkRefuses);
+        QFETCH(QString, status);
+        QFETCH(QString, sentence);
+        QFETCH(QStringList, writes);
+        QFETCH(QString, holderAfter);
+        QFETCH(QString, routeAfter);
+
+        Rig rig;
+        const Association association = Association::contentType(pdf);
+        rig.hold(association, holder);
+        rig.registry->declare(proxy.ref(), {association});
+        if (!route.isEmpty())
+            rig.routes->set(*Rig::named(route), pdf);
+        const SaveError error{QStringLiteral("/data/routes.json"), QStringLiteral("No space left on device")};
+        if (checkRefuses)
+            rig.routes->checkFailure = error;
+        rig.routes->saveFailure = error;
+
+        auto engine = rig.engine(true);
+        const auto results =
+            clearing ? QCoro::waitFor(engine.clear({target(QStringLiteral("pdf"))}, QString()))
+                     : QCoro::waitFor(engine.apply({target(QStringLiteral("pdf"))}, viewer, QString()));
+
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(statusName(results.at(0).status), status);
+        if (!sentence.isEmpty())
+            QCOMPARE(results.at(0).status,
+                     ApplyStatus::failed(QString(sentence).arg(error.path, error.reason)));
+        QCOMPARE(rig.writer->writes, writes);
+        QCOMPARE(rig.holderID(association).value_or(QString()),
+                 Rig::named(holderAfter) ? Rig::named(holderAfter)->bundleID : QString());
+        QCOMPARE(routeOf(*rig.routes, pdf).value_or(QString()),
+                 Rig::named(routeAfter) ? Rig::named(routeAfter)->bundleID : QString());
+    }
+
+    // A run on a key that serves it alone cannot keep a route past its end: a type that would only reach its
+    // app through a route is left as it was, with the reason; a type the app opens itself is changed.
+    void temporaryKey_aChangeThatNeedsARouteIsRefused()
+    {
+        Rig rig;
+        const QString file =
+            TestHome::makeFolder(QStringLiteral("temporary")) + QStringLiteral("/routes.json");
+        auto routes = std::make_shared<FileRouteStore>(file, IntegrityKey::temporary());
+        for (const QString& key : {QStringLiteral("pdf"), QStringLiteral("png")})
+            rig.hold(target(key).association(), QStringLiteral("editor"));
+        rig.registry->declare(viewer, {target(QStringLiteral("png")).association()});
+        AssociationEngine engine(rig.registry, rig.writer, routes, rig.snapshots, proxy, false);
+
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save routes\\.json: ")));
+        const auto results = QCoro::waitFor(
+            engine.apply(targets({QStringLiteral("pdf"), QStringLiteral("png")}), viewer, QString()));
+
+        QCOMPARE(results.size(), 2);
+        QCOMPARE(
+            results.at(0).status,
+            ApplyStatus::failed(QStringLiteral("%1 could not be saved (%2), so this type was left as it was: "
+                                               "Quorvalen could not have remembered where to send its files.")
+                                    .arg(file, FileRouteStore::temporaryKeyReason())));
+        QCOMPARE(results.at(1).status, ApplyStatus::native());
+        QCOMPARE(rig.writer->writes, QStringList{writeOf(viewer, QStringLiteral("image/png"))});
+        QCOMPARE(rig.holderID(target(QStringLiteral("pdf")).association()), editor.bundleID);
+        QVERIFY(!routes->route(pdf));
     }
 
     void signposts_markApplyClearAndRevert()
@@ -646,7 +844,11 @@ private Q_SLOTS:
             explicit WatchingStore(const ScopedSignpostRecording& recording)
                 : m_recording(recording)
             {}
-            void save(const HandlerSnapshot&) override { eventsAtSave = m_recording.events(); }
+            SaveResult save(const HandlerSnapshot&) override
+            {
+                eventsAtSave = m_recording.events();
+                return {};
+            }
             QList<HandlerSnapshot> snapshots() override { return {}; }
             void deleteSnapshot(const HandlerSnapshot&) override {}
             QStringList eventsAtSave;
@@ -766,14 +968,15 @@ private Q_SLOTS:
         const QString editorPath = AppRef::filePathOf(editor.url);
         const QString v = viewer.bundleID;
         const ApplyStatus noneRecorded = ApplyStatus::failed(QStringLiteral("no previous handler recorded"));
-        // Every row starts with a route of pdf to the viewer; commits count the batch's closing one.
+        // Every row starts with a route of pdf to the viewer; commits count the change's one save of its
+        // routes and the batch's closing one.
         // clang-format off
         QTest::newRow("a path without a bundle identifier restores nothing")
             << HandlerSnapshotEntry{pdfTarget, pdfType, std::nullopt, editorPath} << false
-            << ApplyResult{pdfTarget, pdfType, noneRecorded} << QStringList{} << "" << 1;
+            << ApplyResult{pdfTarget, pdfType, noneRecorded} << QStringList{} << "" << 2;
         QTest::newRow("an app no longer installed restores nothing")
             << HandlerSnapshotEntry{pdfTarget, pdfType, QStringLiteral("org.example.Gone"), QStringLiteral("/opt/gone.desktop")} << false
-            << ApplyResult{pdfTarget, pdfType, noneRecorded} << QStringList{} << "" << 1;
+            << ApplyResult{pdfTarget, pdfType, noneRecorded} << QStringList{} << "" << 2;
         QTest::newRow("the app at its recorded location")
             << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath} << false
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), editor.name}

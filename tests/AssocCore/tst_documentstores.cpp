@@ -190,7 +190,7 @@ private Q_SLOTS:
         loaded[1].name = QStringLiteral("WEB");
         QCOMPARE(loaded, expected);
         QCOMPARE(JSONFile::read(store.file), std::optional(legacy)); // both kinds present: no write
-        store.save(loaded);
+        (void)store.save(loaded);
         const QByteArray saved = JSONFile::read(store.file).value();
         QVERIFY(!saved.contains("extensions"));
         QCOMPARE(store.load(), expected);
@@ -260,11 +260,11 @@ private Q_SLOTS:
             Profile{QStringLiteral("p2"), QStringLiteral("Empty"), {}}};
         const QList<AppGroup> storedGroups{
             AppGroup{QStringLiteral("g1"), QStringLiteral("Editors"), {runner(QStringLiteral("org.a"))}}};
-        profiles.save(storedProfiles);
-        appGroups.save(storedGroups);
+        (void)profiles.save(storedProfiles);
+        (void)appGroups.save(storedGroups);
         QCOMPARE(profiles.load(), storedProfiles);
         QCOMPARE(appGroups.load(), storedGroups);
-        profiles.save({});
+        (void)profiles.save({});
         QVERIFY(profiles.load().isEmpty());
         QCOMPARE(JSONFile::read(profiles.file), std::optional(QByteArray("[]")));
     }
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(loaded[0].entries.size(), 1);
         QCOMPARE(loaded[0].entries[0].target, Target::ext(QStringLiteral("pdf")));
-        store.save(loaded);
+        (void)store.save(loaded);
         const QJsonObject entry =
             JSONFile::parse(JSONFile::read(store.file))->toArray()[0][QLatin1String("entries")][0].toObject();
         QVERIFY(!entry.contains(QStringLiteral("ext")));
@@ -300,7 +300,7 @@ private Q_SLOTS:
         writeRaw(store.file().path(), JSONFile::encode(QList<Chooser>{first, mail, second}));
         const ChooserSet loaded = store.load();
         QCOMPARE(loaded.all(), (QList<Chooser>{mail, second}));
-        store.save(loaded);
+        (void)store.save(loaded);
         QCOMPARE(JSONFile::read(store.file().path()),
                  std::optional(JSONFile::encode(QList<Chooser>{mail, second})));
         QVERIFY(!store.file().hasOutsideChange());
@@ -312,7 +312,7 @@ private Q_SLOTS:
         const ChooserStore store(folder + QStringLiteral("/choosers.json"), ledgerIn(folder));
         const ChooserSet mine(QList<Chooser>{
             Chooser{Target::ext(QStringLiteral("md")), {runner(QStringLiteral("org.a"))}, {}}});
-        store.save(mine);
+        (void)store.save(mine);
         const QByteArray outside =
             JSONFile::encode(QList<Chooser>{Chooser{Target::ext(QStringLiteral("png")), {}, {}}});
         writeRaw(store.file().path(), outside);
@@ -341,7 +341,7 @@ private Q_SLOTS:
         const WebRoutingStore store(folder + QStringLiteral("/web.json"), ledgerIn(folder));
         QCOMPARE(store.load(), WebRouting{});
         const WebRouting routing{runner(QStringLiteral("org.browser")), std::nullopt};
-        store.save(routing);
+        (void)store.save(routing);
         QCOMPARE(store.load(), routing);
         QVERIFY(QFile::remove(store.file().path()));
         QCOMPARE(store.load(), routing);
@@ -367,10 +367,10 @@ private Q_SLOTS:
         const ChooserStore choosers(folder + QStringLiteral("/plain/choosers.json"), ledger);
         QTest::ignoreMessage(QtCriticalMsg,
                              QRegularExpression(QStringLiteral("^Could not save web\\.json: ")));
-        web.save(WebRouting{runner(QStringLiteral("org.browser")), std::nullopt});
+        (void)web.save(WebRouting{runner(QStringLiteral("org.browser")), std::nullopt});
         QTest::ignoreMessage(QtCriticalMsg,
                              QRegularExpression(QStringLiteral("^Could not save choosers\\.json: ")));
-        choosers.save(ChooserSet(QList<Chooser>{Chooser{Target::ext(QStringLiteral("md")), {}, {}}}));
+        (void)choosers.save(ChooserSet(QList<Chooser>{Chooser{Target::ext(QStringLiteral("md")), {}, {}}}));
         QVERIFY(!QFileInfo::exists(ledger.directory() + QStringLiteral("/web.json")));
         QVERIFY(!QFileInfo::exists(ledger.directory() + QStringLiteral("/choosers.json")));
         QCOMPARE(web.load(), WebRouting{});
@@ -385,20 +385,21 @@ private Q_SLOTS:
         QTest::addColumn<SaveDocument>("save");
         QTest::addColumn<bool>("guarded");
         QTest::newRow("categories") << SaveDocument([](const QString& path, const auto&) {
-            GroupStore{path, std::nullopt}.save({group(QStringLiteral("g"), Kind::FileExtension)});
+            (void)GroupStore{path, std::nullopt}.save({group(QStringLiteral("g"), Kind::FileExtension)});
         }) << false;
         QTest::newRow("profiles") << SaveDocument([](const QString& path, const auto&) {
-            ProfileStore{path}.save({Profile{QStringLiteral("p"), QStringLiteral("P"), {}}});
+            (void)ProfileStore{path}.save({Profile{QStringLiteral("p"), QStringLiteral("P"), {}}});
         }) << false;
         QTest::newRow("app groups") << SaveDocument([](const QString& path, const auto&) {
-            AppGroupStore{path}.save({AppGroup{QStringLiteral("a"), QStringLiteral("A"), {}}});
+            (void)AppGroupStore{path}.save({AppGroup{QStringLiteral("a"), QStringLiteral("A"), {}}});
         }) << false;
         QTest::newRow("choosers") << SaveDocument([](const QString& path, const auto& ledger) {
-            ChooserStore(path, ledger)
+            (void)ChooserStore(path, ledger)
                 .save(ChooserSet(QList<Chooser>{Chooser{Target::ext(QStringLiteral("md")), {}, {}}}));
         }) << true;
         QTest::newRow("web routing") << SaveDocument([](const QString& path, const auto& ledger) {
-            WebRoutingStore(path, ledger).save(WebRouting{runner(QStringLiteral("org.b")), std::nullopt});
+            (void)WebRoutingStore(path, ledger)
+                .save(WebRouting{runner(QStringLiteral("org.b")), std::nullopt});
         }) << true;
     }
     void saveOverUndecodableFile_setsItAside()

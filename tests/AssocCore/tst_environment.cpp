@@ -154,7 +154,8 @@ private Q_SLOTS:
         Setup setup;
         const AssocEnvironment env = setup.live();
 
-        QCOMPARE(setup.keychain->localFolderExisted, QList<bool>{true});
+        // A first run looks for the key once more under the lock that makes it.
+        QCOMPARE(setup.keychain->localFolderExisted, (QList<bool>{true, true}));
         QCOMPARE(env.locations(), Locations(setup.local, setup.portable));
         QVERIFY(QFileInfo(QDir(setup.local).filePath(QStringLiteral("snapshots"))).isDir());
         QVERIFY(QFileInfo(setup.portable).isDir());
@@ -266,7 +267,7 @@ private Q_SLOTS:
         env.routes()->set(appAt(env, viewerPath), textPlain);
         env.baselines()->record({{textPlain, Runner(appAt(env, editorPath))}});
         const Chooser chooser{Target::ext(QStringLiteral("txt")), {Runner(appAt(env, editorPath))}, {}};
-        env.chooserStore().save(ChooserSet({chooser}));
+        (void)env.chooserStore().save(ChooserSet({chooser}));
 
         QCOMPARE(env.routes()->route(textPlain)->targetBundleID, QStringLiteral("org.example.Viewer"));
         QVERIFY(env.baselines()->handler(Association::contentType(textPlain)));
@@ -337,7 +338,7 @@ private Q_SLOTS:
         const Chooser chooser{Target::ext(QStringLiteral("txt")),
                               {Runner(appAt(env, editorPath)), Runner(appAt(env, viewerPath))},
                               {}};
-        copy.chooserStore().save(ChooserSet({chooser}));
+        (void)copy.chooserStore().save(ChooserSet({chooser}));
         QCOMPARE(env.router().chooser(file), std::optional(chooser));
 
         // Edited outside Quorvalen: the router keeps to what Quorvalen recorded.
@@ -379,8 +380,8 @@ private Q_SLOTS:
     {
         Setup setup;
         const AssocEnvironment env = setup.live();
-        env.webRoutingStore().save(WebRouting());
-        env.chooserStore().save(ChooserSet());
+        (void)env.webRoutingStore().save(WebRouting());
+        (void)env.chooserStore().save(ChooserSet());
         QVERIFY(env.outsideChanges().isEmpty());
     }
 
@@ -403,8 +404,8 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         Setup setup;
         const AssocEnvironment env = setup.live();
-        env.webRoutingStore().save(WebRouting());
-        env.chooserStore().save(ChooserSet());
+        (void)env.webRoutingStore().save(WebRouting());
+        (void)env.chooserStore().save(ChooserSet());
         const QString path = QDir(setup.portable).filePath(edited);
         if (content.isEmpty())
             QFile::remove(path);
@@ -453,7 +454,7 @@ private Q_SLOTS:
     {
         Setup setup;
         const AssocEnvironment env = setup.live();
-        env.webRoutingStore().save(WebRouting());
+        (void)env.webRoutingStore().save(WebRouting());
         const QString entry = QDir(env.ledger()->directory()).filePath(QStringLiteral("web.json"));
         QByteArray bytes = *JSONFile::read(entry);
         bytes.replace("\"mac\" : \"", "\"mac\" : \"AAAA");
@@ -465,8 +466,8 @@ private Q_SLOTS:
     {
         Setup setup;
         const AssocEnvironment env = setup.live();
-        env.webRoutingStore().save(WebRouting());
-        env.chooserStore().save(ChooserSet());
+        (void)env.webRoutingStore().save(WebRouting());
+        (void)env.chooserStore().save(ChooserSet());
         const QString elsewhere = TestHome::makeFolder(QStringLiteral("moved"));
         QFile::copy(env.webRoutingStore().file().path(),
                     QDir(elsewhere).filePath(QStringLiteral("web.json")));

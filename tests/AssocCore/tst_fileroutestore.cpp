@@ -1,4 +1,5 @@
 #include "FileRouteStore.h"
+#include "FileSystemFaults.h"
 #include "JSONFile.h"
 #include "RecordingSignpostSink.h"
 #include "TestHome.h"
@@ -14,6 +15,12 @@
 #include <QTimer>
 
 namespace {
+
+// Why a save did not happen; nothing for a save that did.
+SaveError errorOf(const SaveResult& result)
+{
+    return result ? SaveError{} : result.error();
+}
 
 const IntegrityKey oldKey(QByteArray(32, 'k'), false);
 const IntegrityKey newKey(QByteArray(32, 'k'), true);
@@ -288,17 +295,19 @@ private Q_SLOTS:
         FileRouteStore store(file, oldKey);
         ScopedSignpostRecording recording;
         QStringList storedAfterCommit;
+        SaveResult committed;
         QCoro::waitFor(store.batch([&]() -> QCoro::Task<> {
             store.set(app(QStringLiteral("viewer")), pdf);
-            store.commit();
+            committed = co_await store.commit();
             storedAfterCommit = stored(file);
             if (changeAfterCommit)
                 store.set(app(QStringLiteral("paint")), png);
             co_return;
         }));
+        QVERIFY(committed.has_value());
         QCOMPARE(storedAfterCommit, QStringList{pdf + QStringLiteral(">viewer")});
         QCOMPARE(writes(recording), expectedWrites);
-        store.commit(); // nothing pending
+        QVERIFY(QCoro::waitFor(store.commit()).has_value()); // nothing pending
         QCOMPARE(writes(recording), expectedWrites);
     }
 
@@ -318,7 +327,7 @@ private Q_SLOTS:
 
         QVERIFY(QFile::remove(blocker));
         QVERIFY(QDir().mkpath(blocker));
-        store.commit();
+        QVERIFY(QCoro::waitFor(store.commit()).has_value());
         QCOMPARE(stored(file), QStringList{pdf + QStringLiteral(">viewer")});
     }
 
@@ -360,7 +369,7 @@ private Q_SLOTS:
 
         // Once the file is out of the way, the pending change is written by the next commit.
         QVERIFY(QFile::rename(file, file.left(file.size() - 40) + QStringLiteral(".kept")));
-        store.commit();
+        QVERIFY(QCoro::waitFor(store.commit()).has_value());
         QCOMPARE(stored(file), QStringList{pdf + QStringLiteral(">viewer")});
     }
 
@@ -435,10 +444,64 @@ private Q_SLOTS:
         QCOMPARE(store.route(pdf)->targetBundleID, QStringLiteral("viewer"));
 
         other.unlock();
-        store.commit();
+        QVERIFY(QCoro::waitFor(store.commit()).has_value());
         QCOMPARE(stored(file), QStringList{pdf + QStringLiteral(">viewer")});
+    }
+
+    // A lock that cannot be made is logged with the file system's own reason, not blamed on another process;
+    // the change waits in memory for the next save.
+    void save_namesWhyItsLockCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("read-only folder") << QStringLiteral("read-only folder");
+        QTest::newRow("full disk") << QStringLiteral("full disk");
+        QTest::newRow("lock is a folder") << QStringLiteral("lock is a folder");
+    }
+    void save_namesWhyItsLockCannotBeMade()
+    {
+        QFETCH(QString, cause);
+        FileSystemFaults::RefusingFolder folder(cause, QStringLiteral("routes.json.lock"));
+        if (folder.whyNot())
+            QSKIP(qPrintable(*folder.whyNot()));
+        const QString file = folder.path() + QStringLiteral("/routes.json");
+        FileRouteStore store(file, oldKey);
+
+        const QByteArray expected =
+            "Could not save routes.json: its lock file routes.json.lock could not be created (" +
+            FileSystemFaults::RefusingFolder::reason(cause).toUtf8() + ")";
+        QTest::ignoreMessage(QtCriticalMsg, expected.constData());
+        store.set(app(QStringLiteral("viewer")), pdf);
+        // The caller of a save is told the same reason.
+        QTest::ignoreMessage(QtCriticalMsg, expected.constData());
+        const SaveResult refused = QCoro::waitFor(store.commit());
+        QCOMPARE(errorOf(refused),
+                 (SaveError{file, QStringLiteral("its lock file routes.json.lock could not be created (%1)")
+                                      .arg(FileSystemFaults::RefusingFolder::reason(cause))}));
+        folder.end();
+        QVERIFY(!QFile::exists(file));
+
+        QVERIFY(QCoro::waitFor(store.commit()).has_value());
+        QCOMPARE(stored(file), QStringList{pdf + QStringLiteral(">viewer")});
+    }
+
+    // With a key that serves this run only, no route is written and every save and check says why: a route
+    // the next run could not verify would be lost at quit.
+    void temporaryKey_everySaveIsRefusedWithItsReason()
+    {
+        const QString file = routesFile();
+        FileRouteStore store(file, IntegrityKey::temporary());
+        const SaveError expected{file, FileRouteStore::temporaryKeyReason()};
+
+        // Said in the log once.
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save routes\\.json: ")));
+        QCOMPARE(errorOf(QCoro::waitFor(store.checkSave())), expected);
+        store.set(app(QStringLiteral("viewer")), pdf);
+        QCOMPARE(errorOf(QCoro::waitFor(store.commit())), expected);
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(store.route(pdf)->targetBundleID, QStringLiteral("viewer"));
     }
 };
 
-QUORVALEN_TEST_MAIN(TestFileRouteStore)
+QUORVALEN_TEST_MAIN_WITH_OWN_MOUNTS(TestFileRouteStore)
 #include "tst_fileroutestore.moc"

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <functional>
+#include <utility>
+
 #include <sys/stat.h>
 
 Q_DECLARE_METATYPE(Keychain::Lookup)
@@ -103,6 +106,53 @@ private Q_SLOTS:
 
         QCOMPARE(IntegrityKey::live(local, bundle(), keychain), IntegrityKey(created.key(), false));
         QCOMPARE(keychain.adds, 1);
+    }
+
+    // Two first runs at the same moment: the other one adds its key right after this one found none. This
+    // run takes that key instead of running on a key of its own that nothing keeps.
+    void twoFirstRuns_agreeOnOneKey_data()
+    {
+        QTest::addColumn<bool>("keychainAnswers");
+        QTest::newRow("keychain") << true;
+        QTest::newRow("no keychain: the key file") << false;
+    }
+    void twoFirstRuns_agreeOnOneKey()
+    {
+        QFETCH(bool, keychainAnswers);
+        // The other run wins the race between this run's lookup and its own add.
+        class RacedKeychain final : public InMemoryKeychain
+        {
+        public:
+            std::function<void()> otherRun;
+            Lookup lookup(const QString& service, const QString& account) override
+            {
+                Lookup found = InMemoryKeychain::lookup(service, account);
+                if (otherRun)
+                    std::exchange(otherRun, {})();
+                return found;
+            }
+        };
+        const QString local = TestHome::makeFolder(QStringLiteral("raced"));
+        RacedKeychain keychain;
+        if (keychainAnswers) {
+            keychain.otherRun = [&] {
+                keychain.items.insert({service, IntegrityKey::keychainAccount}, {bytes('f'), QString()});
+            };
+        } else {
+            keychain.lookupOutcome = Keychain::Unavailable{2};
+            keychain.addOutcome = Keychain::Unavailable{2};
+            keychain.otherRun = [&] { writeFile(keyFile(local), bytes('f')); };
+        }
+        RecordedLog log;
+
+        const IntegrityKey key = IntegrityKey::live(local, bundle(), keychain);
+
+        QCOMPARE(key, IntegrityKey(bytes('f'), false));
+        QVERIFY(!key.isTemporary());
+        if (keychainAnswers)
+            QCOMPARE(keychain.items.value({service, IntegrityKey::keychainAccount}).data, bytes('f'));
+        else
+            QCOMPARE(readFile(keyFile(local)), bytes('f'));
     }
 
     void bundleWithoutIdentifier_usesTheBuiltInService()

@@ -42,7 +42,9 @@ public:
     std::optional<Route> route(const QString&) const override { return std::nullopt; }
     void set(const AppRef&, const QString&) override {}
     void remove(const QString&) override {}
-    void commit() override {}
+    QCoro::Task<SaveResult> commit() override { co_return SaveResult{}; }
+    QCoro::Task<SaveResult> checkSave() override { co_return SaveResult{}; }
+    void revertUnsaved(const QStringList&) override {}
 
 protected:
     QCoro::Task<> runBatch(std::function<QCoro::Task<>()> body) override { co_await body(); }

@@ -153,7 +153,7 @@ private Q_SLOTS:
     void step5_handEditedChoosersAreListed()
     {
         const Chooser chooser{m_targets.first(), {Runner(app(notesID)), Runner(app(writerID))}, {}};
-        m_env->chooserStore().save(ChooserSet({chooser}));
+        (void)m_env->chooserStore().save(ChooserSet({chooser}));
         QVERIFY(m_env->outsideChanges().isEmpty());
         TestHome::writeFile(m_env->chooserStore().file().path(), "[]");
         const QList<GuardedFile> changed = m_env->outsideChanges();

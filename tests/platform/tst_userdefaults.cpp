@@ -1,3 +1,4 @@
+#include "FileSystemFaults.h"
 #include "JSONFile.h"
 #include "JsonUserDefaults.h"
 #include "TestHome.h"
@@ -144,7 +145,32 @@ private Q_SLOTS:
         QCOMPARE(defaults.stringValue(QStringLiteral("syncMode")),
                  std::optional<QString>(QStringLiteral("custom")));
     }
+
+    // A lock that cannot be made is logged with the file system's own reason, not blamed on another process.
+    void lockThatCannotBeMade_isLoggedWithItsReason_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("read-only folder") << QStringLiteral("read-only folder");
+        QTest::newRow("full disk") << QStringLiteral("full disk");
+        QTest::newRow("lock is a folder") << QStringLiteral("lock is a folder");
+    }
+    void lockThatCannotBeMade_isLoggedWithItsReason()
+    {
+        QFETCH(QString, cause);
+        FileSystemFaults::RefusingFolder folder(cause, QStringLiteral("d.json.lock"));
+        if (folder.whyNot())
+            QSKIP(qPrintable(*folder.whyNot()));
+        JsonUserDefaults defaults(folder.path() + QStringLiteral("/d.json"));
+
+        const QByteArray expected =
+            "Could not save d.json: its lock file d.json.lock could not be created (" +
+            FileSystemFaults::RefusingFolder::reason(cause).toUtf8() + ")";
+        QTest::ignoreMessage(QtCriticalMsg, expected.constData());
+        defaults.setValue(QStringLiteral("syncMode"), QStringLiteral("custom"));
+        folder.end();
+        QCOMPARE(defaults.stringValue(QStringLiteral("syncMode")), std::nullopt);
+    }
 };
 
-QUORVALEN_TEST_MAIN(TestUserDefaults)
+QUORVALEN_TEST_MAIN_WITH_OWN_MOUNTS(TestUserDefaults)
 #include "tst_userdefaults.moc"

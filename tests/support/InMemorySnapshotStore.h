@@ -5,15 +5,18 @@
 #include <algorithm>
 
 // Snapshots in memory, listed newest first (the later save first when two share a date); saving one with a
-// known id replaces it. `saves` counts every save.
+// known id replaces it. `saves` counts every save; a test makes saves fail with `saveFailure`.
 class InMemorySnapshotStore final : public SnapshotStoring
 {
 public:
-    void save(const HandlerSnapshot& snapshot) override
+    SaveResult save(const HandlerSnapshot& snapshot) override
     {
         ++saves;
+        if (saveFailure)
+            return std::unexpected(*saveFailure);
         deleteSnapshot(snapshot);
         m_snapshots.append(snapshot);
+        return {};
     }
     QList<HandlerSnapshot> snapshots() override
     {
@@ -29,6 +32,7 @@ public:
     }
 
     int saves = 0;
+    std::optional<SaveError> saveFailure;
 
 private:
     QList<HandlerSnapshot> m_snapshots;

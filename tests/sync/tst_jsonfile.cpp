@@ -1,9 +1,11 @@
+#include "FileSystemFaults.h"
 #include "JSONFile.h"
 #include "TestHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -297,6 +299,31 @@ private Q_SLOTS:
         QCOMPARE(JSONFile::load<Sample>(path), std::optional<Sample>(sample()));
     }
 
+    // A disk too full for the new bytes: the save fails with the file system's reason, and the file holds
+    // what it held before, never an empty file in its place.
+    void save_onAFullDiskFailsAndKeepsTheOldFile()
+    {
+        const QString folder = TestHome::makeFolder(QStringLiteral("full"));
+        QString whyNot;
+        if (!FileSystemFaults::mountSmallDisk(folder, 1 << 20, &whyNot))
+            QSKIP(qPrintable(whyNot));
+        const QString path = folder + QStringLiteral("/doc.json");
+        QVERIFY(JSONFile::save(QStringList{QStringLiteral("old")}, path));
+        const std::optional<QByteArray> before = JSONFile::read(path);
+
+        std::optional<FileSystemFaults::FullDisk> full(folder);
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save doc\\.json: ")));
+        const SaveResult saved =
+            JSONFile::saveLogged(QStringList{QStringLiteral("new"), QString(600, u'x')}, path);
+        full.reset();
+
+        QVERIFY(!saved);
+        QCOMPARE(saved.error().path, path);
+        QCOMPARE(saved.error().reason, qt_error_string(ENOSPC));
+        QCOMPARE(JSONFile::read(path), before);
+    }
+
     void load_unreadableReadsAsNothingWithoutLogging()
     {
         const QString folder = TestHome::makeFolder(QStringLiteral("load"));
@@ -369,5 +396,5 @@ private Q_SLOTS:
     }
 };
 
-QUORVALEN_TEST_MAIN(TestJSONFile)
+QUORVALEN_TEST_MAIN_WITH_OWN_MOUNTS(TestJSONFile)
 #include "tst_jsonfile.moc"

@@ -178,7 +178,7 @@ private Q_SLOTS:
         QCOMPARE(m_env->routes()->route(pdf)->targetBundleID, routedID);
 
         // Text files ask every time, between two apps.
-        m_env->chooserStore().save(ChooserSet({Chooser{
+        (void)m_env->chooserStore().save(ChooserSet({Chooser{
             Target::ext(QStringLiteral("txt")), {Runner(app(firstID)), Runner(app(secondID))}, {}}}));
     }
 

@@ -124,9 +124,10 @@ private Q_SLOTS:
     {
         ModelWorld world;
         populate(world);
+        // Each type's write fails with a sentence of its own.
         for (const QString& type :
              {QStringLiteral("application/x-pair"), QStringLiteral("application/x-single")})
-            world.writer->refuse(Association::contentType(type));
+            world.writer->refuse(Association::contentType(type), type + QStringLiteral(" cannot be written."));
         const auto model = world.start();
         model->select(SidebarSelection::group(QStringLiteral("codes")));
         model->setAllEnabled(true);

@@ -129,7 +129,7 @@ private Q_SLOTS:
             const auto model = start();
             notes = Runner(app(*model, notesID));
             model->setLinkRunner(app(*model, notesID));
-            AppModelProbe::env(*model).chooserStore().save(
+            (void)AppModelProbe::env(*model).chooserStore().save(
                 ChooserSet({Chooser{Target::ext(QStringLiteral("md")), {notes}, {}}}));
         }
         const Locations locations(local(), local());
@@ -167,7 +167,7 @@ private Q_SLOTS:
 
         // Changed in the sync folder, then brought back.
         model->setMessage(std::nullopt);
-        AppModelProbe::env(*model).chooserStore().save(ChooserSet());
+        (void)AppModelProbe::env(*model).chooserStore().save(ChooserSet());
         model->setSync(SyncMode::off);
         waitForMessage(*model);
         QCOMPARE(*model->message(), AppCopy::Sync::off());

@@ -22,7 +22,9 @@ public:
     std::optional<Route> route(const QString&) const override { return std::nullopt; }
     void set(const AppRef&, const QString&) override {}
     void remove(const QString&) override {}
-    void commit() override {}
+    QCoro::Task<SaveResult> commit() override { co_return SaveResult{}; }
+    QCoro::Task<SaveResult> checkSave() override { co_return SaveResult{}; }
+    void revertUnsaved(const QStringList&) override {}
     QList<Route> rejected() const override { return rejectedRoutes; }
 
 protected:
@@ -58,8 +60,8 @@ class TestReview : public QObject
             routing = WebRouting{Runner(world.app(QStringLiteral("Browser"))), std::nullopt};
             choosers = ChooserSet(
                 {Chooser{ext(QStringLiteral("md")), {Runner(world.app(QStringLiteral("Viewer")))}, {}}});
-            webStore().save(routing);
-            chooserStore().save(choosers);
+            (void)webStore().save(routing);
+            (void)chooserStore().save(choosers);
         }
         WebRoutingStore webStore() const
         {

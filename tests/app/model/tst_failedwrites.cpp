@@ -1,0 +1,285 @@
+#include "support/Changes.h"
+#include "support/ModelDoubles.h"
+
+#include "AppCopy.h"
+#include "AppModel.h"
+#include "AssocEnvironment.h"
+#include "FileSystemFaults.h"
+#include "FixtureApps.h"
+#include "GioHandlerDatabase.h"
+#include "GioMime.h"
+#include "LinuxPlatform.h"
+#include "LoginItem.h"
+#include "MimeAppsFile.h"
+#include "OwnBundle.h"
+#include "OwnEntryFixture.h"
+#include "PlistReader.h"
+#include "Resources.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Handler changes whose write of mimeapps.list fails, on the live desktop of the test home: the user is told
+// the writer's own sentence, which names the list and the reason, never that the desktop put the type back.
+// The config folder is a small disk of its own, so it can be made full.
+class TestFailedWrites : public QObject
+{
+    Q_OBJECT
+
+    const QString writerID = QStringLiteral("org.example.Writer");
+    const QString notesID = QStringLiteral("org.example.Notes");
+    // Opens no text: giving it text files routes them through Quorvalen.
+    const QString paintID = QStringLiteral("org.example.Paint");
+    const QString text = QStringLiteral("text/plain");
+    ProxyApp m_proxy;
+    std::shared_ptr<UserDefaults> m_defaults;
+    std::optional<AssocEnvironment> m_env;
+    std::optional<QString> m_noSmallDisk;
+
+    static QString desktopFile(const QString& id) { return id + QStringLiteral(".desktop"); }
+
+    std::unique_ptr<AppModel> start()
+    {
+        m_env = AssocEnvironment::live(m_proxy, Resources::path(QStringLiteral("groups.json")), m_defaults,
+                                       LinuxPlatform::ports());
+        AppModelServices services{m_defaults, std::make_shared<ScriptedAlerts>(),
+                                  std::make_shared<ScriptedPanels>(), std::make_shared<LoginItem>(),
+                                  std::make_shared<RecordingDesktopActions>()};
+        auto model =
+            std::make_unique<AppModel>(*m_env, Resources::path(QStringLiteral("groups.json")), QStringList(),
+                                       QList<Changelog::Release>(), SelectionStore(m_defaults), services);
+        QSignalSpy installed(model.get(), &AppModel::cacheChanged);
+        if (!installed.wait(20000))
+            qFatal("The first read of the handlers did not arrive");
+        return model;
+    }
+
+    static QString defaultOf(const QString& type) { return GioMime::query(type).defaultDesktopFile; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString whyNot;
+        if (!FileSystemFaults::mountSmallDisk(TestHome::configHome(), 4 << 20, &whyNot))
+            m_noSmallDisk = whyNot;
+        OwnBundle::install(PlistReader());
+        for (const QString& id : {writerID, notesID})
+            FixtureApps::install({id, id.section(u'.', -1), {text}});
+        FixtureApps::install({paintID, QStringLiteral("Paint"), {QStringLiteral("image/png")}});
+        FixtureApps::refreshDatabase();
+        m_proxy = OwnEntryFixture::install();
+        m_defaults = LinuxPlatform::standardDefaults();
+    }
+
+    void failedWrite_isToldInTheWritersWords_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("sentence"); // %1 the list, %2 its lock file
+
+        const auto lockNotCreated = [](const QString& reason) {
+            return QStringLiteral("%1 was left unchanged: its lock file %2 could not be created (") + reason +
+                   QStringLiteral(").");
+        };
+        using FileSystemFaults::RefusingFolder;
+        QTest::newRow("a read-only list") << QStringLiteral("read-only list")
+                                          << QStringLiteral("%1 is read-only, so it was left unchanged.");
+        QTest::newRow("a list another user owns")
+            << QStringLiteral("foreign list")
+            << QStringLiteral("%1 cannot be changed (") + qt_error_string(EACCES) +
+                   QStringLiteral("), so it was left unchanged.");
+        QTest::newRow("a full disk") << QStringLiteral("full disk")
+                                     << lockNotCreated(RefusingFolder::reason(QStringLiteral("full disk")));
+        QTest::newRow("a read-only config folder")
+            << QStringLiteral("read-only folder")
+            << lockNotCreated(RefusingFolder::reason(QStringLiteral("read-only folder")));
+        QTest::newRow("a lock path that is a folder")
+            << QStringLiteral("lock folder")
+            << lockNotCreated(RefusingFolder::reason(QStringLiteral("lock is a folder")));
+    }
+    void failedWrite_isToldInTheWritersWords()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, sentence);
+        const QString list = GioHandlerDatabase::userList();
+        const QString lock = list + QStringLiteral(".lock");
+
+        QFile::remove(list);
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("gio"), {QStringLiteral("mime"), text, desktopFile(writerID)}),
+            0);
+        const auto model = start();
+        const QByteArray before = *Changes::bytesOf(list);
+
+        std::optional<FileSystemFaults::FullDisk> full;
+        std::optional<FileSystemFaults::UnwritableFolder> unwritable;
+        if (cause == u"read-only list") {
+            QVERIFY(QFile::setPermissions(list, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        } else if (cause == u"foreign list") {
+            if (!FileSystemFaults::isRoot())
+                QSKIP("Only root can give the list to another user; as that user, run it as root");
+            QCOMPARE(::chown(QFile::encodeName(list).constData(), 4321, 4321), 0);
+            // Root may write any file: answer as an ordinary user is answered, who may write only a 0644 list
+            // of their own.
+            MimeAppsFile::setWriteAccessCheck([](const QString& file) {
+                struct stat info
+                {};
+                return ::stat(QFile::encodeName(file).constData(), &info) == 0 && info.st_uid == ::geteuid()
+                           ? 0
+                           : EACCES;
+            });
+        } else if (cause == u"full disk") {
+            if (m_noSmallDisk)
+                QSKIP(qPrintable(*m_noSmallDisk));
+            full.emplace(TestHome::configHome());
+        } else if (cause == u"read-only folder") {
+            unwritable.emplace(TestHome::configHome());
+            if (unwritable->whyNot())
+                QSKIP(qPrintable(*unwritable->whyNot()));
+        } else if (cause == u"lock folder") {
+            QVERIFY(QDir().mkpath(lock));
+        }
+
+        const Target txt = Target::ext(QStringLiteral("txt"));
+        model->setHandler(*m_env->registry()->application(notesID), txt);
+        const bool ended = Changes::waitForChange(*model, 20000);
+
+        full.reset();
+        unwritable.reset();
+        MimeAppsFile::setWriteAccessCheck({});
+        QDir().rmdir(lock);
+        QFile::setPermissions(list,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        if (::chown(QFile::encodeName(list).constData(), ::geteuid(), ::getegid()) != 0)
+            qWarning("The list could not be given back");
+
+        QVERIFY(ended);
+        QVERIFY(model->result(txt)->status.isFailed());
+        QCOMPARE(
+            model->message().value_or(QString()),
+            AppCopy::Message::failure(
+                txt.display(),
+                QString(sentence).replace(QStringLiteral("%1"), list).replace(QStringLiteral("%2"), lock)));
+        QCOMPARE(Changes::bytesOf(list), std::optional(before));
+        QCOMPARE(defaultOf(text), desktopFile(writerID));
+    }
+
+    // Quorvalen's own records that cannot be saved: the change does not go ahead, and the user is told which
+    // file and why, in one message. The data folder is a small disk of its own, so it can be made full.
+    void recordsThatCannotBeSaved_stopTheChange_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("app");
+        QTest::newRow("a full data folder: no undo record") << QStringLiteral("full disk") << notesID;
+        QTest::newRow("routes whose lock cannot be made: no route")
+            << QStringLiteral("routes lock folder") << paintID;
+    }
+    void recordsThatCannotBeSaved_stopTheChange()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, app);
+        static int runs = 0;
+        const QString local = TestHome::makeFolder(QStringLiteral("local-%1").arg(++runs));
+        if (cause == u"full disk") {
+            QString whyNot;
+            if (!FileSystemFaults::mountSmallDisk(local, 1 << 20, &whyNot))
+                QSKIP(qPrintable(whyNot));
+        }
+        qputenv("ASSOC_LOCAL_DIR", QFile::encodeName(local));
+        QFile::remove(GioHandlerDatabase::userList());
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("gio"), {QStringLiteral("mime"), text, desktopFile(writerID)}),
+            0);
+        const auto model = start();
+        const QString routes = m_env->locations().routesFile();
+
+        std::optional<FileSystemFaults::FullDisk> full;
+        QString expected;
+        if (cause == u"full disk") {
+            full.emplace(local);
+            expected =
+                QStringLiteral("The undo record %1/.+\\.json could not be saved \\(%2\\), so nothing was "
+                               "changed\\.")
+                    .arg(QRegularExpression::escape(m_env->locations().snapshotsDirectory()),
+                         QRegularExpression::escape(qt_error_string(ENOSPC)));
+        } else {
+            QVERIFY(QDir().mkpath(routes + QStringLiteral(".lock")));
+            expected = QRegularExpression::escape(
+                QStringLiteral("%1 could not be saved (its lock file routes.json.lock could not be created "
+                               "(%2)), so this type was left as it was: Quorvalen could not have remembered "
+                               "where to send its files.")
+                    .arg(routes,
+                         FileSystemFaults::RefusingFolder::reason(QStringLiteral("lock is a folder"))));
+        }
+
+        const Target txt = Target::ext(QStringLiteral("txt"));
+        model->setHandler(*m_env->registry()->application(app), txt);
+        const bool ended = Changes::waitForChange(*model, 20000);
+        full.reset();
+        QDir().rmdir(routes + QStringLiteral(".lock"));
+        qunsetenv("ASSOC_LOCAL_DIR");
+
+        QVERIFY(ended);
+        QVERIFY(model->result(txt)->status.isFailed());
+        const QString message = model->message().value_or(QString());
+        QVERIFY2(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(txt.display()) +
+                                    QStringLiteral(": ") + expected + QStringLiteral("$"))
+                     .match(message)
+                     .hasMatch(),
+                 qPrintable(message));
+        QCOMPARE(defaultOf(text), desktopFile(writerID));
+        QVERIFY(!QFile::exists(routes));
+    }
+
+    // A document of the user's setup that cannot be saved (a folder stands where its file goes, which refuses
+    // root too) is told with its file and the reason, never only logged.
+    void documentSaves_thatFail_areTold_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::newRow("a category") << QStringLiteral("groups");
+        QTest::newRow("a profile") << QStringLiteral("profiles");
+        QTest::newRow("an app group") << QStringLiteral("appgroups");
+        QTest::newRow("the web routing") << QStringLiteral("web");
+    }
+    void documentSaves_thatFail_areTold()
+    {
+        QFETCH(QString, document);
+        const auto model = start();
+        const Locations& files = m_env->locations();
+        const QString file = document == u"groups"     ? files.groupsFile()
+                             : document == u"profiles" ? files.profilesFile()
+                             : document == u"web"      ? files.webRoutingFile()
+                                                       : files.appGroupsFile();
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save ")));
+        if (document == u"groups")
+            model->addGroup(Target::Kind::FileExtension);
+        else if (document == u"profiles")
+            model->addProfile();
+        else if (document == u"web")
+            model->setLinkRunner(*m_env->registry()->application(notesID));
+        else
+            model->saveAppGroup(QStringLiteral("Editors"),
+                                {Runner(*m_env->registry()->application(notesID))});
+        QDir(file).removeRecursively();
+
+        const QString message = model->message().value_or(QString());
+        const QString expected =
+            QRegularExpression::escape(AppCopy::Message::notSaved(file, QStringLiteral("REASON")))
+                .replace(QStringLiteral("REASON"), QStringLiteral(".+"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^") + expected + QStringLiteral("$"))
+                     .match(message)
+                     .hasMatch(),
+                 qPrintable(message));
+    }
+};
+
+QUORVALEN_TEST_MAIN_WITH_OWN_MOUNTS(TestFailedWrites)
+#include "tst_failedwrites.moc"
