@@ -1,24 +1,35 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 // What Quorvalen's own arguments say. The desktop starts it with the files and links to open (`%U`); a person
-// may add "--no-setup-warnings", anywhere. An argument that reads as a URL with a scheme is a URL; any other
-// argument that begins with "-" is a flag Quorvalen does not know and is ignored (a file of such a name is
-// given as "./-name", as the desktop's absolute paths always are); everything else is a path, made absolute
-// against the working folder. Nothing here ever reaches a shell.
+// may add "--no-setup-warnings", anywhere. Only the options Quorvalen knows are options, and "--" ends them:
+// every other argument names a file or a link, also one that begins with "-". An argument with a scheme is a
+// link (spaces and other bytes a URL may not hold are escaped), unless it names a file that exists in the
+// working folder; a "file:" URL is the file its decoded bytes name. Everything else is a path, made absolute
+// against the working folder. Arguments are taken as the bytes they are, so a name that is not UTF-8 reaches
+// the app that opens it unchanged. Nothing here ever reaches a shell.
 struct CommandLine
 {
-    static inline const QString noSetupWarningsFlag = QStringLiteral("--no-setup-warnings");
+    static inline const QByteArray noSetupWarningsFlag = QByteArrayLiteral("--no-setup-warnings");
+    static inline const QByteArray endOfOptions = QByteArrayLiteral("--");
 
     QList<QUrl> urls;
     bool hidesSetupWarnings = false;
 
-    // `arguments` without the program's name.
-    static CommandLine parse(const QStringList& arguments, const QString& workingFolder);
+    // `arguments` without the program's name; `workingFolder` absolute. Both are the bytes the system gave.
+    static CommandLine parse(const QList<QByteArray>& arguments, const QByteArray& workingFolder);
+    // The process's arguments without the program's name, and its working folder (empty when it has none).
+    static QList<QByteArray> arguments(int argc, const char* const* argv);
+    static QByteArray workingFolder();
+
+    // The URL of a local file, from the bytes of its absolute path.
+    static QUrl fileURL(const QByteArray& path);
+    // `path` absolute against `folder`, with ".", ".." and repeated "/" taken out as text.
+    static QByteArray absolutePath(const QByteArray& path, const QByteArray& folder);
 
     bool operator==(const CommandLine&) const = default;
 };

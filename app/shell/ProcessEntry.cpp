@@ -24,7 +24,6 @@
 #include "ShellWindow.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -81,16 +80,19 @@ int ProcessEntry::run(int argc, char** argv)
 {
     startCrashReporter();
     const QString token = launcherToken();
+    // Read as bytes before Qt sees them: file names need not be UTF-8, and an argument Qt would take for one
+    // of its own options ("-style", "-display") is a file like any other.
+    const CommandLine commandLine =
+        CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::workingFolder());
 
-    QApplication application(argc, argv);
+    int applicationArguments = std::min(argc, 1);
+    QApplication application(applicationArguments, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
     QGuiApplication::setDesktopFileName(OwnDesktopEntry::bundleID);
     QApplication::setWindowIcon(applicationIcon());
     const BundleInfo bundle = OwnBundle::install(PlistReader());
 
-    const QStringList arguments = QApplication::arguments().mid(1);
-    const CommandLine commandLine = CommandLine::parse(arguments, QDir::currentPath());
     const OpenBatch batch{commandLine.urls, token};
 
     InstanceChannel channel(InstanceChannel::runtimeFolder(), bundle.identifier);
@@ -128,7 +130,8 @@ int ProcessEntry::run(int argc, char** argv)
     services.scheduler = std::make_shared<EventLoopScheduler>();
     services.app = app;
     services.defaults = defaults;
-    services.arguments = arguments;
+    if (commandLine.hidesSetupWarnings)
+        services.arguments = {QString::fromLatin1(CommandLine::noSetupWarningsFlag)};
     services.bundle = bundle;
     AppDelegate delegate(services);
 

@@ -19,7 +19,6 @@
 #include "Resources.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QIcon>
 
 #include <cstdio>
@@ -56,7 +55,8 @@ int main(int argc, char** argv)
     mark("application");
 
     const BundleInfo bundle = OwnBundle::install(PlistReader());
-    const CommandLine commandLine = CommandLine::parse(QApplication::arguments().mid(1), QDir::currentPath());
+    const CommandLine commandLine =
+        CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::workingFolder());
     InstanceChannel channel(InstanceChannel::runtimeFolder(), bundle.identifier);
     if (channel.elect(OpenBatch{commandLine.urls, {}}) == InstanceChannel::Election::handedOver)
         return 2; // another Quorvalen runs: the steps would not be this process's

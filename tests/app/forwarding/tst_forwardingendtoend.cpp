@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <fstream>
+
 // Router mode for real: the `quorvalen` program itself on a real display (Xvfb with a window manager),
 // started with files the way the desktop starts it, in this process's temporary home. Fixture apps record the
 // arguments they were started with. Routes and choosers are stored the way Quorvalen stores them, with
@@ -31,6 +33,7 @@ class TestForwardingEndToEnd : public QObject
     const QString firstID = QStringLiteral("org.example.First");
     const QString secondID = QStringLiteral("org.example.Second");
     const QString painterID = QStringLiteral("org.example.Painter");
+    const QString browserID = QStringLiteral("org.example.Browser");
     const QString pdf = QStringLiteral("application/pdf");
 
     // A loaded two-core machine starts a Qt program slowly; every wait is on a condition, with room to spare.
@@ -50,12 +53,56 @@ class TestForwardingEndToEnd : public QObject
     }
 
     static std::unique_ptr<QProcess> startQuorvalen(const QStringList& arguments,
-                                                    const QString& starter = QStringLiteral("forwarding"))
+                                                    const QString& starter = QStringLiteral("forwarding"),
+                                                    const QString& program = QStringLiteral(QUORVALEN_BINARY))
     {
         QProcessEnvironment changes;
         changes.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), noBusAddress());
         changes.insert(QStringLiteral("FORWARDING_TEST_STARTER"), starter);
-        return XvfbSession::shared().start(QStringLiteral(QUORVALEN_BINARY), arguments, changes);
+        return XvfbSession::shared().start(program, arguments, changes);
+    }
+
+    // Starts the program in `workingFolder` with arguments that are exactly the bytes given, as a desktop or
+    // a shell hands them over (QProcess would pass them as UTF-8 text). A small script reads each one from a
+    // file of its own.
+    static std::unique_ptr<QProcess> startQuorvalenWithBytes(const QList<QByteArray>& arguments,
+                                                             const QByteArray& workingFolder,
+                                                             const QString& starter)
+    {
+        const QString folder = TestHome::makeFolder(QStringLiteral("arguments"));
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            // A sentinel keeps trailing line breaks through the shell's command substitution.
+            TestHome::writeFile(QDir(folder).filePath(name), bytes + 'x');
+            return QStringLiteral("\"$(cat '%1/%2')\"").arg(folder, name);
+        };
+        QString script = QStringLiteral("#!/bin/sh\nd=%1; cd \"${d%x}\" || exit 9\nset --\n")
+                             .arg(write(QStringLiteral("folder"), workingFolder));
+        for (qsizetype i = 0; i < arguments.size(); ++i)
+            script += QStringLiteral("a=%1; set -- \"$@\" \"${a%x}\"\n")
+                          .arg(write(QStringLiteral("argument-%1").arg(i), arguments.at(i)));
+        script += QStringLiteral("exec '%1' \"$@\"\n").arg(QStringLiteral(QUORVALEN_BINARY));
+        const QString path = QDir(folder).filePath(QStringLiteral("start.sh"));
+        TestHome::writeFile(path, script.toUtf8());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return startQuorvalen({}, starter, path);
+    }
+
+    // A file whose name holds the bytes given, which need not be UTF-8 (QFile takes names as UTF-8 text).
+    static void writeRawFile(const QByteArray& path, const QByteArray& content)
+    {
+        std::ofstream file(path.toStdString(), std::ios::binary);
+        file.write(content.constData(), content.size());
+        if (!file)
+            qFatal("Cannot write %s", path.constData());
+    }
+
+    // The names as paths in the row's folder.
+    static QList<QByteArray> inFolder(const QList<QByteArray>& names)
+    {
+        QList<QByteArray> paths;
+        for (const QByteArray& name : names)
+            paths.append("{dir}/" + name);
+        return paths;
     }
 
     // Every file in Quorvalen's two data folders, by path.
@@ -141,6 +188,10 @@ private Q_SLOTS:
         FixtureApps::install({firstID, QStringLiteral("First"), {QStringLiteral("text/plain")}});
         FixtureApps::install({secondID, QStringLiteral("Second"), {QStringLiteral("text/plain")}});
         FixtureApps::install({painterID, QStringLiteral("Painter"), {QStringLiteral("image/png")}});
+        FixtureApps::install(
+            {browserID,
+             QStringLiteral("Browser"),
+             {QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https")}});
         FixtureApps::refreshDatabase();
         const ProxyApp proxy = OwnEntryFixture::install();
         const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
@@ -171,37 +222,71 @@ private Q_SLOTS:
             Target::ext(QStringLiteral("txt")), {Runner(app(firstID)), Runner(app(secondID))}, {}}}));
     }
 
-    void routedFile_reachesItsAppIntact_data()
+    // Each row: the files made in a fresh folder, the arguments the program gets there ("{dir}" stands for
+    // the folder's path, "{dir-url}" for it in a URL), the app that must be started and the arguments it must
+    // get.
+    void argument_reachesItsAppByteForByte_data()
     {
-        QTest::addColumn<QStringList>("names");
-        QTest::newRow("spaces") << QStringList{QStringLiteral("annual report 2026.pdf")};
-        QTest::newRow("quotes") << QStringList{QStringLiteral("the \"final\" 'one'.pdf")};
-        QTest::newRow("new line") << QStringList{QStringLiteral("first\nsecond.pdf")};
-        QTest::newRow("semicolon") << QStringList{QStringLiteral("a;b.pdf")};
-        QTest::newRow("command substitution")
-            << QStringList{QStringLiteral("$(touch pwned) `touch pwned`.pdf")};
-        QTest::newRow("two at once") << QStringList{QStringLiteral("one; two.pdf"),
-                                                    QStringLiteral("x \"$(touch pwned)\"\n'y'.pdf")};
+        QTest::addColumn<QList<QByteArray>>("names");
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<QList<QByteArray>>("expected");
+        const auto routed = [&](const char* row, const QList<QByteArray>& names) {
+            QTest::newRow(row) << names << inFolder(names) << routedID << inFolder(names);
+        };
+        routed("spaces", {"annual report 2026.pdf"});
+        routed("quotes", {"the \"final\" 'one'.pdf"});
+        routed("new line", {"first\nsecond.pdf"});
+        routed("semicolon", {"a;b.pdf"});
+        routed("command substitution", {"$(touch pwned) `touch pwned`.pdf"});
+        routed("two at once", {"one; two.pdf", "x \"$(touch pwned)\"\n'y'.pdf"});
+        routed("not UTF-8", {"caf\xe9 \xff.pdf"});
+        QTest::newRow("file URL, not UTF-8")
+            << QList<QByteArray>{"caf\xe9 x.pdf"} << QList<QByteArray>{"file://{dir-url}/caf%E9%20x.pdf"}
+            << routedID << QList<QByteArray>{"{dir}/caf\xe9 x.pdf"};
+        QTest::newRow("relative, begins with a dash")
+            << QList<QByteArray>{"-draft.pdf"} << QList<QByteArray>{"-draft.pdf"} << routedID
+            << QList<QByteArray>{"{dir}/-draft.pdf"};
+        QTest::newRow("after --, an option's name is a file")
+            << QList<QByteArray>{"--no-setup-warnings.pdf"}
+            << QList<QByteArray>{"--", "--no-setup-warnings.pdf"} << routedID
+            << QList<QByteArray>{"{dir}/--no-setup-warnings.pdf"};
+        QTest::newRow("relative, begins with a colon")
+            << QList<QByteArray>{":notes.pdf"} << QList<QByteArray>{":notes.pdf"} << routedID
+            << QList<QByteArray>{"{dir}/:notes.pdf"};
+        QTest::newRow("link with a raw space")
+            << QList<QByteArray>() << QList<QByteArray>{"https://example.org/annual report.pdf"} << browserID
+            << QList<QByteArray>{"https://example.org/annual%20report.pdf"};
     }
 
-    // Each file arrives as one argument, exactly as named; nothing in a name runs; the process ends by itself
-    // and leaves Quorvalen's data folders as they were.
-    void routedFile_reachesItsAppIntact()
+    // Each file arrives as one argument, exactly the bytes it is named with; nothing in a name runs; the
+    // process ends by itself and leaves Quorvalen's data folders as they were.
+    void argument_reachesItsAppByteForByte()
     {
-        QFETCH(QStringList, names);
-        const QStringList paths = writeFiles(names, "%PDF-1.4\n");
+        QFETCH(QList<QByteArray>, names);
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QString, app);
+        QFETCH(QList<QByteArray>, expected);
+        const QByteArray folder = QFile::encodeName(TestHome::makeFolder(QStringLiteral("opened")));
+        const auto placed = [&](QList<QByteArray> list) {
+            for (QByteArray& item : list)
+                item.replace("{dir-url}", folder.toPercentEncoding("/")).replace("{dir}", folder);
+            return list;
+        };
+        for (const QByteArray& path : placed(inFolder(names)))
+            writeRawFile(path, "%PDF-1.4\n");
         const QStringList before = dataFiles();
-        const qsizetype launches = FixtureApps::recordedLaunches(routedID).size();
+        const qsizetype launches = FixtureApps::recordedLaunchBytes(app).size();
 
         const QString starter = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        auto forwarding = startQuorvalen(paths, starter);
+        auto forwarding = startQuorvalenWithBytes(placed(arguments), folder, starter);
         QVERIFY2(endsByItself(*forwarding), "the forwarding process did not end by itself");
-        QVERIFY(FixtureApps::waitForLaunches(routedID, int(launches) + 1, launchTimeoutMs));
-        QCOMPARE(FixtureApps::recordedLaunches(routedID).last(), paths);
-        QVERIFY(QFile::exists(QDir(startersFolder()).filePath(starter)));
+        QVERIFY(FixtureApps::waitForLaunches(app, int(launches) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunchBytes(app).last(), placed(expected));
+        if (app == routedID)
+            QVERIFY(QFile::exists(QDir(startersFolder()).filePath(starter)));
 
-        const QString folder = QFileInfo(paths.first()).path();
-        QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("pwned"))));
+        QVERIFY(!QFile::exists(QFile::decodeName(folder + "/pwned")));
         QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
         QVERIFY(!QFile::exists(QDir(TestHome::home()).filePath(QStringLiteral("pwned"))));
         QCOMPARE(dataFiles(), before);
@@ -270,12 +355,19 @@ private Q_SLOTS:
         const auto window = session.findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
         QVERIFY2(window, "the main window did not appear");
 
-        const QStringList paths = writeFiles({QStringLiteral("handed \"over\"; $(x)\n.pdf")}, "%PDF-1.4\n");
-        const qsizetype launches = FixtureApps::recordedLaunches(routedID).size();
-        auto second = startQuorvalen(paths, QStringLiteral("second"));
+        // Byte for byte through the hand-over too: a name that is not UTF-8, and one that begins with a
+        // colon.
+        const QByteArray folder = QFile::encodeName(TestHome::makeFolder(QStringLiteral("handed")));
+        const QList<QByteArray> paths{folder + "/handed \"over\"; $(x)\n.pdf", folder + "/caf\xe9.pdf",
+                                      folder + "/:notes.pdf"};
+        for (const QByteArray& path : paths)
+            writeRawFile(path, "%PDF-1.4\n");
+        const qsizetype launches = FixtureApps::recordedLaunchBytes(routedID).size();
+        auto second = startQuorvalenWithBytes({paths.at(0), paths.at(1), ":notes.pdf"}, folder,
+                                              QStringLiteral("second"));
         QVERIFY2(endsByItself(*second), "the second start did not hand over and end");
         QVERIFY(FixtureApps::waitForLaunches(routedID, int(launches) + 1, launchTimeoutMs));
-        QCOMPARE(FixtureApps::recordedLaunches(routedID).last(), paths);
+        QCOMPARE(FixtureApps::recordedLaunchBytes(routedID).last(), paths);
         // The running Quorvalen started the app, not the second start.
         QVERIFY(QFile::exists(QDir(startersFolder()).filePath(QStringLiteral("interactive"))));
         QVERIFY(!QFile::exists(QDir(startersFolder()).filePath(QStringLiteral("second"))));

@@ -10,80 +10,136 @@ class TestCommandLine : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each argument as the system hands it over (bytes), and the URLs it names, encoded: byte for byte.
     void parse_data()
     {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QList<QByteArray>>("urls");
         QTest::addColumn<bool>("hides");
-        const auto file = [](const char* path) {
-            return QUrl::fromLocalFile(QString::fromUtf8(path)).toString();
-        };
-        QTest::newRow("nothing") << QStringList() << QStringList() << false;
-        QTest::newRow("flag only") << QStringList{QStringLiteral("--no-setup-warnings")} << QStringList()
-                                   << true;
+        QTest::newRow("nothing") << QList<QByteArray>() << QList<QByteArray>() << false;
+        QTest::newRow("flag only") << QList<QByteArray>{"--no-setup-warnings"} << QList<QByteArray>() << true;
         QTest::newRow("absolute path")
-            << QStringList{QStringLiteral("/tmp/a.pdf")} << QStringList{file("/tmp/a.pdf")} << false;
-        QTest::newRow("relative path") << QStringList{QStringLiteral("docs/../a b.txt")}
-                                       << QStringList{file("/work/here/a b.txt")} << false;
-        QTest::newRow("file URL") << QStringList{QStringLiteral("file:///tmp/x%20y.txt")}
-                                  << QStringList{file("/tmp/x y.txt")} << false;
-        QTest::newRow("web link") << QStringList{QStringLiteral("https://example.org/a?b=c#d")}
-                                  << QStringList{QStringLiteral("https://example.org/a?b=c#d")} << false;
-        QTest::newRow("mail link") << QStringList{QStringLiteral("mailto:someone@example.org")}
-                                   << QStringList{QStringLiteral("mailto:someone@example.org")} << false;
+            << QList<QByteArray>{"/tmp/a.pdf"} << QList<QByteArray>{"file:///tmp/a.pdf"} << false;
+        QTest::newRow("relative path") << QList<QByteArray>{"docs/../a b.txt"}
+                                       << QList<QByteArray>{"file:///work/here/a%20b.txt"} << false;
+        QTest::newRow("file URL") << QList<QByteArray>{"file:///tmp/x%20y.txt"}
+                                  << QList<QByteArray>{"file:///tmp/x%20y.txt"} << false;
+        QTest::newRow("relative file URL")
+            << QList<QByteArray>{"file:a.txt"} << QList<QByteArray>{"file:///work/here/a.txt"} << false;
+        QTest::newRow("web link") << QList<QByteArray>{"https://example.org/a?b=c#d"}
+                                  << QList<QByteArray>{"https://example.org/a?b=c#d"} << false;
+        QTest::newRow("mail link") << QList<QByteArray>{"mailto:someone@example.org"}
+                                   << QList<QByteArray>{"mailto:someone@example.org"} << false;
+        QTest::newRow("link with a raw space")
+            << QList<QByteArray>{"https://example.org/annual report.pdf"}
+            << QList<QByteArray>{"https://example.org/annual%20report.pdf"} << false;
         QTest::newRow("quotes, semicolon, substitution")
-            << QStringList{QStringLiteral("it's \"x\"; $(rm -rf ~) `id`.txt")}
-            << QStringList{file("/work/here/it's \"x\"; $(rm -rf ~) `id`.txt")} << false;
-        QTest::newRow("newline in a name") << QStringList{QStringLiteral("/tmp/two\nlines.txt")}
-                                           << QStringList{file("/tmp/two\nlines.txt")} << false;
-        QTest::newRow("colon in a name") << QStringList{QStringLiteral("notes: draft.txt")}
-                                         << QStringList{file("/work/here/notes: draft.txt")} << false;
+            << QList<QByteArray>{"it's \"x\"; $(rm -rf ~) `id`.txt"}
+            << QList<QByteArray>{"file:///work/here/it's%20%22x%22;%20$(rm%20-rf%20~)%20%60id%60.txt"}
+            << false;
+        QTest::newRow("newline in a name") << QList<QByteArray>{"/tmp/two\nlines.txt"}
+                                           << QList<QByteArray>{"file:///tmp/two%0Alines.txt"} << false;
+        QTest::newRow("not UTF-8") << QList<QByteArray>{"/tmp/caf\xe9 \xff.pdf"}
+                                   << QList<QByteArray>{"file:///tmp/caf%E9%20%FF.pdf"} << false;
+        QTest::newRow("UTF-8") << QList<QByteArray>{"/tmp/caf\xc3\xa9.pdf"}
+                               << QList<QByteArray>{"file:///tmp/caf%C3%A9.pdf"} << false;
+        QTest::newRow("file URL not UTF-8") << QList<QByteArray>{"file:///tmp/caf%E9%20x.pdf"}
+                                            << QList<QByteArray>{"file:///tmp/caf%E9%20x.pdf"} << false;
+        QTest::newRow("file URL with a host") << QList<QByteArray>{"file://localhost/tmp/a.pdf"}
+                                              << QList<QByteArray>{"file:///tmp/a.pdf"} << false;
+        QTest::newRow("file URL naming a NUL byte")
+            << QList<QByteArray>{"file:///tmp/a%00b"} << QList<QByteArray>() << false;
         QTest::newRow("one-letter scheme is a path")
-            << QStringList{QStringLiteral("c:/x")} << QStringList{file("/work/here/c:/x")} << false;
-        QTest::newRow("unknown flags ignored")
-            << QStringList{QStringLiteral("--verbose"), QStringLiteral("-x"), QStringLiteral("/tmp/a")}
-            << QStringList{file("/tmp/a")} << false;
+            << QList<QByteArray>{"c:/x"} << QList<QByteArray>{"file:///work/here/c:/x"} << false;
+        QTest::newRow("a leading colon is a relative name")
+            << QList<QByteArray>{":notes.txt"} << QList<QByteArray>{"file:///work/here/:notes.txt"} << false;
+        QTest::newRow("unknown long flags ignored")
+            << QList<QByteArray>{"--verbose", "/tmp/a"} << QList<QByteArray>{"file:///tmp/a"} << false;
+        QTest::newRow("a name that begins with a dash is a file")
+            << QList<QByteArray>{"-x", "-"}
+            << QList<QByteArray>{"file:///work/here/-x", "file:///work/here/-"} << false;
         QTest::newRow("flag among files")
-            << QStringList{QStringLiteral("/tmp/a"), QStringLiteral("--no-setup-warnings"),
-                           QStringLiteral("b")}
-            << QStringList{file("/tmp/a"), file("/work/here/b")} << true;
+            << QList<QByteArray>{"/tmp/a", "--no-setup-warnings", "b"}
+            << QList<QByteArray>{"file:///tmp/a", "file:///work/here/b"} << true;
         QTest::newRow("flag with more after it")
-            << QStringList{QStringLiteral("--no-setup-warnings=yes")} << QStringList() << false;
+            << QList<QByteArray>{"--no-setup-warnings=yes"} << QList<QByteArray>() << false;
+        QTest::newRow("after --, every argument is a file")
+            << QList<QByteArray>{"--", "--no-setup-warnings", "--", "-x"}
+            << QList<QByteArray>{"file:///work/here/--no-setup-warnings", "file:///work/here/--",
+                                 "file:///work/here/-x"}
+            << false;
         QTest::newRow("a file that looks like a flag")
-            << QStringList{QStringLiteral("./-x")} << QStringList{file("/work/here/-x")} << false;
-        QTest::newRow("empty argument") << QStringList{QString()} << QStringList() << false;
-        QTest::newRow("order kept") << QStringList{QStringLiteral("b"), QStringLiteral("https://a.example"),
-                                                   QStringLiteral("a")}
-                                    << QStringList{file("/work/here/b"), QStringLiteral("https://a.example"),
-                                                   file("/work/here/a")}
+            << QList<QByteArray>{"./-x"} << QList<QByteArray>{"file:///work/here/-x"} << false;
+        QTest::newRow("empty argument") << QList<QByteArray>{QByteArray()} << QList<QByteArray>() << false;
+        QTest::newRow("dots at the root")
+            << QList<QByteArray>{"/../a//b/./c/"} << QList<QByteArray>{"file:///a/b/c"} << false;
+        QTest::newRow("order kept") << QList<QByteArray>{"b", "https://a.example", "a"}
+                                    << QList<QByteArray>{"file:///work/here/b", "https://a.example",
+                                                         "file:///work/here/a"}
                                     << false;
     }
     void parse()
     {
-        QFETCH(QStringList, arguments);
-        QFETCH(QStringList, urls);
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QList<QByteArray>, urls);
         QFETCH(bool, hides);
-        const CommandLine line = CommandLine::parse(arguments, QStringLiteral("/work/here"));
-        QStringList texts;
+        const CommandLine line = CommandLine::parse(arguments, "/work/here");
+        QList<QByteArray> encoded;
         for (const QUrl& url : line.urls) {
             QVERIFY(url.isValid());
-            texts << url.toString();
+            encoded << url.toEncoded();
         }
-        QCOMPARE(texts, urls);
+        QCOMPARE(encoded, urls);
         QCOMPARE(line.hidesSetupWarnings, hides);
     }
 
-    // A frame survives the trip, whatever the names hold.
+    // A name that is UTF-8 gives the URL Qt itself makes for it, so both compare equal wherever they meet.
+    void fileURL_ofAUtf8Name_isQtsOwn()
+    {
+        for (const QString& name :
+             {QStringLiteral("/tmp/a b;c,d=e&f+g$h'i(j)k*l!m@n:o"), QStringLiteral("/tmp/x%41y?z#w"),
+              QStringLiteral("/tmp/[x]{y}|z\\w^v`u\"t<s>r"),
+              QStringLiteral("/tmp/caf\u00e9 \u4e2d\U0001F600"), QStringLiteral("/tmp/tab\tnew\nline~_-.")}) {
+            const QUrl url = CommandLine::fileURL(QFile::encodeName(name));
+            QVERIFY(url.isValid());
+            QCOMPARE(url, QUrl::fromLocalFile(name));
+            QCOMPARE(url.toEncoded(), QUrl::fromLocalFile(name).toEncoded());
+            QCOMPARE(url.toLocalFile(), name);
+        }
+    }
+
+    // What reads as a link is a file when a file of that name is in the working folder.
+    void existingFile_beatsALookalikeLink()
+    {
+        const QByteArray folder = QFile::encodeName(TestHome::makeFolder(QStringLiteral("here")));
+        TestHome::writeFile(QFile::decodeName(folder + "/notes: draft.txt"), "x");
+        const CommandLine line = CommandLine::parse({"notes: draft.txt", "notes: other.txt"}, folder);
+        QCOMPARE(line.urls.size(), 2);
+        QCOMPARE(line.urls.at(0), CommandLine::fileURL(folder + "/notes: draft.txt"));
+        QCOMPARE(line.urls.at(1).toEncoded(), QByteArray("notes:%20other.txt"));
+    }
+
+    // Without a working folder a relative name names nothing; absolute names and links still count.
+    void noWorkingFolder_relativeNamesAreLeftOut()
+    {
+        const CommandLine line = CommandLine::parse({"a.txt", "/tmp/b.txt", "https://example.org"}, {});
+        QCOMPARE(line.urls, (QList<QUrl>{CommandLine::fileURL("/tmp/b.txt"),
+                                         QUrl(QStringLiteral("https://example.org"))}));
+    }
+
+    // A frame survives the trip, whatever the names hold, byte for byte.
     void frame_roundTrip()
     {
-        const OpenBatch batch{{QUrl::fromLocalFile(QStringLiteral("/tmp/it's \"x\"; $(id)\n.txt")),
-                               QUrl(QStringLiteral("https://example.org/?q=a b")),
-                               QUrl(QStringLiteral("mailto:x@y"))},
-                              QStringLiteral("token_123-abc")};
+        const OpenBatch batch{
+            {QUrl::fromLocalFile(QStringLiteral("/tmp/it's \"x\"; $(id)\n.txt")),
+             CommandLine::fileURL("/tmp/caf\xe9.pdf"), CommandLine::fileURL("/tmp/:notes.txt"),
+             QUrl(QStringLiteral("https://example.org/?q=a b")), QUrl(QStringLiteral("mailto:x@y"))},
+            QStringLiteral("token_123-abc")};
         const QByteArray bytes = HandOverFrame::encode(batch);
         const auto reading = HandOverFrame::decode(bytes);
         QCOMPARE(reading.status, HandOverFrame::Reading::Status::complete);
         QCOMPARE(reading.batch, batch);
+        QCOMPARE(reading.batch.urls.at(1).toEncoded(), QByteArray("file:///tmp/caf%E9.pdf"));
         // Every prefix is incomplete, never a crash or a wrong batch.
         for (qsizetype size = 0; size < bytes.size(); ++size)
             QCOMPARE(HandOverFrame::decode(bytes.left(size)).status,
