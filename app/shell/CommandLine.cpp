@@ -105,16 +105,46 @@ CommandLine CommandLine::parse(const QList<QByteArray>& arguments, const QByteAr
         if (argument.isEmpty())
             continue;
         if (takesOptions && argument.startsWith("--")) {
-            if (argument == endOfOptions)
+            if (argument == endOfOptions) {
                 takesOptions = false;
-            else if (argument == noSetupWarningsFlag)
+            } else if (argument == noSetupWarningsFlag) {
                 result.hidesSetupWarnings = true;
+            } else if (result.request == Request::run) {
+                result.request = argument == helpFlag      ? Request::help
+                                 : argument == versionFlag ? Request::version
+                                                           : Request::unknownOption;
+                if (result.request == Request::unknownOption)
+                    result.unknownOption = argument;
+            }
             continue;
         }
         if (const auto url = named(argument, workingFolder))
             result.urls.append(*url);
     }
     return result;
+}
+
+QByteArray CommandLine::usage()
+{
+    return QByteArrayLiteral(
+        "Usage: quorvalen [OPTION...] [FILE... | URL...]\n"
+        "Choose which application opens each kind of file and link.\n"
+        "\n"
+        "Without files or links, shows Quorvalen's window (the one already running, when there is one).\n"
+        "Files and links are handed to the running Quorvalen, or forwarded to the applications your routes\n"
+        "name when none runs. A name that begins with \"-\" is a file; write \"--\" before such names when\n"
+        "one of them is also an option.\n"
+        "\n"
+        "Options:\n"
+        "  --no-setup-warnings  show no setup warnings on the home page for this run\n"
+        "  --help               show this help and end\n"
+        "  --version            show the version and end\n"
+        "  --                   take every later argument as a file or link\n");
+}
+
+QByteArray CommandLine::version()
+{
+    return QByteArrayLiteral("Quorvalen " QUORVALEN_VERSION "\n");
 }
 
 QList<QByteArray> CommandLine::arguments(int argc, const char* const* argv)
@@ -135,7 +165,8 @@ QByteArray CommandLine::workingFolder()
 QUrl CommandLine::fileURL(const QByteArray& path)
 {
     // What a path may hold as it is stays so, as in QUrl::fromLocalFile(); the rest is escaped byte by byte.
-    return QUrl(QString::fromLatin1("file://" + path.toPercentEncoding("/!$&'()*+,;=:@[]")), QUrl::StrictMode);
+    return QUrl(QString::fromLatin1("file://" + path.toPercentEncoding("/!$&'()*+,;=:@[]")),
+                QUrl::StrictMode);
 }
 
 QByteArray CommandLine::absolutePath(const QByteArray& path, const QByteArray& folder)

@@ -27,6 +27,8 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include <cstdio>
+
 namespace {
 
 // The launcher's activation token, read before the application object consumes it.
@@ -84,6 +86,20 @@ int ProcessEntry::run(int argc, char** argv)
     // of its own options ("-style", "-display") is a file like any other.
     const CommandLine commandLine =
         CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::workingFolder());
+    switch (commandLine.request) {
+    case CommandLine::Request::run:
+        break;
+    case CommandLine::Request::help:
+        std::fputs(CommandLine::usage().constData(), stdout);
+        return 0;
+    case CommandLine::Request::version:
+        std::fputs(CommandLine::version().constData(), stdout);
+        return 0;
+    case CommandLine::Request::unknownOption:
+        std::fprintf(stderr, "quorvalen: unknown option %s\n\n%s", commandLine.unknownOption.constData(),
+                     CommandLine::usage().constData());
+        return 2;
+    }
 
     int applicationArguments = std::min(argc, 1);
     QApplication application(applicationArguments, argv);

@@ -53,16 +53,12 @@ private Q_SLOTS:
             << QList<QByteArray>{"c:/x"} << QList<QByteArray>{"file:///work/here/c:/x"} << false;
         QTest::newRow("a leading colon is a relative name")
             << QList<QByteArray>{":notes.txt"} << QList<QByteArray>{"file:///work/here/:notes.txt"} << false;
-        QTest::newRow("unknown long flags ignored")
-            << QList<QByteArray>{"--verbose", "/tmp/a"} << QList<QByteArray>{"file:///tmp/a"} << false;
         QTest::newRow("a name that begins with a dash is a file")
             << QList<QByteArray>{"-x", "-"}
             << QList<QByteArray>{"file:///work/here/-x", "file:///work/here/-"} << false;
         QTest::newRow("flag among files")
             << QList<QByteArray>{"/tmp/a", "--no-setup-warnings", "b"}
             << QList<QByteArray>{"file:///tmp/a", "file:///work/here/b"} << true;
-        QTest::newRow("flag with more after it")
-            << QList<QByteArray>{"--no-setup-warnings=yes"} << QList<QByteArray>() << false;
         QTest::newRow("after --, every argument is a file")
             << QList<QByteArray>{"--", "--no-setup-warnings", "--", "-x"}
             << QList<QByteArray>{"file:///work/here/--no-setup-warnings", "file:///work/here/--",
@@ -91,6 +87,50 @@ private Q_SLOTS:
         }
         QCOMPARE(encoded, urls);
         QCOMPARE(line.hidesSetupWarnings, hides);
+        QCOMPARE(line.request, CommandLine::Request::run);
+    }
+
+    // "--help", "--version" and options Quorvalen does not know: the first one decides; none after "--".
+    void requests_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<CommandLine::Request>("request");
+        QTest::addColumn<QByteArray>("unknown");
+        using Request = CommandLine::Request;
+        QTest::newRow("help") << QList<QByteArray>{"--help"} << Request::help << QByteArray();
+        QTest::newRow("version among files")
+            << QList<QByteArray>{"a.pdf", "--version", "b.pdf"} << Request::version << QByteArray();
+        QTest::newRow("unknown") << QList<QByteArray>{"--verbose", "/tmp/a"} << Request::unknownOption
+                                 << QByteArray("--verbose");
+        QTest::newRow("flag with more after it")
+            << QList<QByteArray>{"--no-setup-warnings=yes"} << Request::unknownOption
+            << QByteArray("--no-setup-warnings=yes");
+        QTest::newRow("help before an unknown one")
+            << QList<QByteArray>{"--help", "--bogus"} << Request::help << QByteArray();
+        QTest::newRow("unknown before help")
+            << QList<QByteArray>{"--bogus", "--help"} << Request::unknownOption << QByteArray("--bogus");
+        QTest::newRow("after --, names of files")
+            << QList<QByteArray>{"--", "--help", "--bogus"} << Request::run << QByteArray();
+        QTest::newRow("one dash is a file") << QList<QByteArray>{"-h", "-v"} << Request::run << QByteArray();
+    }
+    void requests()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(CommandLine::Request, request);
+        QFETCH(QByteArray, unknown);
+        const CommandLine line = CommandLine::parse(arguments, "/work/here");
+        QCOMPARE(line.request, request);
+        QCOMPARE(line.unknownOption, unknown);
+    }
+
+    // The usage names the options and what the arguments are.
+    void usage_namesOptionsAndArguments()
+    {
+        const QByteArray usage = CommandLine::usage();
+        for (const char* part : {"Usage: quorvalen", "FILE...", "URL...", "--no-setup-warnings", "--help",
+                                 "--version", "  --  "})
+            QVERIFY2(usage.contains(part), part);
+        QVERIFY(CommandLine::version().startsWith("Quorvalen "));
     }
 
     // A name that is UTF-8 gives the URL Qt itself makes for it, so both compare equal wherever they meet.
