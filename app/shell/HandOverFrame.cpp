@@ -9,6 +9,7 @@ namespace {
 
 const QString urlsKey = QStringLiteral("urls");
 const QString tokenKey = QStringLiteral("activationToken");
+const QString moreKey = QStringLiteral("more");
 constexpr qsizetype headerSize = 4;
 // Tokens are short: X11 startup ids and Wayland activation tokens alike.
 constexpr qsizetype maximumTokenLength = 4096;
@@ -31,53 +32,103 @@ std::optional<QUrl> absoluteURL(const QJsonValue& value)
     return url;
 }
 
-} // namespace
-
-QByteArray HandOverFrame::encode(const OpenBatch& batch)
+QByteArray frame(const QJsonObject& object)
 {
-    QJsonArray urls;
-    for (const QUrl& url : batch.urls)
-        urls.append(url.toString(QUrl::FullyEncoded));
-    QJsonObject object{{urlsKey, urls}};
-    if (!batch.activationToken.isEmpty())
-        object.insert(tokenKey, batch.activationToken);
     const QByteArray payload = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    QByteArray frame(headerSize, '\0');
-    qToBigEndian(static_cast<quint32>(payload.size()), frame.data());
-    return frame + payload;
+    QByteArray bytes(headerSize, '\0');
+    qToBigEndian(static_cast<quint32>(payload.size()), bytes.data());
+    return bytes + payload;
 }
 
-HandOverFrame::Reading HandOverFrame::decode(const QByteArray& received)
+} // namespace
+
+QList<QByteArray> HandOverFrame::encode(const OpenBatch& batch)
+{
+    QList<QByteArray> frames;
+    QJsonArray urls;
+    qsizetype size = 0;
+    const auto close = [&](bool more) {
+        QJsonObject object{{urlsKey, urls}};
+        if (frames.isEmpty() && !batch.activationToken.isEmpty())
+            object.insert(tokenKey, batch.activationToken);
+        if (more)
+            object.insert(moreKey, true);
+        frames.append(frame(object));
+        urls = QJsonArray();
+        size = 0;
+    };
+    for (const QUrl& url : batch.urls) {
+        // Fully encoded, a URL is ASCII that JSON carries as it is: its size here is its size in the frame.
+        const QString text = url.toString(QUrl::FullyEncoded);
+        if (!urls.isEmpty() && size + text.size() > framePayload)
+            close(true);
+        urls.append(text);
+        size += text.size() + 3;
+    }
+    close(false);
+    return frames;
+}
+
+HandOverFrame::Reading HandOverFrame::decode(QByteArrayView received)
 {
     using Status = Reading::Status;
     if (received.size() < headerSize)
         return {};
-    const quint32 length = qFromBigEndian<quint32>(received.constData());
+    const quint32 length = qFromBigEndian<quint32>(received.data());
     if (length > static_cast<quint32>(maximumPayload))
         return {Status::malformed, {}};
     const qsizetype total = headerSize + static_cast<qsizetype>(length);
     if (received.size() < total)
         return {};
-    if (received.size() > total)
-        return {Status::malformed, {}};
 
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(received.mid(headerSize), &error);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(received.sliced(headerSize, length).toByteArray(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return {Status::malformed, {}};
     const QJsonObject object = document.object();
     if (!object.value(urlsKey).isArray())
         return {Status::malformed, {}};
+    const QJsonValue more = object.value(moreKey);
+    if (!more.isUndefined() && !more.isBool())
+        return {Status::malformed, {}};
 
-    OpenBatch batch;
-    for (const QJsonValue& value : object.value(urlsKey).toArray()) {
+    Reading reading{Status::complete, {}, more.toBool(), total};
+    const QJsonArray urls = object.value(urlsKey).toArray();
+    reading.batch.urls.reserve(urls.size());
+    for (const QJsonValue& value : urls) {
         const auto url = absoluteURL(value);
         if (!url)
             return {Status::malformed, {}};
-        batch.urls.append(*url);
+        reading.batch.urls.append(*url);
     }
     const QString token = object.value(tokenKey).toString();
     if (token.size() <= maximumTokenLength && isPrintableAscii(token))
-        batch.activationToken = token;
-    return {Status::complete, batch};
+        reading.batch.activationToken = token;
+    return reading;
+}
+
+HandOverFrame::BatchReader::Status HandOverFrame::BatchReader::add(QByteArrayView bytes)
+{
+    if (m_status != Status::incomplete) {
+        if (!bytes.isEmpty())
+            m_status = Status::malformed;
+        return m_status;
+    }
+    m_received += bytes.size();
+    if (m_received > maximumBatch)
+        return m_status = Status::malformed;
+    m_pending.append(bytes);
+    for (;;) {
+        const Reading reading = decode(m_pending);
+        if (reading.status != Status::complete)
+            return m_status = reading.status;
+        if (!m_started)
+            m_batch.activationToken = reading.batch.activationToken;
+        m_started = true;
+        m_batch.urls.append(reading.batch.urls);
+        m_pending.remove(0, reading.size);
+        if (!reading.more)
+            return m_status = m_pending.isEmpty() ? Status::complete : Status::malformed;
+    }
 }

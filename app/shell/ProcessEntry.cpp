@@ -12,6 +12,7 @@
 #include "FileDialogPanels.h"
 #include "FirstPaintProbe.h"
 #include "InstanceChannel.h"
+#include "InstanceElection.h"
 #include "JsonUserDefaults.h"
 #include "LinuxPlatform.h"
 #include "LoginItem.h"
@@ -101,19 +102,20 @@ int ProcessEntry::run(int argc, char** argv)
         return 2;
     }
 
+    // Who runs is settled before the window system is reached: a start that hands its batch over ends here.
+    const BundleInfo bundle = OwnBundle::install(PlistReader());
+    const OpenBatch batch{commandLine.urls, token};
+    InstanceElection election(InstanceElection::runtimeFolder(), bundle.identifier);
+    if (election.elect(batch) == InstanceElection::Outcome::handedOver)
+        return 0;
+
     int applicationArguments = std::min(argc, 1);
     QApplication application(applicationArguments, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
     QGuiApplication::setDesktopFileName(OwnDesktopEntry::bundleID);
     QApplication::setWindowIcon(applicationIcon());
-    const BundleInfo bundle = OwnBundle::install(PlistReader());
-
-    const OpenBatch batch{commandLine.urls, token};
-
-    InstanceChannel channel(InstanceChannel::runtimeFolder(), bundle.identifier);
-    if (channel.elect(batch) == InstanceChannel::Election::handedOver)
-        return 0;
+    InstanceChannel channel(election.takeListeningSocket(), election.ownSocketPath());
 
     auto app = std::make_shared<DesktopAppActions>([&channel] { channel.stopListening(); });
     const auto settings =

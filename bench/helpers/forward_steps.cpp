@@ -9,7 +9,7 @@
 #include "BundleInfo.h"
 #include "CommandLine.h"
 #include "DesktopWorkspace.h"
-#include "InstanceChannel.h"
+#include "InstanceElection.h"
 #include "JsonUserDefaults.h"
 #include "LinuxPlatform.h"
 #include "OwnBundle.h"
@@ -57,8 +57,8 @@ int main(int argc, char** argv)
     const BundleInfo bundle = OwnBundle::install(PlistReader());
     const CommandLine commandLine =
         CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::workingFolder());
-    InstanceChannel channel(InstanceChannel::runtimeFolder(), bundle.identifier);
-    if (channel.elect(OpenBatch{commandLine.urls, {}}) == InstanceChannel::Election::handedOver)
+    InstanceElection election(InstanceElection::runtimeFolder(), bundle.identifier);
+    if (election.elect(OpenBatch{commandLine.urls, {}}) == InstanceElection::Outcome::handedOver)
         return 2; // another Quorvalen runs: the steps would not be this process's
     mark("election");
 
@@ -82,6 +82,5 @@ int main(int argc, char** argv)
             return 1;
     }
     mark("launch");
-    channel.stopListening();
     return plan.grouped.isEmpty() ? 1 : 0;
 }

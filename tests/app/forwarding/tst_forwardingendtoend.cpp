@@ -19,7 +19,14 @@
 #include <QTest>
 #include <QUuid>
 
+#include <csignal>
+#include <cstring>
 #include <fstream>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // Router mode for real: the `quorvalen` program itself on a real display (Xvfb with a window manager),
 // started with files the way the desktop starts it, in this process's temporary home. Fixture apps record the
@@ -43,6 +50,7 @@ class TestForwardingEndToEnd : public QObject
 
     std::optional<AssocEnvironment> m_env;
     std::unique_ptr<QProcess> m_interactive;
+    std::optional<QString> m_window;
 
     // Where a session bus would be: nothing listens there, so neither process reaches any keyring, and the
     // integrity key lives in the local data folder for both.
@@ -54,12 +62,21 @@ class TestForwardingEndToEnd : public QObject
 
     static std::unique_ptr<QProcess> startQuorvalen(const QStringList& arguments,
                                                     const QString& starter = QStringLiteral("forwarding"),
-                                                    const QString& program = QStringLiteral(QUORVALEN_BINARY))
+                                                    const QString& program = QStringLiteral(QUORVALEN_BINARY),
+                                                    QProcessEnvironment changes = {})
     {
-        QProcessEnvironment changes;
         changes.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), noBusAddress());
         changes.insert(QStringLiteral("FORWARDING_TEST_STARTER"), starter);
         return XvfbSession::shared().start(program, arguments, changes);
+    }
+
+    // A display nobody serves: a process that built its graphical application there would end at once.
+    static QProcessEnvironment withoutDisplay()
+    {
+        QProcessEnvironment changes;
+        changes.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4242"));
+        changes.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return changes;
     }
 
     // Starts the program in `workingFolder` with arguments that are exactly the bytes given, as a desktop or
@@ -164,6 +181,19 @@ class TestForwardingEndToEnd : public QObject
         if (!found)
             qFatal("%s is not installed", qPrintable(id));
         return *found;
+    }
+
+    // A start with one file ends at once, and the running Quorvalen (started as "held") opens the file. The
+    // start never reaches the window system: it has no display to reach.
+    bool handsOverToTheRunningOne(const QString& starter) const
+    {
+        const QStringList paths = writeFiles({starter + QStringLiteral(".pdf")}, "%PDF-1.4\n");
+        const qsizetype launches = FixtureApps::recordedLaunches(routedID).size();
+        auto start = startQuorvalen(paths, starter, QStringLiteral(QUORVALEN_BINARY), withoutDisplay());
+        return endsByItself(*start) &&
+               FixtureApps::waitForLaunches(routedID, int(launches) + 1, launchTimeoutMs) &&
+               FixtureApps::recordedLaunches(routedID).last() == paths &&
+               !QFile::exists(QDir(startersFolder()).filePath(starter));
     }
 
     // The process ends by itself, normally and with status 0.
@@ -375,6 +405,97 @@ private Q_SLOTS:
 
         QVERIFY(session.activate(*window));
         QVERIFY(session.sendKeys(QStringLiteral("ctrl+q")));
+        QVERIFY2(endsByItself(*m_interactive), "the interactive process did not quit");
+    }
+
+    // One Quorvalen, whatever the load. It runs the way a desktop session starts it, with the usual limit of
+    // 1,024 open files. While it is stopped for 7 seconds (as a busy or swapped-out process is), a second
+    // start with a file waits for it instead of taking its socket over: exactly one process opens the file.
+    void stoppedInstance_secondStartWaits_exactlyOneOpens()
+    {
+        m_interactive = startQuorvalen({QStringLiteral("-c"), QStringLiteral("ulimit -n 1024 && exec \"$0\""),
+                                        QStringLiteral(QUORVALEN_BINARY)},
+                                       QStringLiteral("held"), QStringLiteral("/bin/sh"));
+        QVERIFY(m_interactive->waitForStarted(processTimeoutMs));
+        m_window = XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
+        QVERIFY2(m_window, "the main window did not appear");
+
+        const QStringList paths = writeFiles({QStringLiteral("stopped.pdf")}, "%PDF-1.4\n");
+        const qsizetype launches = FixtureApps::recordedLaunches(routedID).size();
+        const auto pid = pid_t(m_interactive->processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        auto second = startQuorvalen(paths, QStringLiteral("while-stopped"));
+        QTest::qWait(7000);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QVERIFY2(endsByItself(*second), "the second start did not hand over and end");
+        QVERIFY(FixtureApps::waitForLaunches(routedID, int(launches) + 1, launchTimeoutMs));
+        // A second opening would be under way by now.
+        QTest::qWait(2000);
+        QCOMPARE(FixtureApps::recordedLaunches(routedID).size(), launches + 1);
+        QCOMPARE(FixtureApps::recordedLaunches(routedID).last(), paths);
+        QVERIFY(QFile::exists(QDir(startersFolder()).filePath(QStringLiteral("held"))));
+        QVERIFY(!QFile::exists(QDir(startersFolder()).filePath(QStringLiteral("while-stopped"))));
+        QCOMPARE(m_interactive->state(), QProcess::Running);
+    }
+
+    // A batch over one frame's limit (5,000 long names) reaches the running Quorvalen whole, in one launch;
+    // a normal start after it still hands over.
+    void oversizedBatch_thenNormalStart_handsOver()
+    {
+        QVERIFY(m_window);
+        const QString folder = TestHome::makeFolder(QStringLiteral("many"));
+        QStringList paths;
+        for (int i = 0; i < 5000; ++i)
+            paths.append(QDir(folder).filePath(QStringLiteral("%1 %2.pdf").arg(QString(150, u'n')).arg(i)));
+        const qsizetype launches = FixtureApps::recordedLaunches(routedID).size();
+        auto many = startQuorvalen(paths, QStringLiteral("oversized"));
+        QVERIFY2(endsByItself(*many), "the start with many files did not hand over and end");
+        QVERIFY(FixtureApps::waitForLaunches(routedID, int(launches) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunches(routedID).last(), paths);
+        QVERIFY(!QFile::exists(QDir(startersFolder()).filePath(QStringLiteral("oversized"))));
+        QVERIFY(handsOverToTheRunningOne(QStringLiteral("after-oversized")));
+    }
+
+    // 1,100 connections that never send anything: the running Quorvalen keeps its socket, and a normal start
+    // hands over while they are all still open.
+    void connectionFlood_thenNormalStart_handsOver()
+    {
+        QVERIFY(m_window);
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        constexpr rlim_t needed = 2048;
+        if (limit.rlim_cur < needed) {
+            if (limit.rlim_max < needed)
+                QSKIP("this process may not open enough files for the flood");
+            limit.rlim_cur = needed;
+            QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        }
+        const QByteArray socketPath = QFile::encodeName(qEnvironmentVariable("XDG_RUNTIME_DIR") +
+                                                        QStringLiteral("/org.quorvalen.Quorvalen"));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(std::size_t(socketPath.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()));
+        QList<int> flood;
+        QDeadlineTimer deadline(std::chrono::seconds(60));
+        while (flood.size() < 1100 && !deadline.hasExpired()) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            QVERIFY(fd >= 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+                flood.append(fd);
+            } else {
+                // The queue is full, or nobody listens any more: try again in a moment.
+                ::close(fd);
+                QThread::msleep(5);
+            }
+        }
+        const bool handedOver = handsOverToTheRunningOne(QStringLiteral("after-flood"));
+        for (const int fd : flood)
+            ::close(fd);
+        QVERIFY(handedOver);
+
+        QVERIFY(XvfbSession::shared().activate(*m_window));
+        QVERIFY(XvfbSession::shared().sendKeys(QStringLiteral("ctrl+q")));
         QVERIFY2(endsByItself(*m_interactive), "the interactive process did not quit");
     }
 

@@ -175,17 +175,51 @@ private Q_SLOTS:
              CommandLine::fileURL("/tmp/caf\xe9.pdf"), CommandLine::fileURL("/tmp/:notes.txt"),
              QUrl(QStringLiteral("https://example.org/?q=a b")), QUrl(QStringLiteral("mailto:x@y"))},
             QStringLiteral("token_123-abc")};
-        const QByteArray bytes = HandOverFrame::encode(batch);
-        const auto reading = HandOverFrame::decode(bytes);
+        const QList<QByteArray> frames = HandOverFrame::encode(batch);
+        QCOMPARE(frames.size(), 1);
+        const auto reading = HandOverFrame::decode(frames.first());
         QCOMPARE(reading.status, HandOverFrame::Reading::Status::complete);
         QCOMPARE(reading.batch, batch);
+        QCOMPARE(reading.size, frames.first().size());
+        QVERIFY(!reading.more);
         QCOMPARE(reading.batch.urls.at(1).toEncoded(), QByteArray("file:///tmp/caf%E9.pdf"));
         // Every prefix is incomplete, never a crash or a wrong batch.
-        for (qsizetype size = 0; size < bytes.size(); ++size)
-            QCOMPARE(HandOverFrame::decode(bytes.left(size)).status,
+        for (qsizetype size = 0; size < frames.first().size(); ++size)
+            QCOMPARE(HandOverFrame::decode(frames.first().left(size)).status,
                      HandOverFrame::Reading::Status::incomplete);
         // A reopen is an empty list.
-        QCOMPARE(HandOverFrame::decode(HandOverFrame::encode({})).batch, OpenBatch());
+        QCOMPARE(HandOverFrame::decode(HandOverFrame::encode({}).first()).batch, OpenBatch());
+    }
+
+    // A batch over one frame's limit goes in several frames, each well under it; the reader puts it back
+    // together whatever pieces the bytes arrive in, and the token comes once.
+    void largeBatch_inSeveralFrames()
+    {
+        OpenBatch batch{{}, QStringLiteral("token")};
+        for (int i = 0; i < 5000; ++i)
+            batch.urls.append(CommandLine::fileURL("/tmp/" + QByteArray(220, 'x') + "/caf\xe9 " +
+                                                   QByteArray::number(i) + ".pdf"));
+        const QList<QByteArray> frames = HandOverFrame::encode(batch);
+        QVERIFY(frames.size() > 4);
+        QByteArray stream;
+        for (const QByteArray& frame : frames) {
+            QVERIFY(frame.size() <= HandOverFrame::maximumPayload / 2);
+            const auto reading = HandOverFrame::decode(frame);
+            QCOMPARE(reading.status, HandOverFrame::Reading::Status::complete);
+            QCOMPARE(reading.more, &frame != &frames.last());
+            QCOMPARE(reading.batch.activationToken.isEmpty(), &frame != &frames.first());
+            stream += frame;
+        }
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(4096), stream.size()}) {
+            HandOverFrame::BatchReader reader;
+            auto status = HandOverFrame::BatchReader::Status::incomplete;
+            for (qsizetype at = 0; at < stream.size(); at += piece) {
+                QCOMPARE(status, HandOverFrame::BatchReader::Status::incomplete);
+                status = reader.add(QByteArrayView(stream).sliced(at, std::min(piece, stream.size() - at)));
+            }
+            QCOMPARE(status, HandOverFrame::BatchReader::Status::complete);
+            QCOMPARE(reader.batch(), batch);
+        }
     }
 
     void frame_malformed_data()
@@ -199,6 +233,7 @@ private Q_SLOTS:
         QTest::newRow("relative URL") << QByteArray("{\"urls\":[\"a.txt\"]}") << false;
         QTest::newRow("relative file URL") << QByteArray("{\"urls\":[\"file:a.txt\"]}") << false;
         QTest::newRow("number in urls") << QByteArray("{\"urls\":[1]}") << false;
+        QTest::newRow("more not a flag") << QByteArray("{\"urls\":[],\"more\":1}") << false;
         QTest::newRow("bad token dropped")
             << QByteArray("{\"urls\":[],\"activationToken\":\"a b\\n\"}") << true;
         QTest::newRow("token not text") << QByteArray("{\"urls\":[],\"activationToken\":5}") << true;
@@ -207,23 +242,47 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, payload);
         QFETCH(bool, complete);
-        QByteArray frame(4, '\0');
-        qToBigEndian(static_cast<quint32>(payload.size()), frame.data());
-        const auto reading = HandOverFrame::decode(frame + payload);
+        const auto reading = HandOverFrame::decode(frame(payload));
         QCOMPARE(reading.status, complete ? HandOverFrame::Reading::Status::complete
                                           : HandOverFrame::Reading::Status::malformed);
         QVERIFY(reading.batch.activationToken.isEmpty());
     }
 
-    void frame_sizeAndTrailingBytes()
+    // A length over the limit is refused before anything is read; bytes after the last frame, and a batch
+    // whose frames together pass the batch's limit, make the batch malformed.
+    void frame_limitsAndTrailingBytes()
     {
+        using Status = HandOverFrame::BatchReader::Status;
         QByteArray oversized(4, '\0');
         qToBigEndian(static_cast<quint32>(HandOverFrame::maximumPayload + 1), oversized.data());
         QCOMPARE(HandOverFrame::decode(oversized).status, HandOverFrame::Reading::Status::malformed);
         QCOMPARE(HandOverFrame::decode(QByteArray(4, '\xff')).status,
                  HandOverFrame::Reading::Status::malformed);
-        QCOMPARE(HandOverFrame::decode(HandOverFrame::encode({}) + "x").status,
-                 HandOverFrame::Reading::Status::malformed);
+
+        HandOverFrame::BatchReader trailing;
+        QCOMPARE(trailing.add(HandOverFrame::encode({}).first() + "x"), Status::malformed);
+        HandOverFrame::BatchReader late;
+        QCOMPARE(late.add(HandOverFrame::encode({}).first()), Status::complete);
+        QCOMPARE(late.add("x"), Status::malformed);
+
+        // Frames that each keep to the limit but never end.
+        const QByteArray endless = frame("{\"more\":true,\"urls\":[\"file:///" +
+                                         QByteArray(HandOverFrame::maximumPayload - 64, 'x') + "\"]}");
+        HandOverFrame::BatchReader reader;
+        Status status = Status::incomplete;
+        for (qsizetype sent = 0; status == Status::incomplete; sent += endless.size()) {
+            QVERIFY(sent <= HandOverFrame::maximumBatch);
+            status = reader.add(endless);
+        }
+        QCOMPARE(status, Status::malformed);
+    }
+
+private:
+    static QByteArray frame(const QByteArray& payload)
+    {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(static_cast<quint32>(payload.size()), bytes.data());
+        return bytes + payload;
     }
 };
 
