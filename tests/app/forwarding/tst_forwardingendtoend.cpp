@@ -101,7 +101,8 @@ class TestForwardingEndToEnd : public QObject
         const QString path = QDir(folder).filePath(QStringLiteral("start.sh"));
         TestHome::writeFile(path, script.toUtf8());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return startQuorvalen({}, starter, path);
+        // A forward that asks nothing never reaches the window system: there is no display to reach.
+        return startQuorvalen({}, starter, path, withoutDisplay());
     }
 
     // A file whose name holds the bytes given, which need not be UTF-8 (QFile takes names as UTF-8 text).
@@ -346,6 +347,29 @@ private Q_SLOTS:
         QCOMPARE(FixtureApps::recordedLaunches(firstID).size(), 0);
         QCOMPARE(launchCount(), launches + 1);
         QCOMPARE(dataFiles(), before);
+    }
+
+    // A batch with a routed file and a file that asks: the routed one is opened at once, before the panel
+    // has been answered, and the answer opens the other.
+    void mixedBatch_routedOpensAtOnce_theOtherAsks()
+    {
+        const QStringList paths =
+            writeFiles({QStringLiteral("routed.pdf"), QStringLiteral("asks.txt")}, "x\n");
+        const qsizetype routedLaunches = FixtureApps::recordedLaunches(routedID).size();
+        const qsizetype firstLaunches = FixtureApps::recordedLaunches(firstID).size();
+
+        auto forwarding = startQuorvalen(paths);
+        QVERIFY(FixtureApps::waitForLaunches(routedID, int(routedLaunches) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunches(routedID).last(), QStringList{paths.first()});
+        XvfbSession& session = XvfbSession::shared();
+        const auto panel = session.findWindow(QStringLiteral("^Quorvalen$"), windowTimeout);
+        QVERIFY2(panel, "the chooser panel did not appear");
+        QVERIFY(session.activate(*panel));
+        QVERIFY(session.sendKeys(QStringLiteral("ctrl+1")));
+        QVERIFY(FixtureApps::waitForLaunches(firstID, int(firstLaunches) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunches(firstID).last(), QStringList{paths.last()});
+        QVERIFY2(endsByItself(*forwarding), "the process did not end after the answer");
+        QCOMPARE(FixtureApps::recordedLaunches(routedID).size(), routedLaunches + 1);
     }
 
     // A file no route covers: the recovery alert asks (another app could take it); Escape ends the process

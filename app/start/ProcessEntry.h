@@ -1,8 +1,9 @@
 #pragma once
 
 // The first code of every Quorvalen process: the crash client, the command line, the single-instance election
-// (a process that hands its batch over ends there, before any application object exists), the application
-// object, the delegate and the event loop.
+// (a start that hands its batch over ends there), the forward that needs no question, and, once something
+// must be shown, the shell with the graphical application, the delegate and the event loop. Nothing of the
+// window system is loaded before then.
 namespace ProcessEntry {
 
 int run(int argc, char** argv);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShellPorts.h"
+#include "OpenBatch.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,18 +1,16 @@
-#include "ProcessEntry.h"
+#include "ShellMain.h"
 
 #include "AppDelegate.h"
 #include "AppModelShellAdapter.h"
 #include "AppRemains.h"
 #include "BundleDeclarations.h"
 #include "CommandLine.h"
-#include "CrashReporter.h"
 #include "DesktopAppActions.h"
 #include "DesktopWorkspace.h"
 #include "DispatcherForwarder.h"
 #include "FileDialogPanels.h"
 #include "FirstPaintProbe.h"
 #include "InstanceChannel.h"
-#include "InstanceElection.h"
 #include "JsonUserDefaults.h"
 #include "LinuxPlatform.h"
 #include "LoginItem.h"
@@ -22,26 +20,15 @@
 #include "PlistReader.h"
 #include "ReleaseNotes.h"
 #include "Resources.h"
+#include "ShellStart.h"
 #include "ShellWindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 
-#include <cstdio>
-
 namespace {
-
-// The launcher's activation token, read before the application object consumes it.
-QString launcherToken()
-{
-    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-        const QString token = qEnvironmentVariable(name);
-        if (!token.isEmpty())
-            return token;
-    }
-    return {};
-}
 
 ProxyApp ownProxy()
 {
@@ -69,53 +56,22 @@ bool hasVisibleWindows()
 
 } // namespace
 
-void ProcessEntry::startCrashReporter()
+int ShellMain::run(const ShellStart& start)
 {
-    CrashReporter::start([](CrashReporter::Options& options) {
-        options.endpoint.clear();
-        options.sendDefaultPersonalData = false;
-        options.beforeBreadcrumb = CrashFilters::filterBreadcrumb;
-        options.beforeSend = CrashFilters::filterEvent;
-    });
-}
-
-int ProcessEntry::run(int argc, char** argv)
-{
-    startCrashReporter();
-    const QString token = launcherToken();
-    // Read as bytes before Qt sees them: file names need not be UTF-8, and an argument Qt would take for one
-    // of its own options ("-style", "-display") is a file like any other.
-    const CommandLine commandLine =
-        CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::workingFolder());
-    switch (commandLine.request) {
-    case CommandLine::Request::run:
-        break;
-    case CommandLine::Request::help:
-        std::fputs(CommandLine::usage().constData(), stdout);
-        return 0;
-    case CommandLine::Request::version:
-        std::fputs(CommandLine::version().constData(), stdout);
-        return 0;
-    case CommandLine::Request::unknownOption:
-        std::fprintf(stderr, "quorvalen: unknown option %s\n\n%s", commandLine.unknownOption.constData(),
-                     CommandLine::usage().constData());
-        return 2;
-    }
-
-    // Who runs is settled before the window system is reached: a start that hands its batch over ends here.
-    const BundleInfo bundle = OwnBundle::install(PlistReader());
-    const OpenBatch batch{commandLine.urls, token};
-    InstanceElection election(InstanceElection::runtimeFolder(), bundle.identifier);
-    if (election.elect(batch) == InstanceElection::Outcome::handedOver)
-        return 0;
-
-    int applicationArguments = std::min(argc, 1);
-    QApplication application(applicationArguments, argv);
+    int argc = 1;
+    char* argv[] = {const_cast<char*>(start.program), nullptr};
+    QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
     QGuiApplication::setDesktopFileName(OwnDesktopEntry::bundleID);
     QApplication::setWindowIcon(applicationIcon());
-    InstanceChannel channel(election.takeListeningSocket(), election.ownSocketPath());
+    // This module's own copy of the bundle, the platform and everything else below it.
+    const BundleInfo bundle = OwnBundle::install(PlistReader());
+    OpenBatch batch;
+    batch.activationToken = QString::fromUtf8(start.activationToken);
+    for (int i = 0; i < start.urlCount; ++i)
+        batch.urls.append(QUrl(QString::fromLatin1(start.urls[i]), QUrl::StrictMode));
+    InstanceChannel channel(start.listeningSocket, QFile::decodeName(start.socketPath));
 
     auto app = std::make_shared<DesktopAppActions>([&channel] { channel.stopListening(); });
     const auto settings =
@@ -148,7 +104,7 @@ int ProcessEntry::run(int argc, char** argv)
     services.scheduler = std::make_shared<EventLoopScheduler>();
     services.app = app;
     services.defaults = defaults;
-    if (commandLine.hidesSetupWarnings)
+    if (start.hidesSetupWarnings)
         services.arguments = {QString::fromLatin1(CommandLine::noSetupWarningsFlag)};
     services.bundle = bundle;
     AppDelegate delegate(services);
