@@ -1,14 +1,16 @@
 #include "ProcessEntry.h"
 
+#include "BundleInfo.h"
 #include "CommandLine.h"
 #include "CrashReporter.h"
-#include "DirectForward.h"
 #include "InstanceElection.h"
-#include "OwnBundle.h"
-#include "PlistReader.h"
-#include "ShellModule.h"
+#include "Modules.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+#include <dirent.h>
+#include <fcntl.h>
 
 namespace {
 
@@ -21,6 +23,31 @@ QString launcherToken()
             return token;
     }
     return {};
+}
+
+// Descriptors this process was started with, beyond the standard three, are not for the programs it opens
+// files with: they are started without closing what they inherit.
+void closeInheritedDescriptorsOnExec()
+{
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return;
+    const int own = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (*end == '\0' && fd > 2 && fd != own)
+            ::fcntl(int(fd), F_SETFD, ::fcntl(int(fd), F_GETFD) | FD_CLOEXEC);
+    }
+    ::closedir(folder);
+}
+
+// Ends the process now. A start that has handed its batch over, or opened all of it, has nothing left to
+// do; taking apart what it loaded and read would cost more than the rest of the start.
+[[noreturn]] void endNow()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 } // namespace
@@ -38,6 +65,7 @@ void ProcessEntry::startCrashReporter()
 int ProcessEntry::run(int argc, char** argv)
 {
     startCrashReporter();
+    closeInheritedDescriptorsOnExec();
     const QString token = launcherToken();
     // Read as bytes before Qt sees them: file names need not be UTF-8, and an argument Qt would take for one
     // of its own options ("-style", "-display") is a file like any other.
@@ -58,19 +86,19 @@ int ProcessEntry::run(int argc, char** argv)
         return 2;
     }
 
-    // Who runs is settled before the window system is reached: a start that hands its batch over ends here.
-    const BundleInfo bundle = OwnBundle::install(PlistReader());
+    // Who runs is settled with nothing but Qt Core loaded: a start that hands its batch over ends here. Every
+    // build of Quorvalen meets at the socket named after its own identifier.
     OpenBatch batch{commandLine.urls, token};
-    InstanceElection election(InstanceElection::runtimeFolder(), bundle.identifier);
+    InstanceElection election(InstanceElection::runtimeFolder(), BundleInfo::builtInIdentifier());
     if (election.elect(batch) == InstanceElection::Outcome::handedOver)
-        return 0;
+        endNow();
 
     // What the command line names is forwarded, and this process forwards only; the shell gets what needs a
     // question, or nothing is shown at all.
     if (!batch.urls.isEmpty()) {
-        batch.urls = DirectForward::openWhatNeedsNoQuestion(batch.urls, argv[0]);
+        batch.urls = Modules::forwardWithoutQuestions(argv[0], batch.urls);
         if (batch.urls.isEmpty())
-            return 0;
+            endNow();
     }
-    return ShellModule::run(argv[0], batch, commandLine.hidesSetupWarnings, election);
+    return Modules::runShell(argv[0], batch, commandLine.hidesSetupWarnings, election);
 }

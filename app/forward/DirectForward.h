@@ -10,7 +10,8 @@
 // it once more and tells the user when it fails again).
 namespace DirectForward {
 
-// The URLs left for the shell; all of them when Quorvalen has no desktop entry of its own to route with.
+// The URLs left for the shell; all of them when Quorvalen has no desktop entry of its own to route with. When
+// none is left the process ends next, and what was read for the forward is left for the end to take.
 QList<QUrl> openWhatNeedsNoQuestion(const QList<QUrl>& urls, char* program);
 
 } // namespace DirectForward
