@@ -21,14 +21,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
-// One routed file from the moment it is handed over to the moment its app's program runs, in the same
-// temporary home and the same run, on a real display (Xvfb with openbox): `quorvalen FILE` (the real program,
-// a forward-only start), `gio open FILE` with the app as the type's default, the app's program started
-// directly, and Quorvalen's dispatcher in this process (the router's plan over the live environment, then the
-// launch through GIO). The app's program writes the moment it started into a stamp file. The ways take turns,
-// 20 rounds; the minimum counts. Then where a forward-only start's time goes, from a fresh process making the
-// program's calls in its order, and the dispatcher's parts in this (warm) process.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+// One routed file from the moment a process is started to open it, in the same temporary home and the same
+// run, on a real display (Xvfb with openbox), measured two ways: exec to exit (the whole process) and exec to
+// the app's exec (the app's program writes the moment it started into a stamp file). The starts measured:
+// `quorvalen FILE` while none runs (a forward-only start), `quorvalen FILE` while an interactive Quorvalen
+// runs (a hand-over start), each against `gio open FILE` with the app as the type's default, taking turns
+// with it, 20 rounds; the minimum and the median count, and each ratio is to the `gio open` of the same
+// rounds. Then the app's program started directly and Quorvalen's dispatcher in this process, for scale, and
+// where a forward-only start's time goes, from a fresh process making the program's calls in its order.
 namespace {
 
 constexpr int runs = 20;
@@ -74,6 +80,55 @@ qint64 median(QList<qint64> values)
     return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
+struct Spawned
+{
+    qint64 started = 0;
+    qint64 ended = 0;
+};
+
+// Starts the program with the environment and waits for it to end; when it started and ended. Plain
+// posix_spawn and waitpid, so nothing but the process itself lies between the two moments.
+Spawned spawnAndWait(const QString& program, const QStringList& arguments,
+                     const QProcessEnvironment& environment)
+{
+    QList<QByteArray> argumentBytes{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        argumentBytes.append(QFile::encodeName(argument));
+    QList<QByteArray> environmentBytes;
+    for (const QString& name : environment.keys())
+        environmentBytes.append((name + u'=' + environment.value(name)).toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : argumentBytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (QByteArray& variable : environmentBytes)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    Spawned spawned;
+    pid_t pid = 0;
+    spawned.started = nowNs();
+    if (posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        qFatal("%s could not be started", qPrintable(program));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    spawned.ended = nowNs();
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("%s ended with status %d", qPrintable(program), status);
+    return spawned;
+}
+
+// Each start's spans, in nanoseconds.
+struct Figures
+{
+    QList<qint64> toExit;
+    QList<qint64> toAppExec;
+};
+
 // Where a session bus would be: nothing listens, so no keyring is reached and the integrity key lives in the
 // local data folder, for this process and the programs it starts alike.
 QString noBusAddress()
@@ -87,6 +142,37 @@ class BenchForward : public QObject
 {
     Q_OBJECT
 
+    // One start of `program`: exec to exit and exec to the app's exec, added to `figures`.
+    void measureStart(Figures& figures, const QString& program, const QStringList& arguments)
+    {
+        QFile::remove(m_stamp);
+        const Spawned spawned = spawnAndWait(program, arguments, environment());
+        const auto stamped = stampedAt(m_stamp);
+        if (!stamped)
+            qFatal("The app never ran");
+        figures.toExit.append(spawned.ended - spawned.started);
+        figures.toAppExec.append(*stamped - spawned.started);
+        // Let the launched program end before the next run.
+        QThread::msleep(20);
+    }
+
+    static void report(const char* what, const Figures& quorvalen, const Figures& gio, double goal)
+    {
+        qInfo("%s, minimum (median) of %d: exec to exit %.2f ms (%.2f), gio open %.2f ms (%.2f); exec to the "
+              "app's exec %.2f ms (%.2f), gio open %.2f ms (%.2f)",
+              what, runs, ms(minimum(quorvalen.toExit)), ms(median(quorvalen.toExit)),
+              ms(minimum(gio.toExit)), ms(median(gio.toExit)), ms(minimum(quorvalen.toAppExec)),
+              ms(median(quorvalen.toAppExec)), ms(minimum(gio.toAppExec)), ms(median(gio.toAppExec)));
+        const auto ratio = [](const QList<qint64>& ours, const QList<qint64>& floor, auto statistic) {
+            return double(statistic(ours)) / double(statistic(floor));
+        };
+        qInfo("%s / gio open: exec to exit %.2f (median %.2f), exec to the app's exec %.2f (median %.2f); "
+              "goal <= %.1f",
+              what, ratio(quorvalen.toExit, gio.toExit, minimum), ratio(quorvalen.toExit, gio.toExit, median),
+              ratio(quorvalen.toAppExec, gio.toAppExec, minimum),
+              ratio(quorvalen.toAppExec, gio.toAppExec, median), goal);
+    }
+
     QString m_stamp;
     QString m_file;
     QString m_entry;
@@ -94,6 +180,13 @@ class BenchForward : public QObject
     std::optional<AssocEnvironment> m_env;
     PlatformPorts m_ports;
     std::shared_ptr<Workspace> m_workspace;
+
+    static QProcessEnvironment busChanges()
+    {
+        QProcessEnvironment changes;
+        changes.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), noBusAddress());
+        return changes;
+    }
 
     static QProcessEnvironment environment()
     {
@@ -161,15 +254,40 @@ private Q_SLOTS:
         QVERIFY(stampedAt(m_stamp));
     }
 
-    void execToTheAppsExec()
+    // `quorvalen FILE` while no Quorvalen runs: it forwards the file itself and ends.
+    void forwardOnlyStart()
+    {
+        Figures quorvalen, gio;
+        for (int i = 0; i < runs; ++i) {
+            measureStart(gio, QStringLiteral("/usr/bin/gio"), {QStringLiteral("open"), m_file});
+            measureStart(quorvalen, QStringLiteral(QUORVALEN_BINARY), {m_file});
+        }
+        report("forward-only start", quorvalen, gio, 1.5);
+    }
+
+    // `quorvalen FILE` while an interactive Quorvalen runs: it hands the file over and ends; the running one
+    // starts the app.
+    void handOverStart()
+    {
+        auto running = XvfbSession::shared().start(QStringLiteral(QUORVALEN_BINARY), {}, busChanges());
+        QVERIFY(XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen"), std::chrono::seconds(60)));
+        Figures quorvalen, gio;
+        for (int i = 0; i < runs; ++i) {
+            measureStart(gio, QStringLiteral("/usr/bin/gio"), {QStringLiteral("open"), m_file});
+            measureStart(quorvalen, QStringLiteral(QUORVALEN_BINARY), {m_file});
+        }
+        report("hand-over start", quorvalen, gio, 1.2);
+        running->terminate();
+        QVERIFY(running->waitForFinished(30000));
+    }
+
+    // For scale: the app's program started directly, and the dispatcher in this (warm) process.
+    void directExecAndDispatcherInAProcess()
     {
         const ProxyDispatcher dispatcher(
             *m_env, {m_workspace, std::make_shared<ScriptedAlerts>(), std::make_shared<ScriptedPanels>()});
-        QList<qint64> quorvalen, gio, direct, inProcess;
+        QList<qint64> direct, inProcess;
         for (int i = 0; i < runs; ++i) {
-            // A forward-only start ends by itself; the next one must not find it still running.
-            quorvalen.append(measure([&] { run(QStringLiteral(QUORVALEN_BINARY), {m_file}); }));
-            gio.append(measure([&] { run(QStringLiteral("gio"), {QStringLiteral("open"), m_file}); }));
             direct.append(measure([&] {
                 QProcess process;
                 process.setProcessEnvironment(environment());
@@ -183,24 +301,19 @@ private Q_SLOTS:
                 QTRY_VERIFY(done);
             }));
         }
-        qInfo(
-            "exec to the app's exec, minimum (median) of %d: quorvalen FILE %.2f ms (%.2f), gio open %.2f ms "
-            "(%.2f), direct exec %.2f ms (%.2f); dispatcher in a running process %.2f ms (%.2f)",
-            runs, ms(minimum(quorvalen)), ms(median(quorvalen)), ms(minimum(gio)), ms(median(gio)),
-            ms(minimum(direct)), ms(median(direct)), ms(minimum(inProcess)), ms(median(inProcess)));
-        qInfo("quorvalen FILE / gio open = %.2f, quorvalen FILE / direct exec = %.2f, "
-              "in-process dispatcher / gio open = %.2f",
-              double(minimum(quorvalen)) / double(minimum(gio)),
-              double(minimum(quorvalen)) / double(minimum(direct)),
-              double(minimum(inProcess)) / double(minimum(gio)));
+        qInfo("exec to the app's exec, minimum (median) of %d: direct exec %.2f ms (%.2f); dispatcher in a "
+              "running "
+              "process %.2f ms (%.2f)",
+              runs, ms(minimum(direct)), ms(median(direct)), ms(minimum(inProcess)), ms(median(inProcess)));
     }
 
     // A fresh process making a forward-only start's calls in order; each step's minimum.
     void whereAForwardOnlyStartsTimeGoes()
     {
-        const QStringList steps{QStringLiteral("main"),     QStringLiteral("application"),
-                                QStringLiteral("election"), QStringLiteral("environment"),
-                                QStringLiteral("plan"),     QStringLiteral("launch")};
+        const QStringList steps{QStringLiteral("main"),        QStringLiteral("command line"),
+                                QStringLiteral("election"),    QStringLiteral("application"),
+                                QStringLiteral("environment"), QStringLiteral("plan"),
+                                QStringLiteral("launch")};
         QMap<QString, QList<qint64>> spans;
         QList<qint64> appRuns;
         for (int i = 0; i < runs; ++i) {
@@ -211,9 +324,9 @@ private Q_SLOTS:
             QVERIFY(stamped);
             QMap<QString, qint64> at;
             for (const QByteArray& line : output.split('\n')) {
-                const QList<QByteArray> parts = line.split(' ');
-                if (parts.size() == 2)
-                    at.insert(QString::fromLatin1(parts[0]), parts[1].toLongLong());
+                const qsizetype space = line.lastIndexOf(' ');
+                if (space > 0)
+                    at.insert(QString::fromLatin1(line.left(space)), line.mid(space + 1).toLongLong());
             }
             QCOMPARE(at.keys().size(), steps.size());
             qint64 previous = begun;
@@ -224,12 +337,14 @@ private Q_SLOTS:
             appRuns.append(*stamped - at.value(QStringLiteral("plan")));
             QThread::msleep(20);
         }
-        qInfo("a forward-only start's calls in a fresh process, minimum of %d: exec to main %.2f ms, "
-              "application object %.2f ms, bundle and election %.2f ms, environment and key %.2f ms, "
-              "plan %.3f ms, launch call %.2f ms; plan to the app's exec %.2f ms",
-              runs, ms(minimum(spans[steps[0]])), ms(minimum(spans[steps[1]])), ms(minimum(spans[steps[2]])),
-              ms(minimum(spans[steps[3]])), ms(minimum(spans[steps[4]])), ms(minimum(spans[steps[5]])),
-              ms(minimum(appRuns)));
+        qInfo(
+            "a forward-only start's calls in a fresh process, minimum of %d: exec to main %.2f ms, crash "
+            "client "
+            "and command line %.2f ms, bundle and election %.2f ms, Qt Core application %.2f ms, environment "
+            "and key %.2f ms, plan %.3f ms, launch call %.2f ms; plan to the app's exec %.2f ms",
+            runs, ms(minimum(spans[steps[0]])), ms(minimum(spans[steps[1]])), ms(minimum(spans[steps[2]])),
+            ms(minimum(spans[steps[3]])), ms(minimum(spans[steps[4]])), ms(minimum(spans[steps[5]])),
+            ms(minimum(spans[steps[6]])), ms(minimum(appRuns)));
     }
 
     // The dispatcher's parts in this process, each alone: warm, as in a running Quorvalen.

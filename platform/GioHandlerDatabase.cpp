@@ -39,6 +39,17 @@ struct GObjectRef
     T* object;
 };
 
+// A program started without an intermediate process is reaped by GLib's main loop once it ends.
+void reap(GPid pid, gint, gpointer)
+{
+    g_spawn_close_pid(pid);
+}
+
+void reapWhenEnded(GDesktopAppInfo*, GPid pid, gpointer)
+{
+    g_child_watch_add(pid, reap, nullptr);
+}
+
 std::optional<QUrl> locationOf(GAppInfo* info)
 {
     if (!info ||
@@ -271,9 +282,14 @@ std::expected<void, QString> GioHandlerDatabase::open(const QList<QUrl>& urls, c
     for (auto it = encoded.crbegin(); it != encoded.crend(); ++it)
         uris = g_list_prepend(uris, const_cast<char*>(it->constData()));
     GError* error = nullptr;
-    // GIO expands the entry's Exec line into an argument vector and starts it without a shell.
-    const bool launched =
-        g_app_info_launch_uris(reinterpret_cast<GAppInfo*>(info.object), uris, nullptr, &error);
+    // GIO expands the entry's Exec line into an argument vector and starts it without a shell. Started
+    // directly rather than through GLib's intermediate process, the program costs the same to start from a
+    // large process as from a small one: copying a running Quorvalen twice took longer than the whole of
+    // `gio open`. Every descriptor of ours is closed on exec, so none reaches the program.
+    const bool launched = g_desktop_app_info_launch_uris_as_manager(
+        info.object, uris, nullptr,
+        GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
+        nullptr, nullptr, reapWhenEnded, nullptr, &error);
     g_list_free(uris);
     if (!launched) {
         const QString message =

@@ -1,5 +1,7 @@
 #include "JsonUserDefaults.h"
 
+#include "BundleIdentifier.h"
+#include "BundleInfo.h"
 #include "FileLock.h"
 #include "JSONFile.h"
 
@@ -78,8 +80,10 @@ JsonUserDefaults::JsonUserDefaults(const QString& path)
 
 QString JsonUserDefaults::standardPath(const QString& bundleIdentifier)
 {
+    const QString name =
+        BundleIdentifier::isPlain(bundleIdentifier) ? bundleIdentifier : BundleInfo::builtInIdentifier();
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(bundleIdentifier + QStringLiteral(".json"));
+        .filePath(name + QStringLiteral(".json"));
 }
 
 QVariantMap JsonUserDefaults::readAll() const

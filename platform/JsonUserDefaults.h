@@ -12,6 +12,8 @@ class JsonUserDefaults final : public UserDefaults
 public:
     explicit JsonUserDefaults(const QString& path);
 
+    // "<identifier>.json" in the configuration home; an identifier that is not plain reverse-DNS names no
+    // file, and the one Quorvalen is built with is taken instead.
     static QString standardPath(const QString& bundleIdentifier);
 
     std::optional<QVariant> value(const QString& key) const override;

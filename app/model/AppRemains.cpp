@@ -1,5 +1,6 @@
 #include "AppRemains.h"
 
+#include "BundleIdentifier.h"
 #include "BundleInfo.h"
 #include "IntegrityKey.h"
 #include "ProxyApp.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 
 namespace {
 
@@ -79,9 +79,7 @@ AppRemains::AppRemains(const QString& bundleIdentifier, std::shared_ptr<LoginIte
 
 bool AppRemains::isPlainIdentifier(const QString& identifier)
 {
-    static const QRegularExpression plain(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+")));
-    return plain.match(identifier).hasMatch();
+    return BundleIdentifier::isPlain(identifier);
 }
 
 QString AppRemains::cacheHome()

@@ -47,7 +47,7 @@ public:
         std::shared_ptr<Scheduler> scheduler;
         std::shared_ptr<AppActions> app;
         std::shared_ptr<UserDefaults> defaults;
-        // The command line without the program's name.
+        // The options of the command line (files and links are not among them).
         QStringList arguments;
         // The newest system's behaviour (offering the router introduction unasked); never on Linux.
         bool isNewestSystem = false;

@@ -1,154 +1,164 @@
 #include "InstanceChannel.h"
 
-#include "HandOverFrame.h"
+#include "InstanceElection.h"
 
-#include <QDir>
-#include <QLocalServer>
+#include <QFile>
 #include <QLocalSocket>
-#include <QLockFile>
-#include <QStandardPaths>
-#include <QTimer>
+#include <QSocketNotifier>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr auto lockWait = std::chrono::seconds(5);
-constexpr auto connectWait = std::chrono::milliseconds(500);
-// A sender that has not finished its frame by then is dropped.
-constexpr auto readWait = std::chrono::seconds(5);
-const char* const bufferProperty = "quorvalenReceived";
-
-// Only processes of the same user may hand anything over, whatever the socket file's mode.
-bool isSameUser(const QLocalSocket& socket)
-{
-    ucred credentials{};
-    socklen_t size = sizeof(credentials);
-    if (getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
-                   &size) != 0)
-        return false;
-    return credentials.uid == geteuid();
-}
+// Connections taken in one go, so that those already taken are read in between.
+constexpr int acceptsPerTurn = 16;
+// After running out of file descriptors, accepting starts again this much later.
+constexpr auto resumeWait = std::chrono::milliseconds(100);
 
 } // namespace
 
-InstanceChannel::InstanceChannel(const QString& folder, const QString& name, QObject* parent)
+InstanceChannel::InstanceChannel(int listeningSocket, const QString& socketPath, QObject* parent)
     : QObject(parent)
-    , m_socketPath(QDir(folder).filePath(name))
-    , m_lockPath(QDir(folder).filePath(name + QStringLiteral(".lock")))
-{}
-
-InstanceChannel::~InstanceChannel() = default;
-
-QString InstanceChannel::runtimeFolder()
+    , m_socket(listeningSocket)
+    , m_socketPath(socketPath)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    m_resume.setSingleShot(true);
+    m_resume.setInterval(resumeWait);
+    connect(&m_resume, &QTimer::timeout, this, [this] {
+        if (m_notifier)
+            m_notifier->setEnabled(true);
+        accept();
+    });
+    if (m_socket < 0)
+        return;
+    ::fcntl(m_socket, F_SETFL, ::fcntl(m_socket, F_GETFL) | O_NONBLOCK);
+    m_notifier = new QSocketNotifier(m_socket, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &InstanceChannel::accept);
 }
 
-InstanceChannel::Election InstanceChannel::elect(const OpenBatch& batch)
-{
-    QLockFile lock(m_lockPath);
-    // Without the lock (a folder that takes no files, a holder that hangs) the election still runs.
-    const bool locked = lock.tryLock(std::chrono::duration_cast<std::chrono::milliseconds>(lockWait).count());
-    QLocalSocket probe;
-    probe.connectToServer(m_socketPath);
-    const bool someoneListens = probe.waitForConnected(static_cast<int>(connectWait.count()));
-    probe.abort();
-    if (someoneListens) {
-        if (locked)
-            lock.unlock();
-        if (handOver(batch))
-            return Election::handedOver;
-        // The other process was ending: this one runs and takes the socket over.
-        lock.tryLock(std::chrono::duration_cast<std::chrono::milliseconds>(lockWait).count());
-    }
-    return listen() ? Election::listening : Election::alone;
-}
-
-bool InstanceChannel::handOver(const OpenBatch& batch, std::chrono::milliseconds timeout)
-{
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(static_cast<int>(connectWait.count())))
-        return false;
-    socket.write(HandOverFrame::encode(batch));
-    if (!socket.waitForBytesWritten(static_cast<int>(timeout.count())))
-        return false;
-    if (!socket.bytesAvailable() && !socket.waitForReadyRead(static_cast<int>(timeout.count())))
-        return false;
-    return socket.read(1) == QByteArray(1, HandOverFrame::acknowledgement);
-}
-
-bool InstanceChannel::listen()
+InstanceChannel::~InstanceChannel()
 {
     stopListening();
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket file left by a process that ended without closing it would block the name.
-    QLocalServer::removeServer(m_socketPath);
-    if (!m_server->listen(m_socketPath)) {
-        delete m_server;
-        m_server = nullptr;
-        return false;
-    }
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::accept);
-    return true;
 }
 
 void InstanceChannel::stopListening()
 {
-    if (!m_server)
+    if (m_socket < 0)
         return;
-    m_server->close();
-    // Connections accepted but not yet answered go with the server, unacknowledged.
-    for (QLocalSocket* socket : m_server->findChildren<QLocalSocket*>())
-        socket->abort();
-    m_server->deleteLater();
-    m_server = nullptr;
-}
-
-bool InstanceChannel::isListening() const
-{
-    return m_server && m_server->isListening();
+    delete m_notifier;
+    m_notifier = nullptr;
+    m_resume.stop();
+    ::close(m_socket);
+    m_socket = -1;
+    if (!m_socketPath.isEmpty())
+        ::unlink(QFile::encodeName(m_socketPath).constData());
+    // Connections accepted but not yet answered go with the socket, unacknowledged.
+    while (!m_peers.empty())
+        drop(m_peers.front().get());
 }
 
 void InstanceChannel::accept()
 {
-    while (m_server && m_server->hasPendingConnections()) {
-        QLocalSocket* socket = m_server->nextPendingConnection();
-        if (!isSameUser(*socket)) {
-            socket->abort();
-            socket->deleteLater();
+    for (int accepted = 0; accepted < acceptsPerTurn && m_socket >= 0; ++accepted) {
+        const int fd = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            // Out of file descriptors (or memory): the oldest connection gives way, and accepting pauses a
+            // moment. The socket itself stays; a process that closed it would be unreachable for good.
+            if (!m_peers.empty())
+                drop(m_peers.front().get());
+            m_notifier->setEnabled(false);
+            m_resume.start();
+            return;
+        }
+        // Only processes of the same user may hand anything over, whatever the socket file's mode.
+        if (!InstanceElection::isSameUser(fd)) {
+            ::close(fd);
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(readWait, socket, [socket] { socket->abort(); });
-        read(socket);
+        if (int(m_peers.size()) >= maximumPeers)
+            drop(m_peers.front().get());
+
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
+        auto peer = std::make_unique<Peer>();
+        Peer* const added = peer.get();
+        peer->socket = socket;
+        peer->idle.setSingleShot(true);
+        peer->idle.setInterval(idleWait);
+        connect(&peer->idle, &QTimer::timeout, this, [this, added] { drop(added); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, added] { read(added); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, added] { drop(added); });
+        peer->idle.start();
+        m_peers.push_back(std::move(peer));
     }
 }
 
-void InstanceChannel::read(QLocalSocket* socket)
+void InstanceChannel::read(Peer* peer)
 {
-    QByteArray received = socket->property(bufferProperty).toByteArray() + socket->readAll();
-    const HandOverFrame::Reading reading = HandOverFrame::decode(received);
-    switch (reading.status) {
-    case HandOverFrame::Reading::Status::incomplete:
-        socket->setProperty(bufferProperty, received);
+    if (!peer->socket)
         return;
-    case HandOverFrame::Reading::Status::malformed:
-        socket->abort();
+    peer->idle.start();
+    switch (peer->reader.add(peer->socket->readAll())) {
+    case HandOverFrame::BatchReader::Status::incomplete:
         return;
-    case HandOverFrame::Reading::Status::complete:
+    case HandOverFrame::BatchReader::Status::malformed:
+        drop(peer);
+        return;
+    case HandOverFrame::BatchReader::Status::complete:
         break;
     }
-    socket->setProperty(bufferProperty, QVariant());
-    if (m_receiver && m_receiver(reading.batch) && socket->state() == QLocalSocket::ConnectedState) {
+    // From here on the connection is no longer the channel's: the receiver may show a window, and events
+    // (other peers, a flood) are served meanwhile.
+    const std::unique_ptr<Peer> taken = release(peer);
+    const QPointer<QLocalSocket> socket = taken->socket;
+    const bool accepted = m_receiver && m_receiver(taken->reader.batch());
+    if (!socket)
+        return;
+    if (accepted && socket->state() == QLocalSocket::ConnectedState) {
         socket->write(QByteArray(1, HandOverFrame::acknowledgement));
         socket->flush();
         socket->disconnectFromServer();
     } else {
         socket->abort();
     }
+    socket->deleteLater();
+}
+
+std::unique_ptr<InstanceChannel::Peer> InstanceChannel::release(Peer* peer)
+{
+    std::unique_ptr<Peer> released;
+    for (auto it = m_peers.begin(); it != m_peers.end(); ++it) {
+        if (it->get() == peer) {
+            released = std::move(*it);
+            m_peers.erase(it);
+            break;
+        }
+    }
+    if (released) {
+        released->idle.stop();
+        if (released->socket)
+            disconnect(released->socket, nullptr, this, nullptr);
+    }
+    return released;
+}
+
+void InstanceChannel::drop(Peer* peer)
+{
+    const std::unique_ptr<Peer> dropped = release(peer);
+    if (!dropped || !dropped->socket)
+        return;
+    dropped->socket->abort();
+    dropped->socket->deleteLater();
 }

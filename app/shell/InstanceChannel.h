@@ -1,21 +1,26 @@
 #pragma once
 
+#include "HandOverFrame.h"
 #include "ShellPorts.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
+#include <list>
+#include <memory>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
-// Keeps one Quorvalen per user. Every process listens on a user-only local socket named after the bundle
-// identifier; a later start hands its batch (or, with none, a request to show itself) to the one listening,
-// waits for the acknowledgement and ends. Who listens is decided under a lock file, so two starts at the same
-// moment cannot both miss each other. A start whose hand-over goes unacknowledged (the other process was
-// ending) runs itself and takes the socket over.
+// Serves the socket the running Quorvalen won at its election (InstanceElection): takes each later start's
+// batch, hands it to the receiver and acknowledges it. Whatever peers do, the socket keeps being served: a
+// frame over the limit or a malformed batch closes that one connection, a peer that sends nothing for a while
+// is closed, no more than a few dozen connections are kept (the oldest gives way to a new one), and a process
+// out of file descriptors pauses accepting instead of closing the socket.
 class InstanceChannel : public QObject
 {
     Q_OBJECT
@@ -24,42 +29,41 @@ public:
     // Takes a batch handed over; answers whether it was taken (a process that is ending takes none).
     using Receiver = std::function<bool(const OpenBatch&)>;
 
-    enum class Election
-    {
-        handedOver,
-        listening,
-        // Neither handed over nor listening (the socket could not be made): the process runs alone.
-        alone
-    };
+    static constexpr int maximumPeers = 64;
+    // A peer that sends nothing for this long is closed.
+    static constexpr std::chrono::milliseconds idleWait{5000};
 
-    // `folder` is the user's runtime folder; the socket and the lock file are named after `name` in it.
-    InstanceChannel(const QString& folder, const QString& name, QObject* parent = nullptr);
+    // Serves `listeningSocket` (a listening local socket, taken over); `socketPath`, when given, is removed
+    // when listening stops.
+    InstanceChannel(int listeningSocket, const QString& socketPath, QObject* parent = nullptr);
     ~InstanceChannel() override;
-
-    // The user's runtime folder ($XDG_RUNTIME_DIR, or Qt's private fallback).
-    static QString runtimeFolder();
-
-    // Hands `batch` to the running process, or becomes the one listening. Blocks for at most a few seconds.
-    Election elect(const OpenBatch& batch);
-    // Hands `batch` over without electing; true when the other process acknowledged it.
-    bool handOver(const OpenBatch& batch, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     void setReceiver(Receiver receiver) { m_receiver = std::move(receiver); }
     // Stops taking hand-overs; a process calls it as it decides to end. Connections not yet answered close
-    // unacknowledged, so their senders run themselves.
+    // unacknowledged, so their senders wait for this process to end and then run themselves.
     void stopListening();
-    bool isListening() const;
-
-    QString socketPath() const { return m_socketPath; }
-    QString lockPath() const { return m_lockPath; }
+    bool isListening() const { return m_socket >= 0; }
+    // Connections open now, for tests.
+    int peerCount() const { return int(m_peers.size()); }
 
 private:
-    bool listen();
-    void accept();
-    void read(QLocalSocket* socket);
+    struct Peer
+    {
+        QPointer<QLocalSocket> socket;
+        HandOverFrame::BatchReader reader;
+        QTimer idle;
+    };
 
+    void accept();
+    void read(Peer* peer);
+    void drop(Peer* peer);
+    std::unique_ptr<Peer> release(Peer* peer);
+
+    int m_socket = -1;
     QString m_socketPath;
-    QString m_lockPath;
-    QLocalServer* m_server = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
+    // Accepting waits a moment after the process ran out of file descriptors.
+    QTimer m_resume;
+    std::list<std::unique_ptr<Peer>> m_peers;
     Receiver m_receiver;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OpenBatch.h"
 #include "Target.h"
 
 #include <QList>
@@ -8,16 +9,6 @@
 
 #include <chrono>
 #include <functional>
-
-// One batch of files and links handed to Quorvalen, in arrival order, with the activation token of the
-// launcher that handed it over (empty when there was none).
-struct OpenBatch
-{
-    QList<QUrl> urls;
-    QString activationToken;
-
-    bool operator==(const OpenBatch&) const = default;
-};
 
 // Forwards one batch to the apps its routes name. The delegate makes no other use of forwarding.
 class Forwarder

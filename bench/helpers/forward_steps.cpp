@@ -1,26 +1,22 @@
 // The forwarding benchmark's look inside a forward-only start: the calls the program makes to forward the
 // files named on its command line, in the same order, each followed by the moment it ended (nanoseconds of
-// the real-time clock) on standard output as "<step> <ns>". Steps: "main" (the process is running),
-// "application" (the application object with its name and icon), "election" (bundle, command line and the
-// single-instance election), "environment" (Quorvalen's own entry and the live environment with the integrity
-// key), "plan" (the router with the choosers and web routing read now, and its plan), "launch" (the workspace
-// has started the routed app).
+// the real-time clock) on standard output as "<step> <ns>". Steps: "main" (the process is running), "command
+// line" (the crash client and the arguments), "election" (bundle and the single-instance election),
+// "application" (the Qt Core application), "environment" (Quorvalen's own entry and the live environment with
+// the integrity key), "plan" (the router with the choosers and web routing read now, and its plan), "launch"
+// (the workspace has started the routed app). Like the program, it loads nothing of the window system.
 #include "AssocEnvironment.h"
 #include "BundleInfo.h"
 #include "CommandLine.h"
 #include "DesktopWorkspace.h"
-#include "InstanceChannel.h"
-#include "JsonUserDefaults.h"
+#include "InstanceElection.h"
 #include "LinuxPlatform.h"
 #include "OwnBundle.h"
 #include "OwnDesktopEntry.h"
 #include "PlistReader.h"
-#include "ReleaseNotes.h"
-#include "Resources.h"
+#include "ProcessEntry.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QIcon>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <ctime>
@@ -44,32 +40,28 @@ void mark(const char* step)
 int main(int argc, char** argv)
 {
     mark("main");
-    QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setApplicationName(QStringLiteral("Quorvalen"));
-    QGuiApplication::setDesktopFileName(OwnDesktopEntry::bundleID);
-    QIcon icon = QIcon::fromTheme(OwnDesktopEntry::bundleID);
-    if (icon.isNull())
-        icon = QIcon(
-            Resources::path(QStringLiteral("icons/") + OwnDesktopEntry::bundleID + QStringLiteral(".svg")));
-    QApplication::setWindowIcon(icon);
-    mark("application");
+    ProcessEntry::startCrashReporter();
+    const CommandLine commandLine =
+        CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::workingFolder());
+    mark("command line");
 
     const BundleInfo bundle = OwnBundle::install(PlistReader());
-    const CommandLine commandLine = CommandLine::parse(QApplication::arguments().mid(1), QDir::currentPath());
-    InstanceChannel channel(InstanceChannel::runtimeFolder(), bundle.identifier);
-    if (channel.elect(OpenBatch{commandLine.urls, {}}) == InstanceChannel::Election::handedOver)
+    InstanceElection election(InstanceElection::runtimeFolder(), bundle.identifier);
+    if (election.elect(OpenBatch{commandLine.urls, {}}) != InstanceElection::Outcome::listening)
         return 2; // another Quorvalen runs: the steps would not be this process's
     mark("election");
+
+    int applicationArguments = 1;
+    const QCoreApplication application(applicationArguments, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvalen"));
+    mark("application");
 
     const auto proxy = OwnDesktopEntry::proxyApp();
     if (!proxy)
         return 1;
-    const auto defaults =
-        std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(BundleInfo::main().identifier));
     const PlatformPorts ports = LinuxPlatform::ports();
     const AssocEnvironment environment =
-        AssocEnvironment::live(*proxy, ReleaseNotes::builtInGroupsFile(), defaults, ports);
+        AssocEnvironment::live(*proxy, std::nullopt, LinuxPlatform::standardDefaults(), ports);
     mark("environment");
 
     const ProxyRouter::Plan plan =
@@ -82,6 +74,5 @@ int main(int argc, char** argv)
             return 1;
     }
     mark("launch");
-    channel.stopListening();
     return plan.grouped.isEmpty() ? 1 : 0;
 }

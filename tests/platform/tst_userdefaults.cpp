@@ -13,10 +13,30 @@ class TestUserDefaults : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The identifier comes from an Info.plist the environment can replace: only a plain reverse-DNS one
+    // names the file, anything else stays in the configuration home under the built-in name.
+    void standardPath_isInConfigHome_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("file");
+        const QString builtIn = QStringLiteral("org.quorvalen.Quorvalen.json");
+        QTest::newRow("built-in") << QStringLiteral("org.quorvalen.Quorvalen") << builtIn;
+        QTest::newRow("other plain") << QStringLiteral("org.example.Test_App-2")
+                                     << QStringLiteral("org.example.Test_App-2.json");
+        QTest::newRow("parent folders") << QStringLiteral("../../.bashrc") << builtIn;
+        QTest::newRow("absolute") << QStringLiteral("/tmp/settings") << builtIn;
+        QTest::newRow("inner slash") << QStringLiteral("org.quorvalen/../../x") << builtIn;
+        QTest::newRow("one part") << QStringLiteral("quorvalen") << builtIn;
+        QTest::newRow("empty") << QString() << builtIn;
+        QTest::newRow("line break") << QStringLiteral("org.quorvalen.Quorvalen\n") << builtIn;
+        QTest::newRow("not ASCII") << QStringLiteral("org.quorvalen.Quorvål") << builtIn;
+    }
+
     void standardPath_isInConfigHome()
     {
-        QCOMPARE(JsonUserDefaults::standardPath(QStringLiteral("org.quorvalen.Quorvalen")),
-                 TestHome::configHome() + QStringLiteral("/org.quorvalen.Quorvalen.json"));
+        QFETCH(QString, identifier);
+        QFETCH(QString, file);
+        QCOMPARE(JsonUserDefaults::standardPath(identifier), TestHome::configHome() + u'/' + file);
     }
 
     void valuesKeepTheirTypes()

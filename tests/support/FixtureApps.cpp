@@ -117,8 +117,20 @@ void FixtureApps::refreshDatabase(const QString& folder)
 
 QList<QStringList> FixtureApps::recordedLaunches(const QString& id)
 {
-    QDir dir(launchesFolder());
     QList<QStringList> launches;
+    for (const QList<QByteArray>& launch : recordedLaunchBytes(id)) {
+        QStringList arguments;
+        for (const QByteArray& argument : launch)
+            arguments.append(QFile::decodeName(argument));
+        launches.append(arguments);
+    }
+    return launches;
+}
+
+QList<QList<QByteArray>> FixtureApps::recordedLaunchBytes(const QString& id)
+{
+    QDir dir(launchesFolder());
+    QList<QList<QByteArray>> launches;
     const QStringList files = dir.entryList({id + QStringLiteral(".*")}, QDir::Files, QDir::Name);
     for (const QString& name : files) {
         QFile file(dir.filePath(name));
@@ -127,9 +139,7 @@ QList<QStringList> FixtureApps::recordedLaunches(const QString& id)
         QByteArray data = file.readAll();
         if (data.endsWith('\0'))
             data.chop(1);
-        QStringList arguments;
-        for (const QByteArray& argument : data.split('\0'))
-            arguments.append(QFile::decodeName(argument));
+        QList<QByteArray> arguments = data.split('\0');
         if (!arguments.isEmpty() && arguments.last().isEmpty())
             arguments.removeLast();
         launches.append(arguments);

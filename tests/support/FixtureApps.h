@@ -32,6 +32,8 @@ public:
 
     // The argument lists each launch of the app recorded, oldest first.
     static QList<QStringList> recordedLaunches(const QString& id);
+    // The same, each argument as the bytes the app was given.
+    static QList<QList<QByteArray>> recordedLaunchBytes(const QString& id);
     // Waits up to `timeoutMs` for at least `count` launches of the app to be recorded.
     static bool waitForLaunches(const QString& id, int count, int timeoutMs = 5000);
 

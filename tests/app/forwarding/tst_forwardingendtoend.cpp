@@ -21,6 +21,15 @@
 #include <QTest>
 #include <QUuid>
 
+#include <csignal>
+#include <cstring>
+#include <fstream>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 // Router mode for real: the `quorvalen` program itself on a real display (Xvfb with a window manager),
 // started with files the way the desktop starts it, in this process's temporary home. Fixture apps record the
 // arguments they were started with. Routes and choosers are stored the way Quorvalen stores them, with
@@ -33,6 +42,7 @@ class TestForwardingEndToEnd : public QObject
     const QString firstID = QStringLiteral("org.example.First");
     const QString secondID = QStringLiteral("org.example.Second");
     const QString painterID = QStringLiteral("org.example.Painter");
+    const QString browserID = QStringLiteral("org.example.Browser");
     const QString pdf = QStringLiteral("application/pdf");
     // The icons of the two apps a text file asks between: one from the hicolor theme, one from a file.
     const QColor firstIcon = QColor(255, 0, 255);
@@ -45,6 +55,7 @@ class TestForwardingEndToEnd : public QObject
 
     std::optional<AssocEnvironment> m_env;
     std::unique_ptr<QProcess> m_interactive;
+    std::optional<QString> m_window;
 
     // Where a session bus would be: nothing listens there, so neither process reaches any keyring, and the
     // integrity key lives in the local data folder for both.
@@ -55,12 +66,66 @@ class TestForwardingEndToEnd : public QObject
     }
 
     static std::unique_ptr<QProcess> startQuorvalen(const QStringList& arguments,
-                                                    const QString& starter = QStringLiteral("forwarding"))
+                                                    const QString& starter = QStringLiteral("forwarding"),
+                                                    const QString& program = QStringLiteral(QUORVALEN_BINARY),
+                                                    QProcessEnvironment changes = {})
     {
-        QProcessEnvironment changes;
         changes.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), noBusAddress());
         changes.insert(QStringLiteral("FORWARDING_TEST_STARTER"), starter);
-        return XvfbSession::shared().start(QStringLiteral(QUORVALEN_BINARY), arguments, changes);
+        return XvfbSession::shared().start(program, arguments, changes);
+    }
+
+    // A display nobody serves: a process that built its graphical application there would end at once.
+    static QProcessEnvironment withoutDisplay()
+    {
+        QProcessEnvironment changes;
+        changes.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4242"));
+        changes.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return changes;
+    }
+
+    // Starts the program in `workingFolder` with arguments that are exactly the bytes given, as a desktop or
+    // a shell hands them over (QProcess would pass them as UTF-8 text). A small script reads each one from a
+    // file of its own.
+    static std::unique_ptr<QProcess> startQuorvalenWithBytes(const QList<QByteArray>& arguments,
+                                                             const QByteArray& workingFolder,
+                                                             const QString& starter)
+    {
+        const QString folder = TestHome::makeFolder(QStringLiteral("arguments"));
+        const auto write = [&](const QString& name, const QByteArray& bytes) {
+            // A sentinel keeps trailing line breaks through the shell's command substitution.
+            TestHome::writeFile(QDir(folder).filePath(name), bytes + 'x');
+            return QStringLiteral("\"$(cat '%1/%2')\"").arg(folder, name);
+        };
+        QString script = QStringLiteral("#!/bin/sh\nd=%1; cd \"${d%x}\" || exit 9\nset --\n")
+                             .arg(write(QStringLiteral("folder"), workingFolder));
+        for (qsizetype i = 0; i < arguments.size(); ++i)
+            script += QStringLiteral("a=%1; set -- \"$@\" \"${a%x}\"\n")
+                          .arg(write(QStringLiteral("argument-%1").arg(i), arguments.at(i)));
+        script += QStringLiteral("exec '%1' \"$@\"\n").arg(QStringLiteral(QUORVALEN_BINARY));
+        const QString path = QDir(folder).filePath(QStringLiteral("start.sh"));
+        TestHome::writeFile(path, script.toUtf8());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // A forward that asks nothing never reaches the window system: there is no display to reach.
+        return startQuorvalen({}, starter, path, withoutDisplay());
+    }
+
+    // A file whose name holds the bytes given, which need not be UTF-8 (QFile takes names as UTF-8 text).
+    static void writeRawFile(const QByteArray& path, const QByteArray& content)
+    {
+        std::ofstream file(path.toStdString(), std::ios::binary);
+        file.write(content.constData(), content.size());
+        if (!file)
+            qFatal("Cannot write %s", path.constData());
+    }
+
+    // The names as paths in the row's folder.
+    static QList<QByteArray> inFolder(const QList<QByteArray>& names)
+    {
+        QList<QByteArray> paths;
+        for (const QByteArray& name : names)
+            paths.append("{dir}/" + name);
+        return paths;
     }
 
     // Every file in Quorvalen's two data folders, by path.
@@ -124,6 +189,19 @@ class TestForwardingEndToEnd : public QObject
         return *found;
     }
 
+    // A start with one file ends at once, and the running Quorvalen (started as "held") opens the file. The
+    // start never reaches the window system: it has no display to reach.
+    bool handsOverToTheRunningOne(const QString& starter) const
+    {
+        const QStringList paths = writeFiles({starter + QStringLiteral(".pdf")}, "%PDF-1.4\n");
+        const qsizetype launches = FixtureApps::recordedLaunches(routedID).size();
+        auto start = startQuorvalen(paths, starter, QStringLiteral(QUORVALEN_BINARY), withoutDisplay());
+        return endsByItself(*start) &&
+               FixtureApps::waitForLaunches(routedID, int(launches) + 1, launchTimeoutMs) &&
+               FixtureApps::recordedLaunches(routedID).last() == paths &&
+               !QFile::exists(QDir(startersFolder()).filePath(starter));
+    }
+
     // The process ends by itself, normally and with status 0.
     static bool endsByItself(QProcess& process)
     {
@@ -152,6 +230,10 @@ private Q_SLOTS:
             QDir(TestHome::root()).filePath(QStringLiteral("icon files/second app.png")), secondIcon);
         FixtureApps::install(second);
         FixtureApps::install({painterID, QStringLiteral("Painter"), {QStringLiteral("image/png")}});
+        FixtureApps::install(
+            {browserID,
+             QStringLiteral("Browser"),
+             {QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https")}});
         FixtureApps::refreshDatabase();
         const ProxyApp proxy = OwnEntryFixture::install();
         const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
@@ -182,37 +264,71 @@ private Q_SLOTS:
             Target::ext(QStringLiteral("txt")), {Runner(app(firstID)), Runner(app(secondID))}, {}}}));
     }
 
-    void routedFile_reachesItsAppIntact_data()
+    // Each row: the files made in a fresh folder, the arguments the program gets there ("{dir}" stands for
+    // the folder's path, "{dir-url}" for it in a URL), the app that must be started and the arguments it must
+    // get.
+    void argument_reachesItsAppByteForByte_data()
     {
-        QTest::addColumn<QStringList>("names");
-        QTest::newRow("spaces") << QStringList{QStringLiteral("annual report 2026.pdf")};
-        QTest::newRow("quotes") << QStringList{QStringLiteral("the \"final\" 'one'.pdf")};
-        QTest::newRow("new line") << QStringList{QStringLiteral("first\nsecond.pdf")};
-        QTest::newRow("semicolon") << QStringList{QStringLiteral("a;b.pdf")};
-        QTest::newRow("command substitution")
-            << QStringList{QStringLiteral("$(touch pwned) `touch pwned`.pdf")};
-        QTest::newRow("two at once") << QStringList{QStringLiteral("one; two.pdf"),
-                                                    QStringLiteral("x \"$(touch pwned)\"\n'y'.pdf")};
+        QTest::addColumn<QList<QByteArray>>("names");
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<QList<QByteArray>>("expected");
+        const auto routed = [&](const char* row, const QList<QByteArray>& names) {
+            QTest::newRow(row) << names << inFolder(names) << routedID << inFolder(names);
+        };
+        routed("spaces", {"annual report 2026.pdf"});
+        routed("quotes", {"the \"final\" 'one'.pdf"});
+        routed("new line", {"first\nsecond.pdf"});
+        routed("semicolon", {"a;b.pdf"});
+        routed("command substitution", {"$(touch pwned) `touch pwned`.pdf"});
+        routed("two at once", {"one; two.pdf", "x \"$(touch pwned)\"\n'y'.pdf"});
+        routed("not UTF-8", {"caf\xe9 \xff.pdf"});
+        QTest::newRow("file URL, not UTF-8")
+            << QList<QByteArray>{"caf\xe9 x.pdf"} << QList<QByteArray>{"file://{dir-url}/caf%E9%20x.pdf"}
+            << routedID << QList<QByteArray>{"{dir}/caf\xe9 x.pdf"};
+        QTest::newRow("relative, begins with a dash")
+            << QList<QByteArray>{"-draft.pdf"} << QList<QByteArray>{"-draft.pdf"} << routedID
+            << QList<QByteArray>{"{dir}/-draft.pdf"};
+        QTest::newRow("after --, an option's name is a file")
+            << QList<QByteArray>{"--no-setup-warnings.pdf"}
+            << QList<QByteArray>{"--", "--no-setup-warnings.pdf"} << routedID
+            << QList<QByteArray>{"{dir}/--no-setup-warnings.pdf"};
+        QTest::newRow("relative, begins with a colon")
+            << QList<QByteArray>{":notes.pdf"} << QList<QByteArray>{":notes.pdf"} << routedID
+            << QList<QByteArray>{"{dir}/:notes.pdf"};
+        QTest::newRow("link with a raw space")
+            << QList<QByteArray>() << QList<QByteArray>{"https://example.org/annual report.pdf"} << browserID
+            << QList<QByteArray>{"https://example.org/annual%20report.pdf"};
     }
 
-    // Each file arrives as one argument, exactly as named; nothing in a name runs; the process ends by itself
-    // and leaves Quorvalen's data folders as they were.
-    void routedFile_reachesItsAppIntact()
+    // Each file arrives as one argument, exactly the bytes it is named with; nothing in a name runs; the
+    // process ends by itself and leaves Quorvalen's data folders as they were.
+    void argument_reachesItsAppByteForByte()
     {
-        QFETCH(QStringList, names);
-        const QStringList paths = writeFiles(names, "%PDF-1.4\n");
+        QFETCH(QList<QByteArray>, names);
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QString, app);
+        QFETCH(QList<QByteArray>, expected);
+        const QByteArray folder = QFile::encodeName(TestHome::makeFolder(QStringLiteral("opened")));
+        const auto placed = [&](QList<QByteArray> list) {
+            for (QByteArray& item : list)
+                item.replace("{dir-url}", folder.toPercentEncoding("/")).replace("{dir}", folder);
+            return list;
+        };
+        for (const QByteArray& path : placed(inFolder(names)))
+            writeRawFile(path, "%PDF-1.4\n");
         const QStringList before = dataFiles();
-        const qsizetype launches = FixtureApps::recordedLaunches(routedID).size();
+        const qsizetype launches = FixtureApps::recordedLaunchBytes(app).size();
 
         const QString starter = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        auto forwarding = startQuorvalen(paths, starter);
+        auto forwarding = startQuorvalenWithBytes(placed(arguments), folder, starter);
         QVERIFY2(endsByItself(*forwarding), "the forwarding process did not end by itself");
-        QVERIFY(FixtureApps::waitForLaunches(routedID, int(launches) + 1, launchTimeoutMs));
-        QCOMPARE(FixtureApps::recordedLaunches(routedID).last(), paths);
-        QVERIFY(QFile::exists(QDir(startersFolder()).filePath(starter)));
+        QVERIFY(FixtureApps::waitForLaunches(app, int(launches) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunchBytes(app).last(), placed(expected));
+        if (app == routedID)
+            QVERIFY(QFile::exists(QDir(startersFolder()).filePath(starter)));
 
-        const QString folder = QFileInfo(paths.first()).path();
-        QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("pwned"))));
+        QVERIFY(!QFile::exists(QFile::decodeName(folder + "/pwned")));
         QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
         QVERIFY(!QFile::exists(QDir(TestHome::home()).filePath(QStringLiteral("pwned"))));
         QCOMPARE(dataFiles(), before);
@@ -252,6 +368,29 @@ private Q_SLOTS:
         QCOMPARE(dataFiles(), before);
     }
 
+    // A batch with a routed file and a file that asks: the routed one is opened at once, before the panel
+    // has been answered, and the answer opens the other.
+    void mixedBatch_routedOpensAtOnce_theOtherAsks()
+    {
+        const QStringList paths =
+            writeFiles({QStringLiteral("routed.pdf"), QStringLiteral("asks.txt")}, "x\n");
+        const qsizetype routedLaunches = FixtureApps::recordedLaunches(routedID).size();
+        const qsizetype firstLaunches = FixtureApps::recordedLaunches(firstID).size();
+
+        auto forwarding = startQuorvalen(paths);
+        QVERIFY(FixtureApps::waitForLaunches(routedID, int(routedLaunches) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunches(routedID).last(), QStringList{paths.first()});
+        XvfbSession& session = XvfbSession::shared();
+        const auto panel = session.findWindow(QStringLiteral("^Quorvalen$"), windowTimeout);
+        QVERIFY2(panel, "the chooser panel did not appear");
+        QVERIFY(session.activate(*panel));
+        QVERIFY(session.sendKeys(QStringLiteral("ctrl+1")));
+        QVERIFY(FixtureApps::waitForLaunches(firstID, int(firstLaunches) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunches(firstID).last(), QStringList{paths.last()});
+        QVERIFY2(endsByItself(*forwarding), "the process did not end after the answer");
+        QCOMPARE(FixtureApps::recordedLaunches(routedID).size(), routedLaunches + 1);
+    }
+
     // A file no route covers: the recovery alert asks (another app could take it); Escape ends the process
     // with nothing opened and nothing written.
     void unroutedFile_recoveryAlert_escapeOpensNothing()
@@ -289,12 +428,19 @@ private Q_SLOTS:
         const auto window = session.findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
         QVERIFY2(window, "the main window did not appear");
 
-        const QStringList paths = writeFiles({QStringLiteral("handed \"over\"; $(x)\n.pdf")}, "%PDF-1.4\n");
-        const qsizetype launches = FixtureApps::recordedLaunches(routedID).size();
-        auto second = startQuorvalen(paths, QStringLiteral("second"));
+        // Byte for byte through the hand-over too: a name that is not UTF-8, and one that begins with a
+        // colon.
+        const QByteArray folder = QFile::encodeName(TestHome::makeFolder(QStringLiteral("handed")));
+        const QList<QByteArray> paths{folder + "/handed \"over\"; $(x)\n.pdf", folder + "/caf\xe9.pdf",
+                                      folder + "/:notes.pdf"};
+        for (const QByteArray& path : paths)
+            writeRawFile(path, "%PDF-1.4\n");
+        const qsizetype launches = FixtureApps::recordedLaunchBytes(routedID).size();
+        auto second = startQuorvalenWithBytes({paths.at(0), paths.at(1), ":notes.pdf"}, folder,
+                                              QStringLiteral("second"));
         QVERIFY2(endsByItself(*second), "the second start did not hand over and end");
         QVERIFY(FixtureApps::waitForLaunches(routedID, int(launches) + 1, launchTimeoutMs));
-        QCOMPARE(FixtureApps::recordedLaunches(routedID).last(), paths);
+        QCOMPARE(FixtureApps::recordedLaunchBytes(routedID).last(), paths);
         // The running Quorvalen started the app, not the second start.
         QVERIFY(QFile::exists(QDir(startersFolder()).filePath(QStringLiteral("interactive"))));
         QVERIFY(!QFile::exists(QDir(startersFolder()).filePath(QStringLiteral("second"))));
@@ -302,6 +448,97 @@ private Q_SLOTS:
 
         QVERIFY(session.activate(*window));
         QVERIFY(session.sendKeys(QStringLiteral("ctrl+q")));
+        QVERIFY2(endsByItself(*m_interactive), "the interactive process did not quit");
+    }
+
+    // One Quorvalen, whatever the load. It runs the way a desktop session starts it, with the usual limit of
+    // 1,024 open files. While it is stopped for 7 seconds (as a busy or swapped-out process is), a second
+    // start with a file waits for it instead of taking its socket over: exactly one process opens the file.
+    void stoppedInstance_secondStartWaits_exactlyOneOpens()
+    {
+        m_interactive = startQuorvalen({QStringLiteral("-c"), QStringLiteral("ulimit -n 1024 && exec \"$0\""),
+                                        QStringLiteral(QUORVALEN_BINARY)},
+                                       QStringLiteral("held"), QStringLiteral("/bin/sh"));
+        QVERIFY(m_interactive->waitForStarted(processTimeoutMs));
+        m_window = XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
+        QVERIFY2(m_window, "the main window did not appear");
+
+        const QStringList paths = writeFiles({QStringLiteral("stopped.pdf")}, "%PDF-1.4\n");
+        const qsizetype launches = FixtureApps::recordedLaunches(routedID).size();
+        const auto pid = pid_t(m_interactive->processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        auto second = startQuorvalen(paths, QStringLiteral("while-stopped"));
+        QTest::qWait(7000);
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QVERIFY2(endsByItself(*second), "the second start did not hand over and end");
+        QVERIFY(FixtureApps::waitForLaunches(routedID, int(launches) + 1, launchTimeoutMs));
+        // A second opening would be under way by now.
+        QTest::qWait(2000);
+        QCOMPARE(FixtureApps::recordedLaunches(routedID).size(), launches + 1);
+        QCOMPARE(FixtureApps::recordedLaunches(routedID).last(), paths);
+        QVERIFY(QFile::exists(QDir(startersFolder()).filePath(QStringLiteral("held"))));
+        QVERIFY(!QFile::exists(QDir(startersFolder()).filePath(QStringLiteral("while-stopped"))));
+        QCOMPARE(m_interactive->state(), QProcess::Running);
+    }
+
+    // A batch over one frame's limit (5,000 long names) reaches the running Quorvalen whole, in one launch;
+    // a normal start after it still hands over.
+    void oversizedBatch_thenNormalStart_handsOver()
+    {
+        QVERIFY(m_window);
+        const QString folder = TestHome::makeFolder(QStringLiteral("many"));
+        QStringList paths;
+        for (int i = 0; i < 5000; ++i)
+            paths.append(QDir(folder).filePath(QStringLiteral("%1 %2.pdf").arg(QString(150, u'n')).arg(i)));
+        const qsizetype launches = FixtureApps::recordedLaunches(routedID).size();
+        auto many = startQuorvalen(paths, QStringLiteral("oversized"));
+        QVERIFY2(endsByItself(*many), "the start with many files did not hand over and end");
+        QVERIFY(FixtureApps::waitForLaunches(routedID, int(launches) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunches(routedID).last(), paths);
+        QVERIFY(!QFile::exists(QDir(startersFolder()).filePath(QStringLiteral("oversized"))));
+        QVERIFY(handsOverToTheRunningOne(QStringLiteral("after-oversized")));
+    }
+
+    // 1,100 connections that never send anything: the running Quorvalen keeps its socket, and a normal start
+    // hands over while they are all still open.
+    void connectionFlood_thenNormalStart_handsOver()
+    {
+        QVERIFY(m_window);
+        rlimit limit{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        constexpr rlim_t needed = 2048;
+        if (limit.rlim_cur < needed) {
+            if (limit.rlim_max < needed)
+                QSKIP("this process may not open enough files for the flood");
+            limit.rlim_cur = needed;
+            QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        }
+        const QByteArray socketPath = QFile::encodeName(qEnvironmentVariable("XDG_RUNTIME_DIR") +
+                                                        QStringLiteral("/org.quorvalen.Quorvalen"));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(std::size_t(socketPath.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()));
+        QList<int> flood;
+        QDeadlineTimer deadline(std::chrono::seconds(60));
+        while (flood.size() < 1100 && !deadline.hasExpired()) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            QVERIFY(fd >= 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+                flood.append(fd);
+            } else {
+                // The queue is full, or nobody listens any more: try again in a moment.
+                ::close(fd);
+                QThread::msleep(5);
+            }
+        }
+        const bool handedOver = handsOverToTheRunningOne(QStringLiteral("after-flood"));
+        for (const int fd : flood)
+            ::close(fd);
+        QVERIFY(handedOver);
+
+        QVERIFY(XvfbSession::shared().activate(*m_window));
+        QVERIFY(XvfbSession::shared().sendKeys(QStringLiteral("ctrl+q")));
         QVERIFY2(endsByItself(*m_interactive), "the interactive process did not quit");
     }
 

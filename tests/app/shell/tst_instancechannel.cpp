@@ -1,5 +1,6 @@
 #include "HandOverFrame.h"
 #include "InstanceChannel.h"
+#include "InstanceElection.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -11,8 +12,12 @@
 #include <QtEndian>
 #include <cstring>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -34,10 +39,18 @@ template<class Work>
 auto whileServing(Work work)
 {
     QFuture future = QtConcurrent::run(std::move(work));
-    // The work's own waits are bounded, so it always finishes.
+    // The work's own waits end once this thread has served it, so it always finishes.
     while (!future.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return future.result();
+}
+
+// Serves this thread's events for a while, as a running Quorvalen does.
+void serve(std::chrono::milliseconds duration)
+{
+    QDeadlineTimer deadline(duration);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // A peer of our own, on a plain socket: no Quorvalen code on this side.
@@ -45,7 +58,7 @@ class RawPeer
 {
 public:
     explicit RawPeer(const QString& socketPath)
-        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0))
     {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -53,16 +66,19 @@ public:
         std::memcpy(address.sun_path, path.constData(),
                     std::min<std::size_t>(path.size(), sizeof(address.sun_path) - 1));
         m_connected = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
         // Reads give up after a while instead of waiting for ever.
         timeval wait{1, 500000};
         setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     }
     ~RawPeer() { ::close(m_fd); }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
 
     bool isConnected() const { return m_connected; }
     void send(const QByteArray& bytes)
     {
-        (void)!::write(m_fd, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        (void)!::send(m_fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL);
     }
     void closeSending() { ::shutdown(m_fd, SHUT_WR); }
     // What the other side answers before it closes or goes quiet.
@@ -74,6 +90,12 @@ public:
         while ((count = ::read(m_fd, buffer, sizeof(buffer))) > 0)
             received.append(buffer, count);
         return received;
+    }
+    // The other side has closed the connection.
+    bool isClosedByOtherSide() const
+    {
+        char byte = 0;
+        return ::recv(m_fd, &byte, 1, MSG_DONTWAIT) == 0;
     }
 
 private:
@@ -99,6 +121,39 @@ const OpenBatch batch{
     {QUrl::fromLocalFile(QStringLiteral("/tmp/a b.pdf")), QUrl(QStringLiteral("https://example.org"))},
     QStringLiteral("launcher-token")};
 
+// The running Quorvalen of a case: it won the election and serves its socket.
+struct Running
+{
+    explicit Running(const QString& runtime, bool takes = true)
+        : election(runtime, QStringLiteral("q"))
+    {
+        outcome = election.elect({});
+        channel = std::make_unique<InstanceChannel>(election.takeListeningSocket(), election.ownSocketPath());
+        channel->setReceiver([this, takes](const OpenBatch& handedOver) {
+            received << handedOver;
+            return takes;
+        });
+    }
+
+    InstanceElection election;
+    InstanceElection::Outcome outcome;
+    std::unique_ptr<InstanceChannel> channel;
+    QList<OpenBatch> received;
+};
+
+InstanceElection::Outcome laterStart(const QString& runtime, const OpenBatch& handed,
+                                     std::chrono::milliseconds patience = InstanceElection::defaultPatience)
+{
+    InstanceElection later(runtime, QStringLiteral("q"));
+    later.setPatience(patience);
+    return later.elect(handed);
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
 } // namespace
 
 class TestInstanceChannel : public QObject
@@ -109,64 +164,119 @@ private Q_SLOTS:
     void handOver_andReopen()
     {
         const QString runtime = folder();
-        InstanceChannel first(runtime, QStringLiteral("q"));
-        QList<OpenBatch> received;
-        first.setReceiver([&](const OpenBatch& handedOver) {
-            received << handedOver;
-            return true;
-        });
-        QCOMPARE(first.elect({}), InstanceChannel::Election::listening);
+        Running first(runtime);
+        QCOMPARE(first.outcome, InstanceElection::Outcome::listening);
         // Only the user may reach the socket.
-        QCOMPARE(QFileInfo(first.socketPath()).permissions() &
+        QCOMPARE(QFileInfo(first.election.socketPath()).permissions() &
                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
                  QFile::Permissions());
 
-        const auto second = whileServing([&] {
-            InstanceChannel later(runtime, QStringLiteral("q"));
-            return later.elect(batch);
-        });
-        QCOMPARE(second, InstanceChannel::Election::handedOver);
-        const bool reopened = whileServing([&] {
-            InstanceChannel later(runtime, QStringLiteral("q"));
+        QCOMPARE(whileServing([&] { return laterStart(runtime, batch); }),
+                 InstanceElection::Outcome::handedOver);
+        const auto reopened = whileServing([&] {
+            InstanceElection later(runtime, QStringLiteral("q"));
             return later.handOver({});
         });
-        QVERIFY(reopened);
-        QCOMPARE(received, (QList<OpenBatch>{batch, OpenBatch()}));
+        QCOMPARE(reopened, InstanceElection::HandOver::acknowledged);
+        QCOMPARE(first.received, (QList<OpenBatch>{batch, OpenBatch()}));
     }
 
-    // The first process was ending: the later start gets no acknowledgement and runs itself.
-    void firstProcessEnding_laterStartRunsItself()
+    // A running Quorvalen that does not answer for a while (busy, or stopped) still gets the batch, and the
+    // later start waits for it however long that takes: it never runs the batch itself as well.
+    void busyInstance_laterStartWaitsForIt()
     {
         const QString runtime = folder();
-        InstanceChannel first(runtime, QStringLiteral("q"));
-        first.setReceiver([](const OpenBatch&) { return false; });
-        QCOMPARE(first.elect({}), InstanceChannel::Election::listening);
-        const auto declined = whileServing([&] {
-            InstanceChannel later(runtime, QStringLiteral("q"));
-            return later.elect(batch);
-        });
-        QCOMPARE(declined, InstanceChannel::Election::listening);
+        Running first(runtime);
+        QFuture later = QtConcurrent::run([&] { return laterStart(runtime, batch, 200ms); });
+        // Busy for several times the patience, serving nothing.
+        QThread::msleep(1500);
+        QVERIFY(!later.isFinished());
+        while (!later.isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCOMPARE(later.result(), InstanceElection::Outcome::handedOver);
+        QCOMPARE(first.received, QList<OpenBatch>{batch});
+    }
 
-        // A process that has stopped listening takes nothing at all.
-        InstanceChannel again(runtime, QStringLiteral("q2"));
-        again.setReceiver([](const OpenBatch&) { return true; });
-        QCOMPARE(again.elect({}), InstanceChannel::Election::listening);
-        again.stopListening();
-        QVERIFY(!again.isListening());
-        const bool handed = whileServing([&] {
-            InstanceChannel later(runtime, QStringLiteral("q2"));
-            return later.handOver(batch, 1s);
+    // A Quorvalen that is ending takes nothing; the later start waits for it to end, and when it does not
+    // within the patience, runs alone. Either way the live one keeps its socket.
+    void endingInstance_neverLosesItsSocket()
+    {
+        const QString runtime = folder();
+        Running first(runtime, false);
+        QCOMPARE(whileServing([&] { return laterStart(runtime, batch, 300ms); }),
+                 InstanceElection::Outcome::alone);
+        QVERIFY(first.channel->isListening());
+        QVERIFY(QFileInfo::exists(first.election.socketPath()));
+        first.channel->setReceiver([&](const OpenBatch& handedOver) {
+            first.received << handedOver;
+            return true;
         });
-        QVERIFY(!handed);
+        first.received.clear();
+        QCOMPARE(whileServing([&] { return laterStart(runtime, batch); }),
+                 InstanceElection::Outcome::handedOver);
+        QCOMPARE(first.received, QList<OpenBatch>{batch});
+
+        // One that has stopped listening takes nothing at all.
+        first.channel->stopListening();
+        QVERIFY(!first.channel->isListening());
+        QVERIFY(!QFileInfo::exists(first.election.socketPath()));
+        QCOMPARE(whileServing([&] { return laterStart(runtime, batch, 300ms); }),
+                 InstanceElection::Outcome::alone);
+    }
+
+    // A Quorvalen killed outright leaves its socket file behind; its lock goes with it, and the next start
+    // takes its place.
+    void deadInstance_isReplaced()
+    {
+        const QString runtime = folder();
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            InstanceElection election(runtime, QStringLiteral("q"));
+            const char byte = election.elect({}) == InstanceElection::Outcome::listening ? 'l' : 'x';
+            (void)!::write(ready[1], &byte, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char byte = 0;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        QCOMPARE(byte, 'l');
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        QVERIFY(QFileInfo::exists(runtime + QStringLiteral("/q")));
+
+        Running next(runtime);
+        QCOMPARE(next.outcome, InstanceElection::Outcome::listening);
+        QCOMPARE(whileServing([&] { return laterStart(runtime, batch); }),
+                 InstanceElection::Outcome::handedOver);
+        QCOMPARE(next.received, QList<OpenBatch>{batch});
     }
 
     void staleSocketFile_isTakenOver()
     {
         const QString runtime = folder();
         TestHome::writeFile(runtime + QStringLiteral("/q"), "left over");
-        InstanceChannel channel(runtime, QStringLiteral("q"));
-        QCOMPARE(channel.elect({}), InstanceChannel::Election::listening);
-        QVERIFY(channel.isListening());
+        Running running(runtime);
+        QCOMPARE(running.outcome, InstanceElection::Outcome::listening);
+        QVERIFY(running.channel->isListening());
+    }
+
+    // A batch far over one frame's limit goes in several frames and arrives whole, as one batch.
+    void largeBatch_arrivesWhole()
+    {
+        const QString runtime = folder();
+        Running first(runtime);
+        OpenBatch large{{}, QStringLiteral("token")};
+        for (int i = 0; i < 5000; ++i)
+            large.urls.append(
+                QUrl::fromLocalFile(QStringLiteral("/tmp/%1/%2.pdf").arg(QString(200, u'x')).arg(i)));
+        QVERIFY(HandOverFrame::encode(large).size() > 1);
+        QCOMPARE(whileServing([&] { return laterStart(runtime, large); }),
+                 InstanceElection::Outcome::handedOver);
+        QCOMPARE(first.received, QList<OpenBatch>{large});
     }
 
     // Broken peers get no acknowledgement, reach no receiver and leave the channel working.
@@ -176,53 +286,92 @@ private Q_SLOTS:
         QTest::addColumn<bool>("closeAfter");
         QByteArray oversized(4, '\0');
         qToBigEndian(static_cast<quint32>(HandOverFrame::maximumPayload + 1), oversized.data());
+        const QByteArray frame = HandOverFrame::encode(batch).first();
         QTest::newRow("garbage") << QByteArray("\x00\x00\x00\x05hello", 9) << false;
         QTest::newRow("oversized length") << oversized + QByteArray(64, 'x') << false;
-        QTest::newRow("truncated, then gone") << HandOverFrame::encode(batch).left(10) << true;
-        QTest::newRow("bytes after the frame") << HandOverFrame::encode(batch) + "more" << false;
-        QTest::newRow("header only, then gone") << HandOverFrame::encode({}).left(4) << true;
+        QTest::newRow("truncated, then gone") << frame.left(10) << true;
+        QTest::newRow("bytes after the frame") << frame + "more" << false;
+        QTest::newRow("header only, then gone") << HandOverFrame::encode({}).first().left(4) << true;
+        const QByteArray promise = "{\"urls\":[],\"more\":true}";
+        QByteArray promised(4, '\0');
+        qToBigEndian(static_cast<quint32>(promise.size()), promised.data());
+        QTest::newRow("more promised, then gone") << promised + promise << true;
     }
     void malformedFrames()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, closeAfter);
         const QString runtime = folder();
-        InstanceChannel channel(runtime, QStringLiteral("q"));
-        QList<OpenBatch> received;
-        channel.setReceiver([&](const OpenBatch& handedOver) {
-            received << handedOver;
-            return true;
-        });
-        QCOMPARE(channel.elect({}), InstanceChannel::Election::listening);
+        Running running(runtime);
         const QByteArray answer =
-            whileServing([&] { return sendRaw(channel.socketPath(), bytes, closeAfter); });
+            whileServing([&] { return sendRaw(running.election.socketPath(), bytes, closeAfter); });
         QCOMPARE(answer, QByteArray());
-        QTest::qWait(50);
-        QVERIFY(received.isEmpty());
-        const bool handed = whileServing([&] {
-            InstanceChannel later(runtime, QStringLiteral("q"));
-            return later.handOver(batch);
-        });
-        QVERIFY(handed);
-        QCOMPARE(received, QList<OpenBatch>{batch});
+        serve(50ms);
+        QVERIFY(running.received.isEmpty());
+        QCOMPARE(whileServing([&] { return laterStart(runtime, batch); }),
+                 InstanceElection::Outcome::handedOver);
+        QCOMPARE(running.received, QList<OpenBatch>{batch});
     }
 
-    // A peer that connects and sends nothing is dropped after a while, and others still get through.
-    void silentPeer_doesNotBlockOthers()
+    // A peer that connects and sends nothing does not hold others up, and is closed after a while.
+    void silentPeer_isClosed_othersGetThrough()
     {
         const QString runtime = folder();
-        InstanceChannel channel(runtime, QStringLiteral("q"));
-        int received = 0;
-        channel.setReceiver([&](const OpenBatch&) { return ++received > 0; });
-        QCOMPARE(channel.elect({}), InstanceChannel::Election::listening);
-        RawPeer silent(channel.socketPath());
+        Running running(runtime);
+        RawPeer silent(running.election.socketPath());
         QVERIFY(silent.isConnected());
-        const bool handed = whileServing([&] {
-            InstanceChannel later(runtime, QStringLiteral("q"));
-            return later.handOver(batch);
-        });
-        QVERIFY(handed);
-        QCOMPARE(received, 1);
+        QCOMPARE(whileServing([&] { return laterStart(runtime, batch); }),
+                 InstanceElection::Outcome::handedOver);
+        QCOMPARE(running.received.size(), 1);
+        QDeadlineTimer deadline(InstanceChannel::idleWait * 10);
+        while (!silent.isClosedByOtherSide() && !deadline.hasExpired())
+            serve(50ms);
+        QVERIFY(silent.isClosedByOtherSide());
+        QCOMPARE(running.channel->peerCount(), 0);
+    }
+
+    // Many connections that send nothing: no more than the limit are kept, the oldest give way, and a start
+    // that hands over meanwhile gets through while all of them are still open.
+    void connectionFlood_startStillHandsOver()
+    {
+        const QString runtime = folder();
+        Running running(runtime);
+        std::list<RawPeer> flood;
+        for (int i = 0; i < 4 * InstanceChannel::maximumPeers; ++i) {
+            flood.emplace_back(running.election.socketPath());
+            if (i % 16 == 0)
+                serve(5ms);
+        }
+        serve(100ms);
+        QVERIFY(running.channel->peerCount() <= InstanceChannel::maximumPeers);
+        QCOMPARE(whileServing([&] { return laterStart(runtime, batch); }),
+                 InstanceElection::Outcome::handedOver);
+        QCOMPARE(running.received, QList<OpenBatch>{batch});
+    }
+
+    // Out of file descriptors, the process stops accepting for a moment; the socket stays, and once
+    // descriptors are free again a start hands over as before.
+    void outOfDescriptors_socketSurvives()
+    {
+        const QString runtime = folder();
+        Running running(runtime);
+        rlimit previous{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+        rlimit tight = previous;
+        tight.rlim_cur = rlim_t(openDescriptors() + 24);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        {
+            std::list<RawPeer> peers;
+            for (int i = 0; i < 20; ++i)
+                peers.emplace_back(running.election.socketPath());
+            // Each connection the channel takes needs one more descriptor than the process may have.
+            serve(500ms);
+            QVERIFY(running.channel->isListening());
+        }
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &previous), 0);
+        QCOMPARE(whileServing([&] { return laterStart(runtime, batch); }),
+                 InstanceElection::Outcome::handedOver);
+        QCOMPARE(running.received, QList<OpenBatch>{batch});
     }
 };
 

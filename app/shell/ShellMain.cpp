@@ -1,4 +1,4 @@
-#include "ProcessEntry.h"
+#include "ShellMain.h"
 
 #include "AppDelegate.h"
 #include "AppIconCache.h"
@@ -6,7 +6,6 @@
 #include "AppRemains.h"
 #include "BundleDeclarations.h"
 #include "CommandLine.h"
-#include "CrashReporter.h"
 #include "DesktopAppActions.h"
 #include "DesktopWorkspace.h"
 #include "DispatcherForwarder.h"
@@ -24,25 +23,15 @@
 #include "PlistReader.h"
 #include "ReleaseNotes.h"
 #include "Resources.h"
+#include "ShellStart.h"
 #include "ShellWindow.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 
 namespace {
-
-// The launcher's activation token, read before the application object consumes it.
-QString launcherToken()
-{
-    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-        const QString token = qEnvironmentVariable(name);
-        if (!token.isEmpty())
-            return token;
-    }
-    return {};
-}
 
 ProxyApp ownProxy()
 {
@@ -70,35 +59,22 @@ bool hasVisibleWindows()
 
 } // namespace
 
-void ProcessEntry::startCrashReporter()
+int ShellMain::run(const ShellStart& start)
 {
-    CrashReporter::start([](CrashReporter::Options& options) {
-        options.endpoint.clear();
-        options.sendDefaultPersonalData = false;
-        options.beforeBreadcrumb = CrashFilters::filterBreadcrumb;
-        options.beforeSend = CrashFilters::filterEvent;
-    });
-}
-
-int ProcessEntry::run(int argc, char** argv)
-{
-    startCrashReporter();
-    const QString token = launcherToken();
-
+    int argc = 1;
+    char* argv[] = {const_cast<char*>(start.program), nullptr};
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
     QGuiApplication::setDesktopFileName(OwnDesktopEntry::bundleID);
     QApplication::setWindowIcon(applicationIcon());
+    // This module's own copy of the bundle, the platform and everything else below it.
     const BundleInfo bundle = OwnBundle::install(PlistReader());
-
-    const QStringList arguments = QApplication::arguments().mid(1);
-    const CommandLine commandLine = CommandLine::parse(arguments, QDir::currentPath());
-    const OpenBatch batch{commandLine.urls, token};
-
-    InstanceChannel channel(InstanceChannel::runtimeFolder(), bundle.identifier);
-    if (channel.elect(batch) == InstanceChannel::Election::handedOver)
-        return 0;
+    OpenBatch batch;
+    batch.activationToken = QString::fromUtf8(start.activationToken);
+    for (int i = 0; i < start.urlCount; ++i)
+        batch.urls.append(QUrl(QString::fromLatin1(start.urls[i]), QUrl::StrictMode));
+    InstanceChannel channel(start.listeningSocket, QFile::decodeName(start.socketPath));
 
     auto app = std::make_shared<DesktopAppActions>([&channel] { channel.stopListening(); });
     const auto settings =
@@ -137,7 +113,8 @@ int ProcessEntry::run(int argc, char** argv)
     services.scheduler = std::make_shared<EventLoopScheduler>();
     services.app = app;
     services.defaults = defaults;
-    services.arguments = arguments;
+    if (start.hidesSetupWarnings)
+        services.arguments = {QString::fromLatin1(CommandLine::noSetupWarningsFlag)};
     services.bundle = bundle;
     AppDelegate delegate(services);
 

@@ -1,0 +1,56 @@
+#include "DirectForward.h"
+
+#include "AssocEnvironment.h"
+#include "DesktopWorkspace.h"
+#include "LinuxPlatform.h"
+#include "OwnBundle.h"
+#include "OwnDesktopEntry.h"
+#include "PlistReader.h"
+#include "Signposts.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char* program)
+{
+    // A Qt Core application for as long as this takes; the shell builds the graphical one after it is gone.
+    // It keeps the arguments it was made with.
+    static int argc = 1;
+    static char* argv[] = {program, nullptr};
+    auto application = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvalen"));
+    OwnBundle::install(PlistReader());
+
+    const auto proxy = OwnDesktopEntry::proxyApp();
+    if (!proxy)
+        return urls;
+    const PlatformPorts ports = LinuxPlatform::ports();
+    // The router reads routes, choosers and the web routing; the built-in categories play no part.
+    auto environment = std::make_unique<AssocEnvironment>(
+        AssocEnvironment::live(*proxy, std::nullopt, LinuxPlatform::standardDefaults(), ports));
+
+    const Signposts::IntervalState forward = Signposts::beginInterval("Forward");
+    const ProxyRouter::Plan plan = Signposts::interval("Forward plan", [&] {
+        return environment->router().plan(urls, environment->webRoutingStore().load());
+    });
+    DesktopWorkspace workspace(ports.handlers, ports.bundles);
+    QSet<QUrl> opened;
+    for (const ProxyRouter::Group& group : plan.grouped) {
+        if (workspace.open(group.urls, group.app.url))
+            opened.unite(QSet<QUrl>(group.urls.cbegin(), group.urls.cend()));
+    }
+    Signposts::endInterval(forward);
+
+    QList<QUrl> left;
+    for (const QUrl& url : urls) {
+        if (!opened.contains(url))
+            left.append(url);
+    }
+    if (left.isEmpty()) {
+        // The process ends next, without taking apart the indexes and stores it read: that would cost more
+        // than the forward itself.
+        (void)environment.release();
+        (void)application.release();
+    }
+    return left;
+}

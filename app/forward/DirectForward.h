@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QUrl>
+
+// A forward-only start opens at once what needs no question, with nothing of the window system loaded: the
+// apps of its plan are started here, in the plan's order, over the live environment. What is left, in the
+// batch's order, goes to the shell, which forwards it as a forward-only launch does: the ask-every-time
+// questions, the files no route covers, and the files of an app that could not be started (the shell tries
+// it once more and tells the user when it fails again).
+namespace DirectForward {
+
+// The URLs left for the shell; all of them when Quorvalen has no desktop entry of its own to route with. When
+// none is left the process ends next, and what was read for the forward is left for the end to take.
+QList<QUrl> openWhatNeedsNoQuestion(const QList<QUrl>& urls, char* program);
+
+} // namespace DirectForward

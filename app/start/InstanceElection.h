@@ -1,0 +1,83 @@
+#pragma once
+
+#include "OpenBatch.h"
+
+#include <QString>
+
+#include <chrono>
+
+// Decides, at the start of a process, whether it hands its batch to the Quorvalen that runs already or is
+// that Quorvalen itself. The running one holds a lock file for as long as it lives and listens on a
+// user-only local socket; both are named after the bundle identifier in the user's runtime folder. The lock
+// is the kernel's (flock): it goes with its holder's process, so a live Quorvalen always keeps its socket,
+// and only the socket a dead one left behind is ever replaced.
+//
+// A later start connects and sends its frames, then waits for the acknowledgement for as long as the other
+// side keeps the connection open: a Quorvalen that is busy or stopped takes the batch when it gets to it,
+// and exactly one process opens each file. A start whose batch is not taken (the other process was ending)
+// tries again until the holder has gone and the lock is free. A holder that neither answers nor ends within
+// the patience leaves this start running alone, without a socket; the holder's stays where it is.
+//
+// Plain system calls only: the election runs before any application object exists.
+class InstanceElection
+{
+public:
+    enum class Outcome
+    {
+        handedOver,
+        listening,
+        // Neither handed over nor listening (no socket could be made, or the holder never answered).
+        alone
+    };
+
+    enum class HandOver
+    {
+        acknowledged,
+        // Connected, but the other side closed without taking the batch.
+        declined,
+        // Nobody to connect to.
+        unreachable
+    };
+
+    // `folder` is the user's runtime folder; the socket and the lock file are named after `name` in it.
+    InstanceElection(const QString& folder, const QString& name);
+    // Gives up the lock (and the listening socket, unless it was taken).
+    ~InstanceElection();
+    InstanceElection(const InstanceElection&) = delete;
+    InstanceElection& operator=(const InstanceElection&) = delete;
+
+    // The user's runtime folder ($XDG_RUNTIME_DIR, or Qt's private fallback).
+    static QString runtimeFolder();
+
+    // Hands `batch` (empty: "show yourself") to the running process, or becomes the one listening.
+    Outcome elect(const OpenBatch& batch);
+    // Hands `batch` over without electing.
+    HandOver handOver(const OpenBatch& batch) const;
+
+    // The socket this process listens on after winning the election, for the channel that serves it; -1
+    // once taken, or when there is none.
+    int takeListeningSocket();
+    // The socket file this process made and removes when it stops listening; empty when it made none.
+    QString ownSocketPath() const { return m_ownsSocketPath ? m_socketPath : QString(); }
+
+    QString socketPath() const { return m_socketPath; }
+    QString lockPath() const { return m_lockPath; }
+
+    // The process at the other end of a connected local socket runs as this process's user.
+    static bool isSameUser(int socket);
+
+    // How long a holder that neither takes a batch nor ends is waited for.
+    void setPatience(std::chrono::milliseconds patience) { m_patience = patience; }
+    static constexpr std::chrono::milliseconds defaultPatience{10000};
+
+private:
+    Outcome electWithoutLock(const OpenBatch& batch);
+    bool listen(bool replacing);
+
+    QString m_socketPath;
+    QString m_lockPath;
+    int m_lock = -1;
+    int m_listening = -1;
+    bool m_ownsSocketPath = false;
+    std::chrono::milliseconds m_patience = defaultPatience;
+};

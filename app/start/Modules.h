@@ -1,0 +1,28 @@
+#pragma once
+
+#include "OpenBatch.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+class InstanceElection;
+
+// The program holds only what every start needs, over Qt Core. The rest comes in two modules, loaded when a
+// start gets that far: the forward that needs no question (the platform: GIO, the keyring, property lists)
+// and the shell (the window system: the graphical application, the delegate and the event loop). Each has its
+// own copies of the libraries it is built from, and gets plain data.
+namespace Modules {
+
+// A module's file: beside the program in the build tree, else in the installed library folder.
+QString file(const char* name);
+
+// Opens what needs no question; the URLs left for the shell, in order (all of them when the forward module
+// cannot be loaded).
+QList<QUrl> forwardWithoutQuestions(char* program, const QList<QUrl>& urls);
+
+// Runs the shell with the batch left to forward (none: an interactive start) and the socket won at the
+// election; its exit status, or 1 when the shell module cannot be loaded.
+int runShell(char* program, const OpenBatch& batch, bool hidesSetupWarnings, InstanceElection& election);
+
+} // namespace Modules

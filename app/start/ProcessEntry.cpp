@@ -1,0 +1,104 @@
+#include "ProcessEntry.h"
+
+#include "BundleInfo.h"
+#include "CommandLine.h"
+#include "CrashReporter.h"
+#include "InstanceElection.h"
+#include "Modules.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <dirent.h>
+#include <fcntl.h>
+
+namespace {
+
+// The launcher's activation token, read before the application object consumes it.
+QString launcherToken()
+{
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const QString token = qEnvironmentVariable(name);
+        if (!token.isEmpty())
+            return token;
+    }
+    return {};
+}
+
+// Descriptors this process was started with, beyond the standard three, are not for the programs it opens
+// files with: they are started without closing what they inherit.
+void closeInheritedDescriptorsOnExec()
+{
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return;
+    const int own = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (*end == '\0' && fd > 2 && fd != own)
+            ::fcntl(int(fd), F_SETFD, ::fcntl(int(fd), F_GETFD) | FD_CLOEXEC);
+    }
+    ::closedir(folder);
+}
+
+// Ends the process now. A start that has handed its batch over, or opened all of it, has nothing left to
+// do; taking apart what it loaded and read would cost more than the rest of the start.
+[[noreturn]] void endNow()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+} // namespace
+
+void ProcessEntry::startCrashReporter()
+{
+    CrashReporter::start([](CrashReporter::Options& options) {
+        options.endpoint.clear();
+        options.sendDefaultPersonalData = false;
+        options.beforeBreadcrumb = CrashFilters::filterBreadcrumb;
+        options.beforeSend = CrashFilters::filterEvent;
+    });
+}
+
+int ProcessEntry::run(int argc, char** argv)
+{
+    startCrashReporter();
+    closeInheritedDescriptorsOnExec();
+    const QString token = launcherToken();
+    // Read as bytes before Qt sees them: file names need not be UTF-8, and an argument Qt would take for one
+    // of its own options ("-style", "-display") is a file like any other.
+    const CommandLine commandLine =
+        CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::workingFolder());
+    switch (commandLine.request) {
+    case CommandLine::Request::run:
+        break;
+    case CommandLine::Request::help:
+        std::fputs(CommandLine::usage().constData(), stdout);
+        return 0;
+    case CommandLine::Request::version:
+        std::fputs(CommandLine::version().constData(), stdout);
+        return 0;
+    case CommandLine::Request::unknownOption:
+        std::fprintf(stderr, "quorvalen: unknown option %s\n\n%s", commandLine.unknownOption.constData(),
+                     CommandLine::usage().constData());
+        return 2;
+    }
+
+    // Who runs is settled with nothing but Qt Core loaded: a start that hands its batch over ends here. Every
+    // build of Quorvalen meets at the socket named after its own identifier.
+    OpenBatch batch{commandLine.urls, token};
+    InstanceElection election(InstanceElection::runtimeFolder(), BundleInfo::builtInIdentifier());
+    if (election.elect(batch) == InstanceElection::Outcome::handedOver)
+        endNow();
+
+    // What the command line names is forwarded, and this process forwards only; the shell gets what needs a
+    // question, or nothing is shown at all.
+    if (!batch.urls.isEmpty()) {
+        batch.urls = Modules::forwardWithoutQuestions(argv[0], batch.urls);
+        if (batch.urls.isEmpty())
+            endNow();
+    }
+    return Modules::runShell(argv[0], batch, commandLine.hidesSetupWarnings, election);
+}
