@@ -246,6 +246,7 @@ private Q_SLOTS:
         QCOMPARE(w.delegate->preferencesWindow() != nullptr, key == Qt::Key_Comma);
         QCOMPARE(about->isVisible(), key != Qt::Key_W);
         QCOMPARE(about->isMinimized(), key == Qt::Key_M);
+    }
 
     // Apps show their own icons in the picker, as the running program installs the desktop's icons: one named
     // in the hicolor theme (the platform here names no icon theme), one whose entry names an image file.

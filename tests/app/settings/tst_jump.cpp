@@ -111,8 +111,16 @@ struct Palette
         waitUntilActive(*view);
     }
 
-    void type(const QString& text) { QTest::keyClicks(view->queryField(), text); }
-    void key(Qt::Key key) { QTest::keyClick(view->queryField(), key); }
+    // The palette still open: keys typed after it closed are a fault of the test.
+    JumpView& openView() const
+    {
+        JumpView* open = view.data();
+        if (!open)
+            qFatal("The palette closed before a key was typed");
+        return *open;
+    }
+    void type(const QString& text) { QTest::keyClicks(openView().queryField(), text); }
+    void key(Qt::Key key) { QTest::keyClick(openView().queryField(), key); }
     QStringList ids() const
     {
         QStringList found;
