@@ -12,8 +12,8 @@ namespace {
 
 const QString noHolderBrowser = QStringLiteral("the default browser");
 
-// Keeps the engine copy that runs a change alive until the change has finished, so a caller may start a change
-// on an engine it does not keep (such as one the environment just handed out).
+// Keeps the engine copy that runs a change alive until the change has finished, so a caller may start a
+// change on an engine it does not keep (such as one the environment just handed out).
 QCoro::Task<QList<ApplyResult>> holding(std::shared_ptr<AssociationEngine> engine,
                                         QCoro::Task<QList<ApplyResult>> change)
 {
@@ -77,8 +77,8 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::apply(QList<ResolvedTarget> t
     Act act = [engine = self.get(), app = std::move(app)](ResolvedTarget resolved, bool wasProxied) {
         return engine->bind(std::move(resolved), app, wasProxied);
     };
-    auto running =
-        self->change(std::move(targets), std::move(label), std::move(name), std::move(progress), std::move(act));
+    auto running = self->change(std::move(targets), std::move(label), std::move(name), std::move(progress),
+                                std::move(act));
     return holding(std::move(self), std::move(running));
 }
 
@@ -86,9 +86,11 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::clear(QList<ResolvedTarget> t
                                                          Progress progress)
 {
     auto self = std::make_shared<AssociationEngine>(*this);
-    Act act = [engine = self.get()](ResolvedTarget resolved, bool) { return engine->unbind(std::move(resolved)); };
-    auto running = self->change(std::move(targets), std::move(label), QStringLiteral("None"), std::move(progress),
-                                std::move(act));
+    Act act = [engine = self.get()](ResolvedTarget resolved, bool) {
+        return engine->unbind(std::move(resolved));
+    };
+    auto running = self->change(std::move(targets), std::move(label), QStringLiteral("None"),
+                                std::move(progress), std::move(act));
     return holding(std::move(self), std::move(running));
 }
 
@@ -199,8 +201,10 @@ bool AssociationEngine::isUnchanged(const ResolvedTarget& resolved, const AppRef
 
 bool AssociationEngine::routesFirst(const ResolvedTarget& resolved) const
 {
-    return m_prefersProxy && resolved.typeIdentifier() &&
-           m_registry->canHandle(m_proxy.ref(), resolved.association());
+    // Quorvalen's own declarations say what it can take: its desktop entry declares nothing, so the desktop
+    // lists it only for types it already held once.
+    const auto type = resolved.typeIdentifier();
+    return m_prefersProxy && type && m_proxy.declares(*type);
 }
 
 QCoro::Task<ApplyStatus> AssociationEngine::bind(ResolvedTarget resolved, AppRef app, bool wasProxied)

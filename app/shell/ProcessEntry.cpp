@@ -13,6 +13,7 @@
 #include "FirstPaintProbe.h"
 #include "InstanceChannel.h"
 #include "JsonUserDefaults.h"
+#include "LaunchServicesTypes.h"
 #include "LinuxPlatform.h"
 #include "LoginItem.h"
 #include "MessageBoxAlerts.h"
@@ -22,6 +23,7 @@
 #include "ReleaseNotes.h"
 #include "Resources.h"
 #include "ShellWindow.h"
+#include "UTIResolver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,12 +43,14 @@ QString launcherToken()
     return {};
 }
 
-ProxyApp ownProxy()
+ProxyApp ownProxy(const QStringList& declaredTypes)
 {
-    if (auto proxy = OwnDesktopEntry::proxyApp())
+    if (auto proxy = OwnDesktopEntry::proxyApp()) {
+        proxy->declaredTypes = declaredTypes;
         return *proxy;
+    }
     // Without a desktop entry Quorvalen cannot become a handler, but everything else still works.
-    return ProxyApp{BundleInfo::main().identifier, QUrl()};
+    return ProxyApp{BundleInfo::main().identifier, QUrl(), declaredTypes};
 }
 
 QIcon applicationIcon()
@@ -103,13 +107,16 @@ int ProcessEntry::run(int argc, char** argv)
     const std::shared_ptr<UserDefaults> defaults = settings;
     const auto groupsFile = ReleaseNotes::builtInGroupsFile();
     const PlatformPorts ports = LinuxPlatform::ports();
-    const AssocEnvironment environment = AssocEnvironment::live(ownProxy(), groupsFile, defaults, ports);
+    const QStringList declaredTypes = BundleDeclarations::types(
+        bundle, UTIResolver(std::make_shared<LaunchServicesTypes>(ports.contentTypes)));
+    const AssocEnvironment environment =
+        AssocEnvironment::live(ownProxy(declaredTypes), groupsFile, defaults, ports);
     // The model and forwarding put the same alerts and panels to the user.
     const auto alerts = std::make_shared<MessageBoxAlerts>();
     const auto panels = std::make_shared<FileDialogPanels>();
     AppDelegate::Services services;
-    services.makeModel = [environment, groupsFile, defaults, settings, keychain = ports.keychain, bundle, app,
-                          alerts, panels] {
+    services.makeModel = [environment, groupsFile, declaredTypes, defaults, settings,
+                          keychain = ports.keychain, bundle, app, alerts, panels] {
         AppModelServices seams;
         seams.defaults = defaults;
         seams.alerts = alerts;
@@ -119,8 +126,8 @@ int ProcessEntry::run(int argc, char** argv)
         seams.remains = std::make_shared<AppRemains>(bundle.identifier, seams.loginItem, keychain,
                                                      [settings] { settings->removeDomain(); });
         return std::make_unique<AppModelShellAdapter>(std::make_unique<AppModel>(
-            environment, groupsFile, BundleDeclarations::types(bundle, environment.resolver()),
-            ReleaseNotes::read(ReleaseNotes::changelogFile()), SelectionStore(defaults), seams));
+            environment, groupsFile, declaredTypes, ReleaseNotes::read(ReleaseNotes::changelogFile()),
+            SelectionStore(defaults), seams));
     };
     services.forwarder = std::make_shared<DispatcherForwarder>(
         environment, ProxyDispatcher::Seams{std::make_shared<DesktopWorkspace>(ports.handlers, ports.bundles),

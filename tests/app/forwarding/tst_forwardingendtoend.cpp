@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUuid>
@@ -31,6 +32,7 @@ class TestForwardingEndToEnd : public QObject
     const QString firstID = QStringLiteral("org.example.First");
     const QString secondID = QStringLiteral("org.example.Second");
     const QString painterID = QStringLiteral("org.example.Painter");
+    const QString readerID = QStringLiteral("org.example.Reader");
     const QString pdf = QStringLiteral("application/pdf");
 
     // A loaded two-core machine starts a Qt program slowly; every wait is on a condition, with room to spare.
@@ -141,7 +143,12 @@ private Q_SLOTS:
         FixtureApps::install({firstID, QStringLiteral("First"), {QStringLiteral("text/plain")}});
         FixtureApps::install({secondID, QStringLiteral("Second"), {QStringLiteral("text/plain")}});
         FixtureApps::install({painterID, QStringLiteral("Painter"), {QStringLiteral("image/png")}});
+        FixtureApps::install({readerID, QStringLiteral("Reader"), {pdf}});
         FixtureApps::refreshDatabase();
+        // PDF files open in the reader until a route sends them elsewhere.
+        QCOMPARE(QProcess::execute(QStringLiteral("gio"),
+                                   {QStringLiteral("mime"), pdf, readerID + QStringLiteral(".desktop")}),
+                 0);
         const ProxyApp proxy = OwnEntryFixture::install();
         const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
         m_env = AssocEnvironment::live(proxy, Resources::path(QStringLiteral("groups.json")), defaults,
