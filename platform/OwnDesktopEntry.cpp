@@ -11,6 +11,8 @@
 
 #include <gio/gdesktopappinfo.h>
 
+#include <algorithm>
+
 namespace {
 
 std::optional<QString> installedLocation()
@@ -26,18 +28,25 @@ std::optional<QString> installedLocation()
 }
 
 // The Exec= line that starts the running executable. The desktop only counts an entry whose program it can
-// find, and an unregistered Quorvalen is by definition not on the PATH.
+// find, and an unregistered Quorvalen is by definition not on the PATH. The path is quoted only when it holds
+// a character the desktop-entry rules reserve: xdg-open on desktops it does not know takes the first word
+// literally, and a quoted path is no program it can find.
 QString execLine()
 {
-    QString quoted;
-    for (const QChar c : QCoreApplication::applicationFilePath()) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        quoted += c == u'%' ? QStringLiteral("%%") : QString(c);
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const QString program = QCoreApplication::applicationFilePath();
+    const bool needsQuotes = std::ranges::any_of(program, [](QChar c) { return reserved.contains(c); });
+    QString written;
+    for (const QChar c : program) {
+        if (needsQuotes && (c == u'"' || c == u'`' || c == u'$' || c == u'\\'))
+            written += u'\\';
+        written += c == u'%' ? QStringLiteral("%%") : QString(c);
     }
+    if (!needsQuotes)
+        return QStringLiteral("Exec=%1 %U").arg(written);
     // Key files escape backslashes once more.
-    quoted.replace(u'\\', QStringLiteral("\\\\"));
-    return QStringLiteral("Exec=\"%1\" %U").arg(quoted);
+    written.replace(u'\\', QStringLiteral("\\\\"));
+    return QStringLiteral("Exec=\"%1\" %U").arg(written);
 }
 
 // An entry an earlier Quorvalen registered for itself declared the types it routes, which made it the default

@@ -52,10 +52,11 @@ private Q_SLOTS:
         const ProxyApp proxy = OwnEntryFixture::install();
         QCOMPARE(proxy.bundleID, QStringLiteral("org.quorvalen.Quorvalen"));
         QCOMPARE(proxy.url, QUrl::fromLocalFile(registeredPath()));
-        // The installed entry, but started through this very executable, which the desktop can find.
+        // The installed entry, but started through this very executable, which the desktop can find. Its path
+        // holds no reserved character, so it is written unquoted, as xdg-open needs it.
         QString text = QString::fromUtf8(contentOf(Resources::path(OwnDesktopEntry::fileName)));
         text.replace(QRegularExpression(QStringLiteral("^Exec=.*$"), QRegularExpression::MultilineOption),
-                     QStringLiteral("Exec=\"%1\" %U").arg(QCoreApplication::applicationFilePath()));
+                     QStringLiteral("Exec=%1 %U").arg(QCoreApplication::applicationFilePath()));
         // Marked as Quorvalen's own registration, the one entry uninstalling may remove.
         while (text.endsWith(u'\n'))
             text.chop(1);
