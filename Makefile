@@ -1,13 +1,14 @@
 # Thin wrapper over CMake. `make run` installs what is missing, builds Quorvalen and starts it; `make test`
-# installs what is missing, builds everything and runs every test.
+# installs what is missing, builds everything and runs every test; `make install` installs what was built.
 BUILD_DIR ?= build
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 # CI treats warnings as errors; local builds only show them.
 WERROR := $(if $(CI),ON,OFF)
 # ccache, where installed, makes rebuilds of unchanged sources free; the build never needs it.
 LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 
-.PHONY: all deps configure build run test difftest bench fuzz format clean
+.PHONY: all deps configure build run test install difftest bench fuzz format clean
 
 all: build
 
@@ -27,6 +28,11 @@ run: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Builds nothing, so that `sudo make install` never compiles as root. DESTDIR is honoured for packaging.
+install:
+	@test -f $(BUILD_DIR)/CMakeCache.txt || { echo "Nothing built in $(BUILD_DIR): run make build first." >&2; exit 1; }
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The handler index against GIO over many more generated homes than `make test` runs (which is seeds 1-300).
 HOMES ?= 10000

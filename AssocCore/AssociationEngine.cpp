@@ -314,8 +314,10 @@ bool AssociationEngine::isUnchanged(const ResolvedTarget& resolved, const AppRef
 
 bool AssociationEngine::routesFirst(const ResolvedTarget& resolved) const
 {
-    return m_prefersProxy && resolved.typeIdentifier() &&
-           m_registry->canHandle(m_proxy.ref(), resolved.association());
+    // Quorvalen's own declarations say what it can take: its desktop entry declares nothing, so the desktop
+    // lists it only for types it already held once.
+    const auto type = resolved.typeIdentifier();
+    return m_prefersProxy && type && m_proxy.declares(*type);
 }
 
 QCoro::Task<ApplyStatus> AssociationEngine::bind(ResolvedTarget resolved, AppRef app, bool wasProxied)

@@ -53,8 +53,8 @@ public:
         bool operator==(const FailureGroup&) const = default;
     };
 
-    // `prefersProxy`: router mode was on when the engine was made, so typed targets go through Quorvalen
-    // first.
+    // `prefersProxy`: router mode was on when the engine was made, so typed targets that `proxy` declares go
+    // through Quorvalen first.
     AssociationEngine(std::shared_ptr<const HandlerRegistry> registry, std::shared_ptr<HandlerWriter> writer,
                       std::shared_ptr<RouteStoring> routes, std::shared_ptr<SnapshotStoring> snapshots,
                       ProxyApp proxy, bool prefersProxy, Clock now = currentDate, IdSource newID = randomID);

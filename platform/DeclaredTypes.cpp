@@ -37,19 +37,6 @@ DeclaredTypes DeclaredTypes::fromCategories(const QByteArray& groupsJson, const 
     return declared;
 }
 
-QStringList DeclaredTypes::mimeTypes(const MimeBridge& bridge) const
-{
-    QStringList out;
-    for (const QString& identifier : contentTypes) {
-        const QString name = bridge.mimeName(identifier);
-        if (!name.isEmpty() && !out.contains(name))
-            out.append(name);
-    }
-    for (const QString& scheme : schemes)
-        out.append(MimeBridge::schemeType(scheme));
-    return out;
-}
-
 QVariantMap DeclaredTypes::infoValues(const QString& bundleIdentifier) const
 {
     QVariantList identifiers;

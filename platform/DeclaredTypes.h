@@ -9,7 +9,8 @@ class MimeBridge;
 class TypeResolving;
 
 // What Quorvalen's own bundle declares it can open: every declared content type of the extensions in the
-// built-in categories, HTML, and web links. Made at build time into Info.plist and the desktop entry.
+// built-in categories, HTML, and web links. Made at build time into Info.plist (and nowhere else: the
+// desktop entry declares nothing).
 struct DeclaredTypes
 {
     QStringList contentTypes;
@@ -19,8 +20,6 @@ struct DeclaredTypes
     static DeclaredTypes fromCategories(const QByteArray& groupsJson, const TypeResolving& types,
                                         const MimeBridge& bridge);
 
-    // The desktop entry's MimeType= entries: MIME names, then "x-scheme-handler/<scheme>".
-    QStringList mimeTypes(const MimeBridge& bridge) const;
     // The Info values that declare the types, the URL schemes and the drag payload's exported type.
     QVariantMap infoValues(const QString& bundleIdentifier) const;
 

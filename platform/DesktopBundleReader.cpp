@@ -1,5 +1,6 @@
 #include "DesktopBundleReader.h"
 
+#include "BundleInfo.h"
 #include "MimeBridge.h"
 #include "ports/PropertyListReading.h"
 
@@ -29,6 +30,29 @@ private:
     QVariantList m_list;
 };
 
+// The texts under `key` of every dictionary in the list value `list`.
+QStringList textsIn(const QVariant& list, const QString& key)
+{
+    QStringList out;
+    for (const QVariant& element : list.toList()) {
+        for (const QVariant& text : element.toMap().value(key).toList()) {
+            if (text.typeId() == QMetaType::QString)
+                out.append(text.toString());
+        }
+    }
+    return out;
+}
+
+QStringList ownContentTypes(const QVariantMap& info)
+{
+    return textsIn(info.value(QStringLiteral("CFBundleDocumentTypes")), QStringLiteral("LSItemContentTypes"));
+}
+
+QStringList ownSchemes(const QVariantMap& info)
+{
+    return textsIn(info.value(QStringLiteral("CFBundleURLTypes")), QStringLiteral("CFBundleURLSchemes"));
+}
+
 } // namespace
 
 DesktopBundleReader::DesktopBundleReader(std::shared_ptr<const PropertyListReading> plists,
@@ -45,9 +69,14 @@ std::optional<QVariantMap> DesktopBundleReader::desktopEntryInfo(const QString& 
     if (!entry || entry->type != QLatin1String("Application") || entry->hidden)
         return std::nullopt;
 
-    UniqueTexts contentTypes;
-    UniqueTexts extensions;
-    UniqueTexts schemes;
+    // Quorvalen's own entry declares no type, so that registering it changes no default: what it can open
+    // is what its Info.plist declares, as the bundle tells it on the original system.
+    const BundleInfo own = BundleInfo::main();
+    if (QFileInfo(path).fileName() == own.identifier + QStringLiteral(".desktop"))
+        return declaredInfo(ownContentTypes(own.info), ownSchemes(own.info));
+
+    QStringList contentTypes;
+    QStringList schemes;
     const QString& schemePrefix = MimeBridge::schemePrefix;
     for (const QString& mimeName : entry->mimeTypes) {
         if (mimeName.startsWith(schemePrefix)) {
@@ -56,11 +85,24 @@ std::optional<QVariantMap> DesktopBundleReader::desktopEntryInfo(const QString& 
             continue;
         }
         // A MIME type never holds ":"; stored, such a name would read back as a URL scheme.
-        if (mimeName.isEmpty() || mimeName.contains(u':'))
-            continue;
+        if (!mimeName.isEmpty() && !mimeName.contains(u':'))
+            contentTypes.append(mimeName);
+    }
+    return declaredInfo(contentTypes, schemes);
+}
+
+QVariantMap DesktopBundleReader::declaredInfo(const QStringList& declaredTypes,
+                                              const QStringList& declaredSchemes) const
+{
+    UniqueTexts contentTypes;
+    UniqueTexts extensions;
+    UniqueTexts schemes;
+    for (const QString& scheme : declaredSchemes)
+        schemes.append(scheme);
+    for (const QString& name : declaredTypes) {
         // Known types come back under their bridged, canonical identifier; unknown ones stay as written.
-        const auto type = m_types->typeWithIdentifier(mimeName);
-        contentTypes.append(type ? type->identifier : mimeName);
+        const auto type = m_types->typeWithIdentifier(name);
+        contentTypes.append(type ? type->identifier : name);
         if (type) {
             for (const QString& extension : type->extensions)
                 extensions.append(extension);

@@ -13,7 +13,8 @@ class PropertyListReading;
 // key-file parser, once per file for this reader and the handler index alike), ".app" folders through
 // their Contents/Info.plist. A desktop entry's declarations read as Info values: its MimeType= content types
 // become one document type (LSItemContentTypes, with those types' extensions as CFBundleTypeExtensions) and
-// its "x-scheme-handler/<scheme>" entries become CFBundleURLTypes. A Hidden entry, or one that is no
+// its "x-scheme-handler/<scheme>" entries become CFBundleURLTypes. Quorvalen's own entry declares nothing:
+// it reads as the types and schemes of Quorvalen's Info.plist. A Hidden entry, or one that is no
 // application, is not installed and has no Info values.
 class DesktopBundleReader final : public BundleReading
 {
@@ -32,6 +33,8 @@ public:
 
 private:
     std::optional<QVariantMap> desktopEntryInfo(const QString& path) const;
+    // Info values declaring the content types (MIME names or identifiers) and the URL schemes.
+    QVariantMap declaredInfo(const QStringList& declaredTypes, const QStringList& declaredSchemes) const;
 
     std::shared_ptr<const PropertyListReading> m_plists;
     std::shared_ptr<const ContentTypeDatabase> m_types;

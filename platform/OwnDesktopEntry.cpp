@@ -11,6 +11,8 @@
 
 #include <gio/gdesktopappinfo.h>
 
+#include <algorithm>
+
 namespace {
 
 std::optional<QString> installedLocation()
@@ -26,30 +28,58 @@ std::optional<QString> installedLocation()
 }
 
 // The Exec= line that starts the running executable. The desktop only counts an entry whose program it can
-// find, and an unregistered Quorvalen is by definition not on the PATH.
+// find, and an unregistered Quorvalen is by definition not on the PATH. The path is quoted only when it holds
+// a character the desktop-entry rules reserve: xdg-open on desktops it does not know takes the first word
+// literally, and a quoted path is no program it can find.
 QString execLine()
 {
-    QString quoted;
-    for (const QChar c : QCoreApplication::applicationFilePath()) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        quoted += c == u'%' ? QStringLiteral("%%") : QString(c);
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const QString program = QCoreApplication::applicationFilePath();
+    const bool needsQuotes = std::ranges::any_of(program, [](QChar c) { return reserved.contains(c); });
+    QString written;
+    for (const QChar c : program) {
+        if (needsQuotes && (c == u'"' || c == u'`' || c == u'$' || c == u'\\'))
+            written += u'\\';
+        written += c == u'%' ? QStringLiteral("%%") : QString(c);
     }
+    if (!needsQuotes)
+        return QStringLiteral("Exec=%1 %U").arg(written);
     // Key files escape backslashes once more.
-    quoted.replace(u'\\', QStringLiteral("\\\\"));
-    return QStringLiteral("Exec=\"%1\" %U").arg(quoted);
+    written.replace(u'\\', QStringLiteral("\\\\"));
+    return QStringLiteral("Exec=\"%1\" %U").arg(written);
+}
+
+// An entry an earlier Quorvalen registered for itself declared the types it routes, which made it the default
+// of every one of them that had no explicit default: such an entry is written anew.
+bool declaresTypesItWrote(const QString& path)
+{
+    GKeyFile* file = g_key_file_new();
+    const char* group = G_KEY_FILE_DESKTOP_GROUP;
+    const bool earlier =
+        g_key_file_load_from_file(file, QFile::encodeName(path).constData(), G_KEY_FILE_NONE, nullptr) &&
+        g_key_file_get_boolean(file, group, ProxyApp::selfRegisteredKey.toUtf8().constData(), nullptr) &&
+        g_key_file_has_key(file, group, G_KEY_FILE_DESKTOP_KEY_MIME_TYPE, nullptr);
+    g_key_file_free(file);
+    return earlier;
+}
+
+// Whether the folder's database lists Quorvalen's entry for some type. Only then is it rebuilt: a rebuild
+// would also bring in types of other entries the desktop has not seen yet.
+bool databaseNamesEntry(const QString& folder)
+{
+    QFile cache(QDir(folder).filePath(QStringLiteral("mimeinfo.cache")));
+    return cache.open(QIODevice::ReadOnly) && cache.readAll().contains(OwnDesktopEntry::fileName.toUtf8());
 }
 
 } // namespace
 
 std::expected<QString, QString> OwnDesktopEntry::ensureRegistered()
 {
-    if (auto location = installedLocation())
-        return *location;
-
     const QString folder =
         QDir(QFile::decodeName(g_get_user_data_dir())).filePath(QStringLiteral("applications"));
     const QString path = QDir(folder).filePath(fileName);
+    if (auto location = installedLocation(); location && !(*location == path && declaresTypesItWrote(path)))
+        return *location;
     QFile source(Resources::path(fileName));
     if (!source.open(QIODevice::ReadOnly))
         return std::unexpected(
@@ -69,9 +99,12 @@ std::expected<QString, QString> OwnDesktopEntry::ensureRegistered()
     if (auto written = DesktopTools::write(lines.join(u'\n').toUtf8(), path); !written)
         return std::unexpected(written.error());
 
-    // The desktop ignores the entry's MimeType= until the folder's database has been refreshed.
-    if (auto refreshed = DesktopTools::refresh(QStringLiteral("update-desktop-database"), folder); !refreshed)
-        return std::unexpected(refreshed.error());
+    // The desktop keeps taking the folder's database for the entry's types until it is rebuilt.
+    if (databaseNamesEntry(folder)) {
+        if (auto refreshed = DesktopTools::refresh(QStringLiteral("update-desktop-database"), folder);
+            !refreshed)
+            return std::unexpected(refreshed.error());
+    }
 
     // GIO sees a new entry only after a moment; callers may use it at once.
     QDeadlineTimer deadline(2000);

@@ -1,8 +1,6 @@
-// Writes Quorvalen's Info.plist and desktop entry with the types it declares.
+// Writes Quorvalen's Info.plist with the types it declares.
 //
-//   quorvalen-declared-types GROUPS_JSON INFO_PLIST_BASE DESKTOP_TEMPLATE INFO_PLIST_OUT DESKTOP_OUT
-//
-// The desktop template's "@DECLARED_MIME_TYPES@" becomes the MimeType= entries.
+//   quorvalen-declared-types GROUPS_JSON INFO_PLIST_BASE INFO_PLIST_OUT
 
 #include "DeclaredTypes.h"
 #include "LaunchServicesTypes.h"
@@ -43,10 +41,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 6) {
-        std::fprintf(stderr,
-                     "usage: %s GROUPS_JSON INFO_PLIST_BASE DESKTOP_TEMPLATE INFO_PLIST_OUT DESKTOP_OUT\n",
-                     argv[0]);
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: %s GROUPS_JSON INFO_PLIST_BASE INFO_PLIST_OUT\n", argv[0]);
         return 2;
     }
     const auto database = MimeContentTypes::shared();
@@ -61,10 +57,6 @@ int main(int argc, char** argv)
     }
     QVariantMap info = base->toMap();
     info.insert(declared.infoValues(info.value(QStringLiteral("CFBundleIdentifier")).toString()));
-    save(args[4], PlistWriter::xml(info));
-
-    QByteArray desktop = readAll(args[3]);
-    desktop.replace("@DECLARED_MIME_TYPES@", (declared.mimeTypes(bridge).join(u';') + u';').toUtf8());
-    save(args[5], desktop);
+    save(args[3], PlistWriter::xml(info));
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "InstalledApplications.h"
 #include "InstanceChannel.h"
 #include "JsonUserDefaults.h"
+#include "LaunchServicesTypes.h"
 #include "LinuxPlatform.h"
 #include "LoginItem.h"
 #include "MessageBoxAlerts.h"
@@ -25,6 +26,7 @@
 #include "Resources.h"
 #include "ShellStart.h"
 #include "ShellWindow.h"
+#include "UTIResolver.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,12 +35,14 @@
 
 namespace {
 
-ProxyApp ownProxy()
+ProxyApp ownProxy(const QStringList& declaredTypes)
 {
-    if (auto proxy = OwnDesktopEntry::proxyApp())
+    if (auto proxy = OwnDesktopEntry::proxyApp()) {
+        proxy->declaredTypes = declaredTypes;
         return *proxy;
+    }
     // Without a desktop entry Quorvalen cannot become a handler, but everything else still works.
-    return ProxyApp{BundleInfo::main().identifier, QUrl()};
+    return ProxyApp{BundleInfo::main().identifier, QUrl(), declaredTypes};
 }
 
 QIcon applicationIcon()
@@ -82,7 +86,10 @@ int ShellMain::run(const ShellStart& start)
     const std::shared_ptr<UserDefaults> defaults = settings;
     const auto groupsFile = ReleaseNotes::builtInGroupsFile();
     const PlatformPorts ports = LinuxPlatform::ports();
-    const AssocEnvironment environment = AssocEnvironment::live(ownProxy(), groupsFile, defaults, ports);
+    const QStringList declaredTypes = BundleDeclarations::types(
+        bundle, UTIResolver(std::make_shared<LaunchServicesTypes>(ports.contentTypes)));
+    const AssocEnvironment environment =
+        AssocEnvironment::live(ownProxy(declaredTypes), groupsFile, defaults, ports);
     // Every window shows the icons the applications' desktop entries name.
     const auto workspace = std::make_shared<DesktopWorkspace>(ports.handlers, ports.bundles);
     AppIconCache::installDesktop(workspace);
@@ -94,8 +101,8 @@ int ShellMain::run(const ShellStart& start)
             return installed.list();
         });
     AppDelegate::Services services;
-    services.makeModel = [environment, groupsFile, defaults, settings, keychain = ports.keychain, bundle, app,
-                          alerts, panels] {
+    services.makeModel = [environment, groupsFile, declaredTypes, defaults, settings,
+                          keychain = ports.keychain, bundle, app, alerts, panels] {
         AppModelServices seams;
         seams.defaults = defaults;
         seams.alerts = alerts;
@@ -105,8 +112,8 @@ int ShellMain::run(const ShellStart& start)
         seams.remains = std::make_shared<AppRemains>(bundle.identifier, seams.loginItem, keychain,
                                                      [settings] { settings->removeDomain(); });
         return std::make_unique<AppModelShellAdapter>(std::make_unique<AppModel>(
-            environment, groupsFile, BundleDeclarations::types(bundle, environment.resolver()),
-            ReleaseNotes::read(ReleaseNotes::changelogFile()), SelectionStore(defaults), seams));
+            environment, groupsFile, declaredTypes, ReleaseNotes::read(ReleaseNotes::changelogFile()),
+            SelectionStore(defaults), seams));
     };
     services.forwarder =
         std::make_shared<DispatcherForwarder>(environment, ProxyDispatcher::Seams{workspace, alerts, panels});

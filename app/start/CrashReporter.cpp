@@ -38,6 +38,8 @@ std::atomic<int> currentTrail{-1};
 constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 constexpr std::size_t eventCount = std::size(fatalSignals) + 1;
 char eventMessages[eventCount][256];
+// The backtrace's lines as the C library writes them, before they are filtered.
+char backtraceText[64 * 1024];
 std::atomic<bool> reporting{false};
 
 QMutex breadcrumbMutex;
@@ -82,12 +84,52 @@ void writeNumber(int fd, unsigned long long value, int width = 1)
     writeAll(fd, digits + sizeof(digits) - count, static_cast<std::size_t>(count));
 }
 
-void writeFiltered(int fd, const char* text)
+void writeFiltered(int fd, std::string_view text)
 {
     char filtered[textCapacity];
-    const std::size_t length =
-        CrashReporter::withoutHome(text ? text : "", homeFolder, filtered, textCapacity);
+    const std::size_t length = CrashReporter::withoutHome(text, homeFolder, filtered, textCapacity);
     writeAll(fd, filtered, length);
+}
+
+void writeFiltered(int fd, const char* text)
+{
+    writeFiltered(fd, std::string_view(text ? text : ""));
+}
+
+// Text of many lines, each through the filter on its own (a line longer than the filter's buffer is cut).
+void writeFilteredLines(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        writeFiltered(fd, text.substr(0, end));
+        if (end == std::string_view::npos)
+            return;
+        writeText(fd, "\n");
+        text.remove_prefix(end + 1);
+    }
+}
+
+// The frames as the C library names them, which is by the path of each binary: read back through a pipe so
+// that they pass the filter like every other line. A pipe that fills up cuts the backtrace short rather than
+// blocking.
+void writeBacktrace(int fd)
+{
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0)
+        return;
+    backtrace_symbols_fd(frames, count, ends[1]);
+    ::close(ends[1]);
+    std::size_t length = 0;
+    while (length < sizeof(backtraceText)) {
+        const ssize_t got = ::read(ends[0], backtraceText + length, sizeof(backtraceText) - length);
+        if (got <= 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
+    ::close(ends[0]);
+    writeFilteredLines(fd, std::string_view(backtraceText, length));
 }
 
 const char* signalName(int signal)
@@ -173,11 +215,9 @@ void writeReport(int signal, const char* exceptionType, const char* exceptionVal
     writeText(fd, "\nbreadcrumbs (oldest first):\n");
     const int trail = currentTrail.load();
     if (trail >= 0)
-        writeAll(fd, trails[trail], trailLengths[trail]);
+        writeFilteredLines(fd, std::string_view(trails[trail], trailLengths[trail]));
     writeText(fd, "\nbacktrace:\n");
-    void* frames[64];
-    const int count = backtrace(frames, 64);
-    backtrace_symbols_fd(frames, count, fd);
+    writeBacktrace(fd);
     ::close(fd);
 }
 

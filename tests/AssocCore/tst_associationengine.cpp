@@ -34,6 +34,8 @@ const QString pdf = QStringLiteral("application/pdf");
 const QString cannotWrite =
     QStringLiteral("/home/u/.config/mimeapps.list is read-only, so it was left unchanged.");
 const QString jpeg = QStringLiteral("image/jpeg");
+// What Quorvalen's Info.plist declares here: every content type the tables name.
+const QStringList declaredByQuorvalen{pdf, QStringLiteral("image/png"), jpeg, QStringLiteral("public.html")};
 
 ResolvedTarget typed(const QString& extension, const QString& type)
 {
@@ -96,10 +98,13 @@ struct Rig
             registry->addApp(known);
     }
 
-    AssociationEngine engine(bool routerMode)
+    // `declared`: the content types Quorvalen declares.
+    AssociationEngine engine(bool routerMode, const QStringList& declared = declaredByQuorvalen)
     {
+        ProxyApp declaring = proxy;
+        declaring.declaredTypes = declared;
         return AssociationEngine(
-            registry, writer, routes, snapshots, proxy, routerMode,
+            registry, writer, routes, snapshots, declaring, routerMode,
             [] { return QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC); },
             [this] { return QStringLiteral("snapshot-%1").arg(++ids); });
     }
@@ -217,7 +222,7 @@ private Q_SLOTS:
         QTest::newRow("router mode goes through Quorvalen first")
             << true << "pdf" << "editor" << "" << true << true << QStringList{} << "proxied"
             << QStringList{writeOf(proxy.ref(), pdfKey)} << v;
-        QTest::newRow("router mode, Quorvalen not listed: native first")
+        QTest::newRow("router mode, a type Quorvalen does not declare: native first")
             << true << "pdf" << "editor" << "" << true << false << QStringList{} << "native"
             << QStringList{writeOf(viewer, pdfKey)} << "";
         QTest::newRow("router mode, Quorvalen refused: native next")
@@ -268,12 +273,10 @@ private Q_SLOTS:
         rig.registry->declare(editor, {association});
         if (viewerDeclares)
             rig.registry->declare(viewer, {association});
-        if (proxyDeclares)
-            rig.registry->declare(proxy.ref(), {association});
         for (const QString& id : refused)
             rig.writer->refuse(association, QStringLiteral("refused"), id);
 
-        auto engine = rig.engine(routerMode);
+        auto engine = rig.engine(routerMode, proxyDeclares ? declaredByQuorvalen : QStringList());
         const auto results = QCoro::waitFor(engine.apply({resolved}, viewer, QStringLiteral("Set")));
 
         QCOMPARE(results.size(), 1);
@@ -283,6 +286,34 @@ private Q_SLOTS:
         const auto previous = Rig::named(holder);
         QCOMPARE(results[0].previousHandler, previous ? std::optional(previous->name) : std::nullopt);
         QCOMPARE(results[0].association, association);
+    }
+
+    // Whether router mode routes a type first is a question for Quorvalen's own declarations, never for the
+    // desktop: its entry declares nothing, so the desktop lists it only for types it has held.
+    void routerMode_followsQuorvalensDeclarations_data()
+    {
+        QTest::addColumn<bool>("declares");
+        QTest::addColumn<bool>("desktopLists");
+        QTest::addColumn<QString>("firstWrite");
+        QTest::newRow("declared, not listed: through Quorvalen") << true << false << proxy.bundleID;
+        QTest::newRow("declared and listed: through Quorvalen") << true << true << proxy.bundleID;
+        QTest::newRow("listed, not declared: natively") << false << true << viewer.bundleID;
+    }
+    void routerMode_followsQuorvalensDeclarations()
+    {
+        QFETCH(bool, declares);
+        QFETCH(bool, desktopLists);
+        QFETCH(QString, firstWrite);
+
+        Rig rig;
+        const Association association = Association::contentType(pdf);
+        rig.hold(association, QStringLiteral("editor"));
+        rig.registry->declare(viewer, {association});
+        if (desktopLists)
+            rig.registry->declare(proxy.ref(), {association});
+        auto engine = rig.engine(true, declares ? QStringList{pdf} : QStringList{});
+        QCoro::waitFor(engine.apply({target(QStringLiteral("pdf"))}, viewer, QString()));
+        QCOMPARE(rig.writer->writes.value(0), firstWrite + QStringLiteral(" -> ") + pdf);
     }
 
     // A write the desktop accepts while another app stays the handler counts as not taken.
@@ -474,9 +505,9 @@ private Q_SLOTS:
         QTest::newRow("an undeclared type counts Quorvalen's write") << false << "editor" << false << true << words("pdf") << QStringList{} << 1;
         QTest::newRow("an undeclared type Quorvalen holds counts nothing") << false << "proxy" << false << true << words("pdf") << QStringList{} << 0;
         QTest::newRow("an undeclared scheme counts nothing") << false << "editor" << false << true << words("mailto") << QStringList{} << 0;
-        QTest::newRow("router mode, Quorvalen holds and is listed") << true << "proxy" << true << true << words("pdf") << QStringList{} << 0;
-        QTest::newRow("router mode, Quorvalen listed, another holder") << true << "editor" << true << true << words("pdf") << QStringList{} << 1;
-        QTest::newRow("router mode, Quorvalen not listed: the native write") << true << "proxy" << true << false << words("pdf") << QStringList{} << 1;
+        QTest::newRow("router mode, Quorvalen holds and declares it") << true << "proxy" << true << true << words("pdf") << QStringList{} << 0;
+        QTest::newRow("router mode, Quorvalen declares it, another holder") << true << "editor" << true << true << words("pdf") << QStringList{} << 1;
+        QTest::newRow("router mode, Quorvalen does not declare it: the native write") << true << "proxy" << true << false << words("pdf") << QStringList{} << 1;
         QTest::newRow("clearing a type") << false << "editor" << true << true << QStringList{} << words("pdf") << 1;
         QTest::newRow("clearing a scheme counts nothing") << false << "editor" << true << true << QStringList{} << words("mailto") << 0;
         QTest::newRow("clearing a type Quorvalen holds counts nothing") << false << "proxy" << true << true << QStringList{} << words("pdf") << 0;
@@ -499,10 +530,8 @@ private Q_SLOTS:
             rig.hold(association, holder);
             if (viewerDeclares)
                 rig.registry->declare(viewer, {association});
-            if (proxyDeclares)
-                rig.registry->declare(proxy.ref(), {association});
         }
-        const auto engine = rig.engine(routerMode);
+        const auto engine = rig.engine(routerMode, proxyDeclares ? declaredByQuorvalen : QStringList());
         QList<AssociationEngine::Binding> steps;
         if (!binding.isEmpty())
             steps.append({targets(binding), viewer});
@@ -618,10 +647,8 @@ private Q_SLOTS:
     {
         Rig rig;
         const QStringList keys{QStringLiteral("pdf"), QStringLiteral("png")};
-        for (const QString& key : keys) {
+        for (const QString& key : keys)
             rig.hold(target(key).association(), QStringLiteral("editor"));
-            rig.registry->declare(proxy.ref(), {target(key).association()});
-        }
         QList<int> savesAtStep;
         auto engine = rig.engine(true);
         QCoro::waitFor(engine.apply(targets(keys), viewer, QString(),
@@ -923,7 +950,6 @@ private Q_SLOTS:
             rig.routes->set(editor, jpeg);
         rig.registry->declare(editor, {association});
         rig.registry->declare(viewer, {association});
-        rig.registry->declare(proxy.ref(), {association});
         const QList<ResolvedTarget> both = targets({QStringLiteral("jpg"), QStringLiteral("jpeg")});
 
         auto engine = rig.engine(routerMode);

@@ -28,7 +28,7 @@ const QString textPlain = QStringLiteral("text/plain");
 const QString editorPath = QStringLiteral("/apps/editor.desktop");
 const QString viewerPath = QStringLiteral("/apps/viewer.desktop");
 const QString proxyPath = QStringLiteral("/apps/org.quorvalen.Quorvalen.desktop");
-const ProxyApp proxy{QStringLiteral("org.quorvalen.Quorvalen"), QUrl::fromLocalFile(proxyPath)};
+const ProxyApp proxy{QStringLiteral("org.quorvalen.Quorvalen"), QUrl::fromLocalFile(proxyPath), {textPlain}};
 
 // Notes, at each lookup, whether the local folder was already there.
 class WatchingKeychain final : public InMemoryKeychain

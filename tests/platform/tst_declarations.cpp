@@ -116,7 +116,10 @@ private Q_SLOTS:
         QVERIFY(!own.value(QStringLiteral("CFBundleShortVersionString")).toString().isEmpty());
     }
 
-    void ownDesktopEntry_carriesTheSameTypes()
+    // The desktop entry declares nothing: a declared type would make Quorvalen the default of every such type
+    // that has no explicit default as soon as the entry is installed or registered. Read as a bundle (as the
+    // app scan reads it), it declares what Info.plist declares.
+    void ownDesktopEntry_declaresNoTypeButReadsAsInfoPlist()
     {
         const QString path = Resources::path(QStringLiteral("org.quorvalen.Quorvalen.desktop"));
         QProcess validate;
@@ -127,29 +130,38 @@ private Q_SLOTS:
         const QList<QByteArray> lines =
             readResource(QStringLiteral("org.quorvalen.Quorvalen.desktop")).split('\n');
         QVERIFY(lines.contains("Exec=quorvalen %U"));
-        const auto mimeLine =
-            std::ranges::find_if(lines, [](const QByteArray& line) { return line.startsWith("MimeType="); });
-        QVERIFY(mimeLine != lines.end());
-        QStringList mimeTypes = QString::fromUtf8(mimeLine->mid(9)).split(u';', Qt::SkipEmptyParts);
+        QVERIFY(
+            std::ranges::none_of(lines, [](const QByteArray& line) { return line.startsWith("MimeType"); }));
 
-        const auto database = MimeContentTypes::shared();
-        const DeclaredTypes declared = DeclaredTypes::fromCategories(
-            readResource(QStringLiteral("groups.json")), LaunchServicesTypes(database), database->bridge());
-        QCOMPARE(mimeTypes, declared.mimeTypes(database->bridge()));
-        QVERIFY(mimeTypes.contains(QStringLiteral("text/html")));
-        QCOMPARE(
-            mimeTypes.mid(mimeTypes.size() - 2),
-            (QStringList{QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https")}));
-
-        // Read back as a bundle, the entry declares what Info.plist declares.
+        const BundleInfo own = OwnBundle::install(PlistReader());
         const auto info = DesktopBundleReader(std::make_shared<PlistReader>()).infoDictionary(path);
         QVERIFY(info);
         BundleInfo asBundle;
         asBundle.info = *info;
         const QStringList fromEntry = BundleDeclarations::types(asBundle, m_resolver);
-        const QStringList fromPlist = BundleDeclarations::types(OwnBundle::load(PlistReader()), m_resolver);
+        const QStringList fromPlist = BundleDeclarations::types(own, m_resolver);
+        QVERIFY(!fromPlist.isEmpty());
         for (const QString& type : fromPlist)
             QVERIFY2(fromEntry.contains(type), qPrintable(type));
+        QCOMPARE(info->value(QStringLiteral("CFBundleURLTypes")),
+                 own.value(QStringLiteral("CFBundleURLTypes")));
+        // The scan finds the extensions of those types, as it does for any other app.
+        const QVariantList extensions = info->value(QStringLiteral("CFBundleDocumentTypes"))
+                                            .toList()
+                                            .first()
+                                            .toMap()
+                                            .value(QStringLiteral("CFBundleTypeExtensions"))
+                                            .toList();
+        for (const char* extension : {"pdf", "png", "md", "txt"})
+            QVERIFY2(extensions.contains(QString::fromLatin1(extension)), extension);
+
+        // Another entry without MimeType= declares nothing.
+        const QString other = TestHome::dataHome() + QStringLiteral("/other.desktop");
+        QFile::remove(other);
+        QVERIFY(QFile::copy(path, other));
+        const auto otherInfo = DesktopBundleReader(std::make_shared<PlistReader>()).infoDictionary(other);
+        QVERIFY(otherInfo);
+        QVERIFY(otherInfo->isEmpty());
     }
 };
 

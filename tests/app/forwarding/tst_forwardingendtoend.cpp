@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -43,6 +44,7 @@ class TestForwardingEndToEnd : public QObject
     const QString secondID = QStringLiteral("org.example.Second");
     const QString painterID = QStringLiteral("org.example.Painter");
     const QString browserID = QStringLiteral("org.example.Browser");
+    const QString readerID = QStringLiteral("org.example.Reader");
     const QString pdf = QStringLiteral("application/pdf");
     // The icons of the two apps a text file asks between: one from the hicolor theme, one from a file.
     const QColor firstIcon = QColor(255, 0, 255);
@@ -234,7 +236,12 @@ private Q_SLOTS:
             {browserID,
              QStringLiteral("Browser"),
              {QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https")}});
+        FixtureApps::install({readerID, QStringLiteral("Reader"), {pdf}});
         FixtureApps::refreshDatabase();
+        // PDF files open in the reader until a route sends them elsewhere.
+        QCOMPARE(QProcess::execute(QStringLiteral("gio"),
+                                   {QStringLiteral("mime"), pdf, readerID + QStringLiteral(".desktop")}),
+                 0);
         const ProxyApp proxy = OwnEntryFixture::install();
         const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
         m_env = AssocEnvironment::live(proxy, Resources::path(QStringLiteral("groups.json")), defaults,

@@ -44,11 +44,11 @@ private Q_SLOTS:
     void routerMode_decidesHowTheNextChangeBinds()
     {
         ModelWorld world;
-        const AppRef self = world.app(QStringLiteral("Quorvalen"));
+        world.declaredTypes = {QStringLiteral("text/markdown")};
+        world.app(QStringLiteral("Quorvalen"));
         const AppRef editor = world.app(QStringLiteral("Editor"));
         world.type(QStringLiteral("text/markdown"), {QStringLiteral("md")});
-        world.handlers(Association::contentType(QStringLiteral("text/markdown")), {editor, self},
-                       std::nullopt);
+        world.handlers(Association::contentType(QStringLiteral("text/markdown")), {editor}, std::nullopt);
         const auto model = world.start();
         const ResolvedTarget md = *AppModelProbe::resolvedTarget(*model, ext(QStringLiteral("md")));
         const AppRef viewer = world.app(QStringLiteral("Viewer"));

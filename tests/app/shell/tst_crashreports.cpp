@@ -139,7 +139,8 @@ private Q_SLOTS:
         QVERIFY(left.contains(QStringLiteral("notes.txt")));
     }
 
-    // A real crash in another process: one report, written with the filters applied, nothing else.
+    // A real crash in another process, run from inside its home folder the way a program in ~/.local/bin
+    // runs: one report, every line of it (the backtrace's frames too) written with the filters applied.
     void crash_writesAFilteredReport_data()
     {
         QTest::addColumn<QString>("mode");
@@ -157,12 +158,15 @@ private Q_SLOTS:
         QFETCH(QString, event);
         const QString home = TestHome::makeFolder(QStringLiteral("crash-home"));
         const QString reports = home + QStringLiteral("/state/Quorvalen/crash-reports");
+        const QString program = home + QStringLiteral("/.local/bin/crash_helper");
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/.local/bin")));
+        QVERIFY(QFile::copy(QStringLiteral(QUORVALEN_CRASH_HELPER), program));
         QProcess helper;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
         helper.setProcessEnvironment(environment);
-        helper.start(QStringLiteral(QUORVALEN_CRASH_HELPER), {mode});
+        helper.start(program, {mode});
         QVERIFY(helper.waitForFinished(20000));
         QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
 
@@ -183,7 +187,11 @@ private Q_SLOTS:
         if (mode == QLatin1String("throw"))
             QVERIFY2(report.contains(QStringLiteral("runtime_error: ~/broken.json is unreadable")),
                      qPrintable(report));
-        QVERIFY(report.contains(QStringLiteral("backtrace:\n")));
+        // The frames name the program by its path, home folder written as "~".
+        const qsizetype backtrace = report.indexOf(QStringLiteral("backtrace:\n"));
+        QVERIFY(backtrace >= 0);
+        QVERIFY2(report.indexOf(QStringLiteral("~/.local/bin/crash_helper("), backtrace) > 0,
+                 qPrintable(report));
     }
 };
 

@@ -45,6 +45,8 @@ struct ModelWorld
     const QString local = TestHome::makeFolder(QStringLiteral("local"));
     const QString portable = TestHome::makeFolder(QStringLiteral("portable"));
     std::optional<QString> builtInGroups;
+    // What Quorvalen's own Info.plist declares in this world.
+    QStringList declaredTypes;
     // The release notes the model is given.
     QList<Changelog::Release> changelog;
 
@@ -58,10 +60,12 @@ struct ModelWorld
     AssocEnvironment environment() const
     {
         const Locations locations(local, portable);
+        ProxyApp proxy = TestApps::proxy();
+        proxy.declaredTypes = declaredTypes;
         return AssocEnvironment(
-            TestApps::proxy(), registry, writer, UTIResolver(types), discovery, locations, routes, snapshots,
-            baselines, GroupStore{locations.groupsFile(), builtInGroups},
-            ProfileStore{locations.profilesFile()}, WebRoutingStore(locations.webRoutingFile(), std::nullopt),
+            proxy, registry, writer, UTIResolver(types), discovery, locations, routes, snapshots, baselines,
+            GroupStore{locations.groupsFile(), builtInGroups}, ProfileStore{locations.profilesFile()},
+            WebRoutingStore(locations.webRoutingFile(), std::nullopt),
             ChooserStore(locations.choosersFile(), std::nullopt), AppGroupStore{locations.appGroupsFile()},
             SyncSettings(defaults), RouterSettings(defaults), std::nullopt);
     }
@@ -126,7 +130,7 @@ struct ModelWorld
     // A model whose first read of the picture has not necessarily arrived.
     std::unique_ptr<AppModel> startWithoutWaiting() const
     {
-        return std::make_unique<AppModel>(environment(), builtInGroups, QStringList(), changelog,
+        return std::make_unique<AppModel>(environment(), builtInGroups, declaredTypes, changelog,
                                           selectionStore(), services());
     }
     // A model whose first read of the picture is installed.

@@ -25,11 +25,12 @@ struct WorldEnvironment
 
     AssocEnvironment environment(const ModelWorld& world) const
     {
+        ProxyApp proxy = TestApps::proxy();
+        proxy.declaredTypes = declaredTypes;
         return AssocEnvironment(
-            TestApps::proxy(), world.registry, world.writer, UTIResolver(world.types), world.discovery,
-            locations, routes, world.snapshots, world.baselines,
-            GroupStore{locations.groupsFile(), world.builtInGroups}, ProfileStore{locations.profilesFile()},
-            WebRoutingStore(locations.webRoutingFile(), ledger),
+            proxy, world.registry, world.writer, UTIResolver(world.types), world.discovery, locations, routes,
+            world.snapshots, world.baselines, GroupStore{locations.groupsFile(), world.builtInGroups},
+            ProfileStore{locations.profilesFile()}, WebRoutingStore(locations.webRoutingFile(), ledger),
             ChooserStore(locations.choosersFile(), ledger), AppGroupStore{locations.appGroupsFile()},
             SyncSettings(world.defaults), RouterSettings(world.defaults), ledger);
     }
