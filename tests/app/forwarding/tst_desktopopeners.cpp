@@ -1,5 +1,6 @@
 #include "AssocEnvironment.h"
 #include "ChooserSet.h"
+#include "DisplayTestMain.h"
 #include "FixtureApps.h"
 #include "GioMime.h"
 #include "LinuxPlatform.h"
@@ -125,8 +126,11 @@ private Q_SLOTS:
         QCOMPARE(applied.first().status, ApplyStatus::proxied());
 
         // Text files ask every time; links go to the browser through Quorvalen.
-        m_env->chooserStore().save(ChooserSet({Chooser{
-            Target::ext(QStringLiteral("txt")), {Runner(app(firstID)), Runner(app(secondID))}, {}}}));
+        QVERIFY(
+            m_env->chooserStore()
+                .save(ChooserSet({Chooser{
+                    Target::ext(QStringLiteral("txt")), {Runner(app(firstID)), Runner(app(secondID))}, {}}}))
+                .has_value());
         for (const QString& type : {QStringLiteral("text/plain"), QStringLiteral("x-scheme-handler/http"),
                                     QStringLiteral("x-scheme-handler/https")})
             makeDefault(type, OwnDesktopEntry::fileName);
@@ -184,16 +188,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    TestHome::setUpProcess();
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            QFile::encodeName(QStringLiteral("unix:path=") +
-                              QDir(TestHome::root()).filePath(QStringLiteral("no-session-bus"))));
-    XvfbSession::startShared();
-    QApplication app(argc, argv);
-    TestDesktopOpeners tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+QUORVALEN_DISPLAY_TEST_MAIN_WITHOUT_BUS(TestDesktopOpeners)
 #include "tst_desktopopeners.moc"

@@ -1,5 +1,6 @@
 #include "AssocEnvironment.h"
 #include "ChooserSet.h"
+#include "DisplayTestMain.h"
 #include "FixtureApps.h"
 #include "GioMime.h"
 #include "LinuxPlatform.h"
@@ -558,17 +559,5 @@ private Q_SLOTS:
     }
 };
 
-// The display test main, except that a machine without the display tools skips the test with the reason.
-int main(int argc, char** argv)
-{
-    TestHome::setUpProcess();
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            QFile::encodeName(QStringLiteral("unix:path=") +
-                              QDir(TestHome::root()).filePath(QStringLiteral("no-session-bus"))));
-    XvfbSession::startShared();
-    QApplication app(argc, argv);
-    TestForwardingEndToEnd tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+QUORVALEN_DISPLAY_TEST_MAIN_WITHOUT_BUS(TestForwardingEndToEnd)
 #include "tst_forwardingendtoend.moc"
