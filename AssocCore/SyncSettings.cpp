@@ -6,8 +6,8 @@ QCoro::Task<SyncSettings::Result> converted(QCoro::Task<Sync::SwitchResult> pend
 {
     const Sync::SwitchResult result = co_await std::move(pending);
     if (!result)
-        co_return std::unexpected(
-            SyncSwitchFailure{Locations(result.error().inEffect), result.error().failedFiles});
+        co_return std::unexpected(SyncSwitchFailure{Locations(result.error().inEffect),
+                                                    result.error().failedFiles, result.error().problem});
     co_return Locations(*result);
 }
 

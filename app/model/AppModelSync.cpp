@@ -9,6 +9,29 @@
 
 // Moving the portable files to and from a sync folder, and the backup file.
 
+namespace {
+
+// Where a mode keeps the setup, as the messages name it.
+QString locationName(SyncMode mode, const std::optional<QString>& folder)
+{
+    switch (mode) {
+    case SyncMode::off:
+        return AppCopy::Sync::locationThisMac();
+    case SyncMode::iCloud:
+        return AppCopy::Sync::locationICloud();
+    case SyncMode::custom:
+        break;
+    }
+    if (!folder || folder->isEmpty())
+        return AppCopy::Sync::locationFolder();
+    // The folder's own name, which the user gave it.
+    const QString cleaned = QDir::cleanPath(*folder);
+    const QString name = QFileInfo(cleaned).fileName();
+    return name.isEmpty() ? cleaned : name;
+}
+
+} // namespace
+
 void AppModel::setSync(SyncMode mode)
 {
     // Choosing a custom folder again picks another one.
@@ -24,7 +47,7 @@ void AppModel::setSync(SyncMode mode)
         finishSync(SyncMode::off, std::nullopt, SyncStart::adoptCloud);
         return;
     }
-    // Whether the new place can be used is not asked here: the switch stores the setting either way, and the
+    // Whether the new place can be used is not asked here: the switch refuses one that cannot, and the
     // outcome says so.
     const QStringList present = m_env.sync().filesAt(mode, folder);
     if (present.isEmpty()) {
@@ -61,9 +84,21 @@ void AppModel::finishSync(SyncMode mode, const std::optional<QString>& folder, S
         AppModel* const self = model.data();
         if (!self)
             co_return;
-        // An undone switch left the setting and every file where they were: there is nothing to follow.
+        // An undone or refused switch left the setting and every file where they were: there is nothing to
+        // follow.
         if (!moved) {
-            self->setMessage(AppCopy::Sync::failed(moved.error().failedFiles));
+            const QString place = locationName(newMode, newFolder);
+            switch (moved.error().problem) {
+            case SyncSwitchProblem::filesNotMoved:
+                self->setMessage(AppCopy::Sync::failed(moved.error().failedFiles));
+                break;
+            case SyncSwitchProblem::settingNotSaved:
+                self->setMessage(AppCopy::Sync::notSaved(place));
+                break;
+            case SyncSwitchProblem::placeUnusable:
+                self->setMessage(AppCopy::Sync::unusable(place));
+                break;
+            }
             co_return;
         }
         self->relocate(*moved);
@@ -104,20 +139,7 @@ void AppModel::cancelSync()
 
 QString AppModel::syncDescription() const
 {
-    switch (m_syncMode) {
-    case SyncMode::off:
-        return AppCopy::Sync::locationThisMac();
-    case SyncMode::iCloud:
-        return AppCopy::Sync::locationICloud();
-    case SyncMode::custom:
-        break;
-    }
-    if (!m_syncFolder || m_syncFolder->isEmpty())
-        return AppCopy::Sync::locationFolder();
-    // The folder's own name, which the user gave it.
-    const QString cleaned = QDir::cleanPath(*m_syncFolder);
-    const QString name = QFileInfo(cleaned).fileName();
-    return name.isEmpty() ? cleaned : name;
+    return locationName(m_syncMode, m_syncFolder);
 }
 
 void AppModel::exportSettings()

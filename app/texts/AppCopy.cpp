@@ -356,6 +356,14 @@ QString AppCopy::Sync::failed(const QStringList& files)
 {
     return format(sync_failed, {files.join(QStringLiteral(", ")), countOf(files)});
 }
+QString AppCopy::Sync::unusable(const QString& place)
+{
+    return format(sync_unusable, {place});
+}
+QString AppCopy::Sync::notSaved(const QString& place)
+{
+    return format(sync_notSaved, {place});
+}
 
 QString AppCopy::Message::addedToProfile(qint64 count, const QString& profile)
 {

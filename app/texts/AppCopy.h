@@ -160,6 +160,10 @@ QString adopted(const QString& location);
 QString replaced(const QString& location);
 // A switch that was undone because these portable files could not be moved.
 QString failed(const QStringList& files);
+// A switch refused because the place is missing, not a folder or not writable.
+QString unusable(const QString& place);
+// A switch undone because the setting could not be saved.
+QString notSaved(const QString& place);
 } // namespace Sync
 
 namespace Message {

@@ -166,7 +166,7 @@
     K(webLinks, heldBy) K(webLinks, notice) K(webLinks, noticeBoth) K(webLinks, noticeLinks) \
     K(webLinks, noticeFiles) K(webLinks, noticeSeparately) \
     K(sync, adopted) K(sync, replaced) \
-    K(sync, failed) \
+    K(sync, failed) K(sync, unusable) K(sync, notSaved) \
     K(message, addedToProfile) K(message, defaultAppMissing) K(message, nothingToRevertMissing) \
     K(message, slotRefused) K(message, slotRefusedAnotherApp) K(message, exported) K(message, imported) \
     K(message, failure) K(message, notSaved) \

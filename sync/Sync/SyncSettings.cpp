@@ -305,11 +305,25 @@ QCoro::Task<SwitchResult> switchTo(SyncSettings settings, SyncMode mode, std::op
         keys.append(*settings.legacyKey());
     const StoredKeys stored(defaults, keys);
 
+    // A place that cannot be used would fall back to the local folder now and leave the next run pointing
+    // at a folder without the setup: it is refused before anything changes.
+    if (mode != SyncMode::off && !settings.folderFor(mode, folder))
+        co_return std::unexpected(SyncSwitchFailure{before, {}, SyncSwitchProblem::placeUnusable});
+
     defaults.setValue(SyncSettings::modeKey, rawValue(mode));
     if (folder)
         defaults.setValue(SyncSettings::folderPathKey, *folder);
     if (settings.legacyKey())
         defaults.setValue(*settings.legacyKey(), mode == SyncMode::iCloud);
+    // The store drops a write it cannot make; what it reads back tells whether the setting was kept.
+    const bool saved =
+        defaults.stringValue(SyncSettings::modeKey) == rawValue(mode) &&
+        (!folder || defaults.stringValue(SyncSettings::folderPathKey) == *folder) &&
+        (!settings.legacyKey() || defaults.boolValue(*settings.legacyKey()) == (mode == SyncMode::iCloud));
+    if (!saved) {
+        stored.restore(defaults);
+        co_return std::unexpected(SyncSwitchFailure{before, {}, SyncSwitchProblem::settingNotSaved});
+    }
 
     const SyncLocations after =
         SyncLocations::standard(settings.folderName(), settings.syncDirectory(), settings.localDirEnvKey(),

@@ -57,9 +57,10 @@ public:
     QStringList cloudFiles() const { return filesAt(SyncMode::iCloud, std::nullopt); }
 
     // Stores the new setting and, when the portable folder changes, copies the portable files over on the
-    // thread pool: brought back when the new mode is off, carried otherwise. When any file cannot be moved,
-    // the setting goes back to exactly what it was and the result names the files; nothing is lost either
-    // way. Switches in one process run one after another.
+    // thread pool: brought back when the new mode is off, carried otherwise. A place that cannot be used is
+    // refused before anything changes, and a setting the defaults do not keep fails the switch before any
+    // copy. When any file cannot be moved, the setting goes back to exactly what it was and the result names
+    // the files; nothing is lost either way. Switches in one process run one after another.
     QCoro::Task<SwitchResult>
     apply(SyncMode mode, std::optional<QString> folder, SyncStart start,
           SyncLocations::Environment environment = SyncLocations::processEnvironment()) const;
@@ -86,9 +87,11 @@ public:
     static std::optional<QString> displace(const QString& path,
                                            const QDateTime& at = QDateTime::currentDateTime());
 
-private:
+    // The folder the mode would use (for custom, `folder` or else the stored one, created when usable);
+    // none for off and for a place that cannot be used.
     std::optional<QString> folderFor(SyncMode mode, const std::optional<QString>& folder) const;
 
+private:
     std::optional<QString> m_legacyKey;
     std::shared_ptr<UserDefaults> m_defaults;
     QString m_folderName;

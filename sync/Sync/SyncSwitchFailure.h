@@ -6,12 +6,21 @@
 
 namespace Sync {
 
-// A switch that could not bring every file over. The setting was put back as it was, so `inEffect` are the
-// folders from before the switch; `failedFiles` names the portable files that could not be moved.
+// Why a switch did not happen.
+enum class SyncSwitchProblem
+{
+    filesNotMoved,   // some portable files could not be moved; `failedFiles` names them
+    settingNotSaved, // the user defaults did not keep the new setting
+    placeUnusable,   // the new place is missing, not a folder or not writable
+};
+
+// A switch that did not happen. The setting is as it was before, so `inEffect` are the folders from before
+// the switch.
 struct SyncSwitchFailure
 {
     SyncLocations inEffect;
     QStringList failedFiles;
+    SyncSwitchProblem problem = SyncSwitchProblem::filesNotMoved;
 
     bool operator==(const SyncSwitchFailure&) const = default;
 };

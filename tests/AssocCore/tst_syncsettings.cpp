@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 const QString modeKey = QStringLiteral("syncMode");
@@ -208,38 +210,94 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("groups.json"), QStringLiteral("profiles.json")}));
     }
 
-    void unusableCustomFolder_data()
+    // A place that cannot be used is refused before anything changes: the setting stays, nothing is copied,
+    // and the next run does not point at a folder without the setup.
+    void placeThatCannotBeUsed_data()
     {
+        QTest::addColumn<QString>("target"); // under a file, read-only, iCloud without iCloud Drive
         QTest::addColumn<bool>("fromICloud");
-        QTest::newRow("from iCloud: carried to the local folder") << true;
-        QTest::newRow("from off: nothing copied") << false;
+        QTest::newRow("folder under a regular file, from iCloud") << "under a file" << true;
+        QTest::newRow("folder under a regular file, from off") << "under a file" << false;
+        QTest::newRow("read-only folder, from off") << "read-only" << false;
+        QTest::newRow("iCloud without iCloud Drive, from custom") << "iCloud" << false;
     }
-    void unusableCustomFolder()
+    void placeThatCannotBeUsed()
     {
+        QFETCH(QString, target);
         QFETCH(bool, fromICloud);
+        if (target == u"read-only" && ::geteuid() == 0)
+            QSKIP("root can write into a read-only folder");
         const QString base = TestHome::makeFolder(QStringLiteral("unusable"));
         write(base, QStringLiteral("plain-file"), "not a folder");
-        const QString notAFolder = base + QStringLiteral("/plain-file");
+        std::optional<QString> folder = base + QStringLiteral("/plain-file/Setup");
+        if (target == u"read-only") {
+            folder = TestHome::makeFolder(QStringLiteral("read-only"));
+            QVERIFY(QFile::setPermissions(*folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
         fill(m_local, "local", {QStringLiteral("groups.json")});
+        const QString current = TestHome::makeFolder(QStringLiteral("current"));
         if (fromICloud) {
             makeDrive();
             fill(cloudFolder(), "cloud", {QStringLiteral("groups.json"), QStringLiteral("choosers.json")});
             m_defaults->setValue(modeKey, QStringLiteral("iCloud"));
+        } else if (target == u"iCloud") {
+            fill(current, "current", {QStringLiteral("groups.json")});
+            m_defaults->setValue(modeKey, QStringLiteral("custom"));
+            m_defaults->setValue(pathKey, current);
         }
+        const SyncMode modeBefore = settings().mode();
+        const std::optional<QString> pathBefore = settings().customFolder();
+        const auto directoryBefore = settings().syncDirectory();
+        const QStringList localBefore = listing(m_local);
 
-        const auto result = apply(SyncMode::custom, notAFolder, SyncStart::replaceCloud);
-        QVERIFY(result.has_value());
-        QCOMPARE(*result, Locations(m_local, m_local));
-        QCOMPARE(settings().mode(), SyncMode::custom);
-        QCOMPARE(settings().customFolder(), std::optional<QString>(notAFolder));
-        QVERIFY(!settings().isAvailable());
-        QVERIFY(!settings().isEnabled());
-        QCOMPARE(settings().syncDirectory(), std::nullopt);
-        QCOMPARE(read(m_local, QStringLiteral("groups.json")),
-                 fromICloud ? "cloud groups.json" : "local groups.json");
-        QCOMPARE(read(m_local, QStringLiteral("choosers.json")),
-                 fromICloud ? "cloud choosers.json" : "<missing>");
-        QCOMPARE(listing(m_local).filter(displacedGroups).size(), fromICloud ? 1 : 0);
+        const SyncMode mode = target == u"iCloud" ? SyncMode::iCloud : SyncMode::custom;
+        const auto result =
+            apply(mode, mode == SyncMode::custom ? folder : std::nullopt, SyncStart::replaceCloud);
+        if (target == u"read-only")
+            QFile::setPermissions(*folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!result.has_value());
+        QCOMPARE(result.error().problem, SyncSwitchProblem::placeUnusable);
+        QVERIFY(result.error().failedFiles.isEmpty());
+        QCOMPARE(result.error().inEffect, Locations(m_local, directoryBefore.value_or(m_local)));
+        QCOMPARE(settings().mode(), modeBefore);
+        QCOMPARE(settings().customFolder(), pathBefore);
+        QCOMPARE(settings().syncDirectory(), directoryBefore);
+        QCOMPARE(listing(m_local), localBefore);
+        QCOMPARE(read(m_local, QStringLiteral("groups.json")), "local groups.json");
+        if (target == u"read-only")
+            QCOMPARE(listing(*folder), QStringList());
+    }
+
+    // A setting that cannot be written is a failed switch: nothing is copied and the folders in effect stay.
+    void settingThatCannotBeWritten_data()
+    {
+        QTest::addColumn<SyncMode>("mode");
+        QTest::newRow("off to a custom folder") << SyncMode::custom;
+        QTest::newRow("a custom folder to off") << SyncMode::off;
+    }
+    void settingThatCannotBeWritten()
+    {
+        QFETCH(SyncMode, mode);
+        const QString chosen = TestHome::makeFolder(QStringLiteral("chosen"));
+        if (mode == SyncMode::off) {
+            m_defaults->setValue(modeKey, QStringLiteral("custom"));
+            m_defaults->setValue(pathKey, chosen);
+            fill(chosen, "synced", {QStringLiteral("groups.json")});
+        }
+        fill(m_local, "local", {QStringLiteral("profiles.json")});
+        const Locations before(m_local, mode == SyncMode::off ? chosen : m_local);
+        const QStringList localBefore = listing(m_local);
+        const QStringList chosenBefore = listing(chosen);
+        m_defaults->refusesWrites = true;
+
+        const auto result = apply(mode, mode == SyncMode::custom ? std::optional(chosen) : std::nullopt,
+                                  SyncStart::adoptCloud);
+        QVERIFY(!result.has_value());
+        QCOMPARE(result.error().problem, SyncSwitchProblem::settingNotSaved);
+        QCOMPARE(result.error().inEffect, before);
+        QCOMPARE(settings().mode(), mode == SyncMode::off ? SyncMode::custom : SyncMode::off);
+        QCOMPARE(listing(m_local), localBefore);
+        QCOMPARE(listing(chosen), chosenBefore);
     }
 
     void filesAt()

@@ -9,6 +9,10 @@
 class InMemoryDefaults final : public UserDefaults
 {
 public:
+    // An injected failure: while set, writes and removals are dropped, as a settings file that cannot be
+    // written drops them (file permissions cannot make a write fail for root).
+    bool refusesWrites = false;
+
     std::optional<QVariant> value(const QString& key) const override
     {
         QMutexLocker lock(&m_mutex);
@@ -20,12 +24,14 @@ public:
     void setValue(const QString& key, const QVariant& value) override
     {
         QMutexLocker lock(&m_mutex);
-        m_values.insert(key, value);
+        if (!refusesWrites)
+            m_values.insert(key, value);
     }
     void remove(const QString& key) override
     {
         QMutexLocker lock(&m_mutex);
-        m_values.remove(key);
+        if (!refusesWrites)
+            m_values.remove(key);
     }
 
 private:

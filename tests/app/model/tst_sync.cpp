@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <unistd.h>
+
 // Moving the portable files to and from a sync folder, and the backup file, over the in-memory desktop and
 // real folders of the test home. The switch reads the data folders from the process environment, as the
 // program does: each case names its own local folder and lets the sync setting choose the portable one.
@@ -197,35 +199,57 @@ private Q_SLOTS:
         QCOMPARE(model->syncDescription(), AppCopy::Sync::locationICloud());
     }
 
-    // A place that cannot be used is stored as chosen, and the outcome says it cannot be reached; nothing
-    // moves and nothing is removed.
-    void placeThatCannotBeUsed_data()
+    // A place that cannot be used, or a setting that cannot be written, is refused with one message naming
+    // the place and the reason; the setting, the setup in use and every file stay as they were.
+    void switchThatCannotBeMade_data()
     {
         QTest::addColumn<QString>("modeName");
-        QTest::newRow("iCloud Drive, which Linux has not") << "iCloud";
-        QTest::newRow("a custom folder under a regular file") << "custom";
+        QTest::addColumn<QString>("problem"); // under a file, read-only, not saved
+        QTest::newRow("iCloud Drive, which Linux has not") << "iCloud"
+                                                           << "under a file";
+        QTest::newRow("a custom folder under a regular file") << "custom"
+                                                              << "under a file";
+        QTest::newRow("a read-only custom folder") << "custom"
+                                                   << "read-only";
+        QTest::newRow("the setting cannot be written") << "custom"
+                                                       << "not saved";
     }
-    void placeThatCannotBeUsed()
+    void switchThatCannotBeMade()
     {
         QFETCH(QString, modeName);
+        QFETCH(QString, problem);
+        if (problem == u"read-only" && ::geteuid() == 0)
+            QSKIP("root can write into a read-only folder");
         const SyncMode mode = *Sync::syncModeFromRawValue(modeName);
         SyncWorld sync;
         const QString regular = TestHome::makeFolder(QStringLiteral("file")) + QStringLiteral("/regular");
         TestHome::writeFile(regular, "a file");
-        const QString folder = regular + QStringLiteral("/Setup");
+        QString folder = regular + QStringLiteral("/Setup");
+        if (problem != u"under a file")
+            folder = TestHome::makeFolder(QStringLiteral("Setup"));
+        if (problem == u"read-only")
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         const auto model = sync.start();
         const QStringList before = files(sync.world.local);
         sync.world.panels->folders = {folder};
+        sync.world.defaults->refusesWrites = problem == u"not saved";
 
         model->setSync(mode);
         waitForMessage(*model);
-        QCOMPARE(*model->message(), AppCopy::Dashboard::syncUnavailable());
-        QCOMPARE(model->syncMode(), mode);
-        QVERIFY(!model->isSyncAvailable());
-        QCOMPARE(model->setupWarnings().first().text, AppCopy::Dashboard::syncUnavailable());
+        if (problem == u"read-only")
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString place =
+            mode == SyncMode::iCloud ? AppCopy::Sync::locationICloud() : QFileInfo(folder).fileName();
+        QCOMPARE(*model->message(),
+                 problem == u"not saved" ? AppCopy::Sync::notSaved(place) : AppCopy::Sync::unusable(place));
+        QCOMPARE(model->syncMode(), SyncMode::off);
+        QVERIFY(model->isSyncAvailable());
+        QVERIFY(!sync.world.defaults->value(QStringLiteral("syncMode")));
         QCOMPARE(files(sync.world.local), before);
+        QCOMPARE(files(folder), QStringList());
         QCOMPARE(*JSONFile::read(regular), QByteArray("a file"));
         QCOMPARE(AppModelProbe::env(*model).locations(), Locations(sync.world.local, sync.world.local));
+        QCOMPARE(model->groups().first().id, QStringLiteral("here"));
     }
 
     // A switch whose copy fails is undone: the setting and every file stay as they were, the model follows
