@@ -1,4 +1,5 @@
 #include "support/AppModelProbe.h"
+#include "support/LiveModel.h"
 #include "support/ModelDoubles.h"
 
 #include "AppCopy.h"
@@ -45,26 +46,15 @@ class TestOrdinaryUse : public QObject
 
     static QString local() { return TestHome::localDataDir(); }
 
-    // A run of the program: the environment the way the program builds it, and a model over it whose first
-    // read has arrived, past the review the program starts every interactive run with.
+    // A run of the program, past the review it starts every interactive run with.
     std::unique_ptr<AppModel> start()
     {
-        const QString builtIn = Resources::path(QStringLiteral("groups.json"));
-        const AssocEnvironment env = AssocEnvironment::live(m_proxy, builtIn, m_defaults, m_ports);
         m_alerts = std::make_shared<ScriptedAlerts>();
         m_panels = std::make_shared<ScriptedPanels>();
-        const auto loginItem = std::make_shared<LoginItem>();
-        AppModelServices services{m_defaults, m_alerts, m_panels, loginItem,
-                                  std::make_shared<RecordingDesktopActions>()};
-        const std::shared_ptr<JsonUserDefaults> defaults = m_defaults;
-        services.remains =
-            std::make_shared<AppRemains>(BundleInfo::main().identifier, loginItem, m_ports.keychain,
-                                         [defaults] { defaults->removeDomain(); });
-        auto model = std::make_unique<AppModel>(env, builtIn, QStringList(), QList<Changelog::Release>(),
-                                                SelectionStore(m_defaults), services);
-        QSignalSpy installed(model.get(), &AppModel::cacheChanged);
-        if (!installed.wait(20000))
-            qFatal("The first read of the handlers did not arrive");
+        auto model =
+            startLiveModel(m_proxy, m_ports, m_defaults,
+                           AppModelServices{m_defaults, m_alerts, m_panels, std::make_shared<LoginItem>(),
+                                            std::make_shared<RecordingDesktopActions>()});
         model->reviewOutsideChanges();
         return model;
     }
