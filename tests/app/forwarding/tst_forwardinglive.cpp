@@ -91,10 +91,11 @@ private Q_SLOTS:
         QVERIFY(m_alerts->shown.isEmpty());
     }
 
-    // Where a runner of a synced "choosers.json" really leads decides whether it runs: only an entry whose
-    // folder, every symlink and ".." resolved, is an applications folder of the data folders (or lies in
-    // one). The entry itself may be a link placed there, as Flatpak exports and Nix profiles install theirs.
-    // Entries that are not run are never offered; an offered one opens the file.
+    // Where a chooser's runner (from a synced "choosers.json" the user kept, say) really leads decides
+    // whether it runs: only an entry whose folder, every symlink and ".." resolved, is an applications
+    // folder of the data folders (or lies in one). The entry itself may be a link placed there, as Flatpak
+    // exports and Nix profiles install theirs. Entries that are not run are never offered; an offered one
+    // opens the file.
     void chooserRunner_runsOnlyAnInstalledEntry_data()
     {
         QTest::addColumn<QString>("id");
