@@ -174,6 +174,15 @@ qsizetype HandlerIndex::rebuilds() const
     return m_rebuilds;
 }
 
+std::optional<quint64> HandlerIndex::entriesGeneration()
+{
+    std::lock_guard lock(m_mutex);
+    ensureCurrent();
+    if (m_unreadable)
+        return std::nullopt;
+    return m_entriesGeneration;
+}
+
 void HandlerIndex::noteWrite()
 {
     std::lock_guard lock(m_mutex);
@@ -233,12 +242,15 @@ bool HandlerIndex::forgetStale(const std::function<bool(const QByteArray&, const
                [&](const QHash<QByteArray, Listing>::iterator it) { return stale(it.key(), it->seen); }) > 0;
     any |= m_lists.removeIf(
                [&](const QHash<QByteArray, ListFile>::iterator it) { return stale(it.key(), it->seen); }) > 0;
-    any |= m_loaded.removeIf([&](const QHash<QByteArray, Loaded>::iterator it) {
-        if (!stale(it.key(), it->seen))
-            return false;
-        m_entries->forget(it.key());
-        return true;
-    }) > 0;
+    if (m_loaded.removeIf([&](const QHash<QByteArray, Loaded>::iterator it) {
+            if (!stale(it.key(), it->seen))
+                return false;
+            m_entries->forget(it.key());
+            return true;
+        }) > 0) {
+        ++m_entriesGeneration;
+        any = true;
+    }
     return any;
 }
 
@@ -255,6 +267,7 @@ void HandlerIndex::rebuild()
         m_programs.clear();
         m_programStamps.clear();
         m_loaded.clear();
+        ++m_entriesGeneration;
         const QByteArray path = qgetenv("PATH");
         for (const QByteArray& dir :
              path.isEmpty() ? QList<QByteArray>{"/bin", "/usr/bin", "."} : path.split(':')) {
@@ -651,8 +664,10 @@ HandlerIndex::Answer<bool> HandlerIndex::isInstalledEntry(const QByteArray& path
     // Any file may be asked about, also one outside the folders watched: its own stamp says whether what
     // is known of it still holds.
     const auto found = m_loaded.constFind(path);
-    if (found != m_loaded.constEnd() && found->seen.isStale(path))
+    if (found != m_loaded.constEnd() && found->seen.isStale(path)) {
         m_loaded.erase(found);
+        ++m_entriesGeneration;
+    }
     const Loaded& loaded = loadFile(path);
     return loaded.loads && !loaded.hidden;
 }

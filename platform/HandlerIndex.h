@@ -71,6 +71,10 @@ public:
     // Whether the desktop entry file at the path is an installed, not hidden application.
     Answer<bool> isInstalledEntry(const QByteArray& path);
 
+    // A number that changes whenever what isInstalledEntry() answers for a file the index has named may have
+    // changed; none while the index cannot answer.
+    std::optional<quint64> entriesGeneration();
+
     // Our own editor has just written: look at every stamp now rather than at the next change note.
     void noteWrite();
 
@@ -112,6 +116,7 @@ private:
     bool m_forced = false;
     bool m_unreadable = false;
     qsizetype m_rebuilds = 0;
+    quint64 m_entriesGeneration = 0; // moves on whenever an entry's load is forgotten
     std::int64_t m_mimeSettlesAtMs = 0;
     QMimeDatabase m_mime;
 
