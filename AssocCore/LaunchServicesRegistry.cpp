@@ -74,6 +74,11 @@ void LaunchServicesRegistry::invalidate()
     m_generation = generation;
 }
 
+std::shared_ptr<void> LaunchServicesRegistry::holdStill() const
+{
+    return m_database->holdStill();
+}
+
 std::optional<QUrl> LaunchServicesRegistry::probeURL(const QString& scheme)
 {
     const QUrl url(scheme + QStringLiteral("://") + probeHost, QUrl::StrictMode);

@@ -25,6 +25,7 @@ public:
     std::optional<AppRef> application(const QString& bundleID) const override;
     std::optional<AppRef> applicationAt(const QUrl& url) const override;
     void invalidate() override;
+    std::shared_ptr<void> holdStill() const override;
     using HandlerRegistry::application;
 
     // The made-up URL a scheme is asked about; none when the scheme cannot start a valid URL.

@@ -181,6 +181,24 @@ qsizetype HandlerIndex::answersWorkedOut() const
     return m_answersWorkedOut;
 }
 
+namespace {
+
+// The index this thread holds still, if any.
+thread_local const HandlerIndex* heldStill = nullptr;
+
+} // namespace
+
+std::shared_ptr<void> HandlerIndex::holdStill()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ensureCurrent();
+    }
+    const HandlerIndex* before = heldStill;
+    heldStill = this;
+    return std::shared_ptr<void>(nullptr, [before](void*) { heldStill = before; });
+}
+
 std::optional<quint64> HandlerIndex::entriesGeneration()
 {
     std::lock_guard lock(m_mutex);
@@ -203,6 +221,8 @@ void HandlerIndex::ensureCurrent()
         rebuild();
         return;
     }
+    if (heldStill == this && !m_forced)
+        return;
     // Always empty the queue, so notes of changes already looked at do not count again.
     const FolderWatch::Changes changes = m_watch.takeChanges();
     if (m_mimeSettlesAtMs && QDateTime::currentMSecsSinceEpoch() >= m_mimeSettlesAtMs) {

@@ -76,6 +76,11 @@ public:
     // changed; none while the index cannot answer.
     std::optional<quint64> entriesGeneration();
 
+    // Looks at the desktop now; then, while the value returned is held, this thread's questions take the
+    // index as it is without looking for changes (one look per read of many answers, not one per answer):
+    // they lag behind the desktop at most until it lets go. Our own writes still show at once.
+    std::shared_ptr<void> holdStill();
+
     // Our own editor has just written: look at every stamp now rather than at the next change note.
     void noteWrite();
 

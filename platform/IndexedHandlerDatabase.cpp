@@ -114,6 +114,11 @@ std::optional<quint64> IndexedHandlerDatabase::applicationsGeneration() const
     return m_index->entriesGeneration();
 }
 
+std::shared_ptr<void> IndexedHandlerDatabase::holdStill() const
+{
+    return m_index->holdStill();
+}
+
 std::expected<void, QString> IndexedHandlerDatabase::setDefaultApplicationForType(const QUrl& location,
                                                                                   const QString& systemType)
 {

@@ -482,6 +482,36 @@ private Q_SLOTS:
         }
     }
 
+    // Held still for one read, a thread does not look for changes itself: its answers lag behind the desktop
+    // at most until it lets go. Other threads, and our own writes, see changes as before.
+    void heldStill_answersAsTheReadBegan()
+    {
+        const Desk desk(QStringLiteral("held-still"));
+        desk.entry(QStringLiteral("a"));
+        desk.entry(QStringLiteral("b"));
+        desk.cache("text/plain=a.desktop;b.desktop;\n");
+        const QByteArray a = desk.file(QStringLiteral("a"));
+        const QByteArray b = desk.file(QStringLiteral("b"));
+        HandlerIndex index(desk.folders, std::make_shared<DesktopEntryCache>());
+        QCOMPARE(defaultOf(index), a);
+        {
+            const std::shared_ptr<void> still = index.holdStill();
+            Desk::replace(desk.list(), "[Default Applications]\ntext/plain=b.desktop\n");
+            QCOMPARE(defaultOf(index), a);
+            Desk::replace(desk.list(), "[Default Applications]\ntext/plain=a.desktop\n");
+            index.noteWrite();
+            QCOMPARE(defaultOf(index), a);
+            Desk::replace(desk.list(), "[Default Applications]\ntext/plain=b.desktop\n");
+            QCOMPARE(defaultOf(index), a);
+            std::optional<QByteArray> elsewhere;
+            std::thread([&] { elsewhere = defaultOf(index); }).join();
+            QCOMPARE(elsewhere, b);
+            Desk::replace(desk.list(), "[Default Applications]\ntext/plain=a.desktop\n");
+            QCOMPARE(defaultOf(index), b);
+        }
+        QCOMPARE(defaultOf(index), a);
+    }
+
     void askedFromSeveralThreadsWhileTheListChanges_staysWhole()
     {
         const Desk desk(QStringLiteral("threads"));
