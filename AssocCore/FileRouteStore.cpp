@@ -30,16 +30,17 @@ FileRouteStore::FileRouteStore(const QString& file, const IntegrityKey& key)
     , m_key(key)
 {
     const auto bytes = JSONFile::read(m_file);
-    const Stored stored = judge(bytes, m_file, m_key);
+    Stored stored = judge(bytes, m_file, m_key);
     m_routes = stored.trusted;
-    m_saved = m_routes;
     m_rejected = stored.rejected;
+    const bool adopted = stored.adopted;
     if (bytes)
-        m_known = Known{*bytes, stored, {}};
+        m_known = Known{*bytes, {}, std::move(stored)};
     // Routes a new key just signed are written back at once, signed.
-    if (stored.adopted) {
-        if (auto written =
-                Signposts::interval("Routes save", [&] { return write(m_file, m_key, {}, m_known); }))
+    if (adopted) {
+        if (auto written = Signposts::interval("Routes save", [&] {
+                return write(m_file, m_key, {}, std::exchange(m_known, std::nullopt));
+            }))
             saved({}, std::move(*written));
     }
 }
@@ -111,6 +112,8 @@ void FileRouteStore::remove(const QString& typeIdentifier)
 
 void FileRouteStore::changed(const QString& typeIdentifier, std::optional<Route> route)
 {
+    if (!m_pending.contains(typeIdentifier))
+        m_saved.insert(typeIdentifier, this->route(typeIdentifier));
     if (route)
         m_routes.insert(typeIdentifier, *route);
     else
@@ -125,8 +128,8 @@ void FileRouteStore::revertUnsaved(const QStringList& typeIdentifiers)
     for (const QString& type : typeIdentifiers) {
         if (!m_pending.remove(type))
             continue;
-        if (const auto it = m_saved.constFind(type); it != m_saved.constEnd())
-            m_routes.insert(type, *it);
+        if (const std::optional<Route> saved = m_saved.take(type))
+            m_routes.insert(type, *saved);
         else
             m_routes.remove(type);
     }
@@ -162,7 +165,8 @@ SaveResult FileRouteStore::commitNow()
     if (const auto refused = refusal())
         return std::unexpected(*refused);
     const Changes changes = m_pending;
-    auto file = Signposts::interval("Routes save", [&] { return write(m_file, m_key, changes, m_known); });
+    auto file = Signposts::interval(
+        "Routes save", [&] { return write(m_file, m_key, changes, std::exchange(m_known, std::nullopt)); });
     if (!file)
         return std::unexpected(file.error());
     saved(changes, std::move(*file));
@@ -178,10 +182,10 @@ QCoro::Task<SaveResult> FileRouteStore::commit()
     const Changes changes = m_pending;
     // Reading, checking and writing a large table takes a while: the GUI thread only waits for it.
     const Signposts::IntervalState interval = Signposts::beginInterval("Routes save");
-    auto writing = Async::detached(CancellationToken::none(), [file = m_file, key = m_key, changes,
-                                                               known = m_known](const CancellationToken&) {
-        return write(file, key, changes, known);
-    });
+    auto writing = Async::detached(
+        CancellationToken::none(),
+        [file = m_file, key = m_key, changes, known = std::exchange(m_known, std::nullopt)](
+            const CancellationToken&) mutable { return write(file, key, changes, std::move(known)); });
     auto written = co_await std::move(writing);
     Signposts::endInterval(interval);
     if (!written)
@@ -206,18 +210,31 @@ QCoro::Task<SaveResult> FileRouteStore::checkSave()
     co_return co_await std::move(checking);
 }
 
-void FileRouteStore::saved(const Changes& written, Known file)
+void FileRouteStore::saved(const Changes& written, Written result)
 {
     for (auto change = written.cbegin(); change != written.cend(); ++change) {
         const auto pending = m_pending.constFind(change.key());
-        if (pending != m_pending.constEnd() && *pending == change.value())
+        if (pending == m_pending.constEnd()) {
+            // Taken back while it was being written: the file holds it now all the same.
+            if (change.value())
+                m_routes.insert(change.key(), *change.value());
+            else
+                m_routes.remove(change.key());
+        } else if (*pending == change.value()) {
             m_pending.remove(change.key());
+            m_saved.remove(change.key());
+        } else {
+            // Changed again while this save ran: taking that back returns to what this save wrote.
+            m_saved.insert(change.key(), change.value());
+        }
     }
-    m_saved = file.stored.trusted;
-    m_known = std::move(file);
+    m_known = std::move(result.file);
+    if (!result.routes)
+        return;
     // What other processes saved shows too; changes made while this save ran stay on top.
-    m_routes = m_saved;
+    m_routes = std::move(*result.routes);
     for (auto change = m_pending.cbegin(); change != m_pending.cend(); ++change) {
+        m_saved.insert(change.key(), route(change.key()));
         if (change.value())
             m_routes.insert(change.key(), *change.value());
         else
@@ -225,10 +242,10 @@ void FileRouteStore::saved(const Changes& written, Known file)
     }
 }
 
-std::expected<FileRouteStore::Known, SaveError> FileRouteStore::write(const QString& file,
-                                                                      const IntegrityKey& key,
-                                                                      const Changes& changes,
-                                                                      const std::optional<Known>& known)
+std::expected<FileRouteStore::Written, SaveError> FileRouteStore::write(const QString& file,
+                                                                        const IntegrityKey& key,
+                                                                        const Changes& changes,
+                                                                        std::optional<Known> known)
 {
     // Another Quorvalen process may be saving routes at the same moment; neither may lose the other's.
     const QString lockPath = file + QStringLiteral(".lock");
@@ -240,9 +257,30 @@ std::expected<FileRouteStore::Known, SaveError> FileRouteStore::write(const QStr
         return std::unexpected(error);
     }
     const auto bytes = JSONFile::read(file);
-    // Unless the file is byte for byte the one this store knows, every route in it is read and checked again.
     const bool unchanged = known && bytes && *bytes == known->bytes;
-    Stored now = unchanged ? known->stored : judge(bytes, file, key);
+    const auto written = [&](QMap<QString, QByteArray> records) -> std::expected<Known, SaveError> {
+        Known now{CanonicalArray::join(records.values()), std::move(records), std::nullopt};
+        if (auto saved = JSONFile::writeLogged(now.bytes, file); !saved)
+            return std::unexpected(saved.error());
+        return now;
+    };
+    if (unchanged && !known->read) {
+        // The file is byte for byte what this store wrote: only its own routes change, every other route
+        // keeps its text.
+        QMap<QString, QByteArray> records = std::move(known->records);
+        for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
+            if (change.value())
+                records.insert(change.key(), CanonicalArray::element(Json::encode(*change.value())));
+            else
+                records.remove(change.key());
+        }
+        auto now = written(std::move(records));
+        if (!now)
+            return std::unexpected(now.error());
+        return Written{std::move(*now), std::nullopt};
+    }
+    // Otherwise every route in it is read and checked again (unless this store has just done so).
+    Stored now = unchanged ? std::move(*known->read) : judge(bytes, file, key);
     // What the save would drop is kept beside the file: a file that reads as no routes at all, or routes
     // that do not decode or fail their check.
     if (now.unreadable) {
@@ -252,26 +290,17 @@ std::expected<FileRouteStore::Known, SaveError> FileRouteStore::write(const QStr
         if (auto aside = JSONFile::setAside(file, JSONFile::unverified); !aside)
             return std::unexpected(aside.error());
     }
-    QMap<QString, QByteArray> records = unchanged ? known->records : QMap<QString, QByteArray>();
     for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
-        records.remove(change.key());
         if (change.value())
             now.trusted.insert(change.key(), *change.value());
         else
             now.trusted.remove(change.key());
     }
-    // The routes the file already holds keep their text; only new ones are encoded.
-    QList<QByteArray> elements;
-    elements.reserve(now.trusted.size());
-    for (auto route = now.trusted.cbegin(); route != now.trusted.cend(); ++route) {
-        auto record = records.constFind(route.key());
-        if (record == records.cend())
-            record = records.insert(route.key(), CanonicalArray::element(Json::encode(*route)));
-        elements.append(*record);
-    }
-    Known written{CanonicalArray::join(elements), Stored{std::move(now.trusted), {}, false, false},
-                  std::move(records)};
-    if (auto saved = JSONFile::writeLogged(written.bytes, file); !saved)
+    QMap<QString, QByteArray> records;
+    for (auto route = now.trusted.cbegin(); route != now.trusted.cend(); ++route)
+        records.insert(route.key(), CanonicalArray::element(Json::encode(*route)));
+    auto saved = written(std::move(records));
+    if (!saved)
         return std::unexpected(saved.error());
-    return written;
+    return Written{std::move(*saved), std::move(now.trusted)};
 }

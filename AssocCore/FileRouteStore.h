@@ -61,37 +61,48 @@ private:
     };
     // What some bytes read from the file hold, judged with a key: the same bytes always judge the same.
     static Stored judge(const std::optional<QByteArray>& bytes, const QString& file, const IntegrityKey& key);
-    // The file as this store last read or wrote it, judged. A save that finds exactly these bytes under the
-    // lock takes this verdict instead of reading and checking every route again, and encodes only the routes
-    // it changes.
+    // The file as this store last read or wrote it. A save that finds exactly these bytes under the lock
+    // neither reads nor checks a route again: it changes the texts of its own routes and joins the rest as
+    // they stand.
     struct Known
     {
         QByteArray bytes;
-        Stored stored;
-        // The text of each trusted route in the file, by type; empty until a save wrote them.
+        // The text of each route the file holds, by type, when this store wrote it.
         QMap<QString, QByteArray> records;
+        // The file as read (before this store wrote it), judged; its routes have no texts yet.
+        std::optional<Stored> read;
     };
-    // The whole read-merge-write under the file's lock; what the file holds afterwards. Runs on any thread:
-    // it touches nothing but the file.
-    static std::expected<Known, SaveError> write(const QString& file, const IntegrityKey& key,
-                                                 const Changes& changes, const std::optional<Known>& known);
+    // What a save leaves behind: the file as written and, when the file was not what this store knew (another
+    // process wrote it, or it was only read so far), the routes it holds now.
+    struct Written
+    {
+        Known file;
+        std::optional<QMap<QString, Route>> routes;
+    };
+    // The whole read-merge-write under the file's lock. Runs on any thread: it touches nothing but the file
+    // and what it is handed.
+    static std::expected<Written, SaveError> write(const QString& file, const IntegrityKey& key,
+                                                   const Changes& changes, std::optional<Known> known);
     // Saves at once on this thread: a change made outside a batch.
     SaveResult commitNow();
     // Why no save may happen at all (a temporary key), logged once.
     std::optional<SaveError> refusal();
     // Takes in what a save wrote: the changes it carried are done, later ones stay pending.
-    void saved(const Changes& written, Known file);
+    void saved(const Changes& written, Written result);
     void changed(const QString& typeIdentifier, std::optional<Route> route);
 
     const QString m_file;
     const IntegrityKey m_key;
-    // Trusted routes by content type; a map so that equal tables write identical files.
+    // Trusted routes by content type, this store's pending changes included; a map so that equal tables
+    // write identical files.
     QMap<QString, Route> m_routes;
-    // What the file held at the last save or read, for changes that are taken back.
-    QMap<QString, Route> m_saved;
     QList<Route> m_rejected;
+    // Lent to a save while it runs: a save that fails leaves the next one to read the file afresh.
     std::optional<Known> m_known;
     Changes m_pending;
+    // For each pending type, what the file held at the last save or read: what a change taken back returns
+    // to.
+    Changes m_saved;
     int m_batchDepth = 0;
     bool m_toldKeptInMemory = false;
 };

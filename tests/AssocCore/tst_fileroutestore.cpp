@@ -475,6 +475,73 @@ private Q_SLOTS:
         QCOMPARE(JSONFile::read(QFileInfo(file).dir().filePath(aside.first())), std::optional(edited));
     }
 
+    // A change taken back returns the route to what the file holds: before any save, after a failed one,
+    // after another process changed the file, and while a save of an earlier change of the same type runs.
+    void revertUnsaved_givesBackWhatTheFileHolds_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("expected"); // the app the route names afterwards; empty: no route
+        QTest::newRow("new route taken back") << QStringLiteral("new") << QString();
+        QTest::newRow("changed route taken back") << QStringLiteral("changed") << QStringLiteral("viewer");
+        QTest::newRow("removed route taken back") << QStringLiteral("removed") << QStringLiteral("viewer");
+        QTest::newRow("changed twice, taken back") << QStringLiteral("twice") << QStringLiteral("viewer");
+        QTest::newRow("another process saved it meanwhile")
+            << QStringLiteral("other process") << QStringLiteral("browser");
+        QTest::newRow("changed again while its save ran")
+            << QStringLiteral("during save") << QStringLiteral("paint");
+    }
+    void revertUnsaved_givesBackWhatTheFileHolds()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, expected);
+        const QString file = routesFile();
+        FileRouteStore store(file, oldKey);
+        if (situation != QStringLiteral("new"))
+            store.set(app(QStringLiteral("viewer")), pdf);
+        store.set(app(QStringLiteral("viewer")), png); // a route the changes never touch
+        const QStringList before = stored(file);
+
+        QCoro::waitFor(store.batch([&]() -> QCoro::Task<> {
+            if (situation == QStringLiteral("removed")) {
+                store.remove(pdf);
+            } else if (situation == QStringLiteral("other process")) {
+                FileRouteStore(file, oldKey).set(app(QStringLiteral("browser")), html);
+                // The save takes in what the other process wrote; the change made after it is what goes back.
+                store.set(app(QStringLiteral("paint")), png);
+                (void)co_await store.commit();
+                store.set(app(QStringLiteral("editor")), html);
+                store.remove(png);
+                store.revertUnsaved({html, png});
+                store.set(app(QStringLiteral("editor")), pdf);
+            } else if (situation == QStringLiteral("during save")) {
+                store.set(app(QStringLiteral("paint")), pdf);
+                auto saving = store.commit();
+                store.set(app(QStringLiteral("editor")), pdf);
+                (void)co_await std::move(saving);
+            } else {
+                store.set(app(QStringLiteral("paint")), pdf);
+                if (situation == QStringLiteral("twice"))
+                    store.set(app(QStringLiteral("editor")), pdf);
+            }
+            store.revertUnsaved({pdf});
+            co_return;
+        }));
+
+        const std::optional<Route> after = store.route(pdf);
+        const bool otherProcess = situation == QStringLiteral("other process");
+        QCOMPARE(after ? after->targetBundleID : QString(),
+                 otherProcess ? QStringLiteral("viewer") : expected);
+        QCOMPARE(store.route(png)->targetBundleID,
+                 otherProcess ? QStringLiteral("paint") : QStringLiteral("viewer"));
+        if (otherProcess)
+            QCOMPARE(store.route(html)->targetBundleID, expected);
+        // Nothing taken back is written, and the file agrees with the store.
+        if (situation == QStringLiteral("new") || situation == QStringLiteral("changed") ||
+            situation == QStringLiteral("removed") || situation == QStringLiteral("twice"))
+            QCOMPARE(stored(file), before);
+        QCOMPARE(typesOf(store.all()), stored(file));
+    }
+
     void save_waitsForTheLockOfAnotherWriter()
     {
         const QString file = routesFile();
