@@ -19,60 +19,69 @@
 // 10 routes stored, in the same run. Each round hands the types to the other of two apps: one opens none of
 // them, so Quorvalen takes every type and routes it there; the other opens all of them, so every type goes to
 // it natively and its route goes. Every round thus writes each type to the desktop and changes each route.
+// The two tables take turns, a pair of rounds each, so that both meet the same load on the machine.
 class BenchRouterChange : public QObject
 {
     Q_OBJECT
 
-    static constexpr int rounds = 6;
+    static constexpr int pairs = 4;
 
     ProxyApp m_proxy;
     QList<Target> m_targets;
 
-    struct Timings
+    // A data folder of its own holding `stored` routes of other types, and the round times measured in it.
+    struct Table
     {
-        double minMs = 0;
-        double medianMs = 0;
+        std::unique_ptr<AssocEnvironment> env;
+        QList<ResolvedTarget> targets;
+        QList<double> times;
     };
 
-    // Rounds of the change in a fresh data folder holding `stored` routes of other types.
-    Timings change(int stored)
+    Table table(int stored) const
     {
         const QString local = TestHome::makeFolder(QStringLiteral("local-%1").arg(stored));
         qputenv("ASSOC_LOCAL_DIR", QFile::encodeName(local));
-        const AssocEnvironment env =
-            AssocEnvironment::live(m_proxy, Resources::path(QStringLiteral("groups.json")),
-                                   LinuxPlatform::standardDefaults(), LinuxPlatform::ports());
+        Table table{std::make_unique<AssocEnvironment>(
+                        AssocEnvironment::live(m_proxy, Resources::path(QStringLiteral("groups.json")),
+                                               LinuxPlatform::standardDefaults(), LinuxPlatform::ports())),
+                    {},
+                    {}};
         qunsetenv("ASSOC_LOCAL_DIR");
-
+        const AssocEnvironment& env = *table.env;
         const AppRef routed = *env.registry()->application(QStringLiteral("org.bench.Routed"));
-        const AppRef native = *env.registry()->application(QStringLiteral("org.bench.Native"));
         QCoro::waitFor(env.routes()->batch([&]() -> QCoro::Task<> {
             for (int i = 0; i < stored; ++i)
                 env.routes()->set(routed, QStringLiteral("application/x-stored-%1").arg(i));
             co_return;
         }));
-        QList<ResolvedTarget> targets;
-        for (const Target& target : std::as_const(m_targets))
-            targets.append(*env.resolver().resolve(target));
+        for (const Target& target : m_targets)
+            table.targets.append(*env.resolver().resolve(target));
+        return table;
+    }
 
-        QList<double> times;
-        for (int round = 0; round < rounds; ++round) {
-            const AppRef& app = round % 2 == 0 ? routed : native;
+    // Two rounds: the types routed, then native again.
+    static void pairOfRounds(Table& table)
+    {
+        const AssocEnvironment& env = *table.env;
+        for (const QString& id : {QStringLiteral("org.bench.Routed"), QStringLiteral("org.bench.Native")}) {
+            const AppRef app = *env.registry()->application(id);
             QElapsedTimer timer;
             timer.start();
-            auto applying = env.engine().apply(targets, app, QStringLiteral("Bench"));
+            auto applying = env.engine().apply(table.targets, app, QStringLiteral("Bench"));
             const QList<ApplyResult> results = QCoro::waitFor(std::move(applying));
-            times.append(double(timer.nsecsElapsed()) / 1e6);
+            table.times.append(double(timer.nsecsElapsed()) / 1e6);
             for (const ApplyResult& result : results)
                 if (result.status.isFailed())
                     qFatal("A bench change failed: %s",
                            qPrintable(result.status.failureSentence().value_or(QString())));
         }
-        // The last round was native: only the stored routes are left.
-        if (env.routes()->all().size() != stored)
-            qFatal("The stored routes did not stay");
-        std::sort(times.begin(), times.end());
-        return {times.first(), times.at(times.size() / 2)};
+    }
+
+    static double minimum(QList<double> times) { return *std::ranges::min_element(times); }
+    static double median(QList<double> times)
+    {
+        std::ranges::sort(times);
+        return times.at(times.size() / 2);
     }
 
 private Q_SLOTS:
@@ -96,11 +105,19 @@ private Q_SLOTS:
     // Goal: the change with 10,000 stored routes within 1.2 times the change with 10.
     void routerChangeOf100Types()
     {
-        const Timings few = change(10);
-        const Timings many = change(10000);
-        qInfo("10 routes:     min %.1f ms, median %.1f ms", few.minMs, few.medianMs);
-        qInfo("10,000 routes: min %.1f ms, median %.1f ms", many.minMs, many.medianMs);
-        qInfo("ratio: min %.2fx, median %.2fx", many.minMs / few.minMs, many.medianMs / few.medianMs);
+        Table few = table(10);
+        Table many = table(10000);
+        for (int pair = 0; pair < pairs; ++pair) {
+            pairOfRounds(few);
+            pairOfRounds(many);
+        }
+        // The last round was native: only the stored routes are left.
+        QCOMPARE(few.env->routes()->all().size(), 10);
+        QCOMPARE(many.env->routes()->all().size(), 10000);
+        qInfo("10 routes:     min %.1f ms, median %.1f ms", minimum(few.times), median(few.times));
+        qInfo("10,000 routes: min %.1f ms, median %.1f ms", minimum(many.times), median(many.times));
+        qInfo("ratio: min %.2fx, median %.2fx", minimum(many.times) / minimum(few.times),
+              median(many.times) / median(few.times));
     }
 };
 
