@@ -1,6 +1,7 @@
 #include "MimeContentTypes.h"
 
 #include "GlobWeights.h"
+#include "MimeTypeSuffixes.h"
 #include "RegularFile.h"
 
 #include <QDateTime>
@@ -54,6 +55,21 @@ GlobWeights globWeights(const QList<FileStamp>& stamps)
             weights.add(*bytes);
     }
     return weights;
+}
+
+// The database's folders when every one has its cache, in precedence order: then each type's suffixes can be
+// read from its own file as Qt reads them.
+std::optional<QStringList> cachedFolders(const QList<FileStamp>& stamps)
+{
+    QStringList folders;
+    for (const FileStamp& stamp : stamps) {
+        if (!stamp.path.endsWith(QLatin1String("/mime.cache")))
+            continue;
+        if (stamp.size < 0)
+            return std::nullopt;
+        folders.append(QFileInfo(stamp.path).path());
+    }
+    return folders;
 }
 
 } // namespace
@@ -125,6 +141,11 @@ TypeRef MimeContentTypes::typeRef(const Index& index, const QMimeType& type) con
     if (const auto it = index.byMime.constFind(type.name()); it != index.byMime.constEnd())
         return *it;
     // Not in the index: the database was reloaded since it was built.
+    return describe(index, type, type.suffixes());
+}
+
+TypeRef MimeContentTypes::describe(const Index& index, const QMimeType& type, QStringList suffixes)
+{
     TypeRef ref;
     ref.identifier = index.bridge.identifier(type.name());
     ref.isDeclared = true;
@@ -141,7 +162,7 @@ TypeRef MimeContentTypes::typeRef(const Index& index, const QMimeType& type) con
     if (sourceCode.contains(type.name()) ||
         std::ranges::any_of(ancestors, [&](const QString& a) { return sourceCode.contains(a); }))
         ref.supertypes.insert(TypeRef::sourceCode);
-    ref.extensions = type.suffixes();
+    ref.extensions = std::move(suffixes);
     return ref;
 }
 
@@ -160,6 +181,7 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     index->generation = ++m_builds;
     index->bridge = MimeBridge::current();
     const GlobWeights weights = globWeights(stamps);
+    const std::optional<QStringList> folders = cachedFolders(stamps);
     index->stamps = std::move(stamps);
 
     struct Entry
@@ -170,10 +192,13 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     };
     QHash<QString, QList<Entry>> entries;
     const QList<QMimeType> all = QMimeDatabase().allMimeTypes();
+    QByteArray buffer;
     for (qsizetype order = 0; order < all.size(); ++order) {
         const QMimeType& type = all[order];
-        index->byMime.insert(type.name(), typeRef(*index, type));
-        QStringList suffixes = type.suffixes();
+        std::optional<QStringList> read =
+            folders ? MimeTypeSuffixes::of(*folders, type.name(), buffer) : std::nullopt;
+        QStringList suffixes = read ? std::move(*read) : type.suffixes();
+        index->byMime.insert(type.name(), describe(*index, type, suffixes));
         suffixes.removeDuplicates();
         for (const QString& suffix : std::as_const(suffixes))
             entries[suffix].append({weights.rank(type.name(), suffix), order, type.name()});

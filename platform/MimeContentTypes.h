@@ -40,6 +40,7 @@ private:
     struct Index;
     std::shared_ptr<const Index> index() const;
     TypeRef typeRef(const Index& index, const QMimeType& type) const;
+    static TypeRef describe(const Index& index, const QMimeType& type, QStringList suffixes);
 
     mutable std::mutex m_mutex;
     mutable std::shared_ptr<const Index> m_index;

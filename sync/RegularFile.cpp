@@ -16,9 +16,8 @@ Failure failureOf(int error)
     return error == ENOENT || error == ENOTDIR ? Failure::missing : Failure::unreadable;
 }
 
-} // namespace
-
-std::expected<void, Failure> open(QFile& file, const QByteArray& path)
+// A descriptor on the regular file at `path`, and its size when opened.
+std::expected<std::pair<int, qint64>, Failure> openRegular(const QByteArray& path)
 {
     struct stat info
     {};
@@ -30,14 +29,26 @@ std::expected<void, Failure> open(QFile& file, const QByteArray& path)
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return std::unexpected(failureOf(errno));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const Failure failure = S_ISREG(info.st_mode) ? Failure::unreadable : Failure::notRegular;
+        ::close(fd);
+        return std::unexpected(failure);
+    }
+    return std::pair{fd, qint64(info.st_size)};
+}
+
+} // namespace
+
+std::expected<void, Failure> open(QFile& file, const QByteArray& path)
+{
+    const auto opened = openRegular(path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    const int fd = opened->first;
     const auto refuse = [fd](Failure failure) {
         ::close(fd);
         return std::unexpected(failure);
     };
-    if (::fstat(fd, &info) != 0)
-        return refuse(Failure::unreadable);
-    if (!S_ISREG(info.st_mode))
-        return refuse(Failure::notRegular);
     // Reads of a regular file never wait anyway; the flag goes so the descriptor is an ordinary one.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
@@ -52,14 +63,39 @@ std::expected<void, Failure> open(QFile& file, const QString& path)
     return open(file, QFile::encodeName(path));
 }
 
+std::expected<void, Failure> readAll(const QByteArray& path, QByteArray& bytes)
+{
+    const auto opened = openRegular(path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    const auto [fd, size] = *opened;
+    // Read straight into one buffer of the size the file had; a file growing meanwhile is read to its end.
+    bytes.resize(qsizetype(size) + 1);
+    qsizetype have = 0;
+    for (;;) {
+        if (have == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::unexpected(Failure::unreadable);
+        }
+        if (got == 0)
+            break;
+        have += got;
+    }
+    ::close(fd);
+    bytes.truncate(have);
+    return {};
+}
+
 std::expected<QByteArray, Failure> readAll(const QByteArray& path)
 {
-    QFile file;
-    if (auto opened = open(file, path); !opened)
-        return std::unexpected(opened.error());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::unexpected(Failure::unreadable);
+    QByteArray bytes;
+    if (auto read = readAll(path, bytes); !read)
+        return std::unexpected(read.error());
     return bytes;
 }
 

@@ -27,5 +27,7 @@ std::expected<void, Failure> open(QFile& file, const QString& path);
 // The whole regular file at `path`.
 std::expected<QByteArray, Failure> readAll(const QByteArray& path);
 std::expected<QByteArray, Failure> readAll(const QString& path);
+// The same into `bytes`, whose room is used again: for reading many files one after the other.
+std::expected<void, Failure> readAll(const QByteArray& path, QByteArray& bytes);
 
 } // namespace RegularFile

@@ -1,12 +1,15 @@
 #include "LaunchServicesTypes.h"
 #include "MimeBridge.h"
 #include "MimeContentTypes.h"
+#include "MimeTypeSuffixes.h"
 #include "TestHome.h"
 #include "UTIResolver.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMimeDatabase>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -42,6 +45,12 @@ private Q_SLOTS:
                             "  <mime-type type=\"application/x-extension-qvdeclared\">\n"
                             "    <comment>qvdeclared document</comment>\n"
                             "    <glob pattern=\"*.qvdeclared\"/>\n"
+                            "  </mime-type>\n"
+                            // A type the system declares, declared again with globs of its own.
+                            "  <mime-type type=\"application/x-lzip\">\n"
+                            "    <glob-deleteall/>\n"
+                            "    <glob pattern=\"*.qvlz\"/>\n"
+                            "    <glob pattern=\"*.QVLZ\" case-sensitive=\"true\"/>\n"
                             "  </mime-type>\n"
                             "</mime-info>\n");
         QCOMPARE(QProcess::execute(QStringLiteral("update-mime-database"), {mime}), 0);
@@ -171,6 +180,64 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("text/x-csrc")});
         for (const TypeRef& type : m_types->typesForExtension(QStringLiteral("m")))
             QVERIFY(type.extensions.contains(QStringLiteral("m")));
+    }
+
+    // Each type's suffixes read from its own file are Qt's, for every type of the database: the system's,
+    // one the user adds and one the user declares again over the system's.
+    void suffixes_areQtsForEveryType()
+    {
+        const QStringList folders = QStandardPaths::locateAll(
+            QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory);
+        QCOMPARE(folders.size(), 2);
+        const QList<QMimeType> all = QMimeDatabase().allMimeTypes();
+        QVERIFY(all.size() > 500);
+        QByteArray buffer;
+        for (const QMimeType& type : all) {
+            const std::optional<QStringList> read = MimeTypeSuffixes::of(folders, type.name(), buffer);
+            QVERIFY2(read, qPrintable(type.name()));
+            QCOMPARE(*read, type.suffixes());
+        }
+        QCOMPARE(*MimeTypeSuffixes::of(folders, QStringLiteral("application/x-lzip"), buffer),
+                 (QStringList{QStringLiteral("qvlz"), QStringLiteral("QVLZ")}));
+        QCOMPARE(MimeTypeSuffixes::of(folders, QStringLiteral("application/x-qv-none"), buffer),
+                 std::nullopt);
+    }
+
+    void suffixes_inOneFile_data()
+    {
+        QTest::addColumn<QByteArray>("globs");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("in order, each once")
+            << QByteArray(
+                   "<glob pattern=\"*.b\"/><glob weight=\"80\" pattern=\"*.a\"/><glob pattern=\"*.b\"/>")
+            << QStringList{QStringLiteral("b"), QStringLiteral("a")};
+        QTest::newRow("only simple suffixes")
+            << QByteArray("<glob pattern=\"README\"/><glob pattern=\"*.x*\"/><glob pattern=\"*.?z\"/>"
+                          "<glob pattern=\"*.\"/><glob pattern=\"*.tar.gz\"/><glob pattern=\"x.*\"/>")
+            << QStringList{QStringLiteral("tar.gz")};
+        QTest::newRow("a deleteall drops what came before")
+            << QByteArray("<glob pattern=\"*.old\"/><glob-deleteall/><glob pattern=\"*.new\"/>")
+            << QStringList{QStringLiteral("new")};
+        QTest::newRow("references, quotes and a > in a value")
+            << QByteArray(
+                   "<glob pattern='*.a&amp;b'/><glob pattern=\"*.&#x63;&#100;\"/><glob pattern=\"*.x>y\"/>")
+            << QStringList{QStringLiteral("a&b"), QStringLiteral("cd"), QStringLiteral("x>y")};
+        QTest::newRow("comments and other elements hold no globs")
+            << QByteArray(
+                   "<!-- <glob pattern=\"*.no\"/> --><globby pattern=\"*.no\"/><glob pattern=\"*.yes\"/>")
+            << QStringList{QStringLiteral("yes")};
+        QTest::newRow("cut short") << QByteArray("<glob pattern=\"*.a\"/><glob pattern=\"*.b")
+                                   << QStringList{QStringLiteral("a")};
+    }
+    void suffixes_inOneFile()
+    {
+        QFETCH(QByteArray, globs);
+        QFETCH(QStringList, expected);
+        const QByteArray file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                "<mime-type xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\" "
+                                "type=\"x/y\">\n  <comment>A &lt;comment&gt;</comment>\n" +
+                                globs + "\n</mime-type>\n";
+        QCOMPARE(MimeTypeSuffixes::inFile(file), expected);
     }
 
     void preferredType_isTheDatabaseChoiceAmongData()
