@@ -1,10 +1,17 @@
 #include "BundleIdentifier.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 bool BundleIdentifier::isPlain(const QString& identifier)
 {
-    static const QRegularExpression plain(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+")));
-    return plain.match(identifier).hasMatch();
+    // Two or more parts of letters, digits, "_" and "-", joined by dots. Matched by hand: a regular
+    // expression costs a compilation in every process that asks, the forwarding ones too.
+    const auto plainCharacter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'_' || c == u'-';
+    };
+    const QList<QStringView> parts = QStringView(identifier).split(u'.');
+    return parts.size() >= 2 && std::ranges::all_of(parts, [&](QStringView part) {
+               return !part.isEmpty() && std::ranges::all_of(part, plainCharacter);
+           });
 }

@@ -1,7 +1,8 @@
 #include "JsonCoding.h"
 
-#include <QRegularExpression>
 #include <QTimeZone>
+
+#include <algorithm>
 
 namespace Json {
 
@@ -47,6 +48,28 @@ QDateTime wholeSeconds(const QDateTime& date)
     return QDateTime::fromSecsSinceEpoch(date.toSecsSinceEpoch(), Qt::UTC);
 }
 
+namespace {
+
+// "YYYY-MM-DDThh:mm:ss" then "Z" or "+hh:mm" / "-hh:mm", and nothing else. Matched by hand: a regular
+// expression costs a compilation in every process that reads a date, the forwarding ones too.
+bool isInternetDateTime(QStringView text)
+{
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        return text.size() >= from + count &&
+               std::ranges::all_of(text.sliced(from, count), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    const auto at = [&](qsizetype i, char16_t c) { return i < text.size() && text[i] == c; };
+    if (!(digits(0, 4) && at(4, u'-') && digits(5, 2) && at(7, u'-') && digits(8, 2) && at(10, u'T') &&
+          digits(11, 2) && at(13, u':') && digits(14, 2) && at(16, u':') && digits(17, 2)))
+        return false;
+    if (text.size() == 20)
+        return at(19, u'Z');
+    return text.size() == 25 && (at(19, u'+') || at(19, u'-')) && digits(20, 2) && at(22, u':') &&
+           digits(23, 2);
+}
+
+} // namespace
+
 QJsonValue encodeDate(const QDateTime& date)
 {
     return wholeSeconds(date).toString(Qt::ISODate);
@@ -57,11 +80,8 @@ Decoded<QDateTime> decodeDate(const QJsonValue& value, const QString& path)
     if (!value.isString())
         return std::unexpected(DecodeError::typeMismatch(path, QStringLiteral("an ISO 8601 date string")));
     // Internet date-time with whole seconds only: a fractional part makes the value unreadable.
-    static const QRegularExpression form(
-        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(Z|[+-]\d{2}:\d{2})$)"));
     const QString text = value.toString();
-    const auto match = form.match(text);
-    if (!match.hasMatch())
+    if (!isInternetDateTime(text))
         return std::unexpected(
             DecodeError::corrupted(path, QStringLiteral("Expected date string to be ISO8601-formatted.")));
     const QDateTime date = QDateTime::fromString(text, Qt::ISODate).toUTC();

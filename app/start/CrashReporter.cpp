@@ -371,8 +371,12 @@ QString CrashReporter::reportsFolder()
 
 void CrashReporter::prune(const QString& folder, int keep)
 {
-    const QStringList reports =
-        QDir(folder).entryList({QStringLiteral("crash-*.txt")}, QDir::Files, QDir::Name);
+    // Matched by hand: a name filter would compile a regular expression on every start.
+    QStringList reports = QDir(folder).entryList(QDir::Files, QDir::Name);
+    reports.removeIf([](const QString& name) {
+        return !name.startsWith(QLatin1String("crash-"), Qt::CaseInsensitive) ||
+               !name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive);
+    });
     for (qsizetype i = 0; i < reports.size() - keep; ++i)
         QFile::remove(QDir(folder).filePath(reports[i]));
 }

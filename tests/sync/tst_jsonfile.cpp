@@ -157,6 +157,11 @@ private Q_SLOTS:
             R"({"path":"/Applications/Example.app","when":"2025-01-31T09:05:00Z","blob":"AQL/","tags":["b","a"]})"));
         QVERIFY(plain);
         QCOMPARE(*plain, sample());
+        // The same moment written with an offset.
+        const auto offset = JSONFile::decode<Sample>(bytes(
+            R"({"path":"/Applications/Example.app","when":"2025-01-31T10:05:00+01:00","blob":"AQL/","tags":["b","a"]})"));
+        QVERIFY(offset);
+        QCOMPARE(*offset, sample());
     }
 
     void decode_rejects_data()
@@ -192,6 +197,18 @@ private Q_SLOTS:
         QTest::newRow("offset carries the year before 1")
             << bytes(R"({"path":"x","when":"0001-01-01T00:30:00+01:00","blob":"AQL/"})");
         QTest::newRow("year zero") << bytes(R"({"path":"x","when":"0000-06-01T00:00:00Z","blob":"AQL/"})");
+        QTest::newRow("month of one digit")
+            << bytes(R"({"path":"x","when":"2025-1-31T09:05:00Z","blob":"AQL/"})");
+        QTest::newRow("offset without a colon")
+            << bytes(R"({"path":"x","when":"2025-01-31T09:05:00+0100","blob":"AQL/"})");
+        QTest::newRow("no zone") << bytes(R"({"path":"x","when":"2025-01-31T09:05:00","blob":"AQL/"})");
+        QTest::newRow("small t") << bytes(R"({"path":"x","when":"2025-01-31t09:05:00Z","blob":"AQL/"})");
+        QTest::newRow("digits of another script")
+            << bytes("{\"path\":\"x\",\"when\":\"2025-01-31T09:05:0\u0663Z\",\"blob\":\"AQL/\"}");
+        QTest::newRow("a line break after the zone")
+            << bytes(R"({"path":"x","when":"2025-01-31T09:05:00Z\n","blob":"AQL/"})");
+        QTest::newRow("text after the zone")
+            << bytes(R"({"path":"x","when":"2025-01-31T09:05:00Zx","blob":"AQL/"})");
     }
     void decode_rejects()
     {
