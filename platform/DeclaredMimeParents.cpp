@@ -1,7 +1,8 @@
 #include "DeclaredMimeParents.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -76,6 +77,10 @@ bool addFromCache(const QByteArray& cache, QHash<QString, QStringList>& parents)
             add(found, *type, *parent);
         }
     }
+    if (parents.isEmpty()) {
+        parents = std::move(found);
+        return true;
+    }
     for (auto it = found.cbegin(); it != found.cend(); ++it) {
         for (const QString& parent : it.value())
             add(parents, it.key(), parent);
@@ -98,12 +103,11 @@ QHash<QString, QStringList> read(const QStringList& mimeFolders)
 {
     QHash<QString, QStringList> parents;
     for (const QString& folder : mimeFolders) {
-        QFile cache(QDir(folder).filePath(QStringLiteral("mime.cache")));
-        if (cache.open(QIODevice::ReadOnly) && addFromCache(cache.readAll(), parents))
+        const auto cache = RegularFile::readAll(QDir(folder).filePath(QStringLiteral("mime.cache")));
+        if (cache && addFromCache(*cache, parents))
             continue;
-        QFile subclasses(QDir(folder).filePath(QStringLiteral("subclasses")));
-        if (subclasses.open(QIODevice::ReadOnly))
-            addFromSubclasses(subclasses.readAll(), parents);
+        if (const auto subclasses = RegularFile::readAll(QDir(folder).filePath(QStringLiteral("subclasses"))))
+            addFromSubclasses(*subclasses, parents);
     }
     return parents;
 }

@@ -2,6 +2,7 @@
 
 #include "DesktopTools.h"
 #include "Resources.h"
+#include "ports/HandlerDatabase.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,10 +13,14 @@
 #include <gio/gdesktopappinfo.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
-std::optional<QString> installedLocation()
+// Where the desktop has an entry with Quorvalen's id, unless it is hidden.
+using InstalledLocation = std::function<std::optional<QString>()>;
+
+std::optional<QString> installedLocationByGio()
 {
     GDesktopAppInfo* info = g_desktop_app_info_new(OwnDesktopEntry::fileName.toUtf8().constData());
     if (!info)
@@ -73,14 +78,16 @@ bool databaseNamesEntry(const QString& folder)
 
 } // namespace
 
-std::expected<QString, QString> OwnDesktopEntry::ensureRegistered()
+namespace {
+
+std::expected<QString, QString> ensureRegisteredWith(const InstalledLocation& installedLocation)
 {
     const QString folder =
         QDir(QFile::decodeName(g_get_user_data_dir())).filePath(QStringLiteral("applications"));
-    const QString path = QDir(folder).filePath(fileName);
+    const QString path = QDir(folder).filePath(OwnDesktopEntry::fileName);
     if (auto location = installedLocation(); location && !(*location == path && declaresTypesItWrote(path)))
         return *location;
-    QFile source(Resources::path(fileName));
+    QFile source(Resources::path(OwnDesktopEntry::fileName));
     if (!source.open(QIODevice::ReadOnly))
         return std::unexpected(
             QStringLiteral("%1 could not be read: %2").arg(source.fileName(), source.errorString()));
@@ -113,10 +120,30 @@ std::expected<QString, QString> OwnDesktopEntry::ensureRegistered()
     return path;
 }
 
-std::expected<ProxyApp, QString> OwnDesktopEntry::proxyApp()
+std::expected<ProxyApp, QString> proxyAppWith(const InstalledLocation& installedLocation)
 {
-    const auto location = ensureRegistered();
+    const auto location = ensureRegisteredWith(installedLocation);
     if (!location)
         return std::unexpected(location.error());
-    return ProxyApp{bundleID, QUrl::fromLocalFile(*location)};
+    return ProxyApp{OwnDesktopEntry::bundleID, QUrl::fromLocalFile(*location)};
+}
+
+} // namespace
+
+std::expected<QString, QString> OwnDesktopEntry::ensureRegistered()
+{
+    return ensureRegisteredWith(installedLocationByGio);
+}
+
+std::expected<ProxyApp, QString> OwnDesktopEntry::proxyApp()
+{
+    return proxyAppWith(installedLocationByGio);
+}
+
+std::expected<ProxyApp, QString> OwnDesktopEntry::proxyApp(const HandlerDatabase& handlers)
+{
+    return proxyAppWith([&handlers]() -> std::optional<QString> {
+        const std::optional<QUrl> location = handlers.applicationLocation(bundleID);
+        return location ? std::optional(location->toLocalFile()) : std::nullopt;
+    });
 }

@@ -6,6 +6,8 @@
 
 #include <expected>
 
+class HandlerDatabase;
+
 // Quorvalen's own desktop entry, which the desktop needs to hand files and links to it. When the desktop
 // cannot find one (a build run from its folder, an unpacked archive), one is registered for the user, the way
 // desktops register an application on its first launch.
@@ -23,4 +25,7 @@ public:
     static std::expected<QString, QString> ensureRegistered();
     // Quorvalen in its role as a handler, at the registered entry.
     static std::expected<ProxyApp, QString> proxyApp();
+    // The same, asking `handlers` where the desktop has the entry: a process that reads the desktop through
+    // them anyway (a forwarding one) takes the answer from what they read, not from a look of GIO's own.
+    static std::expected<ProxyApp, QString> proxyApp(const HandlerDatabase& handlers);
 };

@@ -21,10 +21,10 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char
     QCoreApplication::setApplicationName(QStringLiteral("Quorvalen"));
     OwnBundle::install(PlistReader());
 
-    const auto proxy = OwnDesktopEntry::proxyApp();
+    const PlatformPorts ports = LinuxPlatform::ports();
+    const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
     if (!proxy)
         return urls;
-    const PlatformPorts ports = LinuxPlatform::ports();
     // The router reads routes, choosers and the web routing; the built-in categories play no part.
     auto environment = std::make_unique<AssocEnvironment>(
         AssocEnvironment::live(*proxy, std::nullopt, LinuxPlatform::standardDefaults(), ports));

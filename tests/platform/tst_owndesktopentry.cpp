@@ -1,10 +1,12 @@
 #include "GioHandlerDatabase.h"
 #include "GioMime.h"
+#include "LinuxPlatform.h"
 #include "OwnDesktopEntry.h"
 #include "OwnEntryFixture.h"
 #include "Resources.h"
 #include "TestHome.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +96,31 @@ private Q_SLOTS:
         // Written anew once: the next start finds it as it is.
         QCOMPARE(OwnDesktopEntry::ensureRegistered(), registeredPath());
         QCOMPARE(contentOf(registeredPath()), m_registered);
+    }
+
+    // A forwarding process asks the desktop through the handler index it reads anyway: the same entry is
+    // found, and registered when missing, as through GIO.
+    void throughTheHandlerIndex_theSameEntry()
+    {
+        QVERIFY(!m_registered.isEmpty());
+        QVERIFY(QFile::remove(registeredPath()));
+        const PlatformPorts ports = LinuxPlatform::ports();
+        const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
+        QVERIFY(proxy);
+        QCOMPARE(proxy->bundleID, OwnDesktopEntry::bundleID);
+        QCOMPARE(proxy->url, QUrl::fromLocalFile(registeredPath()));
+        QCOMPARE(contentOf(registeredPath()), m_registered);
+        QCOMPARE(GioHandlerDatabase(nullptr).applicationLocation(proxy->bundleID), proxy->url);
+
+        // Found as it is, by a fresh reader too: nothing is written again.
+        {
+            QFile entry(registeredPath());
+            QVERIFY(entry.open(QIODevice::ReadWrite));
+            QVERIFY(entry.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000),
+                                      QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(OwnDesktopEntry::proxyApp(*LinuxPlatform::ports().handlers)->url, proxy->url);
+        QCOMPARE(QFileInfo(registeredPath()).lastModified(), QDateTime::fromSecsSinceEpoch(1000000000));
     }
 
     // An entry the user or a package put there is theirs, whatever it declares.
