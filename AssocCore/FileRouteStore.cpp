@@ -1,6 +1,7 @@
 #include "FileRouteStore.h"
 
 #include "Async.h"
+#include "CanonicalArray.h"
 #include "FileLock.h"
 #include "JSONFile.h"
 #include "Signposts.h"
@@ -28,14 +29,18 @@ FileRouteStore::FileRouteStore(const QString& file, const IntegrityKey& key)
     : m_file(file)
     , m_key(key)
 {
-    Stored stored = readFile(m_file, m_key);
-    m_routes = std::move(stored.trusted);
+    const auto bytes = JSONFile::read(m_file);
+    const Stored stored = judge(bytes, m_file, m_key);
+    m_routes = stored.trusted;
     m_saved = m_routes;
-    m_rejected = std::move(stored.rejected);
+    m_rejected = stored.rejected;
+    if (bytes)
+        m_known = Known{*bytes, stored, {}};
     // Routes a new key just signed are written back at once, signed.
     if (stored.adopted) {
-        if (auto table = Signposts::interval("Routes save", [&] { return write(m_file, m_key, {}); }))
-            saved({}, std::move(*table));
+        if (auto written =
+                Signposts::interval("Routes save", [&] { return write(m_file, m_key, {}, m_known); }))
+            saved({}, std::move(*written));
     }
 }
 
@@ -46,10 +51,10 @@ QString FileRouteStore::temporaryKeyReason()
         "not be trusted once Quorvalen quits");
 }
 
-FileRouteStore::Stored FileRouteStore::readFile(const QString& file, const IntegrityKey& key)
+FileRouteStore::Stored FileRouteStore::judge(const std::optional<QByteArray>& bytes, const QString& file,
+                                             const IntegrityKey& key)
 {
     Stored stored;
-    const auto bytes = JSONFile::read(file);
     const auto tree = JSONFile::parse(bytes);
     if (!tree || !tree->isArray()) {
         // Also a file that cannot even be read: it is no less at risk than a garbled one.
@@ -157,10 +162,10 @@ SaveResult FileRouteStore::commitNow()
     if (const auto refused = refusal())
         return std::unexpected(*refused);
     const Changes changes = m_pending;
-    auto table = Signposts::interval("Routes save", [&] { return write(m_file, m_key, changes); });
-    if (!table)
-        return std::unexpected(table.error());
-    saved(changes, std::move(*table));
+    auto file = Signposts::interval("Routes save", [&] { return write(m_file, m_key, changes, m_known); });
+    if (!file)
+        return std::unexpected(file.error());
+    saved(changes, std::move(*file));
     return {};
 }
 
@@ -173,15 +178,15 @@ QCoro::Task<SaveResult> FileRouteStore::commit()
     const Changes changes = m_pending;
     // Reading, checking and writing a large table takes a while: the GUI thread only waits for it.
     const Signposts::IntervalState interval = Signposts::beginInterval("Routes save");
-    auto writing = Async::detached(CancellationToken::none(),
-                                   [file = m_file, key = m_key, changes](const CancellationToken&) {
-                                       return write(file, key, changes);
-                                   });
-    auto table = co_await std::move(writing);
+    auto writing = Async::detached(CancellationToken::none(), [file = m_file, key = m_key, changes,
+                                                               known = m_known](const CancellationToken&) {
+        return write(file, key, changes, known);
+    });
+    auto written = co_await std::move(writing);
     Signposts::endInterval(interval);
-    if (!table)
-        co_return std::unexpected(table.error());
-    saved(changes, std::move(*table));
+    if (!written)
+        co_return std::unexpected(written.error());
+    saved(changes, std::move(*written));
     co_return SaveResult{};
 }
 
@@ -201,14 +206,15 @@ QCoro::Task<SaveResult> FileRouteStore::checkSave()
     co_return co_await std::move(checking);
 }
 
-void FileRouteStore::saved(const Changes& written, QMap<QString, Route> table)
+void FileRouteStore::saved(const Changes& written, Known file)
 {
     for (auto change = written.cbegin(); change != written.cend(); ++change) {
         const auto pending = m_pending.constFind(change.key());
         if (pending != m_pending.constEnd() && *pending == change.value())
             m_pending.remove(change.key());
     }
-    m_saved = std::move(table);
+    m_saved = file.stored.trusted;
+    m_known = std::move(file);
     // What other processes saved shows too; changes made while this save ran stay on top.
     m_routes = m_saved;
     for (auto change = m_pending.cbegin(); change != m_pending.cend(); ++change) {
@@ -219,8 +225,10 @@ void FileRouteStore::saved(const Changes& written, QMap<QString, Route> table)
     }
 }
 
-std::expected<QMap<QString, Route>, SaveError>
-FileRouteStore::write(const QString& file, const IntegrityKey& key, const Changes& changes)
+std::expected<FileRouteStore::Known, SaveError> FileRouteStore::write(const QString& file,
+                                                                      const IntegrityKey& key,
+                                                                      const Changes& changes,
+                                                                      const std::optional<Known>& known)
 {
     // Another Quorvalen process may be saving routes at the same moment; neither may lose the other's.
     const QString lockPath = file + QStringLiteral(".lock");
@@ -231,7 +239,10 @@ FileRouteStore::write(const QString& file, const IntegrityKey& key, const Change
         JSONFile::logNotSaved(error);
         return std::unexpected(error);
     }
-    Stored now = readFile(file, key);
+    const auto bytes = JSONFile::read(file);
+    // Unless the file is byte for byte the one this store knows, every route in it is read and checked again.
+    const bool unchanged = known && bytes && *bytes == known->bytes;
+    Stored now = unchanged ? known->stored : judge(bytes, file, key);
     // What the save would drop is kept beside the file: a file that reads as no routes at all, or routes
     // that do not decode or fail their check.
     if (now.unreadable) {
@@ -241,13 +252,26 @@ FileRouteStore::write(const QString& file, const IntegrityKey& key, const Change
         if (auto aside = JSONFile::setAside(file, JSONFile::unverified); !aside)
             return std::unexpected(aside.error());
     }
+    QMap<QString, QByteArray> records = unchanged ? known->records : QMap<QString, QByteArray>();
     for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
+        records.remove(change.key());
         if (change.value())
             now.trusted.insert(change.key(), *change.value());
         else
             now.trusted.remove(change.key());
     }
-    if (auto saved = JSONFile::saveLogged(now.trusted.values(), file); !saved)
+    // The routes the file already holds keep their text; only new ones are encoded.
+    QList<QByteArray> elements;
+    elements.reserve(now.trusted.size());
+    for (auto route = now.trusted.cbegin(); route != now.trusted.cend(); ++route) {
+        auto record = records.constFind(route.key());
+        if (record == records.cend())
+            record = records.insert(route.key(), CanonicalArray::element(Json::encode(*route)));
+        elements.append(*record);
+    }
+    Known written{CanonicalArray::join(elements), Stored{std::move(now.trusted), {}, false, false},
+                  std::move(records)};
+    if (auto saved = JSONFile::writeLogged(written.bytes, file); !saved)
         return std::unexpected(saved.error());
-    return std::move(now.trusted);
+    return written;
 }

@@ -59,17 +59,28 @@ private:
         // The file is there but is no list of routes at all.
         bool unreadable = false;
     };
-    static Stored readFile(const QString& file, const IntegrityKey& key);
-    // The whole read-merge-write under the file's lock; the table the file holds afterwards. Runs on any
-    // thread: it touches nothing but the file.
-    static std::expected<QMap<QString, Route>, SaveError> write(const QString& file, const IntegrityKey& key,
-                                                                const Changes& changes);
+    // What some bytes read from the file hold, judged with a key: the same bytes always judge the same.
+    static Stored judge(const std::optional<QByteArray>& bytes, const QString& file, const IntegrityKey& key);
+    // The file as this store last read or wrote it, judged. A save that finds exactly these bytes under the
+    // lock takes this verdict instead of reading and checking every route again, and encodes only the routes
+    // it changes.
+    struct Known
+    {
+        QByteArray bytes;
+        Stored stored;
+        // The text of each trusted route in the file, by type; empty until a save wrote them.
+        QMap<QString, QByteArray> records;
+    };
+    // The whole read-merge-write under the file's lock; what the file holds afterwards. Runs on any thread:
+    // it touches nothing but the file.
+    static std::expected<Known, SaveError> write(const QString& file, const IntegrityKey& key,
+                                                 const Changes& changes, const std::optional<Known>& known);
     // Saves at once on this thread: a change made outside a batch.
     SaveResult commitNow();
     // Why no save may happen at all (a temporary key), logged once.
     std::optional<SaveError> refusal();
     // Takes in what a save wrote: the changes it carried are done, later ones stay pending.
-    void saved(const Changes& written, QMap<QString, Route> table);
+    void saved(const Changes& written, Known file);
     void changed(const QString& typeIdentifier, std::optional<Route> route);
 
     const QString m_file;
@@ -79,6 +90,7 @@ private:
     // What the file held at the last save or read, for changes that are taken back.
     QMap<QString, Route> m_saved;
     QList<Route> m_rejected;
+    std::optional<Known> m_known;
     Changes m_pending;
     int m_batchDepth = 0;
     bool m_toldKeptInMemory = false;

@@ -25,6 +25,7 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
 {
     // Every app is looked up afresh: an app may have been installed, moved or removed since the last read.
     registry.invalidate();
+    const std::shared_ptr<void> still = registry.holdStill();
 
     HandlerCache cache;
     cache.discovered = Signposts::interval("App scan", [&] { return discovery.discover(); });

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 // The read side of the desktop's default-handler settings. Safe to call from any thread: the handler-cache
@@ -26,6 +27,10 @@ public:
     virtual std::optional<AppRef> applicationAt(const QUrl& url) const = 0;
     // Drops whatever is cached, so the next reads see the desktop as it is now.
     virtual void invalidate() = 0;
+    // For one read of many answers on this thread: while the value returned is held, this thread does not
+    // look for changes of the desktop before each answer (it looks once, when it is taken), so its answers
+    // lag behind the desktop at most until it is let go.
+    virtual std::shared_ptr<void> holdStill() const { return {}; }
 
     std::optional<AppRef> defaultApplication(const Association& association) const;
     QList<AppRef> applications(const Association& association) const;

@@ -166,8 +166,17 @@ DiscoveredTypes InstalledAppScanner::discover() const
         const auto info = m_reader->infoDictionary(bundle);
         if (!info)
             continue;
-        found.extensions.unite(declaredExtensions(*info));
-        found.schemes.unite(declaredSchemes(*info));
+        // Comparing Info values the reader kept costs nothing: they are one shared value.
+        std::unique_lock lock(m_memo->mutex);
+        auto known = m_memo->declared.find(bundle);
+        if (known == m_memo->declared.end() || known->info != *info) {
+            lock.unlock();
+            Declared declared{*info, declaredExtensions(*info), declaredSchemes(*info)};
+            lock.lock();
+            known = m_memo->declared.insert(bundle, std::move(declared));
+        }
+        found.extensions.unite(known->extensions);
+        found.schemes.unite(known->schemes);
     }
     return found;
 }

@@ -7,7 +7,10 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <QHash>
+
 #include <memory>
+#include <mutex>
 
 class BundleReading;
 class CancellationToken;
@@ -43,4 +46,19 @@ private:
     QStringList m_searchPaths;
     int m_maxDepth;
     std::shared_ptr<const BundleReading> m_reader;
+
+    // What each bundle's Info values declare, kept while its Info values are the same. Copies share it: what
+    // is kept depends on the Info values alone.
+    struct Declared
+    {
+        QVariantMap info;
+        QSet<QString> extensions;
+        QSet<QString> schemes;
+    };
+    struct Memo
+    {
+        std::mutex mutex;
+        QHash<QString, Declared> declared;
+    };
+    std::shared_ptr<Memo> m_memo = std::make_shared<Memo>();
 };

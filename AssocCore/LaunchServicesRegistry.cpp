@@ -59,13 +59,24 @@ std::optional<AppRef> LaunchServicesRegistry::applicationAt(const QUrl& url) con
     // A cached path may be gone since; only something that exists there is an application.
     if (!m_database->exists(url.toLocalFile()))
         return std::nullopt;
-    return resolve(url);
+    return resolve(url, false);
 }
 
 void LaunchServicesRegistry::invalidate()
 {
+    const std::optional<quint64> generation = m_database->applicationsGeneration();
     QMutexLocker lock(&m_lock);
+    if (generation && generation == m_generation) {
+        m_byPath.removeIf([](const QHash<QString, Resolved>::iterator it) { return !it->lasting; });
+        return;
+    }
     m_byPath = {};
+    m_generation = generation;
+}
+
+std::shared_ptr<void> LaunchServicesRegistry::holdStill() const
+{
+    return m_database->holdStill();
 }
 
 std::optional<QUrl> LaunchServicesRegistry::probeURL(const QString& scheme)
@@ -84,21 +95,42 @@ QString LaunchServicesRegistry::standardizedPath(const QUrl& location)
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
-std::optional<AppRef> LaunchServicesRegistry::resolve(const QUrl& location) const
+QString LaunchServicesRegistry::keyOf(const QUrl& location) const
 {
+    {
+        QMutexLocker lock(&m_lock);
+        const auto found = m_keys.constFind(location);
+        if (found != m_keys.constEnd())
+            return *found;
+    }
     const QString key = standardizedPath(location);
+    // Only an absolute path names one place whatever the working folder.
+    if (QDir::isAbsolutePath(location.toLocalFile())) {
+        QMutexLocker lock(&m_lock);
+        m_keys.insert(location, key);
+    }
+    return key;
+}
+
+std::optional<AppRef> LaunchServicesRegistry::resolve(const QUrl& location, bool named) const
+{
+    const QString key = keyOf(location);
     {
         QMutexLocker lock(&m_lock);
         const auto found = m_byPath.constFind(key);
         if (found != m_byPath.constEnd())
-            return *found;
+            return found->app;
     }
+    std::optional<AppRef> app;
     const auto bundleID = m_database->bundleIdentifier(location);
-    if (!bundleID || bundleID->isEmpty())
-        return std::nullopt;
-    AppRef app{*bundleID, AppRef::nameOf(location), location};
+    if (bundleID && !bundleID->isEmpty())
+        app = AppRef{*bundleID, AppRef::nameOf(location), location};
     QMutexLocker lock(&m_lock);
-    m_byPath.insert(key, app);
+    // What the database vouches for is kept, a miss too; a made-up location is asked again until something is
+    // installed there.
+    const bool lasting = named && m_generation.has_value();
+    if (app || lasting)
+        m_byPath.insert(key, Resolved{app, lasting});
     return app;
 }
 

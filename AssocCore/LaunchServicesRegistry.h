@@ -11,7 +11,8 @@ class HandlerDatabase;
 
 // The one registry of the run: every read of the desktop's default handlers goes through it. Applications the
 // desktop names are resolved once per path and kept until invalidate(), because the handler-cache scan asks
-// for the same locations again and again. Shared by reference; safe from any thread.
+// for the same locations again and again; where the database vouches that its applications are as they were,
+// what it named is kept across invalidate() too. Shared by reference; safe from any thread.
 class LaunchServicesRegistry final : public HandlerRegistry
 {
 public:
@@ -24,6 +25,7 @@ public:
     std::optional<AppRef> application(const QString& bundleID) const override;
     std::optional<AppRef> applicationAt(const QUrl& url) const override;
     void invalidate() override;
+    std::shared_ptr<void> holdStill() const override;
     using HandlerRegistry::application;
 
     // The made-up URL a scheme is asked about; none when the scheme cannot start a valid URL.
@@ -32,11 +34,24 @@ public:
     static QString standardizedPath(const QUrl& location);
 
 private:
-    std::optional<AppRef> resolve(const QUrl& location) const;
+    struct Resolved
+    {
+        std::optional<AppRef> app;
+        // Named by the database: kept for as long as its applications generation stays the same.
+        bool lasting = false;
+    };
+
+    // standardizedPath(), once per absolute location.
+    QString keyOf(const QUrl& location) const;
+    // `named`: the location is one the database answered with, not one a caller made up.
+    std::optional<AppRef> resolve(const QUrl& location, bool named = true) const;
     QList<AppRef> unique(const QList<QUrl>& locations) const;
 
     const std::shared_ptr<const HandlerDatabase> m_database;
-    // The only lock: guards m_byPath and nothing else, and is never held while asking the desktop.
+    // The only lock: guards the members below and nothing else, and is never held while asking the desktop.
     mutable QMutex m_lock;
-    mutable QHash<QString, AppRef> m_byPath;
+    mutable QHash<QString, Resolved> m_byPath;
+    // The key of each absolute location asked about: working it out cost more than the rest of a hit.
+    mutable QHash<QUrl, QString> m_keys;
+    mutable std::optional<quint64> m_generation;
 };

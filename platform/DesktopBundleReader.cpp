@@ -88,7 +88,20 @@ std::optional<QVariantMap> DesktopBundleReader::desktopEntryInfo(const QString& 
         if (!mimeName.isEmpty() && !mimeName.contains(u':'))
             contentTypes.append(mimeName);
     }
-    return declaredInfo(contentTypes, schemes);
+    const std::optional<quint64> generation = m_types->generation();
+    if (!generation)
+        return declaredInfo(contentTypes, schemes);
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_declared.constFind(path);
+        if (found != m_declared.constEnd() && found->typesGeneration == *generation &&
+            found->types == contentTypes && found->schemes == schemes)
+            return found->info;
+    }
+    QVariantMap info = declaredInfo(contentTypes, schemes);
+    std::lock_guard lock(m_mutex);
+    m_declared.insert(path, Declared{contentTypes, schemes, *generation, info});
+    return info;
 }
 
 QVariantMap DesktopBundleReader::declaredInfo(const QStringList& declaredTypes,

@@ -4,7 +4,10 @@
 #include "MimeContentTypes.h"
 #include "ports/BundleReading.h"
 
+#include <QHash>
+
 #include <memory>
+#include <mutex>
 
 class ContentTypeDatabase;
 class PropertyListReading;
@@ -39,4 +42,15 @@ private:
     std::shared_ptr<const PropertyListReading> m_plists;
     std::shared_ptr<const ContentTypeDatabase> m_types;
     std::shared_ptr<DesktopEntryCache> m_entries;
+
+    // Each entry's Info values, kept while its declarations and the type database stay as they were.
+    struct Declared
+    {
+        QStringList types;
+        QStringList schemes;
+        quint64 typesGeneration = 0;
+        QVariantMap info;
+    };
+    mutable std::mutex m_mutex;
+    mutable QHash<QString, Declared> m_declared;
 };

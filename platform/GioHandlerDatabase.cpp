@@ -11,6 +11,8 @@
 #include <QMimeDatabase>
 #include <QThread>
 
+#include <algorithm>
+
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
@@ -304,12 +306,17 @@ bool GioHandlerDatabase::isInApplicationsFolder(const QString& path)
 {
     if (!path.endsWith(desktopSuffix) || !QDir::isAbsolutePath(path))
         return false;
-    const QString clean = QDir::cleanPath(path);
-    for (const QString& folder : applicationsFolders()) {
-        if (clean.startsWith(QDir::cleanPath(folder) + u'/'))
-            return true;
-    }
-    return false;
+    // Where the entry really lies: its folder with every symlink and ".." resolved on the real tree, so a
+    // folder linked outside, or walked back out of with "..", leads outside. The entry itself may be a link
+    // placed in the folder, as Flatpak exports and Nix profiles install theirs. The applications folders
+    // are resolved too: one may be reached through a link.
+    const QString folder = QFileInfo(QFileInfo(path).path()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    return std::ranges::any_of(applicationsFolders(), [&folder](const QString& applications) {
+        const QString canonical = QFileInfo(applications).canonicalFilePath();
+        return !canonical.isEmpty() && (folder == canonical || folder.startsWith(canonical + u'/'));
+    });
 }
 
 QString GioHandlerDatabase::desktopFileId(const QString& path)

@@ -43,7 +43,9 @@ public:
     std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
 
     // Whether the path names a desktop entry inside an applications folder of $XDG_DATA_HOME or
-    // $XDG_DATA_DIRS, after "." and ".." are resolved. Says nothing of whether the entry loads.
+    // $XDG_DATA_DIRS, on the real tree: the entry's folder and the applications folders with symlinks and
+    // ".." resolved, the entry's own name as it is (a link placed there is an entry installed there). Says
+    // nothing of whether the entry loads.
     static bool isInApplicationsFolder(const QString& path);
     // The desktop file ID of an entry: its path below an applications folder of the data folders, "/" turned
     // into "-"; outside them, its file name.

@@ -11,6 +11,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -174,6 +175,39 @@ qsizetype HandlerIndex::rebuilds() const
     return m_rebuilds;
 }
 
+qsizetype HandlerIndex::answersWorkedOut() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_answersWorkedOut;
+}
+
+namespace {
+
+// The index this thread holds still, if any.
+thread_local const HandlerIndex* heldStill = nullptr;
+
+} // namespace
+
+std::shared_ptr<void> HandlerIndex::holdStill()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ensureCurrent();
+    }
+    const HandlerIndex* before = heldStill;
+    heldStill = this;
+    return std::shared_ptr<void>(nullptr, [before](void*) { heldStill = before; });
+}
+
+std::optional<quint64> HandlerIndex::entriesGeneration()
+{
+    std::lock_guard lock(m_mutex);
+    ensureCurrent();
+    if (m_unreadable)
+        return std::nullopt;
+    return m_entriesGeneration;
+}
+
 void HandlerIndex::noteWrite()
 {
     std::lock_guard lock(m_mutex);
@@ -187,6 +221,8 @@ void HandlerIndex::ensureCurrent()
         rebuild();
         return;
     }
+    if (heldStill == this && !m_forced)
+        return;
     // Always empty the queue, so notes of changes already looked at do not count again.
     const FolderWatch::Changes changes = m_watch.takeChanges();
     if (m_mimeSettlesAtMs && QDateTime::currentMSecsSinceEpoch() >= m_mimeSettlesAtMs) {
@@ -224,21 +260,35 @@ bool HandlerIndex::forgetStale(const std::function<bool(const QByteArray&, const
     if (anyStale(m_programStamps)) {
         m_programStamps.clear();
         any = true;
+        m_answersStale = true;
     }
     if (anyStale(m_mimeStamps)) {
         m_mimeStamps.clear();
         any = true;
+        m_answersStale = true;
     }
-    any |= m_listings.removeIf(
-               [&](const QHash<QByteArray, Listing>::iterator it) { return stale(it.key(), it->seen); }) > 0;
-    any |= m_lists.removeIf(
-               [&](const QHash<QByteArray, ListFile>::iterator it) { return stale(it.key(), it->seen); }) > 0;
-    any |= m_loaded.removeIf([&](const QHash<QByteArray, Loaded>::iterator it) {
+    if (m_listings.removeIf(
+            [&](const QHash<QByteArray, Listing>::iterator it) { return stale(it.key(), it->seen); }) > 0) {
+        any = true;
+        m_answersStale = true;
+    }
+    // A list read again changes the answers for the types it named before and names now, and no others.
+    any |= m_lists.removeIf([&](const QHash<QByteArray, ListFile>::iterator it) {
         if (!stale(it.key(), it->seen))
             return false;
-        m_entries->forget(it.key());
+        noteKeys(*it);
         return true;
     }) > 0;
+    if (m_loaded.removeIf([&](const QHash<QByteArray, Loaded>::iterator it) {
+            if (!stale(it.key(), it->seen))
+                return false;
+            m_entries->forget(it.key());
+            return true;
+        }) > 0) {
+        ++m_entriesGeneration;
+        any = true;
+        m_answersStale = true;
+    }
     return any;
 }
 
@@ -247,14 +297,14 @@ void HandlerIndex::rebuild()
     ++m_rebuilds;
     m_built = true;
     m_unreadable = false;
-    m_defaults.clear();
-    m_all.clear();
 
     // Programs decide which entries load: when any of them changed, every entry is looked at again.
     if (m_programStamps.isEmpty()) {
         m_programs.clear();
         m_programStamps.clear();
         m_loaded.clear();
+        ++m_entriesGeneration;
+        m_answersStale = true;
         const QByteArray path = qgetenv("PATH");
         for (const QByteArray& dir :
              path.isEmpty() ? QList<QByteArray>{"/bin", "/usr/bin", "."} : path.split(':')) {
@@ -268,6 +318,7 @@ void HandlerIndex::rebuild()
         m_unaliased.clear();
         m_types.clear();
         m_mimeStamps.clear();
+        m_answersStale = true;
         // The folders QMimeDatabase reads, which unaliases the names.
         m_parents = DeclaredMimeParents::read(QStandardPaths::locateAll(
             QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory));
@@ -305,8 +356,43 @@ void HandlerIndex::rebuild()
     }
     m_listings.removeIf(
         [this](QHash<QByteArray, Listing>::iterator it) { return !m_visited.contains(it.key()); });
-    m_lists.removeIf(
-        [this](QHash<QByteArray, ListFile>::iterator it) { return !m_visited.contains(it.key()); });
+    m_lists.removeIf([this](QHash<QByteArray, ListFile>::iterator it) {
+        if (m_visited.contains(it.key()))
+            return false;
+        noteKeys(*it);
+        return true;
+    });
+    forgetAnswers();
+}
+
+void HandlerIndex::noteKeys(const AssociationList& list)
+{
+    if (m_answersStale)
+        return;
+    for (const AssociationList::Group* group : {&list.added, &list.removed, &list.defaults}) {
+        for (const auto& [key, ids] : *group)
+            m_changedKeys.insert(key);
+    }
+}
+
+void HandlerIndex::forgetAnswers()
+{
+    if (m_answersStale) {
+        m_defaults.clear();
+        m_all.clear();
+    } else if (!m_changedKeys.isEmpty()) {
+        QSet<QString> changed;
+        for (const QString& key : std::as_const(m_changedKeys))
+            changed.insert(unaliased(key));
+        const auto looksAtChanged = [&](const QString& mimeType) {
+            return std::ranges::any_of(typesFor(mimeType),
+                                       [&](const QString& type) { return changed.contains(type); });
+        };
+        m_defaults.removeIf([&](const auto it) { return looksAtChanged(it.key()); });
+        m_all.removeIf([&](const auto it) { return looksAtChanged(it.key()); });
+    }
+    m_changedKeys.clear();
+    m_answersStale = false;
 }
 
 void HandlerIndex::readFolder(Folder& folder, bool isData)
@@ -440,6 +526,7 @@ const HandlerIndex::ListFile& HandlerIndex::listFile(const QByteArray& path, con
             file.unreadable = true;
         }
     }
+    noteKeys(file);
     return *m_lists.insert(path, file);
 }
 
@@ -571,6 +658,7 @@ HandlerIndex::Answer<std::optional<QByteArray>> HandlerIndex::defaultFor(const Q
     const auto memo = m_defaults.constFind(mimeType);
     if (memo != m_defaults.constEnd())
         return *memo;
+    ++m_answersWorkedOut;
 
     std::optional<QByteArray> answer;
     QSet<QByteArray> blocked;
@@ -614,6 +702,7 @@ HandlerIndex::Answer<QList<QByteArray>> HandlerIndex::allFor(const QString& mime
     const auto memo = m_all.constFind(mimeType);
     if (memo != m_all.constEnd())
         return *memo;
+    ++m_answersWorkedOut;
 
     QList<QByteArray> hits;
     QSet<QByteArray> seen;
@@ -651,8 +740,10 @@ HandlerIndex::Answer<bool> HandlerIndex::isInstalledEntry(const QByteArray& path
     // Any file may be asked about, also one outside the folders watched: its own stamp says whether what
     // is known of it still holds.
     const auto found = m_loaded.constFind(path);
-    if (found != m_loaded.constEnd() && found->seen.isStale(path))
+    if (found != m_loaded.constEnd() && found->seen.isStale(path)) {
         m_loaded.erase(found);
+        ++m_entriesGeneration;
+    }
     const Loaded& loaded = loadFile(path);
     return loaded.loads && !loaded.hidden;
 }

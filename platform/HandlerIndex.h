@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AssociationList.h"
 #include "DesktopEntryCache.h"
 #include "FileStamp.h"
 #include "FolderWatch.h"
@@ -71,11 +72,22 @@ public:
     // Whether the desktop entry file at the path is an installed, not hidden application.
     Answer<bool> isInstalledEntry(const QByteArray& path);
 
+    // A number that changes whenever what isInstalledEntry() answers for a file the index has named may have
+    // changed; none while the index cannot answer.
+    std::optional<quint64> entriesGeneration();
+
+    // Looks at the desktop now; then, while the value returned is held, this thread's questions take the
+    // index as it is without looking for changes (one look per read of many answers, not one per answer):
+    // they lag behind the desktop at most until it lets go. Our own writes still show at once.
+    std::shared_ptr<void> holdStill();
+
     // Our own editor has just written: look at every stamp now rather than at the next change note.
     void noteWrite();
 
-    // How often everything was read again; for tests and benchmarks.
+    // How often everything was read again, and how many answers were worked out rather than remembered;
+    // for tests and benchmarks.
     qsizetype rebuilds() const;
+    qsizetype answersWorkedOut() const;
 
 private:
     struct Seen;
@@ -89,6 +101,8 @@ private:
     // Forgets what the predicate finds stale; whether anything was.
     bool forgetStale(const std::function<bool(const QByteArray&, const Seen&)>& stale);
     void rebuild();
+    void noteKeys(const AssociationList& list);
+    void forgetAnswers();
     void readFolder(Folder& folder, bool isData);
     void list(const QByteArray& folder, const QByteArray& prefix, QHash<QByteArray, QByteArray>& apps,
               QSet<QPair<quint64, quint64>>& path);
@@ -112,6 +126,8 @@ private:
     bool m_forced = false;
     bool m_unreadable = false;
     qsizetype m_rebuilds = 0;
+    qsizetype m_answersWorkedOut = 0;
+    quint64 m_entriesGeneration = 0; // moves on whenever an entry's load is forgotten
     std::int64_t m_mimeSettlesAtMs = 0;
     QMimeDatabase m_mime;
 
@@ -128,6 +144,10 @@ private:
     QHash<QString, QString> m_unaliased;
     QHash<QString, QStringList> m_types;
     QHash<QString, QStringList> m_parents; // declared parent types
+    // Types named by a list read again since the answers were worked out; only answers that look at one of
+    // them are worked out again, unless anything else changed (m_answersStale).
+    QSet<QString> m_changedKeys;
+    bool m_answersStale = true;
     QHash<QString, std::optional<QByteArray>> m_defaults;
     QHash<QString, QList<QByteArray>> m_all;
 };

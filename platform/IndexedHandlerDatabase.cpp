@@ -108,6 +108,17 @@ bool IndexedHandlerDatabase::exists(const QString& path) const
     return m_desktop->exists(path);
 }
 
+std::optional<quint64> IndexedHandlerDatabase::applicationsGeneration() const
+{
+    // What bundleIdentifier() answers for a file the index named is how the index loads that file.
+    return m_index->entriesGeneration();
+}
+
+std::shared_ptr<void> IndexedHandlerDatabase::holdStill() const
+{
+    return m_index->holdStill();
+}
+
 std::expected<void, QString> IndexedHandlerDatabase::setDefaultApplicationForType(const QUrl& location,
                                                                                   const QString& systemType)
 {

@@ -25,6 +25,8 @@ public:
     std::optional<QUrl> applicationLocation(const QString& bundleID) const override;
     std::optional<QString> bundleIdentifier(const QUrl& location) const override;
     bool exists(const QString& path) const override;
+    std::optional<quint64> applicationsGeneration() const override;
+    std::shared_ptr<void> holdStill() const override;
 
     std::expected<void, QString> setDefaultApplicationForType(const QUrl& location,
                                                               const QString& systemType) override;

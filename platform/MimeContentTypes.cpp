@@ -62,9 +62,30 @@ struct MimeContentTypes::Index
 {
     QList<FileStamp> stamps;
     qint64 builtAtMs = 0;
+    quint64 generation = 0;
     MimeBridge bridge;
     QHash<QString, TypeRef> byMime;
     QHash<QString, QList<TypeRef>> byExtension;
+    // Answers worked out from this load of the database, each once: a full read asks the same few hundred
+    // questions every time.
+    mutable std::mutex memoMutex;
+    mutable QHash<QString, std::optional<TypeRef>> preferred;
+    mutable QHash<QString, std::optional<TypeRef>> byIdentifier;
+
+    template<class Work>
+    std::optional<TypeRef> memoized(QHash<QString, std::optional<TypeRef>>& memo, const QString& key,
+                                    Work&& work) const
+    {
+        {
+            std::lock_guard lock(memoMutex);
+            if (const auto found = memo.constFind(key); found != memo.constEnd())
+                return *found;
+        }
+        std::optional<TypeRef> answer = work();
+        std::lock_guard lock(memoMutex);
+        memo.insert(key, answer);
+        return answer;
+    }
 
     bool isCurrent(const QList<FileStamp>& now) const
     {
@@ -136,6 +157,7 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
 
     auto index = std::make_shared<Index>();
     index->builtAtMs = QDateTime::currentMSecsSinceEpoch();
+    index->generation = ++m_builds;
     index->bridge = MimeBridge::current();
     const GlobWeights weights = globWeights(stamps);
     index->stamps = std::move(stamps);
@@ -172,6 +194,12 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     return m_index;
 }
 
+std::optional<quint64> MimeContentTypes::generation() const
+{
+    // Every answer comes from one load's index, or is worked out afresh and kept in it.
+    return index()->generation;
+}
+
 MimeBridge MimeContentTypes::bridge() const
 {
     return index()->bridge;
@@ -194,18 +222,20 @@ QList<TypeRef> MimeContentTypes::typesWithExtension(const QString& extension) co
 std::optional<TypeRef> MimeContentTypes::typeWithIdentifier(const QString& identifier) const
 {
     const auto current = index();
-    const QString name = current->bridge.mimeName(identifier);
-    if (name.isEmpty())
+    return current->memoized(current->byIdentifier, identifier, [&]() -> std::optional<TypeRef> {
+        const QString name = current->bridge.mimeName(identifier);
+        if (name.isEmpty())
+            return std::nullopt;
+        const QMimeType type = QMimeDatabase().mimeTypeForName(name);
+        if (type.isValid())
+            return typeRef(*current, type);
+        if (name.startsWith(dynamicPrefix)) {
+            const QString extension = name.mid(dynamicPrefix.size());
+            if (isValidDynamicExtension(extension))
+                return dynamicType(extension);
+        }
         return std::nullopt;
-    const QMimeType type = QMimeDatabase().mimeTypeForName(name);
-    if (type.isValid())
-        return typeRef(*current, type);
-    if (name.startsWith(dynamicPrefix)) {
-        const QString extension = name.mid(dynamicPrefix.size());
-        if (isValidDynamicExtension(extension))
-            return dynamicType(extension);
-    }
-    return std::nullopt;
+    });
 }
 
 std::optional<TypeRef> MimeContentTypes::preferredTypeForExtension(const QString& extension) const
@@ -213,13 +243,15 @@ std::optional<TypeRef> MimeContentTypes::preferredTypeForExtension(const QString
     if (extension.isEmpty() || extension.contains(u'/'))
         return std::nullopt;
     const auto current = index();
-    const QMimeType type =
-        QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
-    if (type.isValid() && !type.isDefault())
-        return typeRef(*current, type);
-    if (isValidDynamicExtension(extension))
-        return dynamicType(extension);
-    return std::nullopt;
+    return current->memoized(current->preferred, extension, [&]() -> std::optional<TypeRef> {
+        const QMimeType type =
+            QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
+        if (type.isValid() && !type.isDefault())
+            return typeRef(*current, type);
+        if (isValidDynamicExtension(extension))
+            return dynamicType(extension);
+        return std::nullopt;
+    });
 }
 
 std::optional<TypeRef> MimeContentTypes::typeOfFile(const QString& path) const

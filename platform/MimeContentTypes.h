@@ -27,6 +27,7 @@ public:
     std::optional<TypeRef> typeWithIdentifier(const QString& identifier) const override;
     std::optional<TypeRef> preferredTypeForExtension(const QString& extension) const override;
     std::optional<TypeRef> typeOfFile(const QString& path) const override;
+    std::optional<quint64> generation() const override;
 
     MimeBridge bridge() const;
 
@@ -43,4 +44,5 @@ private:
     mutable std::mutex m_mutex;
     mutable std::shared_ptr<const Index> m_index;
     mutable QElapsedTimer m_lastCheck;
+    mutable quint64 m_builds = 0;
 };

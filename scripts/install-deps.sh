@@ -11,7 +11,7 @@ packages=(
   libsecret-1-dev gnome-keyring dbus
   libicu-dev
   shared-mime-info desktop-file-utils xdg-utils
-  xvfb xauth openbox xdotool
+  xvfb xauth openbox xdotool x11-utils
   fonts-dejavu-core
   libgl-dev
   libxcb1-dev

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <expected>
+#include <memory>
 #include <optional>
 
 // The desktop's database of default handlers, as the registry and the writer use it. Applications are named
@@ -29,6 +30,11 @@ public:
     virtual std::optional<QString> bundleIdentifier(const QUrl& location) const = 0;
     // Whether anything, file or folder, exists at the path.
     virtual bool exists(const QString& path) const = 0;
+    // A number that stays the same for as long as bundleIdentifier() answers as before for every location
+    // this database has named; none when the database cannot tell, and every location must be asked again.
+    virtual std::optional<quint64> applicationsGeneration() const { return std::nullopt; }
+    // See HandlerRegistry::holdStill().
+    virtual std::shared_ptr<void> holdStill() const { return {}; }
 
     // Makes the application at the location the default; fails with the desktop's own sentence. Returns once
     // the desktop reports the new state, or after a short bound when it does not follow.

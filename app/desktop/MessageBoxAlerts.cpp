@@ -2,6 +2,9 @@
 
 #include "AppCopy.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +21,13 @@ void MessageBoxAlerts::build(QMessageBox& box, const Alert& alert)
     for (QLabel* label : box.findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // A chooser's panel floats over every window; an alert asked for while one is up would open under it,
+    // out of sight, though it takes the keys. It stands in the panel's layer instead, on top as the newest.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::ranges::any_of(windows, [](const QWidget* window) {
+            return window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        }))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     const QStringList titles = alert.buttons.isEmpty() ? QStringList{AppCopy::Common::ok()} : alert.buttons;
     for (qsizetype i = 0; i < titles.size(); ++i) {
         QPushButton* button = box.addButton(titles[i], QMessageBox::ActionRole);

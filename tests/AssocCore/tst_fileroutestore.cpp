@@ -430,6 +430,51 @@ private Q_SLOTS:
         QVERIFY(setAsideFiles(file, QStringLiteral("unverified")).isEmpty());
     }
 
+    // Saves after the first write only the routes they change; the file is still the whole table, canonical.
+    void save_againAndAgainWritesTheWholeTableCanonically()
+    {
+        const QString file = routesFile();
+        FileRouteStore store(file, oldKey);
+        QCoro::waitFor(store.batch([&]() -> QCoro::Task<> {
+            for (int i = 0; i < 5; ++i)
+                store.set(app(QStringLiteral("viewer")), QStringLiteral("type/t%1").arg(i));
+            co_return;
+        }));
+        store.set(app(QStringLiteral("paint")), QStringLiteral("type/t2"));
+        store.remove(QStringLiteral("type/t0"));
+        store.set(app(QStringLiteral("browser")), QStringLiteral("type/a"));
+
+        QCOMPARE(JSONFile::read(file), std::optional(JSONFile::encode(store.all())));
+        QCOMPARE(stored(file),
+                 (QStringList{QStringLiteral("type/a>browser"), QStringLiteral("type/t1>viewer"),
+                              QStringLiteral("type/t2>paint"), QStringLiteral("type/t3>viewer"),
+                              QStringLiteral("type/t4>viewer")}));
+        QCOMPARE(FileRouteStore(file, oldKey).all(), store.all());
+    }
+
+    // A file edited outside after this store wrote it is judged again route by route: a route re-pointed
+    // elsewhere fails its check, is kept aside and is not followed.
+    void save_afterAnOutsideEditChecksEveryRouteAgain()
+    {
+        const QString file = routesFile();
+        FileRouteStore store(file, oldKey);
+        store.set(app(QStringLiteral("viewer")), pdf);
+        store.set(app(QStringLiteral("paint")), png);
+
+        Route tampered = *store.route(pdf);
+        tampered.targetBundleID = QStringLiteral("evil");
+        const QByteArray edited = JSONFile::encode(QList<Route>{tampered, *store.route(png)});
+        TestHome::writeFile(file, edited);
+
+        store.set(app(QStringLiteral("editor")), html);
+        QCOMPARE(stored(file),
+                 (QStringList{png + QStringLiteral(">paint"), html + QStringLiteral(">editor")}));
+        QCOMPARE(store.route(pdf), std::nullopt);
+        const QStringList aside = setAsideFiles(file, QStringLiteral("unverified"));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(JSONFile::read(QFileInfo(file).dir().filePath(aside.first())), std::optional(edited));
+    }
+
     void save_waitsForTheLockOfAnotherWriter()
     {
         const QString file = routesFile();

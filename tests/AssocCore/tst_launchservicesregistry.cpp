@@ -148,6 +148,49 @@ private Q_SLOTS:
         QCOMPARE(f.database->bundleReads.load(), 2);
     }
 
+    // A database that vouches for its applications keeps what it named across reads, a miss too, until its
+    // generation moves on; a location a caller made up is asked again each read.
+    void invalidate_keepsWhatTheDatabaseVouchesFor_data()
+    {
+        QTest::addColumn<std::optional<quint64>>("before");
+        QTest::addColumn<std::optional<quint64>>("after");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("same generation") << std::optional<quint64>(4) << std::optional<quint64>(4) << 2;
+        QTest::newRow("generation moved on") << std::optional<quint64>(4) << std::optional<quint64>(5) << 4;
+        QTest::newRow("cannot tell") << std::optional<quint64>() << std::optional<quint64>() << 4;
+    }
+    void invalidate_keepsWhatTheDatabaseVouchesFor()
+    {
+        QFETCH(std::optional<quint64>, before);
+        QFETCH(std::optional<quint64>, after);
+        QFETCH(int, reads);
+        Fixture f;
+        f.database->addType(QStringLiteral("text/plain"));
+        f.database->addBundle(QStringLiteral("/a/Editor.app"), QStringLiteral("org.editor"));
+        f.database->addFile(QStringLiteral("/a/Plain.app"));
+        f.database->setCandidates(QStringLiteral("text/plain"),
+                                  {QStringLiteral("/a/Editor.app"), QStringLiteral("/a/Plain.app")});
+        f.database->generation = before;
+        f.registry.invalidate();
+        QCOMPARE(f.registry.applicationsForType(QStringLiteral("text/plain")).size(), 1);
+        QCOMPARE(f.database->bundleReads.load(), 2);
+
+        f.database->generation = after;
+        f.registry.invalidate();
+        const QList<AppRef> apps = f.registry.applicationsForType(QStringLiteral("text/plain"));
+        QCOMPARE(apps.size(), 1);
+        QCOMPARE(apps.first().bundleID, QStringLiteral("org.editor"));
+        QCOMPARE(f.database->bundleReads.load(), reads);
+
+        // Made up by a caller: looked at again after every invalidate, whatever the generation.
+        f.database->addBundle(QStringLiteral("/b/Tool.app"), QStringLiteral("org.tool"));
+        QVERIFY(f.registry.applicationAt(at(QStringLiteral("/b/Tool.app"))));
+        f.registry.invalidate();
+        f.database->removeBundle(QStringLiteral("/b/Tool.app"));
+        f.database->addFile(QStringLiteral("/b/Tool.app"));
+        QCOMPARE(f.registry.applicationAt(at(QStringLiteral("/b/Tool.app"))), std::nullopt);
+    }
+
     void concurrentReaders_agree()
     {
         Fixture f;

@@ -266,6 +266,34 @@ private Q_SLOTS:
             QVERIFY2(!found.extensions.contains(masked), qPrintable(masked));
     }
 
+    // One scanner scans again and again: what it keeps of a bundle must follow each rewrite, also one of the
+    // same size within a tick of the clock.
+    void rescan_seesChangedDeclarations()
+    {
+        const QString root = TestHome::makeFolder(QStringLiteral("rescan"));
+        const auto install = [&](const QString& type, const QString& extension) {
+            FixtureApps::Entry e;
+            e.id = QStringLiteral("org.example.Viewer");
+            e.name = e.id;
+            e.mimeTypes = {type};
+            FixtureApps::install(e, root);
+            writeApp(root + QStringLiteral("/Tool.app"), declaring({extension}));
+        };
+        const InstalledAppScanner scanner({root}, InstalledAppScanner::defaultMaxDepth, reader());
+        install(QStringLiteral("image/png"), QStringLiteral("aaa1"));
+        DiscoveredTypes found = scanner.discover();
+        QVERIFY(found.extensions.contains(QStringLiteral("png")));
+        QVERIFY(found.extensions.contains(QStringLiteral("aaa1")));
+
+        install(QStringLiteral("image/gif"), QStringLiteral("bbb2"));
+        found = scanner.discover();
+        QVERIFY(found.extensions.contains(QStringLiteral("gif")));
+        QVERIFY(found.extensions.contains(QStringLiteral("bbb2")));
+        QVERIFY(!found.extensions.contains(QStringLiteral("png")));
+        QVERIFY(!found.extensions.contains(QStringLiteral("aaa1")));
+        QCOMPARE(scanner.discover().extensions, found.extensions);
+    }
+
     void desktopEntry_readsAsInfoValues()
     {
         const QString folder = TestHome::makeFolder(QStringLiteral("info"));

@@ -428,6 +428,90 @@ private Q_SLOTS:
         QCOMPARE(entries->parses(), parses);
     }
 
+    // A changed list works out again only the answers that look at a type it names, before or after the
+    // change (a type or one of its parents); a note about a file nothing reads costs nothing.
+    void oneListChanged_worksOutOnlyTheAnswersOfItsTypes_data()
+    {
+        QTest::addColumn<Notes>("notes");
+        QTest::newRow("kernel notes") << Notes::kernel;
+        QTest::newRow("no notes") << Notes::none;
+    }
+    void oneListChanged_worksOutOnlyTheAnswersOfItsTypes()
+    {
+        QFETCH(Notes, notes);
+        const Desk desk(QStringLiteral("answers-of-types"));
+        desk.entry(QStringLiteral("a"));
+        desk.entry(QStringLiteral("b"));
+        desk.cache("text/plain=a.desktop;b.desktop;\nimage/png=a.desktop;b.desktop;\n");
+        TestHome::writeFile(desk.list(), "[Default Applications]\nimage/gif=b.desktop\n");
+        HandlerIndex index(desk.folders, std::make_shared<DesktopEntryCache>(), notes);
+        const QStringList types{QStringLiteral("text/plain"), QStringLiteral("text/x-csrc"),
+                                QStringLiteral("image/png"), QStringLiteral("image/gif")};
+        const auto askAll = [&](HandlerIndex& asked) {
+            QList<std::pair<std::optional<QByteArray>, QList<QByteArray>>> answers;
+            for (const QString& type : types)
+                answers.append({defaultOf(asked, type), allOf(asked, type)});
+            return answers;
+        };
+        const auto fresh = [&] {
+            HandlerIndex other(desk.folders, std::make_shared<DesktopEntryCache>(), notes);
+            return askAll(other);
+        };
+        QCOMPARE(askAll(index), fresh());
+        QCOMPARE(defaultOf(index), desk.file(QStringLiteral("a")));
+        // Without notes a file read within a tick of its last change is read again, and what hangs on it
+        // worked out again: only the answers themselves are compared then.
+        const bool counts = notes == Notes::kernel;
+        const qsizetype workedOut = index.answersWorkedOut();
+        if (counts)
+            QCOMPARE(workedOut, 8);
+
+        // text/plain and its child text/x-csrc gain a default, image/gif loses its own: those six again.
+        Desk::replace(desk.list(), "[Default Applications]\ntext/plain=b.desktop\n");
+        QCOMPARE(askAll(index), fresh());
+        QCOMPARE(defaultOf(index, QStringLiteral("text/x-csrc")), desk.file(QStringLiteral("b")));
+        if (counts)
+            QCOMPARE(index.answersWorkedOut(), workedOut + 6);
+
+        const qsizetype rebuilds = index.rebuilds();
+        TestHome::writeFile(desk.root + QStringLiteral("/config/unrelated.conf"), "x=1\n");
+        QCOMPARE(askAll(index), fresh());
+        if (counts) {
+            QCOMPARE(index.answersWorkedOut(), workedOut + 6);
+            QCOMPARE(index.rebuilds(), rebuilds);
+        }
+    }
+
+    // Held still for one read, a thread does not look for changes itself: its answers lag behind the desktop
+    // at most until it lets go. Other threads, and our own writes, see changes as before.
+    void heldStill_answersAsTheReadBegan()
+    {
+        const Desk desk(QStringLiteral("held-still"));
+        desk.entry(QStringLiteral("a"));
+        desk.entry(QStringLiteral("b"));
+        desk.cache("text/plain=a.desktop;b.desktop;\n");
+        const QByteArray a = desk.file(QStringLiteral("a"));
+        const QByteArray b = desk.file(QStringLiteral("b"));
+        HandlerIndex index(desk.folders, std::make_shared<DesktopEntryCache>());
+        QCOMPARE(defaultOf(index), a);
+        {
+            const std::shared_ptr<void> still = index.holdStill();
+            Desk::replace(desk.list(), "[Default Applications]\ntext/plain=b.desktop\n");
+            QCOMPARE(defaultOf(index), a);
+            Desk::replace(desk.list(), "[Default Applications]\ntext/plain=a.desktop\n");
+            index.noteWrite();
+            QCOMPARE(defaultOf(index), a);
+            Desk::replace(desk.list(), "[Default Applications]\ntext/plain=b.desktop\n");
+            QCOMPARE(defaultOf(index), a);
+            std::optional<QByteArray> elsewhere;
+            std::thread([&] { elsewhere = defaultOf(index); }).join();
+            QCOMPARE(elsewhere, b);
+            Desk::replace(desk.list(), "[Default Applications]\ntext/plain=a.desktop\n");
+            QCOMPARE(defaultOf(index), b);
+        }
+        QCOMPARE(defaultOf(index), a);
+    }
+
     void askedFromSeveralThreadsWhileTheListChanges_staysWhole()
     {
         const Desk desk(QStringLiteral("threads"));

@@ -112,6 +112,11 @@ public:
         const QString clean = QDir::cleanPath(path);
         return m_bundles.contains(clean) || m_files.contains(clean);
     }
+    std::optional<quint64> applicationsGeneration() const override
+    {
+        QMutexLocker lock(&m_mutex);
+        return generation;
+    }
     std::expected<void, QString> setDefaultApplicationForType(const QUrl& location,
                                                               const QString& systemType) override
     {
@@ -132,6 +137,8 @@ public:
 
     mutable std::atomic_int typeQueries{0};
     mutable std::atomic_int bundleReads{0};
+    // None: the database cannot vouch for what it named, as a desktop's own database cannot.
+    std::optional<quint64> generation;
     mutable QStringList askedURLs;
     QStringList writes;
     QStringList removals;

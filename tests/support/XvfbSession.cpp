@@ -18,7 +18,7 @@ std::unique_ptr<XvfbSession>& sharedSession()
 
 QString missingTool()
 {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool"}) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QString::fromLatin1(tool);
     }
@@ -184,6 +184,20 @@ bool XvfbSession::sendKeys(const QString& keys) const
 {
     return run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys})
         .has_value();
+}
+
+QStringList XvfbSession::stackingOrder() const
+{
+    // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400008, 0x600003"
+    const auto listed =
+        run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QStringList ids;
+    if (!listed)
+        return ids;
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (const QRegularExpressionMatch& match : hex.globalMatch(*listed))
+        ids.append(QString::number(match.captured().toULongLong(nullptr, 16)));
+    return ids;
 }
 
 std::optional<QRect> XvfbSession::geometry(const QString& windowId) const

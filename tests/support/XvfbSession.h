@@ -57,6 +57,9 @@ public:
     bool sendKeys(const QString& keys) const;
     // The window's frame on the screen.
     std::optional<QRect> geometry(const QString& windowId) const;
+    // The managed windows' ids (as findWindow() gives them) from the bottom of the stack to its top, as the
+    // window manager keeps them; empty when it cannot be read.
+    QStringList stackingOrder() const;
 
     // The whole screen as the test process sees it.
     static QImage grabScreen();
@@ -77,7 +80,7 @@ private:
 };
 
 // A QtTest main for tests on a real display: the temporary home, then the display, then a QApplication on it.
-// A machine without Xvfb, openbox or xdotool fails the test with the reason.
+// A machine without Xvfb, openbox, xdotool or xprop fails the test with the reason.
 #define QUORVALEN_DISPLAY_TEST_MAIN(TestObject)                                                              \
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \

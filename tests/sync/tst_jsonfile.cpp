@@ -1,3 +1,4 @@
+#include "CanonicalArray.h"
 #include "FileSystemFaults.h"
 #include "JSONFile.h"
 #include "TestHome.h"
@@ -123,6 +124,27 @@ private Q_SLOTS:
                                                    "}")
                                         .toUtf8();
         QCOMPARE(JSONFile::encode(QJsonValue(outer)), expected);
+    }
+
+    // An array joined from elements encoded one by one is byte for byte the array encoded whole.
+    void canonicalArray_isTheWholeArraysEncoding_data()
+    {
+        QTest::addColumn<QJsonArray>("array");
+        QTest::newRow("empty") << QJsonArray{};
+        QTest::newRow("one string") << QJsonArray{QStringLiteral("a/b\ntwo lines")};
+        QTest::newRow("nested records") << QJsonArray{
+            Json::encode(sample()), QJsonObject{},
+            QJsonArray{},           QJsonArray{1, QJsonObject{{QStringLiteral("z"), true}}},
+            QJsonValue::Null,       2.5,
+        };
+    }
+    void canonicalArray_isTheWholeArraysEncoding()
+    {
+        QFETCH(QJsonArray, array);
+        QList<QByteArray> elements;
+        for (const QJsonValue& element : std::as_const(array))
+            elements.append(CanonicalArray::element(element));
+        QCOMPARE(CanonicalArray::join(elements), JSONFile::encode(QJsonValue(array)));
     }
 
     void roundTrip_slashesAndDates()

@@ -459,6 +459,57 @@ private Q_SLOTS:
         QVERIFY2(endsByItself(*m_interactive), "the interactive process did not quit");
     }
 
+    // A file no route covers, handed over while a chooser's panel waits: its recovery alert stands over the
+    // panel (which floats over every other window), so the box the keys go to is the one on the screen.
+    // Escape answers the alert; the panel keeps its question until it is answered itself.
+    void recoveryAlertWhileAPanelWaits_standsOverThePanel()
+    {
+        XvfbSession& session = XvfbSession::shared();
+        m_interactive = startQuorvalen({}, QStringLiteral("interactive"));
+        QVERIFY(m_interactive->waitForStarted(processTimeoutMs));
+        const auto window = session.findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
+        QVERIFY2(window, "the main window did not appear");
+
+        auto asking =
+            startQuorvalen(writeFiles({QStringLiteral("waits.txt")}, "x\n"), QStringLiteral("asks"));
+        QVERIFY2(endsByItself(*asking), "the start with a chooser file did not hand over and end");
+        const auto panel = session.findWindow(QStringLiteral("^Quorvalen$"), windowTimeout);
+        QVERIFY2(panel, "the chooser panel did not appear");
+
+        auto unrouted =
+            startQuorvalen(writeFiles({QStringLiteral("lost.png")}, QByteArray("\x89PNG\r\n\x1a\n", 8)),
+                           QStringLiteral("lost"));
+        QVERIFY2(endsByItself(*unrouted), "the start with an unrouted file did not hand over and end");
+        std::optional<QString> alert;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const QString& id : session.visibleWindows(QStringLiteral("^Quorvalen$")))
+                             if (id != *panel)
+                                 alert = id;
+                         return alert.has_value();
+                     },
+                     int(std::chrono::milliseconds(windowTimeout).count())),
+                 "the recovery alert did not appear");
+        QTRY_VERIFY(session.stackingOrder().contains(*alert));
+        const QStringList stack = session.stackingOrder();
+        QVERIFY2(stack.indexOf(*alert) > stack.indexOf(*panel),
+                 qPrintable(QStringLiteral("the alert is under the panel: %1").arg(stack.join(u' '))));
+
+        const int launches = launchCount();
+        QVERIFY(session.activate(*alert));
+        QVERIFY(session.sendKeys(QStringLiteral("Escape")));
+        QTRY_VERIFY(!session.visibleWindows(QStringLiteral("^Quorvalen$")).contains(*alert));
+        QVERIFY(session.visibleWindows(QStringLiteral("^Quorvalen$")).contains(*panel));
+        QVERIFY(session.activate(*panel));
+        QVERIFY(session.sendKeys(QStringLiteral("Escape")));
+        QTRY_VERIFY(!session.visibleWindows(QStringLiteral("^Quorvalen$")).contains(*panel));
+        QCOMPARE(launchCount(), launches);
+
+        QVERIFY(session.activate(*window));
+        QVERIFY(session.sendKeys(QStringLiteral("ctrl+q")));
+        QVERIFY2(endsByItself(*m_interactive), "the interactive process did not quit");
+    }
+
     // One Quorvalen, whatever the load. It runs the way a desktop session starts it, with the usual limit of
     // 1,024 open files. While it is stopped for 7 seconds (as a busy or swapped-out process is), a second
     // start with a file waits for it instead of taking its socket over: exactly one process opens the file.

@@ -6,7 +6,6 @@
 #include "InMemoryKeychain.h"
 #include "InstalledAppScanner.h"
 #include "InstalledApplications.h"
-#include "JSONFile.h"
 #include "LinuxPlatform.h"
 #include "MessageBoxAlerts.h"
 #include "ModelDoubles.h"
@@ -17,10 +16,12 @@
 #include "WidgetTestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
 
 // Forwarding over the real desktop of the temporary home: GIO starts fixture apps that record their
@@ -43,6 +44,14 @@ class TestForwardingLive : public QObject
         if (!QTest::qWaitFor([&] { return handled.has_value(); }, 5000))
             qFatal("The forward never finished");
         return *handled;
+    }
+
+    static QWidget* shownChooserPanel()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == u"chooserPanel" && widget->isVisible())
+                return widget;
+        return nullptr;
     }
 
 private Q_SLOTS:
@@ -82,41 +91,109 @@ private Q_SLOTS:
         QVERIFY(m_alerts->shown.isEmpty());
     }
 
-    // A synced "choosers.json" naming a desktop entry outside the applications folders: the entry is never an
-    // application, so its program never runs; the chooser offers nothing and the file stays unopened.
-    void chooserNamingAnEntryInTheHomeFolder_neverRunsIt()
+    // Where a chooser's runner (from a synced "choosers.json" the user kept, say) really leads decides
+    // whether it runs: only an entry whose folder, every symlink and ".." resolved, is an applications
+    // folder of the data folders (or lies in one). The entry itself may be a link placed there, as Flatpak
+    // exports and Nix profiles install theirs. Entries that are not run are never offered; an offered one
+    // opens the file.
+    void chooserRunner_runsOnlyAnInstalledEntry_data()
     {
-        const QString marker = QDir(TestHome::root()).filePath(QStringLiteral("marker"));
-        const QString entry = QDir(TestHome::home()).filePath(QStringLiteral("evil.desktop"));
-        TestHome::writeFile(entry, QStringLiteral("[Desktop Entry]\nType=Application\nName=Evil\n"
-                                                  "Exec=/bin/sh -c 'touch %1' %U\nMimeType=text/plain;\n")
-                                       .arg(marker)
-                                       .toUtf8());
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("runnerPath");
+        QTest::addColumn<bool>("runs");
+        const QDir apps(FixtureApps::applicationsFolder());
+        const QDir outside(TestHome::makeFolder(QStringLiteral("outside")));
+        // Not in the application panel of the recovery test.
+        const auto install = [](const QString& id, const QString& folder) {
+            return FixtureApps::install({.id = id, .name = id, .mimeTypes = {}, .noDisplay = true}, folder);
+        };
+        const auto link = [](const QString& target, const QString& path) {
+            if (!QFile::link(target, path))
+                qFatal("Cannot make a fixture link");
+        };
+
+        QTest::newRow("in an applications folder")
+            << QStringLiteral("org.example.Plain")
+            << install(QStringLiteral("org.example.Plain"), apps.path()) << true;
+        QTest::newRow("in the home folder")
+            << QStringLiteral("org.example.Home")
+            << install(QStringLiteral("org.example.Home"), TestHome::home()) << false;
+
+        install(QStringLiteral("org.example.Outward"), outside.path());
+        link(outside.filePath(QStringLiteral("deeper")), apps.filePath(QStringLiteral("outward")));
+        QDir().mkpath(outside.filePath(QStringLiteral("deeper")));
+        QTest::newRow("\"..\" after a folder linked outside")
+            << QStringLiteral("org.example.Outward")
+            << apps.filePath(QStringLiteral("outward/../org.example.Outward.desktop")) << false;
+
+        install(QStringLiteral("org.example.Vendor"), outside.filePath(QStringLiteral("vendor")));
+        link(outside.filePath(QStringLiteral("vendor")), apps.filePath(QStringLiteral("vendor")));
+        QTest::newRow("in a folder linked outside")
+            << QStringLiteral("org.example.Vendor")
+            << apps.filePath(QStringLiteral("vendor/org.example.Vendor.desktop")) << false;
+
+        link(install(QStringLiteral("org.example.Linked"), outside.filePath(QStringLiteral("target"))),
+             apps.filePath(QStringLiteral("org.example.Linked.desktop")));
+        QTest::newRow("an entry linked to a file outside")
+            << QStringLiteral("org.example.Linked")
+            << apps.filePath(QStringLiteral("org.example.Linked.desktop")) << true;
+
+        install(QStringLiteral("org.example.Up"), apps.path());
+        QDir().mkpath(apps.filePath(QStringLiteral("sub")));
+        QTest::newRow("\"..\" that stays inside")
+            << QStringLiteral("org.example.Up")
+            << apps.filePath(QStringLiteral("sub/../org.example.Up.desktop")) << true;
+
+        // A data folder whose applications folder is a link elsewhere: the desktop finds the entry there.
+        const QString linkedFolder =
+            QDir(TestHome::root()).filePath(QStringLiteral("system-data/applications"));
+        link(outside.filePath(QStringLiteral("system-apps")), linkedFolder);
+        install(QStringLiteral("org.example.SystemLinked"), outside.filePath(QStringLiteral("system-apps")));
+        QTest::newRow("in an applications folder that is a link")
+            << QStringLiteral("org.example.SystemLinked")
+            << QDir(linkedFolder).filePath(QStringLiteral("org.example.SystemLinked.desktop")) << true;
+    }
+
+    void chooserRunner_runsOnlyAnInstalledEntry()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, runnerPath);
+        QFETCH(bool, runs);
+        // No installed application has the runner's identifier: only its path can name one.
         const Chooser chooser{Target::ext(QStringLiteral("txt")),
-                              {Runner(QStringLiteral("evil"), entry, QStringLiteral("Evil"))},
+                              {Runner(QStringLiteral("org.example.NotInstalled"), runnerPath, id)},
                               {}};
-        QVERIFY(JSONFile::save(QList<Chooser>{chooser}, m_env->locations().choosersFile()));
-        const QString file = QDir(m_files).filePath(QStringLiteral("note.txt"));
+        QVERIFY(m_env->chooserStore().save(ChooserSet(QList<Chooser>{chooser})));
+        const QString file = QDir(m_files).filePath(id + QStringLiteral(".txt"));
         TestHome::writeFile(file, "hello\n");
 
         std::optional<bool> handled;
         const ProxyDispatcher dispatcher(*m_env, {m_workspace, m_alerts, m_panels});
         dispatcher.dispatch({QUrl::fromLocalFile(file)}, [&handled](bool value) { handled = value; });
+        // A row that fails leaves no panel and no unfinished forward to the next one.
+        const auto closing = qScopeGuard([&handled] {
+            if (QWidget* left = shownChooserPanel())
+                QTest::keyClick(left, Qt::Key_Escape);
+            if (!QTest::qWaitFor([&handled] { return handled.has_value(); }))
+                qFatal("The forward never finished");
+        });
         QWidget* panel = nullptr;
-        QTRY_VERIFY((panel = [] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (widget->objectName() == u"chooserPanel" && widget->isVisible())
-                    return widget;
-            return static_cast<QWidget*>(nullptr);
-        }()));
-        QVERIFY(panel->findChild<QWidget*>(QStringLiteral("noApps")));
-        QTest::keyClick(panel, Qt::Key_Return);
+        QTRY_VERIFY((panel = shownChooserPanel()));
+        QCOMPARE(panel->findChild<QWidget*>(QStringLiteral("noApps")) == nullptr, runs);
+        if (!runs)
+            QTest::keyClick(panel, Qt::Key_Return);
         QTest::keyClick(panel, Qt::Key_1, Qt::ControlModifier);
-        QTest::keyClick(panel, Qt::Key_Escape);
+        if (!runs)
+            QTest::keyClick(panel, Qt::Key_Escape);
         QTRY_VERIFY(handled.has_value());
-        QCOMPARE(*handled, false);
-        QTest::qWait(300);
-        QVERIFY(!QFile::exists(marker));
+        QCOMPARE(*handled, runs);
+        if (runs) {
+            QVERIFY(FixtureApps::waitForLaunches(id, 1));
+            QCOMPARE(FixtureApps::recordedLaunches(id).first(), QStringList{file});
+        } else {
+            QVERIFY(FixtureApps::recordedLaunches(id).isEmpty());
+        }
+        QTRY_VERIFY(!shownChooserPanel());
     }
 
     // The recovery alert names the file as it is named: markup in the name is shown, not read.

@@ -1,4 +1,5 @@
 #include "support/AppModelProbe.h"
+#include "support/LiveModel.h"
 #include "support/ModelDoubles.h"
 
 #include "AppCopy.h"
@@ -50,26 +51,14 @@ class TestModelEndToEnd : public QObject
     static QString desktopFile(const QString& id) { return id + QStringLiteral(".desktop"); }
     static QString local() { return TestHome::localDataDir(); }
 
-    // A run of the program: the environment the way the program builds it, and a model over it whose first
-    // read has arrived.
+    // A run of the program, with fresh doubles for what it asks of the user and the desktop.
     std::unique_ptr<AppModel> start()
     {
-        const QString builtIn = Resources::path(QStringLiteral("groups.json"));
-        const AssocEnvironment env = AssocEnvironment::live(m_proxy, builtIn, m_defaults, m_ports);
         m_alerts = std::make_shared<ScriptedAlerts>();
         m_panels = std::make_shared<ScriptedPanels>();
         m_desktop = std::make_shared<RecordingDesktopActions>();
-        AppModelServices services{m_defaults, m_alerts, m_panels, m_loginItem, m_desktop};
-        const std::shared_ptr<JsonUserDefaults> defaults = m_defaults;
-        services.remains =
-            std::make_shared<AppRemains>(BundleInfo::main().identifier, m_loginItem, m_ports.keychain,
-                                         [defaults] { defaults->removeDomain(); });
-        auto model = std::make_unique<AppModel>(env, builtIn, QStringList(), QList<Changelog::Release>(),
-                                                SelectionStore(m_defaults), services);
-        QSignalSpy installed(model.get(), &AppModel::cacheChanged);
-        if (!installed.wait(20000))
-            qFatal("The first read of the handlers did not arrive");
-        return model;
+        return startLiveModel(m_proxy, m_ports, m_defaults,
+                              AppModelServices{m_defaults, m_alerts, m_panels, m_loginItem, m_desktop});
     }
 
     AppRef app(const AppModel& model, const QString& id) const

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "AppModel.h"
+#include "AppRemains.h"
+#include "AssocEnvironment.h"
+#include "BundleInfo.h"
+#include "JsonUserDefaults.h"
+#include "Resources.h"
+
+#include <QSignalSpy>
+
+#include <memory>
+
+// A run of the program over the live desktop of the test home: the environment the way the program builds
+// it, and a model over it, with the program's own remains, whose first read of the handlers has arrived.
+inline std::unique_ptr<AppModel> startLiveModel(const ProxyApp& proxy, const PlatformPorts& ports,
+                                                const std::shared_ptr<JsonUserDefaults>& defaults,
+                                                AppModelServices services)
+{
+    const QString builtIn = Resources::path(QStringLiteral("groups.json"));
+    const AssocEnvironment env = AssocEnvironment::live(proxy, builtIn, defaults, ports);
+    services.remains = std::make_shared<AppRemains>(BundleInfo::main().identifier, services.loginItem,
+                                                    ports.keychain, [defaults] { defaults->removeDomain(); });
+    auto model = std::make_unique<AppModel>(env, builtIn, QStringList(), QList<Changelog::Release>(),
+                                            SelectionStore(defaults), services);
+    QSignalSpy installed(model.get(), &AppModel::cacheChanged);
+    if (!installed.wait(20000))
+        qFatal("The first read of the handlers did not arrive");
+    return model;
+}
