@@ -14,9 +14,10 @@ jobs=${JOBS:-$(nproc)}
 
 JOBS=$jobs bash scripts/sanitized-build.sh "$build" -DQUORVALEN_SANITIZE=ON
 
-# Every report ends its process with a failure; leaks of the system libraries named in the suppressions file
-# are theirs, not ours. GLib hands out plain malloc'd memory, so what it leaks on our behalf shows.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0:fast_unwind_on_malloc=0"
+# Every report ends its process with a failure; reports and leaks of the system libraries named in the
+# suppressions files are theirs, not ours. GLib hands out plain malloc'd memory, so what it leaks on our behalf
+# shows.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0:suppressions=$PWD/scripts/sanitize-asan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitize-leaks.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export G_SLICE=always-malloc
