@@ -8,7 +8,7 @@ WERROR := $(if $(CI),ON,OFF)
 # ccache, where installed, makes rebuilds of unchanged sources free; the build never needs it.
 LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
 
-.PHONY: all deps configure build run test install difftest bench fuzz format clean
+.PHONY: all deps configure build run test install difftest bench fuzz sanitize format clean
 
 all: build
 
@@ -44,6 +44,11 @@ difftest: build
 # Sanitized fuzz targets, each run for FUZZ_TIME seconds (default 600); not part of `test` or CI.
 fuzz:
 	JOBS=$(JOBS) bash scripts/fuzz.sh
+
+# The whole suite built with the address and undefined-behaviour sanitizers into build-sanitize/ and run there;
+# not part of `test` or CI. Some tests only: make sanitize TESTS=tst_plist
+sanitize:
+	JOBS=$(JOBS) bash scripts/sanitize.sh
 
 format:
 	find AssocCore sync platform app tools tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i

@@ -19,14 +19,7 @@ seconds=${FUZZ_TIME:-600}
 parallel=${FUZZ_PARALLEL:-3}
 jobs=${JOBS:-$(nproc)}
 
-bash scripts/install-deps.sh
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVALEN_FUZZ=ON \
-  -DQUORVALEN_BUILD_TESTS=OFF -DQUORVALEN_BUILD_BENCH=OFF "${launcher[@]}"
-cmake --build "$build" -j "$jobs"
+JOBS=$jobs bash scripts/sanitized-build.sh "$build" -DQUORVALEN_FUZZ=ON -DQUORVALEN_BUILD_TESTS=OFF
 
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$FUZZ_TARGETS" || true

@@ -134,7 +134,7 @@ void TestSelectionBar::statesShowAndEnableTheirParts()
 void TestSelectionBar::aReplacedPickerTakesTheBarsState()
 {
     Calls calls;
-    SelectionBar* bar = makeBar(calls);
+    const std::unique_ptr<SelectionBar> bar(makeBar(calls));
     bar->setState({2, true, true, std::nullopt});
     QPointer<QWidget> old = bar->picker();
 

@@ -6,6 +6,7 @@
 #include "BundleInfo.h"
 #include "JsonUserDefaults.h"
 #include "Resources.h"
+#include "SanitizerSlowdown.h"
 
 #include <QSignalSpy>
 
@@ -24,7 +25,7 @@ inline std::unique_ptr<AppModel> startLiveModel(const ProxyApp& proxy, const Pla
     auto model = std::make_unique<AppModel>(env, builtIn, QStringList(), QList<Changelog::Release>(),
                                             SelectionStore(defaults), services);
     QSignalSpy installed(model.get(), &AppModel::cacheChanged);
-    if (!installed.wait(20000))
+    if (!installed.wait(SanitizerSlowdown::scaled(20000)))
         qFatal("The first read of the handlers did not arrive");
     return model;
 }
