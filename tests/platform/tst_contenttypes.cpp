@@ -188,7 +188,12 @@ private Q_SLOTS:
     {
         const QStringList folders = QStandardPaths::locateAll(
             QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory);
-        QCOMPARE(folders.size(), 2);
+        QCOMPARE(folders.value(0), TestHome::dataHome() + QStringLiteral("/mime"));
+        for (const QString& folder : folders) {
+            // Qt reads a folder without its cache from its packages, and so does the index then.
+            if (!QFile::exists(folder + QStringLiteral("/mime.cache")))
+                QSKIP(qPrintable(folder + QStringLiteral(" has no mime.cache")));
+        }
         const QList<QMimeType> all = QMimeDatabase().allMimeTypes();
         QVERIFY(all.size() > 500);
         QByteArray buffer;
