@@ -108,10 +108,16 @@ HandlerCache HandlerCache::refreshed(const QList<Association>& changed, const QL
     }
 
     if (!changedKeys.isEmpty()) {
+        // A type without a default of its own takes its parent's on the desktop: it changes with the parent.
+        const auto inheritsAChange = [&](const ResolvedTarget& target) {
+            return target.type && std::ranges::any_of(target.type->supertypes, [&](const QString& supertype) {
+                       return changedKeys.contains(supertype);
+                   });
+        };
         for (auto entry = copy.resolved.cbegin(); entry != copy.resolved.cend(); ++entry) {
             const Association association = entry->association();
             const QString associationKey = association.key();
-            if (!changedKeys.contains(associationKey))
+            if (!changedKeys.contains(associationKey) && !inheritsAChange(*entry))
                 continue;
             auto answer = answers.constFind(associationKey);
             if (answer == answers.constEnd())

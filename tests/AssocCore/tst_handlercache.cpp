@@ -274,6 +274,34 @@ private Q_SLOTS:
         QCOMPARE(after.browserCandidates, before.browserCandidates);
     }
 
+    // A type that takes its default from a parent (text/csv from text/plain, with none of its own) changes
+    // with it on the desktop: a refresh after a change of the parent asks for the subtype again too.
+    void refresh_changedParentType_asksItsSubtypesAgain()
+    {
+        World world;
+        const QString plain = QStringLiteral("text/plain");
+        const QString csv = QStringLiteral("text/csv");
+        world.types->add(plain, {QStringLiteral("txt")});
+        world.types->add(csv, {QStringLiteral("csv")}, true, {plain});
+        world.registry.setDefault(Association::contentType(plain), viewer);
+        world.registry.setDefault(Association::contentType(csv), viewer);
+        const QList<Target> targets{ext("txt"), ext("csv"), ext("png")};
+        const HandlerCache before = world.read(targets);
+        QCOMPARE(before.handlers.value(QStringLiteral("csv")), viewer);
+
+        world.registry.setDefault(Association::contentType(plain), editor);
+        world.registry.setDefault(Association::contentType(csv), editor); // what the desktop answers now
+        world.registry.asked.clear();
+        const HandlerCache after = before.refreshed({Association::contentType(plain)}, targets, {}, {},
+                                                    world.registry, world.resolver);
+
+        QCOMPARE(after.handlers.value(QStringLiteral("txt")), editor);
+        QCOMPARE(after.handlers.value(QStringLiteral("csv")), editor);
+        QCOMPARE(after.handlersByAssociation.value(csv), editor);
+        QCOMPARE(after.handlers.value(QStringLiteral("png")), viewer);
+        QVERIFY(!world.registry.asked.contains(QStringLiteral("default ") + png));
+    }
+
     void refresh_changedScheme_keepsEveryRoute()
     {
         World world;
