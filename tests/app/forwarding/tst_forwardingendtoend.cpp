@@ -212,6 +212,16 @@ class TestForwardingEndToEnd : public QObject
                process.exitCode() == 0;
     }
 
+    // An interactive Quorvalen (started as "interactive") and its main window, whose title says router mode
+    // is on; none when it did not start or show.
+    std::optional<QString> startInteractive()
+    {
+        m_interactive = startQuorvalen({}, QStringLiteral("interactive"));
+        if (!m_interactive->waitForStarted(processTimeoutMs))
+            return std::nullopt;
+        return XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -430,10 +440,7 @@ private Q_SLOTS:
     void runningQuorvalen_forwardsWhatIsHandedOver()
     {
         XvfbSession& session = XvfbSession::shared();
-        m_interactive = startQuorvalen({}, QStringLiteral("interactive"));
-        QVERIFY(m_interactive->waitForStarted(processTimeoutMs));
-        // In router mode the main window's title says so.
-        const auto window = session.findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
+        const auto window = startInteractive();
         QVERIFY2(window, "the main window did not appear");
 
         // Byte for byte through the hand-over too: a name that is not UTF-8, and one that begins with a
@@ -465,9 +472,7 @@ private Q_SLOTS:
     void recoveryAlertWhileAPanelWaits_standsOverThePanel()
     {
         XvfbSession& session = XvfbSession::shared();
-        m_interactive = startQuorvalen({}, QStringLiteral("interactive"));
-        QVERIFY(m_interactive->waitForStarted(processTimeoutMs));
-        const auto window = session.findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
+        const auto window = startInteractive();
         QVERIFY2(window, "the main window did not appear");
 
         auto asking =
