@@ -2,6 +2,8 @@
 
 #include "Signposts.h"
 
+#include <QtConcurrentRun>
+
 #include <algorithm>
 
 namespace {
@@ -24,7 +26,10 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
                                 const ProxyApp& proxy, const CancellationToken& cancellation)
 {
     // Every app is looked up afresh: an app may have been installed, moved or removed since the last read.
+    // The type database, which the app scan needs first, is loaded meanwhile: the two read different files.
+    QFuture<void> typesLoaded = QtConcurrent::run([&resolver] { resolver.types().load(); });
     registry.invalidate();
+    typesLoaded.waitForFinished();
     const std::shared_ptr<void> still = registry.holdStill();
 
     HandlerCache cache;

@@ -24,6 +24,11 @@ std::optional<TypeRef> LaunchServicesTypes::preferredTypeForExtension(const QStr
     return preferred;
 }
 
+void LaunchServicesTypes::load() const
+{
+    m_database->load();
+}
+
 std::optional<TypeRef> LaunchServicesTypes::contentType(const QUrl& file) const
 {
     if (!file.isLocalFile())

@@ -10,8 +10,10 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QStandardPaths>
+#include <QtConcurrentRun>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,29 @@ GlobWeights globWeights(const QList<FileStamp>& stamps)
             weights.add(*bytes);
     }
     return weights;
+}
+
+// Each type's suffixes read from its own file in `folders`, a share of the types per task: there is one
+// small file per type, and the whole database is read at once. This thread reads the first share; a share
+// no pool thread has started by the time it is waited for is read here too, so a full pool only slows it.
+std::vector<std::optional<QStringList>> suffixesFromFiles(const QStringList& folders,
+                                                          const QList<QMimeType>& types)
+{
+    constexpr qsizetype typesPerShare = 128;
+    std::vector<std::optional<QStringList>> suffixes(types.size());
+    const auto readShare = [&](qsizetype first) {
+        QByteArray buffer;
+        const qsizetype end = std::min(first + typesPerShare, types.size());
+        for (qsizetype i = first; i < end; ++i)
+            suffixes[i] = MimeTypeSuffixes::of(folders, types[i].name(), buffer);
+    };
+    QList<QFuture<void>> others;
+    for (qsizetype first = typesPerShare; first < types.size(); first += typesPerShare)
+        others.append(QtConcurrent::run(readShare, first));
+    readShare(0);
+    for (QFuture<void>& share : others)
+        share.waitForFinished();
+    return suffixes;
 }
 
 // The database's folders when every one has its cache, in precedence order: then each type's suffixes can be
@@ -192,12 +217,11 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     };
     QHash<QString, QList<Entry>> entries;
     const QList<QMimeType> all = QMimeDatabase().allMimeTypes();
-    QByteArray buffer;
+    std::vector<std::optional<QStringList>> read =
+        folders ? suffixesFromFiles(*folders, all) : std::vector<std::optional<QStringList>>(all.size());
     for (qsizetype order = 0; order < all.size(); ++order) {
         const QMimeType& type = all[order];
-        std::optional<QStringList> read =
-            folders ? MimeTypeSuffixes::of(*folders, type.name(), buffer) : std::nullopt;
-        QStringList suffixes = read ? std::move(*read) : type.suffixes();
+        QStringList suffixes = read[order] ? std::move(*read[order]) : type.suffixes();
         index->byMime.insert(type.name(), describe(*index, type, suffixes));
         suffixes.removeDuplicates();
         for (const QString& suffix : std::as_const(suffixes))
@@ -223,6 +247,11 @@ std::optional<quint64> MimeContentTypes::generation() const
 {
     // Every answer comes from one load's index, or is worked out afresh and kept in it.
     return index()->generation;
+}
+
+void MimeContentTypes::load() const
+{
+    index();
 }
 
 MimeBridge MimeContentTypes::bridge() const

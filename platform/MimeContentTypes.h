@@ -28,6 +28,7 @@ public:
     std::optional<TypeRef> preferredTypeForExtension(const QString& extension) const override;
     std::optional<TypeRef> typeOfFile(const QString& path) const override;
     std::optional<quint64> generation() const override;
+    void load() const override;
 
     MimeBridge bridge() const;
 

@@ -24,6 +24,8 @@ public:
     // A number that stays the same for as long as typeWithIdentifier() answers as before; none when the
     // database cannot tell.
     virtual std::optional<quint64> generation() const { return std::nullopt; }
+    // Reads now what the answers are made from, where that takes long, so it can be done beside other work.
+    virtual void load() const {}
 
 protected:
     ContentTypeDatabase() = default;

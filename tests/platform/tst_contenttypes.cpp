@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThreadPool>
+#include <QtConcurrentRun>
 
 namespace {
 
@@ -206,6 +209,37 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("qvlz"), QStringLiteral("QVLZ")}));
         QCOMPARE(MimeTypeSuffixes::of(folders, QStringLiteral("application/x-qv-none"), buffer),
                  std::nullopt);
+    }
+
+    // The index reads the types' files on several threads. Built from a task of a pool that has no other
+    // thread free (a two-core machine), it is still whole: every suffix of every type gives that type, with
+    // all of its own suffixes.
+    void index_builtOnAFullPool_givesEveryTypeItsSuffixes()
+    {
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        const auto restore =
+            qScopeGuard([threads] { QThreadPool::globalInstance()->setMaxThreadCount(threads); });
+        const QList<QMimeType> all = QMimeDatabase().allMimeTypes();
+        QFuture<QList<bool>> built = QtConcurrent::run([&all] {
+            const MimeContentTypes types;
+            const MimeBridge bridge = types.bridge();
+            QList<bool> whole;
+            for (const QMimeType& type : all) {
+                const QString identifier = bridge.identifier(type.name());
+                const QStringList suffixes = type.suffixes();
+                whole.append(std::ranges::all_of(suffixes, [&](const QString& suffix) {
+                    return std::ranges::any_of(types.typesWithExtension(suffix), [&](const TypeRef& ref) {
+                        return ref.identifier == identifier && ref.extensions == suffixes;
+                    });
+                }));
+            }
+            return whole;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(built.isFinished(), 60000);
+        QCOMPARE(built.result().size(), all.size());
+        for (qsizetype i = 0; i < all.size(); ++i)
+            QVERIFY2(built.result()[i], qPrintable(all[i].name()));
     }
 
     void suffixes_inOneFile_data()
