@@ -32,46 +32,61 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
     typesLoaded.waitForFinished();
     const std::shared_ptr<void> still = registry.holdStill();
 
-    HandlerCache cache;
-    cache.discovered = Signposts::interval("App scan", [&] { return discovery.discover(); });
+    // The app scan runs beside the inclusion of the given targets, which do not hang on it; the extensions
+    // and schemes it finds are included after them.
+    QFuture<DiscoveredTypes> scanned = QtConcurrent::run([&discovery, token = CancellationToken::current()] {
+        const CancellationToken::Scope scope(token);
+        return Signposts::interval("App scan", [&] { return discovery.discover(); });
+    });
 
+    HandlerCache cache;
     QList<Target> included;
     QSet<Target> seen;
-    included.reserve(targets.size() + cache.discovered.extensions.size() + cache.discovered.schemes.size());
     const auto add = [&](const std::optional<Target>& target) {
         if (target && !seen.contains(*target)) {
             seen.insert(*target);
             included.append(*target);
         }
     };
-    for (const Target& target : targets)
-        add(target);
-    for (const QString& extension : sorted(cache.discovered.extensions))
-        add(Target::parse(extension, Target::Kind::FileExtension));
-    for (const QString& scheme : sorted(cache.discovered.schemes))
-        add(Target::parse(scheme, Target::Kind::UrlScheme));
 
     // One resolution per extension text and read, also for a text met both as a target and as a sibling
     // extension of a type; an extension without a type is remembered too.
     QHash<QString, std::optional<ResolvedTarget>> memo;
-    memo.reserve(included.size() * 2);
+    memo.reserve(targets.size() * 2);
     const auto resolve = [&](const QString& text) -> const ResolvedTarget* {
         auto known = memo.constFind(text);
         if (known == memo.constEnd())
             known = memo.insert(text, resolver.resolve(text));
         return *known ? &**known : nullptr;
     };
+    // Includes the targets from `first` on; false when the read was cancelled first.
+    const auto includeFrom = [&](qsizetype first) {
+        for (qsizetype i = first; i < included.size(); ++i) {
+            if (cancellation.isCancelled())
+                return false;
+            cache.include(included[i], registry, resolve);
+        }
+        return true;
+    };
 
-    cache.resolved.reserve(included.size());
-    cache.handlers.reserve(included.size());
-    cache.handlersByAssociation.reserve(included.size());
-    cache.candidates.reserve(included.size());
+    cache.resolved.reserve(targets.size());
+    cache.handlers.reserve(targets.size());
+    cache.handlersByAssociation.reserve(targets.size());
+    cache.candidates.reserve(targets.size());
 
-    for (const Target& target : std::as_const(included)) {
-        if (cancellation.isCancelled())
-            return cache;
-        cache.include(target, registry, resolve);
-    }
+    for (const Target& target : targets)
+        add(target);
+    const bool givenIncluded = includeFrom(0);
+    cache.discovered = scanned.result();
+    if (!givenIncluded)
+        return cache;
+    const qsizetype given = included.size();
+    for (const QString& extension : sorted(cache.discovered.extensions))
+        add(Target::parse(extension, Target::Kind::FileExtension));
+    for (const QString& scheme : sorted(cache.discovered.schemes))
+        add(Target::parse(scheme, Target::Kind::UrlScheme));
+    if (!includeFrom(given))
+        return cache;
 
     cache.findRunners(runners, registry, {});
     cache.resolveRoutes(routes, registry, {});

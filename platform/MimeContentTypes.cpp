@@ -219,10 +219,14 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     const QList<QMimeType> all = QMimeDatabase().allMimeTypes();
     std::vector<std::optional<QStringList>> read =
         folders ? suffixesFromFiles(*folders, all) : std::vector<std::optional<QStringList>>(all.size());
+    QSet<QSet<QString>> distinctSupertypes;
     for (qsizetype order = 0; order < all.size(); ++order) {
         const QMimeType& type = all[order];
         QStringList suffixes = read[order] ? std::move(*read[order]) : type.suffixes();
-        index->byMime.insert(type.name(), describe(*index, type, suffixes));
+        TypeRef ref = describe(*index, type, suffixes);
+        // Most types share their supertypes with others: each set is kept once.
+        ref.supertypes = *distinctSupertypes.insert(ref.supertypes);
+        index->byMime.insert(type.name(), std::move(ref));
         suffixes.removeDuplicates();
         for (const QString& suffix : std::as_const(suffixes))
             entries[suffix].append({weights.rank(type.name(), suffix), order, type.name()});
