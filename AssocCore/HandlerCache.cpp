@@ -26,20 +26,34 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
                                 const ProxyApp& proxy, const CancellationToken& cancellation)
 {
     // Every app is looked up afresh: an app may have been installed, moved or removed since the last read.
-    // The type database, which the app scan needs first, is loaded meanwhile: the two read different files.
-    QFuture<void> typesLoaded = QtConcurrent::run([&resolver] { resolver.types().load(); });
+    // The first read also loads the type database, which the app scan needs first; it is loaded meanwhile,
+    // as the two read different files.
+    const bool firstLoad = !resolver.types().isLoaded();
+    std::optional<QFuture<void>> typesLoaded;
+    if (firstLoad)
+        typesLoaded = QtConcurrent::run([&resolver] { resolver.types().load(); });
     registry.invalidate();
-    typesLoaded.waitForFinished();
+    if (typesLoaded)
+        typesLoaded->waitForFinished();
     const std::shared_ptr<void> still = registry.holdStill();
 
-    // The app scan runs beside the inclusion of the given targets, which do not hang on it; the extensions
-    // and schemes it finds are included after them.
-    QFuture<DiscoveredTypes> scanned = QtConcurrent::run([&discovery, token = CancellationToken::current()] {
-        const CancellationToken::Scope scope(token);
-        return Signposts::interval("App scan", [&] { return discovery.discover(); });
-    });
-
+    // The app scan then reads every app's types for the first time, so it runs beside the inclusion of the
+    // given targets, which do not hang on it. A later scan mostly finds what it knew, and is quicker run here
+    // than handed to another thread. What it finds is included after the given targets.
     HandlerCache cache;
+    const auto scan = [&discovery] {
+        return Signposts::interval("App scan", [&] { return discovery.discover(); });
+    };
+    std::optional<QFuture<DiscoveredTypes>> scanning;
+    if (firstLoad) {
+        scanning = QtConcurrent::run([&scan, token = CancellationToken::current()] {
+            const CancellationToken::Scope scope(token);
+            return scan();
+        });
+    } else {
+        cache.discovered = scan();
+    }
+
     QList<Target> included;
     QSet<Target> seen;
     const auto add = [&](const std::optional<Target>& target) {
@@ -77,7 +91,8 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
     for (const Target& target : targets)
         add(target);
     const bool givenIncluded = includeFrom(0);
-    cache.discovered = scanned.result();
+    if (scanning)
+        cache.discovered = scanning->result();
     if (!givenIncluded)
         return cache;
     const qsizetype given = included.size();

@@ -29,6 +29,11 @@ void LaunchServicesTypes::load() const
     m_database->load();
 }
 
+bool LaunchServicesTypes::isLoaded() const
+{
+    return m_database->isLoaded();
+}
+
 std::optional<TypeRef> LaunchServicesTypes::contentType(const QUrl& file) const
 {
     if (!file.isLocalFile())

@@ -18,6 +18,7 @@ public:
     std::optional<TypeRef> preferredTypeForExtension(const QString& extension) const override;
     std::optional<TypeRef> contentType(const QUrl& file) const override;
     void load() const override;
+    bool isLoaded() const override;
 
     static inline const QString data = QStringLiteral("public.data");
 

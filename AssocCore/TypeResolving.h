@@ -23,6 +23,8 @@ public:
     virtual std::optional<TypeRef> contentType(const QUrl& file) const = 0;
     // Reads now what the answers are made from, where that takes long, so it can be done beside other work.
     virtual void load() const {}
+    // Whether answers come without reading first what they are made from.
+    virtual bool isLoaded() const { return true; }
 
 protected:
     TypeResolving() = default;

@@ -10,10 +10,8 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QStandardPaths>
-#include <QtConcurrentRun>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -57,29 +55,6 @@ GlobWeights globWeights(const QList<FileStamp>& stamps)
             weights.add(*bytes);
     }
     return weights;
-}
-
-// Each type's suffixes read from its own file in `folders`, a share of the types per task: there is one
-// small file per type, and the whole database is read at once. This thread reads the first share; a share
-// no pool thread has started by the time it is waited for is read here too, so a full pool only slows it.
-std::vector<std::optional<QStringList>> suffixesFromFiles(const QStringList& folders,
-                                                          const QList<QMimeType>& types)
-{
-    constexpr qsizetype typesPerShare = 128;
-    std::vector<std::optional<QStringList>> suffixes(types.size());
-    const auto readShare = [&](qsizetype first) {
-        QByteArray buffer;
-        const qsizetype end = std::min(first + typesPerShare, types.size());
-        for (qsizetype i = first; i < end; ++i)
-            suffixes[i] = MimeTypeSuffixes::of(folders, types[i].name(), buffer);
-    };
-    QList<QFuture<void>> others;
-    for (qsizetype first = typesPerShare; first < types.size(); first += typesPerShare)
-        others.append(QtConcurrent::run(readShare, first));
-    readShare(0);
-    for (QFuture<void>& share : others)
-        share.waitForFinished();
-    return suffixes;
 }
 
 // The database's folders when every one has its cache, in precedence order: then each type's suffixes can be
@@ -217,12 +192,13 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     };
     QHash<QString, QList<Entry>> entries;
     const QList<QMimeType> all = QMimeDatabase().allMimeTypes();
-    std::vector<std::optional<QStringList>> read =
-        folders ? suffixesFromFiles(*folders, all) : std::vector<std::optional<QStringList>>(all.size());
     QSet<QSet<QString>> distinctSupertypes;
+    QByteArray buffer;
     for (qsizetype order = 0; order < all.size(); ++order) {
         const QMimeType& type = all[order];
-        QStringList suffixes = read[order] ? std::move(*read[order]) : type.suffixes();
+        std::optional<QStringList> read =
+            folders ? MimeTypeSuffixes::of(*folders, type.name(), buffer) : std::nullopt;
+        QStringList suffixes = read ? std::move(*read) : type.suffixes();
         TypeRef ref = describe(*index, type, suffixes);
         // Most types share their supertypes with others: each set is kept once.
         ref.supertypes = *distinctSupertypes.insert(ref.supertypes);
@@ -256,6 +232,13 @@ std::optional<quint64> MimeContentTypes::generation() const
 void MimeContentTypes::load() const
 {
     index();
+}
+
+bool MimeContentTypes::isLoaded() const
+{
+    // Once built, the index is read again only when the database changed, which is rare.
+    std::lock_guard lock(m_mutex);
+    return m_index != nullptr;
 }
 
 MimeBridge MimeContentTypes::bridge() const

@@ -29,6 +29,7 @@ public:
     std::optional<TypeRef> typeOfFile(const QString& path) const override;
     std::optional<quint64> generation() const override;
     void load() const override;
+    bool isLoaded() const override;
 
     MimeBridge bridge() const;
 

@@ -6,7 +6,11 @@
 #include "TestApps.h"
 #include "TestHome.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrentRun>
 
 #include <functional>
 
@@ -99,11 +103,39 @@ struct World
         return HandlerCache::read(targets, runners, routes, registry, resolver, discovery, proxy, token);
     }
 
+    // A read as the process's first: the types are not loaded yet, so the read loads them, and scans the
+    // apps, beside its own work. It runs as the task of a pool with no other thread free, as on a two-core
+    // machine; none when it does not end.
+    std::optional<HandlerCache> firstRead(const QList<Target>& targets,
+                                          const CancellationToken& token = CancellationToken::none())
+    {
+        types->loaded = false;
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QFuture<HandlerCache> reading = QtConcurrent::run([&] { return read(targets, {}, {}, token); });
+        QDeadlineTimer deadline(30000);
+        while (!reading.isFinished() && !deadline.hasExpired())
+            QThread::msleep(5);
+        pool->setMaxThreadCount(threads);
+        if (!reading.isFinished() || !types->loaded)
+            return std::nullopt;
+        return reading.result();
+    }
+
     std::shared_ptr<InMemoryTypes> types;
     UTIResolver resolver;
     LoggingRegistry registry;
     InMemoryDiscovery discovery;
 };
+
+// Each row reads once with the types loaded, and once as the first read, which loads them itself.
+void firstLoadRows()
+{
+    QTest::addColumn<bool>("firstLoad");
+    QTest::newRow("types loaded") << false;
+    QTest::newRow("first read") << true;
+}
 
 } // namespace
 
@@ -112,14 +144,20 @@ class TestHandlerCache : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void read_asksOncePerAssociation_data() { firstLoadRows(); }
     void read_asksOncePerAssociation()
     {
+        QFETCH(bool, firstLoad);
         World world;
         world.discovery.found = {{QStringLiteral("jpe"), QStringLiteral("pdf")}, {QStringLiteral("mailto")}};
         const ScopedSignpostRecording signposts;
 
-        const HandlerCache cache =
-            world.read({ext("jpg"), ext("jpeg"), Target::scheme(QStringLiteral("mailto")), ext("png")});
+        const QList<Target> targets{ext("jpg"), ext("jpeg"), Target::scheme(QStringLiteral("mailto")),
+                                    ext("png")};
+        const std::optional<HandlerCache> read =
+            firstLoad ? world.firstRead(targets) : std::optional(world.read(targets));
+        QVERIFY(read);
+        const HandlerCache& cache = *read;
 
         QCOMPARE(world.registry.count(QStringLiteral("default ") + jpeg), 1);
         QCOMPARE(world.registry.count(QStringLiteral("candidates ") + jpeg), 1);
@@ -203,8 +241,10 @@ private Q_SLOTS:
         QCOMPARE(cache.htmlCandidates, QList<AppRef>({aardvark, browser}));
     }
 
+    void read_cancelled_handsBackWhatItGathered_data() { firstLoadRows(); }
     void read_cancelled_handsBackWhatItGathered()
     {
+        QFETCH(bool, firstLoad);
         World world;
         world.discovery.found = {{QStringLiteral("pdf")}, {}};
         const CancellationToken token;
@@ -213,9 +253,12 @@ private Q_SLOTS:
             if (world.registry.asked.count() > 2)
                 token.cancel();
         };
-        const HandlerCache cache =
-            world.read({ext("jpg"), ext("png"), Target::scheme(QStringLiteral("mailto"))}, {Runner(viewer)},
-                       {Route(editor, jpeg)}, token);
+        const QList<Target> targets{ext("jpg"), ext("png"), Target::scheme(QStringLiteral("mailto"))};
+        const std::optional<HandlerCache> read =
+            firstLoad ? world.firstRead(targets, token)
+                      : std::optional(world.read(targets, {Runner(viewer)}, {Route(editor, jpeg)}, token));
+        QVERIFY(read);
+        const HandlerCache& cache = *read;
 
         QCOMPARE(cache.resolved.keys().size(), 2);
         QVERIFY(cache.resolved.contains(QStringLiteral("jpg")));

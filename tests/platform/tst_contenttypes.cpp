@@ -211,35 +211,26 @@ private Q_SLOTS:
                  std::nullopt);
     }
 
-    // The index reads the types' files on several threads. Built from a task of a pool that has no other
-    // thread free (a two-core machine), it is still whole: every suffix of every type gives that type, with
-    // all of its own suffixes.
-    void index_builtOnAFullPool_givesEveryTypeItsSuffixes()
+    // The index made from the types' own files: every suffix of every type gives that type, with all of its
+    // own suffixes, as Qt has them.
+    void index_givesEveryTypeItsOwnSuffixes()
     {
-        const int threads = QThreadPool::globalInstance()->maxThreadCount();
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-        const auto restore =
-            qScopeGuard([threads] { QThreadPool::globalInstance()->setMaxThreadCount(threads); });
+        const MimeContentTypes types;
+        const MimeBridge bridge = types.bridge();
         const QList<QMimeType> all = QMimeDatabase().allMimeTypes();
-        QFuture<QList<bool>> built = QtConcurrent::run([&all] {
-            const MimeContentTypes types;
-            const MimeBridge bridge = types.bridge();
-            QList<bool> whole;
-            for (const QMimeType& type : all) {
-                const QString identifier = bridge.identifier(type.name());
-                const QStringList suffixes = type.suffixes();
-                whole.append(std::ranges::all_of(suffixes, [&](const QString& suffix) {
-                    return std::ranges::any_of(types.typesWithExtension(suffix), [&](const TypeRef& ref) {
-                        return ref.identifier == identifier && ref.extensions == suffixes;
-                    });
-                }));
+        QVERIFY(all.size() > 500);
+        for (const QMimeType& type : all) {
+            const QString identifier = bridge.identifier(type.name());
+            const QStringList suffixes = type.suffixes();
+            for (const QString& suffix : suffixes) {
+                QVERIFY2(std::ranges::any_of(types.typesWithExtension(suffix),
+                                             [&](const TypeRef& ref) {
+                                                 return ref.identifier == identifier &&
+                                                        ref.extensions == suffixes;
+                                             }),
+                         qPrintable(type.name() + u' ' + suffix));
             }
-            return whole;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(built.isFinished(), 60000);
-        QCOMPARE(built.result().size(), all.size());
-        for (qsizetype i = 0; i < all.size(); ++i)
-            QVERIFY2(built.result()[i], qPrintable(all[i].name()));
+        }
     }
 
     void suffixes_inOneFile_data()

@@ -47,6 +47,11 @@ public:
         return find(m_byFile.value(file.toLocalFile()));
     }
 
+    bool isLoaded() const override { return loaded; }
+    void load() const override { loaded = true; }
+
+    // Whether the types are there before a first load; a read that finds them missing loads them itself.
+    mutable std::atomic_bool loaded{true};
     mutable std::atomic_int extensionQueries{0};
     mutable std::atomic_int fileQueries{0};
 
