@@ -54,8 +54,12 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
         cache.discovered = scan();
     }
 
+    // Room for every target known so far: on a first read, what the scan finds is not known yet.
+    const qsizetype expected =
+        targets.size() + cache.discovered.extensions.size() + cache.discovered.schemes.size();
     QList<Target> included;
     QSet<Target> seen;
+    included.reserve(expected);
     const auto add = [&](const std::optional<Target>& target) {
         if (target && !seen.contains(*target)) {
             seen.insert(*target);
@@ -66,7 +70,7 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
     // One resolution per extension text and read, also for a text met both as a target and as a sibling
     // extension of a type; an extension without a type is remembered too.
     QHash<QString, std::optional<ResolvedTarget>> memo;
-    memo.reserve(targets.size() * 2);
+    memo.reserve(expected * 2);
     const auto resolve = [&](const QString& text) -> const ResolvedTarget* {
         auto known = memo.constFind(text);
         if (known == memo.constEnd())
@@ -83,10 +87,10 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
         return true;
     };
 
-    cache.resolved.reserve(targets.size());
-    cache.handlers.reserve(targets.size());
-    cache.handlersByAssociation.reserve(targets.size());
-    cache.candidates.reserve(targets.size());
+    cache.resolved.reserve(expected);
+    cache.handlers.reserve(expected);
+    cache.handlersByAssociation.reserve(expected);
+    cache.candidates.reserve(expected);
 
     for (const Target& target : targets)
         add(target);
