@@ -9,11 +9,8 @@
 #include <QFile>
 #include <QMimeDatabase>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThreadPool>
-#include <QtConcurrentRun>
 
 namespace {
 
