@@ -68,15 +68,29 @@ AssocEnvironment AssocEnvironment::live(const ProxyApp& proxy,
                                         const std::optional<QString>& builtInGroupsFile,
                                         std::shared_ptr<UserDefaults> defaults, const PlatformPorts& ports)
 {
-    // The order matters: the folders must exist before the key (which may have to live in a file there), and
-    // one key must exist before anything is signed or checked with it.
+    // One key must exist before anything is signed or checked with it.
+    const IntegrityKey key = liveKey(defaults, ports);
+    return live(proxy, builtInGroupsFile, std::move(defaults), ports, key);
+}
+
+IntegrityKey AssocEnvironment::liveKey(const std::shared_ptr<UserDefaults>& defaults,
+                                       const PlatformPorts& ports)
+{
+    const Locations locations = Locations::standard(SyncSettings(defaults).syncDirectory());
+    return IntegrityKey::live(locations.local, BundleInfo::main(), *ports.keychain);
+}
+
+AssocEnvironment AssocEnvironment::live(const ProxyApp& proxy,
+                                        const std::optional<QString>& builtInGroupsFile,
+                                        std::shared_ptr<UserDefaults> defaults, const PlatformPorts& ports,
+                                        const IntegrityKey& key)
+{
     auto registry = std::make_shared<LaunchServicesRegistry>(ports.handlers);
 
     SyncSettings sync(defaults);
     // The environment overrides come first; nothing below moves the folders chosen here.
     const Locations locations = Locations::standard(sync.syncDirectory());
 
-    const IntegrityKey key = IntegrityKey::live(locations.local, BundleInfo::main(), *ports.keychain);
     const IntegrityLedger ledger(locations.integrityDirectory(), key);
 
     // A write is read back from the desktop itself; the registry of the reads may answer from an index.

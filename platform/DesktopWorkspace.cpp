@@ -1,12 +1,14 @@
 #include "DesktopWorkspace.h"
 
 #include "AppRef.h"
+#include "OwnDesktopEntry.h"
 #include "ports/BundleReading.h"
 #include "ports/HandlerDatabase.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 namespace {
@@ -79,6 +81,12 @@ std::expected<void, QString> DesktopWorkspace::reveal(const QList<QUrl>& urls)
     if (showItems(files))
         return {};
     return openFolder(QFileInfo(files.first().toLocalFile()).absolutePath());
+}
+
+void DesktopWorkspace::prepareToOpen()
+{
+    if (GDesktopAppInfo* info = g_desktop_app_info_new(OwnDesktopEntry::fileName.toUtf8().constData()))
+        g_object_unref(info);
 }
 
 std::expected<QString, QString> DesktopWorkspace::iconName(const QUrl& application) const

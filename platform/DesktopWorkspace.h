@@ -21,6 +21,10 @@ public:
     std::expected<void, QString> reveal(const QList<QUrl>& urls) override;
     std::expected<QString, QString> iconName(const QUrl& application) const override;
 
+    // GIO reads every applications folder on the first entry it loads, whichever entry that is; this has it
+    // done now, so that a launch soon after finds the folders read. Any thread may call it.
+    static void prepareToOpen();
+
 private:
     std::shared_ptr<HandlerDatabase> m_handlers;
     std::shared_ptr<const BundleReading> m_bundles;

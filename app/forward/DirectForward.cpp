@@ -11,8 +11,18 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <future>
+
 QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char* program)
 {
+    // Three cold reads stand between this start and the launch, and none needs another: the applications
+    // folders as GIO sees them (for the launch), the handler index (for Quorvalen's own entry and the plan)
+    // and the integrity key (the keychain may take a round trip). Each runs on a thread of its own.
+    auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
+    const PlatformPorts ports = LinuxPlatform::ports();
+    auto indexed = std::async(std::launch::async,
+                              [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
+
     // A Qt Core application for as long as this takes; the shell builds the graphical one after it is gone.
     // It keeps the arguments it was made with.
     static int argc = 1;
@@ -21,19 +31,22 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char
     QCoreApplication::setApplicationName(QStringLiteral("Quorvalen"));
     OwnBundle::install(PlistReader());
 
-    const PlatformPorts ports = LinuxPlatform::ports();
+    const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
+    auto key = std::async(std::launch::async, [&] { return AssocEnvironment::liveKey(defaults, ports); });
+    indexed.wait();
     const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
     if (!proxy)
         return urls;
     // The router reads routes, choosers and the web routing; the built-in categories play no part.
     auto environment = std::make_unique<AssocEnvironment>(
-        AssocEnvironment::live(*proxy, std::nullopt, LinuxPlatform::standardDefaults(), ports));
+        AssocEnvironment::live(*proxy, std::nullopt, defaults, ports, key.get()));
 
     const Signposts::IntervalState forward = Signposts::beginInterval("Forward");
     const ProxyRouter::Plan plan = Signposts::interval("Forward plan", [&] {
         return environment->router().plan(urls, environment->webRoutingStore().load());
     });
     DesktopWorkspace workspace(ports.handlers, ports.bundles);
+    launching.wait();
     QSet<QUrl> opened;
     for (const ProxyRouter::Group& group : plan.grouped) {
         if (workspace.open(group.urls, group.app.url))
