@@ -1,10 +1,12 @@
 // The forwarding benchmark's look inside a forward-only start: the calls the program makes to forward the
 // files named on its command line, in the same order, each followed by the moment it ended (nanoseconds of
 // the real-time clock) on standard output as "<step> <ns>". Steps: "main" (the process is running), "command
-// line" (the crash client and the arguments), "election" (bundle and the single-instance election),
-// "application" (the Qt Core application), "environment" (Quorvalen's own entry and the live environment with
-// the integrity key), "plan" (the router with the choosers and web routing read now, and its plan), "launch"
-// (the workspace has started the routed app). Like the program, it loads nothing of the window system.
+// line" (the crash client and the arguments), "election" (the single-instance election), "application" (the
+// Qt Core application and the bundle, while GIO's applications folders and the handler index are read on
+// threads of their own), "environment" (the integrity key, fetched on a thread meanwhile, Quorvalen's own
+// entry and the live environment), "plan" (the router with the choosers and web routing read now, and its
+// plan), "launch" (the workspace has started the routed app). Like the program, it loads nothing of the
+// window system.
 #include "AssocEnvironment.h"
 #include "BundleInfo.h"
 #include "CommandLine.h"
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <future>
 
 namespace {
 
@@ -45,23 +48,29 @@ int main(int argc, char** argv)
         CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::workingFolder());
     mark("command line");
 
-    const BundleInfo bundle = OwnBundle::install(PlistReader());
-    InstanceElection election(InstanceElection::runtimeFolder(), bundle.identifier);
+    InstanceElection election(InstanceElection::runtimeFolder(), BundleInfo::builtInIdentifier());
     if (election.elect(OpenBatch{commandLine.urls, {}}) != InstanceElection::Outcome::listening)
         return 2; // another Quorvalen runs: the steps would not be this process's
     mark("election");
 
+    auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
+    const PlatformPorts ports = LinuxPlatform::ports();
+    auto indexed = std::async(std::launch::async,
+                              [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
     int applicationArguments = 1;
     const QCoreApplication application(applicationArguments, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvalen"));
+    OwnBundle::install(PlistReader());
     mark("application");
 
-    const auto proxy = OwnDesktopEntry::proxyApp();
+    const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
+    auto key = std::async(std::launch::async, [&] { return AssocEnvironment::liveKey(defaults, ports); });
+    indexed.wait();
+    const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
     if (!proxy)
         return 1;
-    const PlatformPorts ports = LinuxPlatform::ports();
     const AssocEnvironment environment =
-        AssocEnvironment::live(*proxy, std::nullopt, LinuxPlatform::standardDefaults(), ports);
+        AssocEnvironment::live(*proxy, std::nullopt, defaults, ports, key.get());
     mark("environment");
 
     const ProxyRouter::Plan plan =
@@ -69,6 +78,7 @@ int main(int argc, char** argv)
     mark("plan");
 
     DesktopWorkspace workspace(ports.handlers, ports.bundles);
+    launching.wait();
     for (const ProxyRouter::Group& group : plan.grouped) {
         if (!workspace.open(group.urls, group.app.url))
             return 1;
