@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <future>
 
 namespace {
 
@@ -192,14 +193,31 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     };
     QHash<QString, QList<Entry>> entries;
     const QList<QMimeType> all = QMimeDatabase().allMimeTypes();
+    // The suffixes are read from one small file per type, which waits on the kernel; the rest of each
+    // type's entry is worked out meanwhile (or after, where no thread can be had).
+    auto suffixesRead = std::async(std::launch::async | std::launch::deferred, [&all, &folders] {
+        QList<QStringList> suffixes;
+        suffixes.reserve(all.size());
+        const std::optional<MimeTypeSuffixes::Folders> files =
+            folders ? std::optional<MimeTypeSuffixes::Folders>(std::in_place, *folders) : std::nullopt;
+        QByteArray buffer;
+        for (const QMimeType& type : all) {
+            std::optional<QStringList> read = files ? files->of(type.name(), buffer) : std::nullopt;
+            suffixes.append(read ? std::move(*read) : type.suffixes());
+        }
+        return suffixes;
+    });
+    QList<TypeRef> described;
+    described.reserve(all.size());
+    for (const QMimeType& type : all)
+        described.append(describe(*index, type, {}));
+    const QList<QStringList> allSuffixes = suffixesRead.get();
     QSet<QSet<QString>> distinctSupertypes;
-    QByteArray buffer;
     for (qsizetype order = 0; order < all.size(); ++order) {
         const QMimeType& type = all[order];
-        std::optional<QStringList> read =
-            folders ? MimeTypeSuffixes::of(*folders, type.name(), buffer) : std::nullopt;
-        QStringList suffixes = read ? std::move(*read) : type.suffixes();
-        TypeRef ref = describe(*index, type, suffixes);
+        QStringList suffixes = allSuffixes[order];
+        TypeRef ref = std::move(described[order]);
+        ref.extensions = suffixes;
         // Most types share their supertypes with others: each set is kept once.
         ref.supertypes = *distinctSupertypes.insert(ref.supertypes);
         index->byMime.insert(type.name(), std::move(ref));

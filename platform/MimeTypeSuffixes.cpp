@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // The text of an attribute value with its character references resolved; the files are UTF-8.
@@ -130,18 +133,42 @@ QStringList MimeTypeSuffixes::inFile(const QByteArray& file)
     return suffixes;
 }
 
-std::optional<QStringList> MimeTypeSuffixes::of(const QStringList& folders, const QString& mimeName,
-                                                QByteArray& buffer)
+MimeTypeSuffixes::Folders::Folders(const QStringList& paths)
 {
+    for (const QString& path : paths)
+        m_handles.append(::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+MimeTypeSuffixes::Folders::~Folders()
+{
+    for (const int handle : std::as_const(m_handles)) {
+        if (handle >= 0)
+            ::close(handle);
+    }
+}
+
+std::optional<QStringList> MimeTypeSuffixes::Folders::of(const QString& mimeName, QByteArray& buffer) const
+{
+    // A type's name is "media/subtype": it names a file inside the folder, never one from the root.
+    if (mimeName.startsWith(u'/'))
+        return std::nullopt;
     // Files are named in lower case since shared-mime-info 1.3, as typed before it.
-    QStringList names{mimeName.toLower() + QStringLiteral(".xml")};
-    if (names.first() != mimeName + QStringLiteral(".xml"))
-        names.append(mimeName + QStringLiteral(".xml"));
-    for (const QString& folder : folders) {
-        for (const QString& name : names) {
-            if (RegularFile::readAll(QFile::encodeName(folder + u'/' + name), buffer))
+    QByteArrayList names{QFile::encodeName(mimeName.toLower() + QStringLiteral(".xml"))};
+    if (const QByteArray typed = QFile::encodeName(mimeName + QStringLiteral(".xml")); typed != names.first())
+        names.append(typed);
+    for (const int handle : m_handles) {
+        if (handle < 0)
+            continue;
+        for (const QByteArray& name : std::as_const(names)) {
+            if (RegularFile::readAll(handle, name, buffer))
                 return inFile(buffer);
         }
     }
     return std::nullopt;
+}
+
+std::optional<QStringList> MimeTypeSuffixes::of(const QStringList& folders, const QString& mimeName,
+                                                QByteArray& buffer)
+{
+    return Folders(folders).of(mimeName, buffer);
 }

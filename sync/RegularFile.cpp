@@ -16,17 +16,17 @@ Failure failureOf(int error)
     return error == ENOENT || error == ENOTDIR ? Failure::missing : Failure::unreadable;
 }
 
-// A descriptor on the regular file at `path`, and its size when opened.
-std::expected<std::pair<int, qint64>, Failure> openRegular(const QByteArray& path)
+// A descriptor on the regular file at `path` (from `folder` when relative), and its size when opened.
+std::expected<std::pair<int, qint64>, Failure> openRegular(int folder, const QByteArray& path)
 {
     struct stat info
     {};
-    if (::stat(path.constData(), &info) != 0)
+    if (::fstatat(folder, path.constData(), &info, 0) != 0)
         return std::unexpected(failureOf(errno));
     if (!S_ISREG(info.st_mode))
         return std::unexpected(Failure::notRegular);
     // Without waiting: what was a regular file a moment ago may be a FIFO by now.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(folder, path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return std::unexpected(failureOf(errno));
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -41,7 +41,7 @@ std::expected<std::pair<int, qint64>, Failure> openRegular(const QByteArray& pat
 
 std::expected<void, Failure> open(QFile& file, const QByteArray& path)
 {
-    const auto opened = openRegular(path);
+    const auto opened = openRegular(AT_FDCWD, path);
     if (!opened)
         return std::unexpected(opened.error());
     const int fd = opened->first;
@@ -65,7 +65,12 @@ std::expected<void, Failure> open(QFile& file, const QString& path)
 
 std::expected<void, Failure> readAll(const QByteArray& path, QByteArray& bytes)
 {
-    const auto opened = openRegular(path);
+    return readAll(AT_FDCWD, path, bytes);
+}
+
+std::expected<void, Failure> readAll(int folder, const QByteArray& path, QByteArray& bytes)
+{
+    const auto opened = openRegular(folder, path);
     if (!opened)
         return std::unexpected(opened.error());
     const auto [fd, size] = *opened;

@@ -29,5 +29,8 @@ std::expected<QByteArray, Failure> readAll(const QByteArray& path);
 std::expected<QByteArray, Failure> readAll(const QString& path);
 // The same into `bytes`, whose room is used again: for reading many files one after the other.
 std::expected<void, Failure> readAll(const QByteArray& path, QByteArray& bytes);
+// The same for a `path` inside the folder open on descriptor `folder`: for many files of a few folders,
+// which are then not looked up again for each file.
+std::expected<void, Failure> readAll(int folder, const QByteArray& path, QByteArray& bytes);
 
 } // namespace RegularFile

@@ -206,6 +206,13 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("qvlz"), QStringLiteral("QVLZ")}));
         QCOMPARE(MimeTypeSuffixes::of(folders, QStringLiteral("application/x-qv-none"), buffer),
                  std::nullopt);
+        // A folder that is gone, or is a file, holds no type's file; the next folder is looked in.
+        const QString file = TestHome::dataHome() + QStringLiteral("/not-a-folder");
+        TestHome::writeFile(file, "x");
+        const QStringList withGaps =
+            QStringList{TestHome::dataHome() + QStringLiteral("/gone"), file} + folders;
+        QCOMPARE(*MimeTypeSuffixes::of(withGaps, QStringLiteral("application/x-lzip"), buffer),
+                 (QStringList{QStringLiteral("qvlz"), QStringLiteral("QVLZ")}));
     }
 
     // The index made from the types' own files: every suffix of every type gives that type, with all of its

@@ -6,6 +6,7 @@
 #include "JSONFile.h"
 #include "MimeAppsFile.h"
 #include "MimeContentTypes.h"
+#include "MimeTypeSuffixes.h"
 #include "PlistReader.h"
 #include "PlistWriter.h"
 #include "RegularFile.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
@@ -226,6 +228,25 @@ private Q_SLOTS:
         QVERIFY(!found.isEmpty());
         QCOMPARE(found.first().identifier, QStringLiteral("application/pdf"));
         QVERIFY(!globs.wasOpened());
+    }
+
+    // Each type's suffixes come from its own file in a MIME folder, opened from the folder: a FIFO there
+    // reads as no file, and the next folder's file is read.
+    void typeSuffixes_passOverAFifoForATypesFile()
+    {
+        const QString folder = TestHome::makeFolder(QStringLiteral("fifo-mime"));
+        QDir().mkpath(folder + QStringLiteral("/application"));
+        const FifoProbe file(folder + QStringLiteral("/application/pdf.xml"));
+        const QStringList system = QStandardPaths::locateAll(
+            QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory);
+        QByteArray buffer;
+        QCOMPARE(MimeTypeSuffixes::of(QStringList{folder}, QStringLiteral("application/pdf"), buffer),
+                 std::nullopt);
+        const std::optional<QStringList> read =
+            MimeTypeSuffixes::of(QStringList{folder} + system, QStringLiteral("application/pdf"), buffer);
+        QVERIFY(read);
+        QVERIFY(read->contains(QStringLiteral("pdf")));
+        QVERIFY(!file.wasOpened());
     }
 
     // Every JSON file (the data folders, a sync folder another program fills, the settings file, a backup).
