@@ -193,25 +193,29 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     };
     QHash<QString, QList<Entry>> entries;
     const QList<QMimeType> all = QMimeDatabase().allMimeTypes();
-    // The suffixes are read from one small file per type, which waits on the kernel; the rest of each
-    // type's entry is worked out meanwhile (or after, where no thread can be had).
-    auto suffixesRead = std::async(std::launch::async | std::launch::deferred, [&all, &folders] {
+    // The suffixes are read from one small file per type, which waits on the kernel: two threads read half
+    // each, while the rest of each type's entry is worked out here (or after, where no thread can be had).
+    const auto readSuffixes = [&all, &folders](qsizetype from, qsizetype to) {
         QList<QStringList> suffixes;
-        suffixes.reserve(all.size());
+        suffixes.reserve(to - from);
         const std::optional<MimeTypeSuffixes::Folders> files =
             folders ? std::optional<MimeTypeSuffixes::Folders>(std::in_place, *folders) : std::nullopt;
         QByteArray buffer;
-        for (const QMimeType& type : all) {
-            std::optional<QStringList> read = files ? files->of(type.name(), buffer) : std::nullopt;
-            suffixes.append(read ? std::move(*read) : type.suffixes());
+        for (qsizetype i = from; i < to; ++i) {
+            std::optional<QStringList> read = files ? files->of(all[i].name(), buffer) : std::nullopt;
+            suffixes.append(read ? std::move(*read) : all[i].suffixes());
         }
         return suffixes;
-    });
+    };
+    constexpr auto policy = std::launch::async | std::launch::deferred;
+    const qsizetype half = all.size() / 2;
+    auto firstHalf = std::async(policy, readSuffixes, 0, half);
+    auto secondHalf = std::async(policy, readSuffixes, half, all.size());
     QList<TypeRef> described;
     described.reserve(all.size());
     for (const QMimeType& type : all)
         described.append(describe(*index, type, {}));
-    const QList<QStringList> allSuffixes = suffixesRead.get();
+    const QList<QStringList> allSuffixes = firstHalf.get() + secondHalf.get();
     QSet<QSet<QString>> distinctSupertypes;
     for (qsizetype order = 0; order < all.size(); ++order) {
         const QMimeType& type = all[order];
