@@ -195,11 +195,11 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     const QList<QMimeType> all = QMimeDatabase().allMimeTypes();
     // The suffixes are read from one small file per type, which waits on the kernel: two threads read half
     // each, while the rest of each type's entry is worked out here (or after, where no thread can be had).
-    const auto readSuffixes = [&all, &folders](qsizetype from, qsizetype to) {
+    const std::optional<MimeTypeSuffixes::Folders> files =
+        folders ? std::optional<MimeTypeSuffixes::Folders>(std::in_place, *folders) : std::nullopt;
+    const auto readSuffixes = [&all, &files](qsizetype from, qsizetype to) {
         QList<QStringList> suffixes;
         suffixes.reserve(to - from);
-        const std::optional<MimeTypeSuffixes::Folders> files =
-            folders ? std::optional<MimeTypeSuffixes::Folders>(std::in_place, *folders) : std::nullopt;
         QByteArray buffer;
         for (qsizetype i = from; i < to; ++i) {
             std::optional<QStringList> read = files ? files->of(all[i].name(), buffer) : std::nullopt;

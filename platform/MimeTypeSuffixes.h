@@ -15,7 +15,8 @@ namespace MimeTypeSuffixes {
 QStringList inFile(const QByteArray& file);
 
 // The database's folders in precedence order, each opened once: every type's file is then looked up from
-// its folder, not from the root again. A folder that cannot be opened holds no file.
+// its folder, not from the root again. A folder that cannot be opened holds no file. Several threads may
+// ask at once.
 class Folders
 {
 public:
