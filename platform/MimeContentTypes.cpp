@@ -1,5 +1,6 @@
 #include "MimeContentTypes.h"
 
+#include "FileNameGlobs.h"
 #include "GlobWeights.h"
 #include "MimeTypeSuffixes.h"
 #include "RegularFile.h"
@@ -45,17 +46,34 @@ QList<FileStamp> databaseStamps()
     return stamps;
 }
 
-// The glob weights of the globs2 files, in precedence order.
-GlobWeights globWeights(const QList<FileStamp>& stamps)
+// The globs2 files, in precedence order.
+struct Globs
 {
     GlobWeights weights;
+    // Only when every folder's file could be read: a pattern missed could change any answer.
+    std::optional<FileNameGlobs> names;
+};
+
+Globs readGlobs(const QList<FileStamp>& stamps)
+{
+    Globs globs;
+    globs.names.emplace();
     for (const FileStamp& stamp : stamps) {
         if (!stamp.path.endsWith(QLatin1String("/globs2")))
             continue;
-        if (const auto bytes = RegularFile::readAll(stamp.path))
-            weights.add(*bytes);
+        const auto bytes = RegularFile::readAll(stamp.path);
+        if (bytes)
+            globs.weights.add(*bytes);
+        // Written with the globs2 file, and also where no type has an alias.
+        const auto aliases = RegularFile::readAll(QFileInfo(stamp.path).path() + QStringLiteral("/aliases"));
+        if (bytes && aliases && globs.names) {
+            globs.names->add(*bytes);
+            globs.names->addAliases(*aliases);
+        } else {
+            globs.names.reset();
+        }
     }
-    return weights;
+    return globs;
 }
 
 // The database's folders when every one has its cache, in precedence order: then each type's suffixes can be
@@ -83,6 +101,7 @@ struct MimeContentTypes::Index
     MimeBridge bridge;
     QHash<QString, TypeRef> byMime;
     QHash<QString, QList<TypeRef>> byExtension;
+    std::optional<FileNameGlobs> globs;
     // Answers worked out from this load of the database, each once: a full read asks the same few hundred
     // questions every time.
     mutable std::mutex memoMutex;
@@ -181,8 +200,13 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     index->builtAtMs = QDateTime::currentMSecsSinceEpoch();
     index->generation = ++m_builds;
     index->bridge = MimeBridge::current();
-    const GlobWeights weights = globWeights(stamps);
+    Globs globs = readGlobs(stamps);
+    const GlobWeights& weights = globs.weights;
     const std::optional<QStringList> folders = cachedFolders(stamps);
+    // The file names' patterns stand for the database's only where it reads each folder's cache, which is
+    // made with its globs2.
+    if (folders)
+        index->globs = std::move(globs.names);
     index->stamps = std::move(stamps);
 
     struct Entry
@@ -307,8 +331,20 @@ std::optional<TypeRef> MimeContentTypes::preferredTypeForExtension(const QString
         return std::nullopt;
     const auto current = index();
     return current->memoized(current->preferred, extension, [&]() -> std::optional<TypeRef> {
-        const QMimeType type =
-            QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
+        // Most extensions are plain from the patterns alone, which is much quicker than asking the
+        // database, whose answers all wait on one lock.
+        const QString fileName = QStringLiteral("x.") + extension;
+        const FileNameGlobs::Match match =
+            current->globs ? current->globs->match(fileName) : FileNameGlobs::Match{};
+        if (match.outcome == FileNameGlobs::Outcome::noMatch)
+            return isValidDynamicExtension(extension) ? std::optional(dynamicType(extension)) : std::nullopt;
+        // The database's fallback type says only that it does not know, which it decides.
+        if (match.outcome == FileNameGlobs::Outcome::oneType &&
+            match.type != QLatin1String("application/octet-stream")) {
+            if (const auto known = current->byMime.constFind(match.type); known != current->byMime.constEnd())
+                return *known;
+        }
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
         if (type.isValid() && !type.isDefault())
             return typeRef(*current, type);
         if (isValidDynamicExtension(extension))

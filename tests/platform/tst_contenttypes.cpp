@@ -1,3 +1,4 @@
+#include "FileNameGlobs.h"
 #include "LaunchServicesTypes.h"
 #include "MimeBridge.h"
 #include "MimeContentTypes.h"
@@ -25,6 +26,8 @@ QStringList identifiers(const QList<TypeRef>& types)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(FileNameGlobs::Match)
 
 class TestContentTypes : public QObject
 {
@@ -272,6 +275,119 @@ private Q_SLOTS:
                                 "type=\"x/y\">\n  <comment>A &lt;comment&gt;</comment>\n" +
                                 globs + "\n</mime-type>\n";
         QCOMPARE(MimeTypeSuffixes::inFile(file), expected);
+    }
+
+    void fileNameGlobs_data()
+    {
+        QTest::addColumn<QByteArray>("globs2");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<FileNameGlobs::Match>("expected");
+        using enum FileNameGlobs::Outcome;
+        const QByteArray plain =
+            "# a comment\n50:image/png:*.png\n50:image/jpeg:*.jpg\n50:image/jpeg:*.jpeg\n"
+            "50:application/x-compressed-tar:*.tar.gz\n50:application/gzip:*.gz\n"
+            "50:application/x-trash:*~\n";
+        const FileNameGlobs::Match png{oneType, QStringLiteral("image/png")};
+        const FileNameGlobs::Match undecided{FileNameGlobs::Outcome::unclear, {}};
+        QTest::newRow("one type") << plain << QStringLiteral("x.png") << png;
+        QTest::newRow("whatever the case") << plain << QStringLiteral("x.PnG") << png;
+        QTest::newRow("two patterns of one type")
+            << plain + "60:image/jpeg:*pg\n"
+            << QStringLiteral("x.JPG") << FileNameGlobs::Match{oneType, QStringLiteral("image/jpeg")};
+        QTest::newRow("no pattern") << plain << QStringLiteral("x.qvzz") << FileNameGlobs::Match{noMatch, {}};
+        QTest::newRow("a suffix that is no extension")
+            << plain << QStringLiteral("x.bak~")
+            << FileNameGlobs::Match{oneType, QStringLiteral("application/x-trash")};
+        // Which of two matching types wins is the database's ranking.
+        QTest::newRow("a longer and a shorter suffix") << plain << QStringLiteral("x.tar.gz") << undecided;
+        QTest::newRow("two types, one suffix") << plain + "50:text/x-other:*.png\n"
+                                               << QStringLiteral("x.png") << undecided;
+        QTest::newRow("a case-sensitive pattern of another type") << plain + "50:text/x-other:*.PNG:cs\n"
+                                                                  << QStringLiteral("x.PNG") << undecided;
+        // The database keeps one pattern where a type has a suffix in both kinds.
+        QTest::newRow("a case-sensitive pattern in another case") << plain + "50:text/x-other:*.PNG:cs\n"
+                                                                  << QStringLiteral("x.png") << undecided;
+        QTest::newRow("one suffix of a type in both kinds")
+            << plain + "50:text/x-genie:*.gs:cs\n50:text/x-genie:*.gs\n"
+            << QStringLiteral("x.GS") << undecided;
+        QTest::newRow("a wildcard that matches") << plain + "50:text/troff:*.[1-9]\n"
+                                                 << QStringLiteral("x.1") << undecided;
+        QTest::newRow("a wildcard that matches in another case")
+            << plain + "50:video/x-anim:*.anim[1-9j]:cs\n"
+            << QStringLiteral("x.ANIMJ") << undecided;
+        QTest::newRow("a wildcard that does not match")
+            << plain + "50:text/troff:*.[1-9]\n50:text/x-readme:readme*\n"
+            << QStringLiteral("x.png") << png;
+        QTest::newRow("a whole name") << plain + "50:text/x-makefile:x.png\n"
+                                      << QStringLiteral("X.png") << undecided;
+        QTest::newRow("a suffix that is the whole name") << plain + "50:text/x-other:*x.png\n"
+                                                         << QStringLiteral("x.png") << undecided;
+        QTest::newRow("a type whose patterns a folder took away") << plain + "50:image/png:__NOGLOBS__\n"
+                                                                  << QStringLiteral("x.png") << undecided;
+        QTest::newRow("an upper-case pattern matched in any case") << plain + "50:text/x-other:*.Png\n"
+                                                                   << QStringLiteral("x.png") << undecided;
+        QTest::newRow("a backslash") << plain + "50:text/x-other:*.a\\b\n"
+                                     << QStringLiteral("x.png") << undecided;
+        QTest::newRow("a line not understood") << plain + "50:image/png\n"
+                                               << QStringLiteral("x.png") << undecided;
+        QTest::newRow("a name that is not plain ASCII") << plain + "50:text/x-other:*.\xc3\xa9\n"
+                                                        << QStringLiteral("x.\u00e9") << undecided;
+    }
+    void fileNameGlobs()
+    {
+        QFETCH(QByteArray, globs2);
+        QFETCH(QString, fileName);
+        QFETCH(FileNameGlobs::Match, expected);
+        FileNameGlobs globs;
+        globs.add(globs2);
+        const FileNameGlobs::Match match = globs.match(fileName);
+        QCOMPARE(int(match.outcome), int(expected.outcome));
+        QCOMPARE(match.type, expected.type);
+    }
+
+    // A pattern may name a type by an alias, which the database answers with the type it stands for.
+    void fileNameGlobs_leaveAnAliasToTheDatabase()
+    {
+        FileNameGlobs globs;
+        globs.add("50:image/png:*.png\n50:image/x-png:*.xpng\n");
+        QCOMPARE(globs.match(QStringLiteral("x.xpng")),
+                 (FileNameGlobs::Match{FileNameGlobs::Outcome::oneType, QStringLiteral("image/x-png")}));
+        globs.addAliases("# aliases\nimage/x-png image/png\n");
+        QCOMPARE(globs.match(QStringLiteral("x.xpng")), FileNameGlobs::Match{});
+        QCOMPARE(globs.match(QStringLiteral("x.png")),
+                 (FileNameGlobs::Match{FileNameGlobs::Outcome::oneType, QStringLiteral("image/png")}));
+    }
+
+    // The preferred type of an extension is the database's own choice for a file name with it, for every
+    // extension any type of the database has, in both cases, and for names that wildcard patterns, longer
+    // suffixes, case-sensitive patterns and the user's folder decide.
+    void preferredType_isTheDatabasesForEveryExtension()
+    {
+        const MimeContentTypes types;
+        const MimeBridge bridge = types.bridge();
+        const QMimeDatabase database;
+        QStringList extensions{
+            QStringLiteral("tar.gz"), QStringLiteral("TAR.GZ"), QStringLiteral("anim1"),
+            QStringLiteral("1"),      QStringLiteral("so.1"),   QStringLiteral("C"),
+            QStringLiteral("c"),      QStringLiteral("Z"),      QStringLiteral("bak~"),
+            QStringLiteral("lz"),     QStringLiteral("qvlz"),   QStringLiteral("QVLZ"),
+            QStringLiteral("qvzz"),   QStringLiteral("a b"),    QStringLiteral("\u00e9t\u00e9")};
+        for (const QMimeType& type : database.allMimeTypes()) {
+            for (const QString& suffix : type.suffixes())
+                extensions << suffix << suffix.toUpper();
+        }
+        QVERIFY(extensions.size() > 1000);
+        for (const QString& extension : std::as_const(extensions)) {
+            const QMimeType chosen =
+                database.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
+            const std::optional<TypeRef> preferred = types.preferredTypeForExtension(extension);
+            QString expected;
+            if (chosen.isValid() && !chosen.isDefault())
+                expected = bridge.identifier(chosen.name());
+            else if (MimeContentTypes::isValidDynamicExtension(extension))
+                expected = MimeContentTypes::dynamicPrefix + extension;
+            QCOMPARE(preferred ? preferred->identifier : QString(), expected);
+        }
     }
 
     void preferredType_isTheDatabaseChoiceAmongData()
