@@ -1,5 +1,7 @@
 #include "FileNameGlobs.h"
 
+#include "MimeListLines.h"
+
 #include <fnmatch.h>
 #include <locale.h>
 
@@ -40,10 +42,7 @@ bool mayMatch(const std::string& pattern, const std::string& name)
 
 void FileNameGlobs::add(const QByteArray& globs2)
 {
-    for (const QByteArray& raw : globs2.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
+    for (const QByteArray& line : mimeListLines(globs2)) {
         const QList<QByteArray> fields = line.split(':');
         if (fields.size() < 3 || fields[1].isEmpty() || fields[2].isEmpty()) {
             m_unclear = true;
@@ -61,11 +60,8 @@ void FileNameGlobs::add(const QByteArray& globs2)
 
 void FileNameGlobs::addAliases(const QByteArray& aliases)
 {
-    for (const QByteArray& raw : aliases.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (!line.isEmpty() && !line.startsWith('#'))
-            m_aliases.insert(QString::fromUtf8(line.left(line.indexOf(' '))));
-    }
+    for (const QByteArray& line : mimeListLines(aliases))
+        m_aliases.insert(QString::fromUtf8(line.left(line.indexOf(' '))));
 }
 
 void FileNameGlobs::addPattern(const QString& type, const QByteArray& pattern, bool caseSensitive)

@@ -1,15 +1,14 @@
 #include "GlobWeights.h"
 
+#include "MimeListLines.h"
+
 #include <QList>
 
 #include <algorithm>
 
 void GlobWeights::add(const QByteArray& globs2)
 {
-    for (const QByteArray& raw : globs2.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
+    for (const QByteArray& line : mimeListLines(globs2)) {
         const QList<QByteArray> fields = line.split(':');
         if (fields.size() < 3 || !fields[2].startsWith("*."))
             continue;
