@@ -39,13 +39,17 @@ inline double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// `prepare(size)` makes the input (not costed); `run(input)` is the work, run `runs` times at each size, the
-// two sizes taking turns.
+// `prepare(size)` makes the input (not costed); `run(input)` is the work, run once at each size first and
+// then `runs` times at each size, the two sizes taking turns.
 template<class Prepare, class Run>
 Measured measure(int n, Prepare prepare, Run run, int runs = 5)
 {
     const auto small = prepare(n);
     const auto large = prepare(4 * n);
+    // Once each, not costed: the first run at a size also takes its memory from the system, which costs the
+    // thread's clock much more on some machines (a virtual one here) than the work itself.
+    run(small);
+    run(large);
     Measured least{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
     for (int i = 0; i < runs; ++i) {
         for (const bool isLarge : {false, true}) {
