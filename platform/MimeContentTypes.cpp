@@ -58,6 +58,7 @@ Globs readGlobs(const QList<FileStamp>& stamps)
 {
     Globs globs;
     globs.names.emplace();
+    bool seen = false;
     for (const FileStamp& stamp : stamps) {
         if (!stamp.path.endsWith(QLatin1String("/globs2")))
             continue;
@@ -72,7 +73,11 @@ Globs readGlobs(const QList<FileStamp>& stamps)
         } else {
             globs.names.reset();
         }
+        seen = true;
     }
+    // Without any folder these files say nothing of the database, which some builds of Qt carry within.
+    if (!seen)
+        globs.names.reset();
     return globs;
 }
 
