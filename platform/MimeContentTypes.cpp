@@ -58,7 +58,6 @@ Globs readGlobs(const QList<FileStamp>& stamps)
 {
     Globs globs;
     globs.names.emplace();
-    bool seen = false;
     for (const FileStamp& stamp : stamps) {
         if (!stamp.path.endsWith(QLatin1String("/globs2")))
             continue;
@@ -73,11 +72,7 @@ Globs readGlobs(const QList<FileStamp>& stamps)
         } else {
             globs.names.reset();
         }
-        seen = true;
     }
-    // Without any folder these files say nothing of the database, which some builds of Qt carry within.
-    if (!seen)
-        globs.names.reset();
     return globs;
 }
 
@@ -209,8 +204,8 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     const GlobWeights& weights = globs.weights;
     const std::optional<QStringList> folders = cachedFolders(stamps);
     // The file names' patterns stand for the database's only where it reads each folder's cache, which is
-    // made with its globs2.
-    if (folders)
+    // made with its globs2. Without any folder they say nothing of it: some builds of Qt carry their own.
+    if (folders && !folders->isEmpty())
         index->globs = std::move(globs.names);
     index->stamps = std::move(stamps);
 
@@ -341,15 +336,15 @@ std::optional<TypeRef> MimeContentTypes::preferredTypeForExtension(const QString
         const QString fileName = QStringLiteral("x.") + extension;
         const FileNameGlobs::Match match =
             current->globs ? current->globs->match(fileName) : FileNameGlobs::Match{};
-        if (match.outcome == FileNameGlobs::Outcome::noMatch)
-            return isValidDynamicExtension(extension) ? std::optional(dynamicType(extension)) : std::nullopt;
         // The database's fallback type says only that it does not know, which it decides.
         if (match.outcome == FileNameGlobs::Outcome::oneType &&
             match.type != QLatin1String("application/octet-stream")) {
             if (const auto known = current->byMime.constFind(match.type); known != current->byMime.constEnd())
                 return *known;
         }
-        const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+        const QMimeType type = match.outcome == FileNameGlobs::Outcome::noMatch
+                                   ? QMimeType()
+                                   : QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
         if (type.isValid() && !type.isDefault())
             return typeRef(*current, type);
         if (isValidDynamicExtension(extension))
