@@ -159,7 +159,8 @@ QStringList InstalledAppScanner::installedBundles() const
 DiscoveredTypes InstalledAppScanner::discover() const
 {
     const CancellationToken& token = CancellationToken::current();
-    DiscoveredTypes found;
+    QList<quint64> scanned;
+    QList<std::pair<QSet<QString>, QSet<QString>>> declared; // extensions, schemes
     for (const QString& bundle : appBundles(token)) {
         if (token.isCancelled())
             break;
@@ -171,12 +172,35 @@ DiscoveredTypes InstalledAppScanner::discover() const
         auto known = m_memo->declared.find(bundle);
         if (known == m_memo->declared.end() || known->info != *info) {
             lock.unlock();
-            Declared declared{*info, declaredExtensions(*info), declaredSchemes(*info)};
+            Declared worked{*info, declaredExtensions(*info), declaredSchemes(*info)};
             lock.lock();
-            known = m_memo->declared.insert(bundle, std::move(declared));
+            worked.serial = ++m_memo->serials;
+            known = m_memo->declared.insert(bundle, std::move(worked));
         }
-        found.extensions.unite(known->extensions);
-        found.schemes.unite(known->schemes);
+        scanned.append(known->serial);
+        declared.append({known->extensions, known->schemes});
+    }
+    if (token.isCancelled())
+        return gathered(declared);
+    {
+        // The same bundles declaring the same as last time gather the same.
+        std::lock_guard lock(m_memo->mutex);
+        if (m_memo->scanned == scanned)
+            return m_memo->found;
+    }
+    DiscoveredTypes found = gathered(declared);
+    std::lock_guard lock(m_memo->mutex);
+    m_memo->scanned = std::move(scanned);
+    m_memo->found = found;
+    return found;
+}
+
+DiscoveredTypes InstalledAppScanner::gathered(const QList<std::pair<QSet<QString>, QSet<QString>>>& declared)
+{
+    DiscoveredTypes found;
+    for (const auto& [extensions, schemes] : declared) {
+        found.extensions.unite(extensions);
+        found.schemes.unite(schemes);
     }
     return found;
 }

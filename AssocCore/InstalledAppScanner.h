@@ -39,6 +39,7 @@ private:
     // Bundles in the order found. Among desktop entries of one id only the first counts: it masks the
     // others, whether or not it can be read.
     QStringList appBundles(const CancellationToken& token) const;
+    static DiscoveredTypes gathered(const QList<std::pair<QSet<QString>, QSet<QString>>>& declared);
     static QSet<QString> declaredExtensions(const QVariantMap& info);
     static QSet<QString> declaredSchemes(const QVariantMap& info);
     static QSet<QString> normalized(const QString& extension);
@@ -54,11 +55,16 @@ private:
         QVariantMap info;
         QSet<QString> extensions;
         QSet<QString> schemes;
+        quint64 serial = 0; // one for every Info value worked out, never used again
     };
     struct Memo
     {
         std::mutex mutex;
         QHash<QString, Declared> declared;
+        quint64 serials = 0;
+        // The last whole scan, and the Declared values it was gathered from, in order.
+        QList<quint64> scanned;
+        DiscoveredTypes found;
     };
     std::shared_ptr<Memo> m_memo = std::make_shared<Memo>();
 };

@@ -28,7 +28,7 @@ QList<AppRef> LaunchServicesRegistry::applicationsForType(const QString& type) c
     const auto systemType = m_database->systemType(type);
     if (!systemType)
         return {};
-    return unique(m_database->applicationsForType(*systemType));
+    return unique(m_database->applicationsForType(*systemType), m_typeApps, *systemType);
 }
 
 std::optional<AppRef> LaunchServicesRegistry::defaultApplicationForScheme(const QString& scheme) const
@@ -45,7 +45,7 @@ QList<AppRef> LaunchServicesRegistry::applicationsForScheme(const QString& schem
     const auto probe = probeURL(scheme);
     if (!probe)
         return {};
-    return unique(m_database->applicationsForURL(*probe));
+    return unique(m_database->applicationsForURL(*probe), m_schemeApps, probe->scheme());
 }
 
 std::optional<AppRef> LaunchServicesRegistry::application(const QString& bundleID) const
@@ -71,6 +71,9 @@ void LaunchServicesRegistry::invalidate()
         return;
     }
     m_byPath = {};
+    m_typeApps = {};
+    m_schemeApps = {};
+    ++m_resolvedEpoch;
     m_generation = generation;
 }
 
@@ -134,8 +137,18 @@ std::optional<AppRef> LaunchServicesRegistry::resolve(const QUrl& location, bool
     return app;
 }
 
-QList<AppRef> LaunchServicesRegistry::unique(const QList<QUrl>& locations) const
+QList<AppRef> LaunchServicesRegistry::unique(const QList<QUrl>& locations, QHash<QString, Listed>& memo,
+                                             const QString& key) const
 {
+    quint64 epoch = 0;
+    {
+        QMutexLocker lock(&m_lock);
+        epoch = m_resolvedEpoch;
+        const auto listed = memo.constFind(key);
+        // A database that lists the same locations again hands out the same list, which compares at once.
+        if (listed != memo.constEnd() && listed->resolvedEpoch == epoch && listed->locations == locations)
+            return listed->apps;
+    }
     QList<AppRef> apps;
     QSet<QString> seen;
     for (const QUrl& location : locations) {
@@ -145,5 +158,10 @@ QList<AppRef> LaunchServicesRegistry::unique(const QList<QUrl>& locations) const
         seen.insert(app->bundleID);
         apps.append(std::move(*app));
     }
+    QMutexLocker lock(&m_lock);
+    // Only while every location resolves as it did: a location the database may answer differently for
+    // is asked again each time.
+    if (epoch == m_resolvedEpoch && m_generation)
+        memo.insert(key, Listed{locations, epoch, apps});
     return apps;
 }

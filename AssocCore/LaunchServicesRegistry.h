@@ -40,12 +40,21 @@ private:
         // Named by the database: kept for as long as its applications generation stays the same.
         bool lasting = false;
     };
+    struct Listed
+    {
+        QList<QUrl> locations;
+        quint64 resolvedEpoch = 0;
+        QList<AppRef> apps;
+    };
 
     // standardizedPath(), once per absolute location.
     QString keyOf(const QUrl& location) const;
     // `named`: the location is one the database answered with, not one a caller made up.
     std::optional<AppRef> resolve(const QUrl& location, bool named = true) const;
-    QList<AppRef> unique(const QList<QUrl>& locations) const;
+    // The applications at the locations, each once; kept under `key` in `memo` while the locations and what
+    // they resolve to stay the same.
+    QList<AppRef> unique(const QList<QUrl>& locations, QHash<QString, Listed>& memo,
+                         const QString& key) const;
 
     const std::shared_ptr<const HandlerDatabase> m_database;
     // The only lock: guards the members below and nothing else, and is never held while asking the desktop.
@@ -54,4 +63,8 @@ private:
     // The key of each absolute location asked about: working it out cost more than the rest of a hit.
     mutable QHash<QUrl, QString> m_keys;
     mutable std::optional<quint64> m_generation;
+    // Moves on whenever resolved locations are forgotten.
+    mutable quint64 m_resolvedEpoch = 0;
+    mutable QHash<QString, Listed> m_typeApps;
+    mutable QHash<QString, Listed> m_schemeApps;
 };

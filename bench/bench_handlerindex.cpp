@@ -1,7 +1,8 @@
 // The full handler-cache read through the live environment (the handler index) against the bare GIO loop
 // over the same associations, at 50, 200 and 1,000 fixture applications over the system MIME database:
-// a cold (first) read, a warm one, and one after a single change of mimeapps.list. GIO reads the desktop's
-// folders once per process, so each size runs in a process of its own with its own temporary home:
+// a cold (first) read, a warm one (median of five), and one after a single change of mimeapps.list (median of
+// five changes, each read once). GIO reads the desktop's folders once per process, so each size runs in a
+// process of its own with its own temporary home:
 //   bench_handlerindex              all three sizes, one line each
 //   bench_handlerindex --apps N     one size
 #include "AssocEnvironment.h"
@@ -35,13 +36,18 @@ double millis(const std::function<void()>& work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+double medianOf(QList<double> times)
+{
+    std::ranges::sort(times);
+    return times[times.size() / 2];
+}
+
 double median(const std::function<void()>& work, int runs)
 {
     QList<double> times;
     for (int i = 0; i < runs; ++i)
         times.append(millis(work));
-    std::ranges::sort(times);
-    return times[times.size() / 2];
+    return medianOf(std::move(times));
 }
 
 std::optional<QString> gioDefault(const QString& type)
@@ -85,28 +91,35 @@ int measure(int apps)
     const double gioCold = millis([&] { BenchApps::bareGioQueries(types); });
     const double gioWarm = median([&] { BenchApps::bareGioQueries(types); }, apps >= 1000 ? 3 : 5);
 
-    // One default changed behind everyone's back, the way another program writes it.
+    // One default changed behind everyone's back, the way another program writes it; then the other way back,
+    // and so on, each change followed by one read of each side.
     const QString text = QStringLiteral("text/plain");
     const QList<AppRef> others = cache.candidates.value(text);
-    if (others.isEmpty())
-        qFatal("no application for text/plain");
-    const QString chosen = others.last().url.fileName();
-    TestHome::writeFile(GioHandlerDatabase::userList(),
-                        "[Default Applications]\ntext/plain=" + chosen.toUtf8() + '\n');
-    const double indexChanged = millis([&] { cache = read(); });
-    if (!cache.handlersByAssociation.contains(text) ||
-        cache.handlersByAssociation.value(text).url.fileName() != chosen)
-        qFatal("the read after the change does not show it");
-    QDeadlineTimer deadline(10000);
-    while (gioDefault(text) != chosen && !deadline.hasExpired())
-        QThread::msleep(5);
-    const double gioChanged = millis([&] { BenchApps::bareGioQueries(types); });
+    if (others.size() < 2)
+        qFatal("fewer than two applications for text/plain");
+    QList<double> indexChanges;
+    QList<double> gioChanges;
+    for (int change = 0; change < 5; ++change) {
+        const QString chosen = others.at(change % 2 == 0 ? others.size() - 1 : 0).url.fileName();
+        TestHome::writeFile(GioHandlerDatabase::userList(),
+                            "[Default Applications]\ntext/plain=" + chosen.toUtf8() + '\n');
+        indexChanges.append(millis([&] { cache = read(); }));
+        if (!cache.handlersByAssociation.contains(text) ||
+            cache.handlersByAssociation.value(text).url.fileName() != chosen)
+            qFatal("the read after the change does not show it");
+        QDeadlineTimer deadline(10000);
+        while (gioDefault(text) != chosen && !deadline.hasExpired())
+            QThread::msleep(5);
+        gioChanges.append(millis([&] { BenchApps::bareGioQueries(types); }));
+    }
+    const double indexChanged = medianOf(indexChanges);
+    const double gioChanged = medianOf(gioChanges);
 
     std::printf("%5d apps, %4lld associations | index: cold %7.1f ms, warm %7.1f ms, after a change %7.1f ms"
                 " | GIO loop: cold %7.1f ms, warm %7.1f ms, after a change %7.1f ms"
-                " | warm ratio %.3f\n",
+                " | ratio: cold %.2f, warm %.3f, after a change %.3f\n",
                 apps, qlonglong(types.size()), indexCold, indexWarm, indexChanged, gioCold, gioWarm,
-                gioChanged, indexWarm / gioWarm);
+                gioChanged, indexCold / gioCold, indexWarm / gioWarm, indexChanged / gioChanged);
     std::fflush(stdout);
     return 0;
 }

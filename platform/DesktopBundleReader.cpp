@@ -75,6 +75,16 @@ std::optional<QVariantMap> DesktopBundleReader::desktopEntryInfo(const QString& 
     if (QFileInfo(path).fileName() == own.identifier + QStringLiteral(".desktop"))
         return declaredInfo(ownContentTypes(own.info), ownSchemes(own.info));
 
+    // An unchanged entry comes from the cache with the very list it had, which compares at once.
+    const std::optional<quint64> generation = m_types->generation();
+    if (generation) {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_declared.constFind(path);
+        if (found != m_declared.constEnd() && found->typesGeneration == *generation &&
+            found->mimeTypes == entry->mimeTypes)
+            return found->info;
+    }
+
     QStringList contentTypes;
     QStringList schemes;
     const QString& schemePrefix = MimeBridge::schemePrefix;
@@ -88,19 +98,11 @@ std::optional<QVariantMap> DesktopBundleReader::desktopEntryInfo(const QString& 
         if (!mimeName.isEmpty() && !mimeName.contains(u':'))
             contentTypes.append(mimeName);
     }
-    const std::optional<quint64> generation = m_types->generation();
-    if (!generation)
-        return declaredInfo(contentTypes, schemes);
-    {
-        std::lock_guard lock(m_mutex);
-        const auto found = m_declared.constFind(path);
-        if (found != m_declared.constEnd() && found->typesGeneration == *generation &&
-            found->types == contentTypes && found->schemes == schemes)
-            return found->info;
-    }
     QVariantMap info = declaredInfo(contentTypes, schemes);
-    std::lock_guard lock(m_mutex);
-    m_declared.insert(path, Declared{contentTypes, schemes, *generation, info});
+    if (generation) {
+        std::lock_guard lock(m_mutex);
+        m_declared.insert(path, Declared{entry->mimeTypes, *generation, info});
+    }
     return info;
 }
 

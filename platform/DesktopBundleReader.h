@@ -43,11 +43,10 @@ private:
     std::shared_ptr<const ContentTypeDatabase> m_types;
     std::shared_ptr<DesktopEntryCache> m_entries;
 
-    // Each entry's Info values, kept while its declarations and the type database stay as they were.
+    // Each entry's Info values, kept while its MimeType list and the type database stay as they were.
     struct Declared
     {
-        QStringList types;
-        QStringList schemes;
+        QStringList mimeTypes;
         quint64 typesGeneration = 0;
         QVariantMap info;
     };

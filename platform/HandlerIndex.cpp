@@ -107,6 +107,7 @@ struct HandlerIndex::ListFile : AssociationList
 {
     Seen seen;
     bool unreadable = false;
+    quint64 serial = 0; // one for every read of a list, never used again
 };
 
 struct HandlerIndex::Listing
@@ -138,6 +139,9 @@ struct HandlerIndex::Folder
     bool isData = false;
     QHash<QByteArray, QByteArray> apps; // desktop id -> file
     QHash<QString, Tweaks> tweaks;      // by canonical MIME type
+    // What the tweaks came from: the serials of the lists, in order, and the type names' generation.
+    QList<quint64> sources;
+    quint64 namesGeneration = 0;
 };
 
 struct HandlerIndex::Loaded
@@ -315,6 +319,7 @@ void HandlerIndex::rebuild()
     }
 
     if (m_mimeStamps.isEmpty()) {
+        ++m_namesGeneration;
         m_unaliased.clear();
         m_types.clear();
         m_mimeStamps.clear();
@@ -338,18 +343,19 @@ void HandlerIndex::rebuild()
     // Listings and lists not found stale are reused; those no longer reached are forgotten afterwards.
     m_visited.clear();
 
-    m_order.clear();
+    // The folders come in the same order every time; one whose lists were all kept keeps its tweaks.
+    QList<Folder> previous = std::exchange(m_order, {});
+    const auto read = [&](QByteArray path, bool isData) {
+        Folder folder{std::move(path), isData, {}, {}, {}, 0};
+        const qsizetype at = m_order.size();
+        readFolder(folder, at < previous.size() ? &previous[at] : nullptr);
+        m_order.append(std::move(folder));
+    };
     m_foldersWithId.clear();
-    for (const QByteArray& dir : m_folders.configDirs) {
-        Folder folder{dir, false, {}, {}};
-        readFolder(folder, false);
-        m_order.append(std::move(folder));
-    }
-    for (const QByteArray& dir : m_folders.dataDirs) {
-        Folder folder{joined(dir, "applications"), true, {}, {}};
-        readFolder(folder, true);
-        m_order.append(std::move(folder));
-    }
+    for (const QByteArray& dir : m_folders.configDirs)
+        read(dir, false);
+    for (const QByteArray& dir : m_folders.dataDirs)
+        read(joined(dir, "applications"), true);
     for (qsizetype i = 0; i < m_order.size(); ++i) {
         for (auto it = m_order[i].apps.cbegin(); it != m_order[i].apps.cend(); ++it)
             m_foldersWithId[it.key()].append(i);
@@ -395,18 +401,47 @@ void HandlerIndex::forgetAnswers()
     m_answersStale = false;
 }
 
-void HandlerIndex::readFolder(Folder& folder, bool isData)
+void HandlerIndex::readFolder(Folder& folder, Folder* before)
 {
     m_watch.watch(folder.path);
-    if (isData) {
+    if (folder.isData) {
         QSet<QPair<quint64, quint64>> path;
         list(folder.path, {}, folder.apps, path);
     }
 
-    const auto apply = [&](const ListFile& file, bool mayTweak) {
+    // Only the plain mimeapps.list of a folder may add or remove associations; a desktop's own list names
+    // defaults.
+    struct List
+    {
+        QByteArray path;
+        const char* group; // the one that adds associations
+        bool mayTweak;
+    };
+    QList<List> lists;
+    for (const QByteArray& desktop : m_folders.desktops)
+        lists.append({joined(folder.path, desktop + "-mimeapps.list"), addedGroup, false});
+    lists.append({joined(folder.path, "mimeapps.list"), addedGroup, true});
+    if (folder.isData) {
+        lists.append({joined(folder.path, "defaults.list"), addedGroup, false});
+        lists.append({joined(folder.path, "mimeinfo.cache"), cacheGroup, true});
+    }
+    for (const List& list : lists) {
+        const ListFile& file = listFile(list.path, list.group);
         if (file.unreadable)
             m_unreadable = true;
-        if (mayTweak) {
+        folder.sources.append(file.serial);
+    }
+    folder.namesGeneration = m_namesGeneration;
+    if (before && before->path == folder.path && before->sources == folder.sources &&
+        before->namesGeneration == folder.namesGeneration) {
+        folder.tweaks = std::move(before->tweaks);
+        return;
+    }
+
+    for (const List& list : lists) {
+        // Every list was read above; a copy shares its contents.
+        const ListFile file = m_lists.value(list.path);
+        if (list.mayTweak) {
             for (const auto& [key, ids] : file.added) {
                 Tweaks& tweaks = folder.tweaks[unaliased(key)];
                 extend(tweaks.additions, tweaks.added, ids, &tweaks.removed);
@@ -420,16 +455,6 @@ void HandlerIndex::readFolder(Folder& folder, bool isData)
             Tweaks& tweaks = folder.tweaks[unaliased(key)];
             extend(tweaks.defaults, tweaks.defaulted, ids, nullptr);
         }
-    };
-
-    // Only the plain mimeapps.list of a folder may add or remove associations; a desktop's own list names
-    // defaults.
-    for (const QByteArray& desktop : m_folders.desktops)
-        apply(listFile(joined(folder.path, desktop + "-mimeapps.list"), addedGroup), false);
-    apply(listFile(joined(folder.path, "mimeapps.list"), addedGroup), true);
-    if (isData) {
-        apply(listFile(joined(folder.path, "defaults.list"), addedGroup), false);
-        apply(listFile(joined(folder.path, "mimeinfo.cache"), cacheGroup), true);
     }
 }
 
@@ -514,6 +539,7 @@ const HandlerIndex::ListFile& HandlerIndex::listFile(const QByteArray& path, con
         return *cached;
 
     ListFile file;
+    file.serial = ++m_listsRead;
     file.seen = Seen::now(path);
     if (file.seen.stamp.exists) {
         // Only a regular file is read: GLib's reader would wait for ever on a FIFO, and refuses any other

@@ -103,7 +103,9 @@ private:
     void rebuild();
     void noteKeys(const AssociationList& list);
     void forgetAnswers();
-    void readFolder(Folder& folder, bool isData);
+    // Reads the folder's entries and lists; takes the tweaks of `before`, the folder as last read, when
+    // nothing they came from changed.
+    void readFolder(Folder& folder, Folder* before);
     void list(const QByteArray& folder, const QByteArray& prefix, QHash<QByteArray, QByteArray>& apps,
               QSet<QPair<quint64, quint64>>& path);
     const ListFile& listFile(const QByteArray& path, const char* addedGroup);
@@ -128,6 +130,8 @@ private:
     qsizetype m_rebuilds = 0;
     qsizetype m_answersWorkedOut = 0;
     quint64 m_entriesGeneration = 0; // moves on whenever an entry's load is forgotten
+    quint64 m_namesGeneration = 0;   // moves on whenever the MIME database is read again
+    quint64 m_listsRead = 0;
     std::int64_t m_mimeSettlesAtMs = 0;
     QMimeDatabase m_mime;
 

@@ -34,6 +34,22 @@ QList<QUrl> IndexedHandlerDatabase::locations(const QList<QByteArray>& files) co
     return out;
 }
 
+QList<QUrl> IndexedHandlerDatabase::listedLocations(const QString& mimeType,
+                                                    const QList<QByteArray>& files) const
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const auto listed = m_listed.constFind(mimeType);
+        // The index hands out the list it keeps, so an unchanged one is the same list and compares at once.
+        if (listed != m_listed.constEnd() && listed->first == files)
+            return listed->second;
+    }
+    QList<QUrl> urls = locations(files);
+    std::lock_guard lock(m_mutex);
+    m_listed.insert(mimeType, {files, urls});
+    return urls;
+}
+
 IndexedHandlerDatabase::IndexedHandlerDatabase(std::shared_ptr<HandlerDatabase> desktop,
                                                std::shared_ptr<HandlerIndex> index)
     : m_desktop(std::move(desktop))
@@ -58,7 +74,7 @@ QList<QUrl> IndexedHandlerDatabase::applicationsForType(const QString& systemTyp
     const auto answer = m_index->allFor(systemType);
     if (!answer)
         return m_desktop->applicationsForType(systemType);
-    return locations(*answer);
+    return listedLocations(systemType, *answer);
 }
 
 std::optional<QUrl> IndexedHandlerDatabase::defaultApplicationForURL(const QUrl& url) const
@@ -71,10 +87,11 @@ std::optional<QUrl> IndexedHandlerDatabase::defaultApplicationForURL(const QUrl&
 
 QList<QUrl> IndexedHandlerDatabase::applicationsForURL(const QUrl& url) const
 {
-    const auto answer = m_index->allFor(MimeBridge::schemeType(url.scheme()));
+    const QString type = MimeBridge::schemeType(url.scheme());
+    const auto answer = m_index->allFor(type);
     if (!answer)
         return m_desktop->applicationsForURL(url);
-    return locations(*answer);
+    return listedLocations(type, *answer);
 }
 
 std::optional<QUrl> IndexedHandlerDatabase::applicationLocation(const QString& bundleID) const

@@ -41,10 +41,14 @@ public:
 private:
     QUrl location(const QByteArray& file) const;
     QList<QUrl> locations(const QList<QByteArray>& files) const;
+    // The locations of the files the index lists for a type, kept while it lists the same files.
+    QList<QUrl> listedLocations(const QString& mimeType, const QList<QByteArray>& files) const;
 
     std::shared_ptr<HandlerDatabase> m_desktop;
     std::shared_ptr<HandlerIndex> m_index;
     // The same few hundred files are named again and again; each becomes a URL once.
     mutable std::mutex m_mutex;
     mutable QHash<QByteArray, QUrl> m_urls;
+    // Unchanged lists come back as the very lists given before, which the registry tells at a glance.
+    mutable QHash<QString, std::pair<QList<QByteArray>, QList<QUrl>>> m_listed;
 };

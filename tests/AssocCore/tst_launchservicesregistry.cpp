@@ -191,6 +191,57 @@ private Q_SLOTS:
         QCOMPARE(f.registry.applicationAt(at(QStringLiteral("/b/Tool.app"))), std::nullopt);
     }
 
+    // An application list read before is given again only while the database lists the same locations and
+    // they hold what they held; then nothing is asked of them again.
+    void applicationList_followsWhatTheDatabaseListsAndHolds_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<std::optional<quint64>>("generationAfter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("newReads");
+        const std::optional<quint64> same = 4, moved = 5, unknown = std::nullopt;
+        const QString editor = QStringLiteral("org.editor"), viewer = QStringLiteral("org.viewer");
+        QTest::newRow("nothing") << QStringLiteral("nothing") << same << QStringList{editor} << 0;
+        QTest::newRow("another location listed")
+            << QStringLiteral("listed") << same << QStringList{editor, viewer} << 1;
+        QTest::newRow("the location holds another app, generation moved on")
+            << QStringLiteral("replaced") << moved << QStringList{viewer} << 1;
+        QTest::newRow("the location holds another app, database cannot tell")
+            << QStringLiteral("replaced") << unknown << QStringList{viewer} << 1;
+    }
+    void applicationList_followsWhatTheDatabaseListsAndHolds()
+    {
+        QFETCH(QString, change);
+        QFETCH(std::optional<quint64>, generationAfter);
+        QFETCH(QStringList, expected);
+        QFETCH(int, newReads);
+        Fixture f;
+        f.database->addType(QStringLiteral("text/plain"));
+        f.database->addBundle(QStringLiteral("/a/Editor.app"), QStringLiteral("org.editor"));
+        f.database->addBundle(QStringLiteral("/a/Viewer.app"), QStringLiteral("org.viewer"));
+        f.database->setCandidates(QStringLiteral("text/plain"), {QStringLiteral("/a/Editor.app")});
+        // A database that cannot tell never could.
+        f.database->generation = generationAfter ? std::optional<quint64>(4) : std::nullopt;
+        f.registry.invalidate();
+        QCOMPARE(f.registry.applicationsForType(QStringLiteral("text/plain")).size(), 1);
+        const int reads = f.database->bundleReads.load();
+
+        if (change == QLatin1String("listed")) {
+            f.database->setCandidates(QStringLiteral("text/plain"),
+                                      {QStringLiteral("/a/Editor.app"), QStringLiteral("/a/Viewer.app")});
+        } else if (change == QLatin1String("replaced")) {
+            f.database->removeBundle(QStringLiteral("/a/Editor.app"));
+            f.database->addBundle(QStringLiteral("/a/Editor.app"), QStringLiteral("org.viewer"));
+        }
+        f.database->generation = generationAfter;
+        f.registry.invalidate();
+        QStringList ids;
+        for (const AppRef& app : f.registry.applicationsForType(QStringLiteral("text/plain")))
+            ids.append(app.bundleID);
+        QCOMPARE(ids, expected);
+        QCOMPARE(f.database->bundleReads.load(), reads + newReads);
+    }
+
     void concurrentReaders_agree()
     {
         Fixture f;

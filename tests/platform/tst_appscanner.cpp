@@ -267,7 +267,7 @@ private Q_SLOTS:
     }
 
     // One scanner scans again and again: what it keeps of a bundle must follow each rewrite, also one of the
-    // same size within a tick of the clock.
+    // same size within a tick of the clock, and each bundle that goes.
     void rescan_seesChangedDeclarations()
     {
         const QString root = TestHome::makeFolder(QStringLiteral("rescan"));
@@ -292,6 +292,12 @@ private Q_SLOTS:
         QVERIFY(!found.extensions.contains(QStringLiteral("png")));
         QVERIFY(!found.extensions.contains(QStringLiteral("aaa1")));
         QCOMPARE(scanner.discover().extensions, found.extensions);
+
+        // A bundle gone takes what only it declared.
+        QVERIFY(QDir(root + QStringLiteral("/Tool.app")).removeRecursively());
+        found = scanner.discover();
+        QVERIFY(found.extensions.contains(QStringLiteral("gif")));
+        QVERIFY(!found.extensions.contains(QStringLiteral("bbb2")));
     }
 
     void desktopEntry_readsAsInfoValues()
