@@ -60,28 +60,58 @@ bool isSymlink(const QByteArray& path)
     return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
+// A list of desktop ids, each once, in the order first given; none when no line named the type. Nearly every
+// list holds a few ids, which a look along the list finds sooner than a set, and without the set's memory;
+// only a long one gets a set.
+class IdList
+{
+public:
+    bool isStarted() const { return m_ids.has_value(); }
+    const QList<QByteArray>& ids() const
+    {
+        static const QList<QByteArray> empty;
+        return m_ids ? *m_ids : empty;
+    }
+    bool contains(const QByteArray& id) const
+    {
+        if (!m_index.isEmpty())
+            return m_index.contains(id);
+        return m_ids && m_ids->contains(id);
+    }
+    void start()
+    {
+        if (!m_ids)
+            m_ids.emplace();
+    }
+    void append(const QByteArray& id)
+    {
+        start();
+        m_ids->append(id);
+        if (!m_index.isEmpty())
+            m_index.insert(id);
+        else if (m_ids->size() > shortList)
+            m_index = QSet<QByteArray>(m_ids->cbegin(), m_ids->cend());
+    }
+
+private:
+    static constexpr qsizetype shortList = 16;
+    std::optional<QList<QByteArray>> m_ids;
+    QSet<QByteArray> m_index;
+};
+
 // Adds the ids not yet in the list and not excluded, keeping their order. A list not started yet takes
 // every id as given, excluded or not: so a folder's [Removed Associations] keeps its own mimeinfo.cache
 // from naming an application only when its [Added Associations] had a line for the type (even an empty one).
-void extend(std::optional<QList<QByteArray>>& list, QSet<QByteArray>& members, const QStringList& ids,
-            const QSet<QByteArray>* excluded)
+void extend(IdList& list, const QStringList& ids, const IdList* excluded)
 {
-    const bool started = list.has_value();
-    if (!started)
-        list.emplace();
+    const bool started = list.isStarted();
+    list.start();
     for (const QString& text : ids) {
         const QByteArray id = text.toUtf8();
-        if (members.contains(id) || (started && excluded && excluded->contains(id)))
+        if (list.contains(id) || (started && excluded && excluded->contains(id)))
             continue;
-        members.insert(id);
-        list->append(id);
+        list.append(id);
     }
-}
-
-const QList<QByteArray>& orEmpty(const std::optional<QList<QByteArray>>& list)
-{
-    static const QList<QByteArray> empty;
-    return list ? *list : empty;
 }
 
 } // namespace
@@ -125,12 +155,9 @@ struct HandlerIndex::Listing
 
 struct HandlerIndex::Tweaks
 {
-    std::optional<QList<QByteArray>> additions;
-    std::optional<QList<QByteArray>> removals;
-    std::optional<QList<QByteArray>> defaults;
-    QSet<QByteArray> added;
-    QSet<QByteArray> removed;
-    QSet<QByteArray> defaulted;
+    IdList additions;
+    IdList removals;
+    IdList defaults;
 };
 
 struct HandlerIndex::Folder
@@ -444,16 +471,16 @@ void HandlerIndex::readFolder(Folder& folder, Folder* before)
         if (list.mayTweak) {
             for (const auto& [key, ids] : file.added) {
                 Tweaks& tweaks = folder.tweaks[unaliased(key)];
-                extend(tweaks.additions, tweaks.added, ids, &tweaks.removed);
+                extend(tweaks.additions, ids, &tweaks.removals);
             }
             for (const auto& [key, ids] : file.removed) {
                 Tweaks& tweaks = folder.tweaks[unaliased(key)];
-                extend(tweaks.removals, tweaks.removed, ids, &tweaks.added);
+                extend(tweaks.removals, ids, &tweaks.additions);
             }
         }
         for (const auto& [key, ids] : file.defaults) {
             Tweaks& tweaks = folder.tweaks[unaliased(key)];
-            extend(tweaks.defaults, tweaks.defaulted, ids, nullptr);
+            extend(tweaks.defaults, ids, nullptr);
         }
     }
 }
@@ -599,13 +626,13 @@ void HandlerIndex::lookUp(const QString& type, qsizetype folder, QList<QByteArra
     const auto found = m_order[folder].tweaks.constFind(type);
     if (found == m_order[folder].tweaks.constEnd())
         return;
-    for (const QByteArray& id : orEmpty(found->additions)) {
+    for (const QByteArray& id : found->additions.ids()) {
         if (isMasked(folder, id) || blocked.contains(id) || seen.contains(id))
             continue;
         seen.insert(id);
         hits.append(id);
     }
-    for (const QByteArray& id : orEmpty(found->removals)) {
+    for (const QByteArray& id : found->removals.ids()) {
         if (isMasked(folder, id) || blocked.contains(id) || seen.contains(id))
             continue;
         blocked.insert(id);
@@ -697,7 +724,7 @@ HandlerIndex::Answer<std::optional<QByteArray>> HandlerIndex::defaultFor(const Q
             const auto tweaks = folder.tweaks.constFind(type);
             if (tweaks == folder.tweaks.constEnd())
                 continue;
-            for (const QByteArray& id : orEmpty(tweaks->defaults)) {
+            for (const QByteArray& id : tweaks->defaults.ids()) {
                 if (!seen.contains(id)) {
                     seen.insert(id);
                     candidates.append(id);
