@@ -11,41 +11,32 @@ const QString desktopSuffix = QStringLiteral(".desktop");
 
 } // namespace
 
-QUrl IndexedHandlerDatabase::location(const QByteArray& file) const
+QUrl IndexedHandlerDatabase::urlOf(const QByteArray& file) const
 {
-    std::lock_guard lock(m_mutex);
     auto found = m_urls.constFind(file);
     if (found == m_urls.constEnd())
         found = m_urls.insert(file, QUrl::fromLocalFile(QFile::decodeName(file)));
     return *found;
 }
 
-QList<QUrl> IndexedHandlerDatabase::locations(const QList<QByteArray>& files) const
+QUrl IndexedHandlerDatabase::location(const QByteArray& file) const
 {
-    QList<QUrl> out;
-    out.reserve(files.size());
     std::lock_guard lock(m_mutex);
-    for (const QByteArray& file : files) {
-        auto found = m_urls.constFind(file);
-        if (found == m_urls.constEnd())
-            found = m_urls.insert(file, QUrl::fromLocalFile(QFile::decodeName(file)));
-        out.append(*found);
-    }
-    return out;
+    return urlOf(file);
 }
 
 QList<QUrl> IndexedHandlerDatabase::listedLocations(const QString& mimeType,
                                                     const QList<QByteArray>& files) const
 {
-    {
-        std::lock_guard lock(m_mutex);
-        const auto listed = m_listed.constFind(mimeType);
-        // The index hands out the list it keeps, so an unchanged one is the same list and compares at once.
-        if (listed != m_listed.constEnd() && listed->first == files)
-            return listed->second;
-    }
-    QList<QUrl> urls = locations(files);
     std::lock_guard lock(m_mutex);
+    const auto listed = m_listed.constFind(mimeType);
+    // The index hands out the list it keeps, so an unchanged one is the same list and compares at once.
+    if (listed != m_listed.constEnd() && listed->first == files)
+        return listed->second;
+    QList<QUrl> urls;
+    urls.reserve(files.size());
+    for (const QByteArray& file : files)
+        urls.append(urlOf(file));
     m_listed.insert(mimeType, {files, urls});
     return urls;
 }

@@ -39,8 +39,9 @@ public:
     const std::shared_ptr<HandlerIndex>& index() const { return m_index; }
 
 private:
+    // The URL of a file, made once; the caller holds m_mutex.
+    QUrl urlOf(const QByteArray& file) const;
     QUrl location(const QByteArray& file) const;
-    QList<QUrl> locations(const QList<QByteArray>& files) const;
     // The locations of the files the index lists for a type, kept while it lists the same files.
     QList<QUrl> listedLocations(const QString& mimeType, const QList<QByteArray>& files) const;
 
