@@ -402,10 +402,12 @@ void HandlerIndex::noteKeys(const AssociationList& list)
 {
     if (m_answersStale)
         return;
-    for (const AssociationList::Group* group : {&list.added, &list.removed, &list.defaults}) {
+    for (const AssociationList::Group* group : {&list.added, &list.removed}) {
         for (const auto& [key, ids] : *group)
             m_changedKeys.insert(key);
     }
+    for (const auto& [key, ids] : list.defaults)
+        m_changedDefaultKeys.insert(key);
 }
 
 void HandlerIndex::forgetAnswers()
@@ -413,18 +415,23 @@ void HandlerIndex::forgetAnswers()
     if (m_answersStale) {
         m_defaults.clear();
         m_all.clear();
-    } else if (!m_changedKeys.isEmpty()) {
+    } else if (!m_changedKeys.isEmpty() || !m_changedDefaultKeys.isEmpty()) {
         QSet<QString> changed;
         for (const QString& key : std::as_const(m_changedKeys))
             changed.insert(unaliased(key));
-        const auto looksAtChanged = [&](const QString& mimeType) {
-            return std::ranges::any_of(typesFor(mimeType),
-                                       [&](const QString& type) { return changed.contains(type); });
+        QSet<QString> changedDefaults = changed;
+        for (const QString& key : std::as_const(m_changedDefaultKeys))
+            changedDefaults.insert(unaliased(key));
+        const auto looksAt = [&](const QSet<QString>& types, const QString& mimeType) {
+            return !types.isEmpty() && std::ranges::any_of(typesFor(mimeType), [&](const QString& type) {
+                return types.contains(type);
+            });
         };
-        m_defaults.removeIf([&](const auto it) { return looksAtChanged(it.key()); });
-        m_all.removeIf([&](const auto it) { return looksAtChanged(it.key()); });
+        m_defaults.removeIf([&](const auto it) { return looksAt(changedDefaults, it.key()); });
+        m_all.removeIf([&](const auto it) { return looksAt(changed, it.key()); });
     }
     m_changedKeys.clear();
+    m_changedDefaultKeys.clear();
     m_answersStale = false;
 }
 
@@ -620,23 +627,27 @@ bool HandlerIndex::isMasked(qsizetype folder, const QByteArray& id) const
     return found != m_foldersWithId.constEnd() && found->first() < folder;
 }
 
-void HandlerIndex::lookUp(const QString& type, qsizetype folder, QList<QByteArray>& hits,
-                          QSet<QByteArray>& seen, QSet<QByteArray>& blocked) const
+template<class Enough>
+bool HandlerIndex::lookUp(const QString& type, qsizetype folder, QList<QByteArray>& hits,
+                          QSet<QByteArray>& seen, QSet<QByteArray>& blocked, Enough&& enough) const
 {
     const auto found = m_order[folder].tweaks.constFind(type);
     if (found == m_order[folder].tweaks.constEnd())
-        return;
+        return false;
     for (const QByteArray& id : found->additions.ids()) {
         if (isMasked(folder, id) || blocked.contains(id) || seen.contains(id))
             continue;
         seen.insert(id);
         hits.append(id);
+        if (enough(id))
+            return true;
     }
     for (const QByteArray& id : found->removals.ids()) {
         if (isMasked(folder, id) || blocked.contains(id) || seen.contains(id))
             continue;
         blocked.insert(id);
     }
+    return false;
 }
 
 bool HandlerIndex::findsProgram(const QString& program)
@@ -717,9 +728,15 @@ HandlerIndex::Answer<std::optional<QByteArray>> HandlerIndex::defaultFor(const Q
     QSet<QByteArray> blocked;
     for (const QString& type : typesFor(mimeType)) {
         // The defaults named for this type, then its associations; the first that loads wins, before any
-        // parent type is looked at.
+        // parent type is looked at. Candidates only ever join at the end, so the first that loads is the
+        // answer as soon as it joins: what comes after it is not looked at.
         QList<QByteArray> candidates;
         QSet<QByteArray> seen;
+        const auto loads = [&](const QByteArray& id) {
+            if (const Loaded* loaded = load(id))
+                answer = loaded->path;
+            return answer.has_value();
+        };
         for (const Folder& folder : std::as_const(m_order)) {
             const auto tweaks = folder.tweaks.constFind(type);
             if (tweaks == folder.tweaks.constEnd())
@@ -731,14 +748,10 @@ HandlerIndex::Answer<std::optional<QByteArray>> HandlerIndex::defaultFor(const Q
                 }
             }
         }
-        for (qsizetype folder = 0; folder < m_order.size(); ++folder)
-            lookUp(type, folder, candidates, seen, blocked);
-        for (const QByteArray& id : std::as_const(candidates)) {
-            if (const Loaded* loaded = load(id)) {
-                answer = loaded->path;
-                break;
-            }
-        }
+        if (std::ranges::any_of(candidates, loads))
+            break;
+        for (qsizetype folder = 0; folder < m_order.size() && !answer; ++folder)
+            lookUp(type, folder, candidates, seen, blocked, loads);
         if (answer)
             break;
     }
@@ -762,7 +775,7 @@ HandlerIndex::Answer<QList<QByteArray>> HandlerIndex::allFor(const QString& mime
     QSet<QByteArray> blocked;
     for (const QString& type : typesFor(mimeType)) {
         for (qsizetype folder = 0; folder < m_order.size(); ++folder)
-            lookUp(type, folder, hits, seen, blocked);
+            lookUp(type, folder, hits, seen, blocked, [](const QByteArray&) { return false; });
     }
     QList<QByteArray> files;
     for (const QByteArray& id : std::as_const(hits)) {

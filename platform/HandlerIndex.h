@@ -112,8 +112,11 @@ private:
     QString unaliased(const QString& mimeType);
     const QStringList& typesFor(const QString& mimeType);
 
-    void lookUp(const QString& type, qsizetype folder, QList<QByteArray>& hits, QSet<QByteArray>& seen,
-                QSet<QByteArray>& blocked) const;
+    // Adds the folder's associations of the type to `hits`, past those seen or blocked, and blocks its
+    // removals; stops at the first hit `enough` is content with, and says whether it did.
+    template<class Enough>
+    bool lookUp(const QString& type, qsizetype folder, QList<QByteArray>& hits, QSet<QByteArray>& seen,
+                QSet<QByteArray>& blocked, Enough&& enough) const;
     bool isMasked(qsizetype folder, const QByteArray& id) const;
     const Loaded* load(const QByteArray& id);
     const Loaded& loadFile(const QByteArray& path);
@@ -149,8 +152,10 @@ private:
     QHash<QString, QStringList> m_types;
     QHash<QString, QStringList> m_parents; // declared parent types
     // Types named by a list read again since the answers were worked out; only answers that look at one of
-    // them are worked out again, unless anything else changed (m_answersStale).
+    // them are worked out again, unless anything else changed (m_answersStale). A type named only for its
+    // defaults changes no type's applications, only defaults.
     QSet<QString> m_changedKeys;
+    QSet<QString> m_changedDefaultKeys;
     bool m_answersStale = true;
     QHash<QString, std::optional<QByteArray>> m_defaults;
     QHash<QString, QList<QByteArray>> m_all;

@@ -466,18 +466,28 @@ private Q_SLOTS:
         if (counts)
             QCOMPARE(workedOut, 8);
 
-        // text/plain and its child text/x-csrc gain a default, image/gif loses its own: those six again.
+        // text/plain and its child text/x-csrc gain a default, image/gif loses its own: those three defaults
+        // again. A default is never one of a type's applications unless associated, so those stay.
         Desk::replace(desk.list(), "[Default Applications]\ntext/plain=b.desktop\n");
         QCOMPARE(askAll(index), fresh());
         QCOMPARE(defaultOf(index, QStringLiteral("text/x-csrc")), desk.file(QStringLiteral("b")));
         if (counts)
-            QCOMPARE(index.answersWorkedOut(), workedOut + 6);
+            QCOMPARE(index.answersWorkedOut(), workedOut + 3);
+
+        // An association removed from text/plain changes both answers of text/plain and text/x-csrc.
+        Desk::replace(
+            desk.list(),
+            "[Default Applications]\ntext/plain=b.desktop\n[Removed Associations]\ntext/plain=a.desktop\n");
+        QCOMPARE(askAll(index), fresh());
+        QCOMPARE(allOf(index, QStringLiteral("text/x-csrc")), QList{desk.file(QStringLiteral("b"))});
+        if (counts)
+            QCOMPARE(index.answersWorkedOut(), workedOut + 7);
 
         const qsizetype rebuilds = index.rebuilds();
         TestHome::writeFile(desk.root + QStringLiteral("/config/unrelated.conf"), "x=1\n");
         QCOMPARE(askAll(index), fresh());
         if (counts) {
-            QCOMPARE(index.answersWorkedOut(), workedOut + 6);
+            QCOMPARE(index.answersWorkedOut(), workedOut + 7);
             QCOMPARE(index.rebuilds(), rebuilds);
         }
     }
