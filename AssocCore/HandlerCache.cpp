@@ -2,6 +2,7 @@
 
 #include "Signposts.h"
 
+#include <QScopeGuard>
 #include <QtConcurrentRun>
 
 #include <algorithm>
@@ -67,10 +68,14 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
         }
     };
 
-    // One resolution per extension text and read, also for a text met both as a target and as a sibling
-    // extension of a type; an extension without a type is remembered too.
-    QHash<QString, std::optional<ResolvedTarget>> memo;
-    memo.reserve(expected * 2);
+    // One resolution per extension text, also for a text met both as a target and as a sibling extension
+    // of a type; an extension without a type is remembered too. Kept for the next read while the types
+    // answer the same: a read that finds every text there changes nothing in it (and copies nothing).
+    UTIResolver::Resolutions kept = resolver.keptResolutions();
+    QHash<QString, std::optional<ResolvedTarget>>& memo = kept.byText;
+    if (memo.isEmpty())
+        memo.reserve(expected * 2);
+    const auto keep = qScopeGuard([&] { resolver.keepResolutions(std::move(kept)); });
     const auto resolve = [&](const QString& text) -> const ResolvedTarget* {
         auto known = memo.constFind(text);
         if (known == memo.constEnd())

@@ -24,6 +24,11 @@ std::optional<TypeRef> LaunchServicesTypes::preferredTypeForExtension(const QStr
     return preferred;
 }
 
+std::optional<quint64> LaunchServicesTypes::generation() const
+{
+    return m_database->generation();
+}
+
 void LaunchServicesTypes::load() const
 {
     m_database->load();

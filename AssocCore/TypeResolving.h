@@ -21,6 +21,8 @@ public:
     virtual std::optional<TypeRef> preferredTypeForExtension(const QString& extension) const = 0;
     // The content type of an existing file.
     virtual std::optional<TypeRef> contentType(const QUrl& file) const = 0;
+    // A number that stays the same for as long as every answer stays the same; none when it cannot be told.
+    virtual std::optional<quint64> generation() const { return std::nullopt; }
     // Reads now what the answers are made from, where that takes long, so it can be done beside other work.
     virtual void load() const {}
     // Whether answers come without reading first what they are made from.

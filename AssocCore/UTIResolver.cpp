@@ -67,6 +67,25 @@ std::optional<ResolvedTarget> UTIResolver::resolve(const QString& text) const
     return ResolvedTarget::ext(extension, *chosen, alternates);
 }
 
+UTIResolver::Resolutions UTIResolver::keptResolutions() const
+{
+    const std::optional<quint64> now = m_types->generation();
+    if (!now)
+        return {};
+    std::lock_guard lock(m_kept->mutex);
+    if (m_kept->resolutions.generation != now)
+        return {now, {}};
+    return m_kept->resolutions;
+}
+
+void UTIResolver::keepResolutions(Resolutions resolutions) const
+{
+    if (!resolutions.generation)
+        return;
+    std::lock_guard lock(m_kept->mutex);
+    m_kept->resolutions = std::move(resolutions);
+}
+
 std::optional<ResolvedTarget> UTIResolver::resolve(const Target& target) const
 {
     if (target.isScheme())

@@ -11,13 +11,21 @@
 #include <QUrl>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // Decides which content type Quorvalen treats as an extension's type, and which of the desktop's other
-// candidates stay alternates. Stateless; safe to share between threads.
+// candidates stay alternates. Safe to share between threads; copies share what they keep.
 class UTIResolver
 {
 public:
+    // What texts resolved to (none: no type at all), while the types answered as at `generation`.
+    struct Resolutions
+    {
+        std::optional<quint64> generation;
+        QHash<QString, std::optional<ResolvedTarget>> byText;
+    };
+
     explicit UTIResolver(std::shared_ptr<const TypeResolving> types);
 
     const TypeResolving& types() const { return *m_types; }
@@ -36,6 +44,10 @@ public:
     // A scheme resolves to itself without asking the desktop anything.
     std::optional<ResolvedTarget> resolve(const Target& target) const;
     QList<ResolvedTarget> resolve(const QList<Target>& targets) const;
+    // The resolutions last kept, for a read that comes back to the same texts: empty when the types may
+    // have changed since, or cannot tell.
+    Resolutions keptResolutions() const;
+    void keepResolutions(Resolutions resolutions) const;
 
     QList<TypeRef> typesFor(const QString& extension) const;
     std::optional<TypeRef> type(const QString& identifier) const;
@@ -54,5 +66,12 @@ public:
                                                 const std::optional<TypeRef>& machine);
 
 private:
+    struct Kept
+    {
+        std::mutex mutex;
+        Resolutions resolutions;
+    };
+
     std::shared_ptr<const TypeResolving> m_types;
+    std::shared_ptr<Kept> m_kept = std::make_shared<Kept>();
 };

@@ -21,8 +21,8 @@ public:
     virtual std::optional<TypeRef> preferredTypeForExtension(const QString& extension) const = 0;
     // The type of an existing file; none when the database has no real answer for it.
     virtual std::optional<TypeRef> typeOfFile(const QString& path) const = 0;
-    // A number that stays the same for as long as typeWithIdentifier() answers as before; none when the
-    // database cannot tell.
+    // A number that stays the same for as long as every answer stays the same; none when the database cannot
+    // tell.
     virtual std::optional<quint64> generation() const { return std::nullopt; }
     // Reads now what the answers are made from, where that takes long, so it can be done beside other work.
     virtual void load() const {}

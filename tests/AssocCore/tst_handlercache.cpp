@@ -192,6 +192,51 @@ private Q_SLOTS:
         QVERIFY(!cache.handlersByAssociation.contains(pdf));
     }
 
+    // A later read takes what an extension resolved to from the read before, as long as the type database
+    // tells that its answers are the same; one that moved on, or cannot tell, is asked again.
+    void read_resolvesAgainOnlyWhenTheTypesMayHaveChanged_data()
+    {
+        QTest::addColumn<quint64>("before");
+        QTest::addColumn<quint64>("after");
+        QTest::addColumn<bool>("asksAgain");
+        QTest::newRow("same generation") << quint64(4) << quint64(4) << false;
+        QTest::newRow("generation moved on") << quint64(4) << quint64(5) << true;
+        QTest::newRow("cannot tell") << quint64(0) << quint64(0) << true;
+    }
+    void read_resolvesAgainOnlyWhenTheTypesMayHaveChanged()
+    {
+        QFETCH(quint64, before);
+        QFETCH(quint64, after);
+        QFETCH(bool, asksAgain);
+        World world;
+        world.discovery.found = {{QStringLiteral("pdf")}, {}};
+        const QList<Target> targets{ext("jpg"), ext("png"), ext("tiff")};
+        const auto typeOf = [](const HandlerCache& cache, const char* key) -> QString {
+            const auto found = cache.resolved.constFind(QString::fromLatin1(key));
+            return found == cache.resolved.constEnd() || !found->type ? QString() : found->type->identifier;
+        };
+        world.types->answersGeneration = before;
+        const HandlerCache first = world.read(targets);
+        QCOMPARE(typeOf(first, "png"), png);
+        QVERIFY(!first.resolved.contains(QStringLiteral("tiff")));
+
+        // png and tiff change hands in the database; only a new generation says so.
+        const QString tiff = QStringLiteral("image/tiff");
+        world.types->add(tiff, {QStringLiteral("tiff"), QStringLiteral("png")});
+        world.types->prefer(QStringLiteral("png"), tiff);
+        world.types->answersGeneration = after;
+        const int asked = world.types->extensionQueries;
+        const HandlerCache second = world.read(targets);
+        QCOMPARE(world.types->extensionQueries > asked, asksAgain);
+        if (!asksAgain) {
+            QCOMPARE(second.resolved, first.resolved);
+        } else {
+            QCOMPARE(typeOf(second, "png"), tiff);
+            QCOMPARE(typeOf(second, "tiff"), tiff);
+        }
+        QCOMPARE(typeOf(second, "jpg"), jpeg);
+    }
+
     void read_leavesOutWhatDoesNotResolve()
     {
         World world;

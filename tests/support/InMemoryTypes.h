@@ -47,6 +47,10 @@ public:
         return find(m_byFile.value(file.toLocalFile()));
     }
 
+    std::optional<quint64> generation() const override
+    {
+        return answersGeneration ? std::optional(answersGeneration.load()) : std::nullopt;
+    }
     bool isLoaded() const override { return loaded; }
     void load() const override { loaded = true; }
 
@@ -54,6 +58,8 @@ public:
     mutable std::atomic_bool loaded{true};
     mutable std::atomic_int extensionQueries{0};
     mutable std::atomic_int fileQueries{0};
+    // What generation() tells: 0 for none, as a database that cannot tell when its answers change.
+    std::atomic<quint64> answersGeneration{0};
 
 private:
     std::optional<TypeRef> find(const QString& identifier) const
