@@ -10,7 +10,9 @@
 #include "PlistReader.h"
 #include "SecretServiceKeychain.h"
 
-PlatformPorts LinuxPlatform::ports()
+namespace {
+
+PlatformPorts portsWith(HandlerIndex::ChangeNotes notes)
 {
     // One parse of each desktop entry serves the app scan and the handler index.
     const auto entries = DesktopEntryCache::shared();
@@ -18,9 +20,22 @@ PlatformPorts LinuxPlatform::ports()
                                                                MimeContentTypes::shared(), entries);
     BundleReading::install(bundles);
     const auto desktop = std::make_shared<GioHandlerDatabase>(bundles);
-    const auto index = std::make_shared<HandlerIndex>(HandlerIndex::Folders::fromEnvironment(), entries);
+    const auto index =
+        std::make_shared<HandlerIndex>(HandlerIndex::Folders::fromEnvironment(), entries, notes);
     return PlatformPorts{std::make_shared<IndexedHandlerDatabase>(desktop, index), MimeContentTypes::shared(),
                          bundles, std::make_shared<SecretServiceKeychain>(), desktop};
+}
+
+} // namespace
+
+PlatformPorts LinuxPlatform::ports()
+{
+    return portsWith(HandlerIndex::ChangeNotes::kernel);
+}
+
+PlatformPorts LinuxPlatform::portsForOneTask()
+{
+    return portsWith(HandlerIndex::ChangeNotes::none);
 }
 
 std::shared_ptr<UserDefaults> LinuxPlatform::standardDefaults()

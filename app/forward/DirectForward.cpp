@@ -19,7 +19,7 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char
     // folders as GIO sees them (for the launch), the handler index (for Quorvalen's own entry and the plan)
     // and the integrity key (the keychain may take a round trip). Each runs on a thread of its own.
     auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
-    const PlatformPorts ports = LinuxPlatform::ports();
+    const PlatformPorts ports = LinuxPlatform::portsForOneTask();
     auto indexed = std::async(std::launch::async,
                               [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
 
@@ -34,6 +34,9 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char
     const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
     auto key = std::async(std::launch::async, [&] { return AssocEnvironment::liveKey(defaults, ports); });
     indexed.wait();
+    // The index watches nothing here: held still, it answers the rest of the forward as it has just read,
+    // instead of looking at every file it read before each answer.
+    const std::shared_ptr<void> still = ports.handlers->holdStill();
     const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
     if (!proxy)
         return urls;

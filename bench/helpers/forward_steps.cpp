@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     mark("election");
 
     auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
-    const PlatformPorts ports = LinuxPlatform::ports();
+    const PlatformPorts ports = LinuxPlatform::portsForOneTask();
     auto indexed = std::async(std::launch::async,
                               [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
     int applicationArguments = 1;
@@ -66,6 +66,7 @@ int main(int argc, char** argv)
     const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
     auto key = std::async(std::launch::async, [&] { return AssocEnvironment::liveKey(defaults, ports); });
     indexed.wait();
+    const std::shared_ptr<void> still = ports.handlers->holdStill();
     const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
     if (!proxy)
         return 1;

@@ -494,15 +494,23 @@ private Q_SLOTS:
 
     // Held still for one read, a thread does not look for changes itself: its answers lag behind the desktop
     // at most until it lets go. Other threads, and our own writes, see changes as before.
+    // Also without notes, as a process that reads for one task holds it.
+    void heldStill_answersAsTheReadBegan_data()
+    {
+        QTest::addColumn<Notes>("notes");
+        QTest::newRow("kernel notes") << Notes::kernel;
+        QTest::newRow("no notes") << Notes::none;
+    }
     void heldStill_answersAsTheReadBegan()
     {
+        QFETCH(Notes, notes);
         const Desk desk(QStringLiteral("held-still"));
         desk.entry(QStringLiteral("a"));
         desk.entry(QStringLiteral("b"));
         desk.cache("text/plain=a.desktop;b.desktop;\n");
         const QByteArray a = desk.file(QStringLiteral("a"));
         const QByteArray b = desk.file(QStringLiteral("b"));
-        HandlerIndex index(desk.folders, std::make_shared<DesktopEntryCache>());
+        HandlerIndex index(desk.folders, std::make_shared<DesktopEntryCache>(), notes);
         QCOMPARE(defaultOf(index), a);
         {
             const std::shared_ptr<void> still = index.holdStill();
