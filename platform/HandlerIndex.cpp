@@ -609,10 +609,7 @@ const QStringList& HandlerIndex::typesFor(const QString& mimeType)
     // The type, then its declared parents breadth first, each once.
     QStringList types{unaliased(mimeType)};
     for (qsizetype i = 0; i < types.size(); ++i) {
-        const auto parents = m_parents.constFind(types[i]);
-        if (parents == m_parents.constEnd())
-            continue;
-        for (const QString& parent : *parents) {
+        for (const QString& parent : m_parents.of(types[i])) {
             const QString name = unaliased(parent);
             if (!types.contains(name))
                 types.append(name);

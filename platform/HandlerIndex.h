@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AssociationList.h"
+#include "DeclaredMimeParents.h"
 #include "DesktopEntryCache.h"
 #include "FileStamp.h"
 #include "FolderWatch.h"
@@ -150,7 +151,7 @@ private:
     QHash<QString, bool> m_programs;
     QHash<QString, QString> m_unaliased;
     QHash<QString, QStringList> m_types;
-    QHash<QString, QStringList> m_parents; // declared parent types
+    DeclaredMimeParents m_parents;
     // Types named by a list read again since the answers were worked out; only answers that look at one of
     // them are worked out again, unless anything else changed (m_answersStale). A type named only for its
     // defaults changes no type's applications, only defaults.
