@@ -2,10 +2,8 @@
 
 #include "AssociationList.h"
 #include "CurrentDesktops.h"
-#include "DeclaredMimeParents.h"
 #include "RegularFile.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -21,10 +19,6 @@ namespace {
 constexpr const char* addedGroup = "Added Associations";
 constexpr const char* cacheGroup = "MIME Cache";
 const QByteArray desktopSuffix = QByteArrayLiteral(".desktop");
-
-// QMimeDatabase notices a changed database only every five seconds: answers built sooner after a change
-// are built again once it must have.
-constexpr std::int64_t mimeSettleMs = 6000;
 
 // As GLib joins a folder and a name: the folder's trailing slashes become one, other doubled slashes stay.
 QByteArray joined(const QByteArray& folder, const QByteArray& name)
@@ -256,11 +250,6 @@ void HandlerIndex::ensureCurrent()
         return;
     // Always empty the queue, so notes of changes already looked at do not count again.
     const FolderWatch::Changes changes = m_watch.takeChanges();
-    if (m_mimeSettlesAtMs && QDateTime::currentMSecsSinceEpoch() >= m_mimeSettlesAtMs) {
-        m_mimeStamps.clear();
-        rebuild();
-        return;
-    }
     if (!changes.any() && changes.unwatched.isEmpty() && !m_forced)
         return;
     // A noted path is read again whatever its stamp says. Without notes (or after our own write) every stamp
@@ -351,20 +340,15 @@ void HandlerIndex::rebuild()
         m_types.clear();
         m_mimeStamps.clear();
         m_answersStale = true;
-        // The folders QMimeDatabase reads, which unaliases the names.
-        m_parents = DeclaredMimeParents::read(QStandardPaths::locateAll(
-            QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory));
-        std::int64_t newest = 0;
         for (const QByteArray& dataDir : m_folders.dataDirs) {
             const QByteArray folder = joined(dataDir, "mime");
             m_watch.watch(folder);
             const QByteArray cache = joined(folder, "mime.cache");
-            const Seen seen = Seen::now(cache);
-            m_mimeStamps.insert(cache, seen);
-            newest = std::max(newest, seen.stamp.modifiedNs / 1'000'000);
+            m_mimeStamps.insert(cache, Seen::now(cache));
         }
-        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-        m_mimeSettlesAtMs = now - newest < mimeSettleMs ? newest + mimeSettleMs : 0;
+        // Stamped first, so a change while they are read shows next time.
+        m_mimeTypes = DeclaredMimeTypes::read(QStandardPaths::locateAll(
+            QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory));
     }
 
     // Listings and lists not found stale are reused; those no longer reached are forgotten afterwards.
@@ -595,8 +579,7 @@ QString HandlerIndex::unaliased(const QString& mimeType)
     const auto found = m_unaliased.constFind(mimeType);
     if (found != m_unaliased.constEnd())
         return *found;
-    const QMimeType type = m_mime.mimeTypeForName(mimeType);
-    const QString name = type.isValid() ? type.name() : mimeType;
+    const QString name = m_mimeTypes.unaliased(mimeType);
     m_unaliased.insert(mimeType, name);
     return name;
 }
@@ -609,7 +592,7 @@ const QStringList& HandlerIndex::typesFor(const QString& mimeType)
     // The type, then its declared parents breadth first, each once.
     QStringList types{unaliased(mimeType)};
     for (qsizetype i = 0; i < types.size(); ++i) {
-        for (const QString& parent : m_parents.of(types[i])) {
+        for (const QString& parent : m_mimeTypes.parentsOf(types[i])) {
             const QString name = unaliased(parent);
             if (!types.contains(name))
                 types.append(name);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AssociationList.h"
-#include "DeclaredMimeParents.h"
+#include "DeclaredMimeTypes.h"
 #include "DesktopEntryCache.h"
 #include "FileStamp.h"
 #include "FolderWatch.h"
@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QMimeDatabase>
 #include <QSet>
 #include <QString>
 
@@ -24,8 +23,7 @@
 // mimeapps.list in its order of precedence, and every mimeinfo.cache. Before each answer it looks whether
 // anything it read has changed (a queue of the kernel's change notes says whether to look, the stamps of
 // the files and folders say what) and reads again only what did. Lists and entries are read with GLib's own
-// key-file parser; aliases come from QMimeDatabase, parent types from the MIME database's own
-// declarations.
+// key-file parser; aliases and parent types from the MIME database's own declarations.
 //
 // What it cannot read (a folder it may not list, a list it may not open) makes it answer "unanswered", so
 // the caller asks GIO: it is never less right than GIO. Safe from any thread.
@@ -136,8 +134,6 @@ private:
     quint64 m_entriesGeneration = 0; // moves on whenever an entry's load is forgotten
     quint64 m_namesGeneration = 0;   // moves on whenever the MIME database is read again
     quint64 m_listsRead = 0;
-    std::int64_t m_mimeSettlesAtMs = 0;
-    QMimeDatabase m_mime;
 
     QList<Folder> m_order; // config folders, then the applications folders of the data folders
     QHash<QByteArray, ListFile> m_lists;
@@ -151,7 +147,7 @@ private:
     QHash<QString, bool> m_programs;
     QHash<QString, QString> m_unaliased;
     QHash<QString, QStringList> m_types;
-    DeclaredMimeParents m_parents;
+    DeclaredMimeTypes m_mimeTypes;
     // Types named by a list read again since the answers were worked out; only answers that look at one of
     // them are worked out again, unless anything else changed (m_answersStale). A type named only for its
     // defaults changes no type's applications, only defaults.

@@ -353,6 +353,12 @@ std::optional<TypeRef> MimeContentTypes::preferredTypeForExtension(const QString
     });
 }
 
+void MimeContentTypes::prepareForFiles()
+{
+    // Any question by name loads the tables a question about a file needs.
+    (void)QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream"));
+}
+
 std::optional<TypeRef> MimeContentTypes::typeOfFile(const QString& path) const
 {
     const QFileInfo file(path);

@@ -1,0 +1,226 @@
+#include "DeclaredMimeTypes.h"
+
+#include "RegularFile.h"
+
+#include <QDir>
+#include <QtEndian>
+
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+void add(QStringList& list, const QString& parent)
+{
+    if (!list.contains(parent))
+        list.append(parent);
+}
+
+// Reads the big-endian numbers and NUL-ended strings of a cache, refusing anything outside it.
+class CacheBytes
+{
+public:
+    explicit CacheBytes(const QByteArray& bytes)
+        : m_bytes(bytes)
+    {}
+
+    std::optional<quint32> number(quint64 offset) const
+    {
+        if (offset + 4 > quint64(m_bytes.size()))
+            return std::nullopt;
+        return qFromBigEndian<quint32>(m_bytes.constData() + offset);
+    }
+    std::optional<std::string_view> text(quint64 offset) const
+    {
+        if (offset >= quint64(m_bytes.size()))
+            return std::nullopt;
+        const char* start = m_bytes.constData() + offset;
+        const void* end = std::memchr(start, '\0', size_t(quint64(m_bytes.size()) - offset));
+        if (!end)
+            return std::nullopt;
+        return std::string_view(start, size_t(static_cast<const char*>(end) - start));
+    }
+    // Only for offsets checked before.
+    std::string_view checkedText(quint64 numberAt) const { return *text(*number(numberAt)); }
+
+private:
+    const QByteArray& m_bytes;
+};
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Entry i of a list of pairs of offsets.
+quint64 entryAt(quint32 list, quint64 i)
+{
+    return quint64(list) + 4 + 8 * i;
+}
+
+} // namespace
+
+DeclaredMimeTypes DeclaredMimeTypes::read(const QStringList& mimeFolders)
+{
+    DeclaredMimeTypes declared;
+    for (const QString& folder : mimeFolders) {
+        const QDir dir(folder);
+        const auto cache = RegularFile::readAll(dir.filePath(QStringLiteral("mime.cache")));
+        if (cache && declared.addCache(*cache))
+            continue;
+        declared.addFiles(
+            RegularFile::readAll(dir.filePath(QStringLiteral("aliases"))).value_or(QByteArray()),
+            RegularFile::readAll(dir.filePath(QStringLiteral("subclasses"))).value_or(QByteArray()));
+    }
+    return declared;
+}
+
+bool DeclaredMimeTypes::addCache(const QByteArray& cache)
+{
+    // Version 1.x: the offsets of the alias and parent lists are the second and third numbers of the header.
+    const CacheBytes bytes(cache);
+    if (cache.size() < 12 || qFromBigEndian<quint16>(cache.constData()) != 1)
+        return false;
+    Folder folder;
+    folder.cache = cache;
+    bool aliasesInOrder = true;
+    bool parentsInOrder = true;
+    // Every entry is checked now, so a lookup never meets a broken one.
+    const auto check = [&](quint64 headerAt, SortedList& list, bool& inOrder, bool isParents) {
+        const auto at = bytes.number(headerAt);
+        const auto entries = at ? bytes.number(*at) : std::nullopt;
+        if (!entries)
+            return false;
+        list = {*at, *entries};
+        std::string_view previous;
+        for (quint64 i = 0; i < *entries; ++i) {
+            const auto name =
+                bytes.number(entryAt(*at, i)).and_then([&](quint32 o) { return bytes.text(o); });
+            const auto value = bytes.number(entryAt(*at, i) + 4);
+            if (!name || !value)
+                return false;
+            if (isParents) {
+                const auto count = bytes.number(*value);
+                if (!count)
+                    return false;
+                for (quint64 p = 0; p < *count; ++p) {
+                    const auto parentAt = bytes.number(quint64(*value) + 4 + 4 * p);
+                    if (!parentAt || !bytes.text(*parentAt))
+                        return false;
+                }
+            } else if (!bytes.text(*value)) {
+                return false;
+            }
+            inOrder = inOrder && (i == 0 || previous <= *name);
+            previous = *name;
+        }
+        return true;
+    };
+    if (!check(4, folder.aliases, aliasesInOrder, false) || !check(8, folder.parents, parentsInOrder, true))
+        return false;
+
+    // A list out of order cannot be searched, so it is read whole, and every entry in it is found.
+    if (!aliasesInOrder) {
+        for (quint64 i = 0; i < folder.aliases.entries; ++i) {
+            const QString alias = fromUtf8(bytes.checkedText(entryAt(folder.aliases.at, i)));
+            if (!folder.aliasTargets.contains(alias))
+                folder.aliasTargets.insert(alias,
+                                           fromUtf8(bytes.checkedText(entryAt(folder.aliases.at, i) + 4)));
+        }
+        folder.aliases = {};
+    }
+    if (!parentsInOrder) {
+        for (quint64 i = 0; i < folder.parents.entries; ++i) {
+            QStringList& parents =
+                folder.parentLists[fromUtf8(bytes.checkedText(entryAt(folder.parents.at, i)))];
+            const quint32 listAt = *bytes.number(entryAt(folder.parents.at, i) + 4);
+            for (quint64 p = 0, count = *bytes.number(listAt); p < count; ++p)
+                add(parents, fromUtf8(bytes.checkedText(quint64(listAt) + 4 + 4 * p)));
+        }
+        folder.parents = {};
+    }
+    m_folders.append(std::move(folder));
+    return true;
+}
+
+void DeclaredMimeTypes::addFiles(const QByteArray& aliases, const QByteArray& subclasses)
+{
+    const auto pairs = [](const QByteArray& text, const auto& take) {
+        for (const QByteArray& line : text.split('\n')) {
+            if (line.startsWith('#'))
+                continue;
+            const QList<QByteArray> fields = line.trimmed().split(' ');
+            if (fields.size() == 2 && !fields[0].isEmpty() && !fields[1].isEmpty())
+                take(QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]));
+        }
+    };
+    Folder folder;
+    pairs(aliases, [&](const QString& alias, const QString& type) {
+        if (!folder.aliasTargets.contains(alias))
+            folder.aliasTargets.insert(alias, type);
+    });
+    pairs(subclasses,
+          [&](const QString& type, const QString& parent) { add(folder.parentLists[type], parent); });
+    m_folders.append(std::move(folder));
+}
+
+std::pair<quint32, quint32> DeclaredMimeTypes::entriesNamed(const QByteArray& cache, const SortedList& list,
+                                                            const QByteArray& name)
+{
+    const CacheBytes bytes(cache);
+    const auto nameOf = [&](quint32 i) { return bytes.checkedText(entryAt(list.at, i)); };
+    const std::string_view wanted(name.constData(), size_t(name.size()));
+    quint32 low = 0;
+    quint32 high = list.entries;
+    while (low < high) {
+        const quint32 middle = low + (high - low) / 2;
+        if (nameOf(middle) < wanted)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    quint32 end = low;
+    while (end < list.entries && nameOf(end) == wanted)
+        ++end;
+    return {low, end};
+}
+
+QString DeclaredMimeTypes::unaliased(const QString& name) const
+{
+    const QByteArray utf8 = name.toUtf8();
+    for (const Folder& folder : m_folders) {
+        if (folder.aliases.entries > 0) {
+            const auto [first, end] = entriesNamed(folder.cache, folder.aliases, utf8);
+            if (first < end)
+                return fromUtf8(CacheBytes(folder.cache).checkedText(entryAt(folder.aliases.at, first) + 4));
+        } else if (const auto found = folder.aliasTargets.constFind(name);
+                   found != folder.aliasTargets.constEnd()) {
+            return *found;
+        }
+    }
+    return name;
+}
+
+QStringList DeclaredMimeTypes::parentsOf(const QString& type) const
+{
+    QStringList parents;
+    const QByteArray utf8 = type.toUtf8();
+    for (const Folder& folder : m_folders) {
+        if (folder.parents.entries > 0) {
+            // A type listed more than once has the parents of every entry, as GLib reads them.
+            const CacheBytes bytes(folder.cache);
+            const auto [first, end] = entriesNamed(folder.cache, folder.parents, utf8);
+            for (quint32 i = first; i < end; ++i) {
+                const quint32 listAt = *bytes.number(entryAt(folder.parents.at, i) + 4);
+                for (quint64 p = 0, count = *bytes.number(listAt); p < count; ++p)
+                    add(parents, fromUtf8(bytes.checkedText(quint64(listAt) + 4 + 4 * p)));
+            }
+        } else if (const auto found = folder.parentLists.constFind(type);
+                   found != folder.parentLists.constEnd()) {
+            for (const QString& parent : *found)
+                add(parents, parent);
+        }
+    }
+    return parents;
+}

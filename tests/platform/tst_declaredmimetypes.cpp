@@ -1,0 +1,155 @@
+#include "DeclaredMimeTypes.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <utility>
+
+namespace {
+
+using Declared = QList<std::pair<QByteArray, QByteArrayList>>;
+
+using Aliases = QList<std::pair<QByteArray, QByteArray>>;
+
+// A mime.cache holding only a header, an alias list and a parent list, with the entries as given, in the
+// given order.
+QByteArray cacheOf(const Declared& declared, const Aliases& aliases = {})
+{
+    QByteArray bytes(12, '\0');
+    qToBigEndian<quint16>(1, bytes.data());
+    qToBigEndian<quint16>(2, bytes.data() + 2);
+    const auto number = [&](quint32 value) {
+        char raw[4];
+        qToBigEndian(value, raw);
+        bytes.append(raw, 4);
+    };
+    const auto patch = [&](qsizetype at, quint32 value) { qToBigEndian(value, bytes.data() + at); };
+    const auto text = [&](qsizetype at, const QByteArray& value) {
+        patch(at, quint32(bytes.size()));
+        bytes.append(value + '\0');
+    };
+
+    patch(4, quint32(bytes.size()));
+    number(quint32(aliases.size()));
+    const qsizetype aliasEntries = bytes.size();
+    bytes.append(QByteArray(8 * aliases.size(), '\0'));
+    for (qsizetype i = 0; i < aliases.size(); ++i) {
+        text(aliasEntries + 8 * i, aliases[i].first);
+        text(aliasEntries + 8 * i + 4, aliases[i].second);
+    }
+
+    patch(8, quint32(bytes.size()));
+    number(quint32(declared.size()));
+    const qsizetype entries = bytes.size();
+    bytes.append(QByteArray(8 * declared.size(), '\0'));
+    for (qsizetype i = 0; i < declared.size(); ++i) {
+        text(entries + 8 * i, declared[i].first);
+        patch(entries + 8 * i + 4, quint32(bytes.size()));
+        const QByteArrayList& parents = declared[i].second;
+        number(quint32(parents.size()));
+        const qsizetype offsets = bytes.size();
+        bytes.append(QByteArray(4 * parents.size(), '\0'));
+        for (qsizetype p = 0; p < parents.size(); ++p)
+            text(offsets + 4 * p, parents[p]);
+    }
+    return bytes;
+}
+
+const Declared inOrder{{"application/a", {"text/plain"}},
+                       {"text/x-c", {"text/plain"}},
+                       {"text/x-c++", {"text/x-c", "text/plain"}},
+                       {"text/x-csrc", {"text/x-c"}},
+                       {"text/x-csrc", {"text/plain", "application/a"}}};
+
+} // namespace
+
+class TestDeclaredMimeTypes : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A cache in order is looked up when asked, any other read whole: both answer alike, a type listed
+    // twice with the parents of both entries, and a type named nowhere with none; an alias stands for its
+    // type, any other name for itself.
+    void oneCache_answersAsGLibReadsIt_data()
+    {
+        QTest::addColumn<Declared>("declared");
+        QTest::addColumn<Aliases>("aliases");
+        // In the order of the list's entries.
+        QTest::addColumn<QStringList>("twiceListed");
+        const QString c = QStringLiteral("text/x-c");
+        const QString plain = QStringLiteral("text/plain");
+        const QString a = QStringLiteral("application/a");
+        const Aliases aliases{
+            {"application/x-a", "application/a"}, {"text/x-cplus", "text/x-c++"}, {"zz/alias", "text/plain"}};
+        QTest::newRow("in order") << inOrder << aliases << QStringList{c, plain, a};
+        Declared shuffled = inOrder;
+        std::swap(shuffled[0], shuffled[4]);
+        std::swap(shuffled[1], shuffled[2]);
+        QTest::newRow("out of order")
+            << shuffled << Aliases(aliases.crbegin(), aliases.crend()) << QStringList{plain, a, c};
+    }
+    void oneCache_answersAsGLibReadsIt()
+    {
+        QFETCH(Declared, declared);
+        QFETCH(Aliases, aliases);
+        QFETCH(QStringList, twiceListed);
+        DeclaredMimeTypes types;
+        QVERIFY(types.addCache(cacheOf(declared, aliases)));
+        QCOMPARE(types.parentsOf(QStringLiteral("text/x-c++")),
+                 QStringList({QStringLiteral("text/x-c"), QStringLiteral("text/plain")}));
+        QCOMPARE(types.parentsOf(QStringLiteral("text/x-csrc")), twiceListed);
+        QCOMPARE(types.parentsOf(QStringLiteral("application/a")), QStringList{QStringLiteral("text/plain")});
+        for (const char* unknown : {"text/plain", "text/x-b", "text/x-d", "zzz/last", "", "aaa/first"})
+            QCOMPARE(types.parentsOf(QString::fromLatin1(unknown)), QStringList());
+        for (const auto& [alias, type] : aliases)
+            QCOMPARE(types.unaliased(QString::fromLatin1(alias)), QString::fromLatin1(type));
+        for (const char* name : {"text/plain", "application/a", "text/x-CPLUS", "zzz/last", "", "aaa/first"})
+            QCOMPARE(types.unaliased(QString::fromLatin1(name)), QString::fromLatin1(name));
+    }
+
+    // The folders in their order, each parent once, an alias from the first folder that names it; a folder
+    // whose cache is broken or missing is read from its "aliases" and "subclasses" files.
+    void folders_gatherInTheirOrder()
+    {
+        const QString root = TestHome::makeFolder(QStringLiteral("declared-types"));
+        const QString user = root + QStringLiteral("/user/mime");
+        const QString broken = root + QStringLiteral("/broken/mime");
+        const QString plain = root + QStringLiteral("/plain/mime");
+        const QString system = root + QStringLiteral("/system/mime");
+        TestHome::writeFile(
+            user + QStringLiteral("/mime.cache"),
+            cacheOf({{"text/x-c", {"text/x-generic", "text/plain"}}}, {{"text/x-old", "text/x-user"}}));
+        QByteArray cut = cacheOf({{"text/x-c", {"text/x-ignored"}}});
+        cut.chop(3);
+        TestHome::writeFile(broken + QStringLiteral("/mime.cache"), cut);
+        TestHome::writeFile(broken + QStringLiteral("/subclasses"), "# comment\ntext/x-c text/x-broken\n");
+        TestHome::writeFile(broken + QStringLiteral("/aliases"), "text/x-broken-alias text/x-c\n");
+        TestHome::writeFile(plain + QStringLiteral("/subclasses"), "text/x-c text/x-plain\nbad line here\n");
+        TestHome::writeFile(plain + QStringLiteral("/aliases"),
+                            "text/x-plain-alias text/x-c\ntext/x-old text/x-plain\ntext/x-broken-alias no\n");
+        TestHome::writeFile(
+            system + QStringLiteral("/mime.cache"),
+            cacheOf(inOrder, {{"text/x-old", "text/x-system"}, {"text/x-system-alias", "text/x-c"}}));
+
+        const DeclaredMimeTypes types =
+            DeclaredMimeTypes::read({user, broken, plain, root + QStringLiteral("/missing/mime"), system});
+        QCOMPARE(types.parentsOf(QStringLiteral("text/x-c")),
+                 QStringList({QStringLiteral("text/x-generic"), QStringLiteral("text/plain"),
+                              QStringLiteral("text/x-broken"), QStringLiteral("text/x-plain")}));
+        QCOMPARE(types.parentsOf(QStringLiteral("text/x-c++")),
+                 QStringList({QStringLiteral("text/x-c"), QStringLiteral("text/plain")}));
+        const QList<std::pair<const char*, const char*>> aliases{{"text/x-old", "text/x-user"},
+                                                                 {"text/x-broken-alias", "text/x-c"},
+                                                                 {"text/x-plain-alias", "text/x-c"},
+                                                                 {"text/x-system-alias", "text/x-c"},
+                                                                 {"text/x-ignored", "text/x-ignored"}};
+        for (const auto& [alias, type] : aliases)
+            QCOMPARE(types.unaliased(QString::fromLatin1(alias)), QString::fromLatin1(type));
+    }
+};
+
+QUORVALEN_TEST_MAIN(TestDeclaredMimeTypes)
+#include "tst_declaredmimetypes.moc"
