@@ -3,6 +3,7 @@
 #include "AssocEnvironment.h"
 #include "DesktopWorkspace.h"
 #include "LinuxPlatform.h"
+#include "MimeContentTypes.h"
 #include "OwnBundle.h"
 #include "OwnDesktopEntry.h"
 #include "PlistReader.h"
@@ -15,10 +16,12 @@
 
 QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char* program)
 {
-    // Three cold reads stand between this start and the launch, and none needs another: the applications
-    // folders as GIO sees them (for the launch), the handler index (for Quorvalen's own entry and the plan)
-    // and the integrity key (the keychain may take a round trip). Each runs on a thread of its own.
+    // Four cold reads stand between this start and the launch, and none needs another: the applications
+    // folders as GIO sees them (for the launch), the handler index (for Quorvalen's own entry and the plan),
+    // the MIME database's tables (for the type of each file in the plan) and the integrity key (the keychain
+    // may take a round trip). Each runs on a thread of its own.
     auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
+    auto typing = std::async(std::launch::async, MimeContentTypes::prepareForFiles);
     const PlatformPorts ports = LinuxPlatform::portsForOneTask();
     auto indexed = std::async(std::launch::async,
                               [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
@@ -44,6 +47,7 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char
     auto environment = std::make_unique<AssocEnvironment>(
         AssocEnvironment::live(*proxy, std::nullopt, defaults, ports, key.get()));
 
+    typing.wait();
     const Signposts::IntervalState forward = Signposts::beginInterval("Forward");
     const ProxyRouter::Plan plan = Signposts::interval("Forward plan", [&] {
         return environment->router().plan(urls, environment->webRoutingStore().load());

@@ -13,6 +13,7 @@
 #include "DesktopWorkspace.h"
 #include "InstanceElection.h"
 #include "LinuxPlatform.h"
+#include "MimeContentTypes.h"
 #include "OwnBundle.h"
 #include "OwnDesktopEntry.h"
 #include "PlistReader.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     mark("election");
 
     auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
+    auto typing = std::async(std::launch::async, MimeContentTypes::prepareForFiles);
     const PlatformPorts ports = LinuxPlatform::portsForOneTask();
     auto indexed = std::async(std::launch::async,
                               [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
@@ -74,6 +76,7 @@ int main(int argc, char** argv)
         AssocEnvironment::live(*proxy, std::nullopt, defaults, ports, key.get());
     mark("environment");
 
+    typing.wait();
     const ProxyRouter::Plan plan =
         environment.router().plan(commandLine.urls, environment.webRoutingStore().load());
     mark("plan");
