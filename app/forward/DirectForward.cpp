@@ -25,6 +25,11 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char
     const PlatformPorts ports = LinuxPlatform::portsForOneTask();
     auto indexed = std::async(std::launch::async,
                               [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
+    // The key's place comes from the bundle and the settings, which need no application object: the
+    // keychain's round trip starts before it is made.
+    OwnBundle::install(PlistReader());
+    const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
+    auto key = std::async(std::launch::async, [&] { return AssocEnvironment::liveKey(defaults, ports); });
 
     // A Qt Core application for as long as this takes; the shell builds the graphical one after it is gone.
     // It keeps the arguments it was made with.
@@ -32,10 +37,6 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char
     static char* argv[] = {program, nullptr};
     auto application = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvalen"));
-    OwnBundle::install(PlistReader());
-
-    const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
-    auto key = std::async(std::launch::async, [&] { return AssocEnvironment::liveKey(defaults, ports); });
     indexed.wait();
     // The index watches nothing here: held still, it answers the rest of the forward as it has just read,
     // instead of looking at every file it read before each answer.

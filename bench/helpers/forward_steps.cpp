@@ -59,14 +59,14 @@ int main(int argc, char** argv)
     const PlatformPorts ports = LinuxPlatform::portsForOneTask();
     auto indexed = std::async(std::launch::async,
                               [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
+    OwnBundle::install(PlistReader());
+    const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
+    auto key = std::async(std::launch::async, [&] { return AssocEnvironment::liveKey(defaults, ports); });
     int applicationArguments = 1;
     const QCoreApplication application(applicationArguments, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvalen"));
-    OwnBundle::install(PlistReader());
     mark("application");
 
-    const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
-    auto key = std::async(std::launch::async, [&] { return AssocEnvironment::liveKey(defaults, ports); });
     indexed.wait();
     const std::shared_ptr<void> still = ports.handlers->holdStill();
     const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
