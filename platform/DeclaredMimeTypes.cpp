@@ -59,6 +59,14 @@ quint64 entryAt(quint32 list, quint64 i)
     return quint64(list) + 4 + 8 * i;
 }
 
+// Adds the parents entry i of a checked parent list names.
+void addParentsOfEntry(const CacheBytes& bytes, quint32 list, quint64 i, QStringList& parents)
+{
+    const quint32 parentsAt = *bytes.number(entryAt(list, i) + 4);
+    for (quint64 p = 0, count = *bytes.number(parentsAt); p < count; ++p)
+        add(parents, fromUtf8(bytes.checkedText(quint64(parentsAt) + 4 + 4 * p)));
+}
+
 } // namespace
 
 DeclaredMimeTypes DeclaredMimeTypes::read(const QStringList& mimeFolders)
@@ -132,11 +140,8 @@ bool DeclaredMimeTypes::addCache(const QByteArray& cache)
     }
     if (!parentsInOrder) {
         for (quint64 i = 0; i < folder.parents.entries; ++i) {
-            QStringList& parents =
-                folder.parentLists[fromUtf8(bytes.checkedText(entryAt(folder.parents.at, i)))];
-            const quint32 listAt = *bytes.number(entryAt(folder.parents.at, i) + 4);
-            for (quint64 p = 0, count = *bytes.number(listAt); p < count; ++p)
-                add(parents, fromUtf8(bytes.checkedText(quint64(listAt) + 4 + 4 * p)));
+            addParentsOfEntry(bytes, folder.parents.at, i,
+                              folder.parentLists[fromUtf8(bytes.checkedText(entryAt(folder.parents.at, i)))]);
         }
         folder.parents = {};
     }
@@ -211,11 +216,8 @@ QStringList DeclaredMimeTypes::parentsOf(const QString& type) const
             // A type listed more than once has the parents of every entry, as GLib reads them.
             const CacheBytes bytes(folder.cache);
             const auto [first, end] = entriesNamed(folder.cache, folder.parents, utf8);
-            for (quint32 i = first; i < end; ++i) {
-                const quint32 listAt = *bytes.number(entryAt(folder.parents.at, i) + 4);
-                for (quint64 p = 0, count = *bytes.number(listAt); p < count; ++p)
-                    add(parents, fromUtf8(bytes.checkedText(quint64(listAt) + 4 + 4 * p)));
-            }
+            for (quint32 i = first; i < end; ++i)
+                addParentsOfEntry(bytes, folder.parents.at, i, parents);
         } else if (const auto found = folder.parentLists.constFind(type);
                    found != folder.parentLists.constEnd()) {
             for (const QString& parent : *found)
