@@ -105,6 +105,17 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
     if (!givenIncluded)
         return cache;
     const qsizetype given = included.size();
+    if (scanning) {
+        // Room for what the scan found, now that it is known: growing tables copy everything already in them.
+        const qsizetype found = given + cache.discovered.extensions.size() + cache.discovered.schemes.size();
+        included.reserve(found);
+        seen.reserve(found);
+        memo.reserve(found * 2);
+        cache.resolved.reserve(found);
+        cache.handlers.reserve(found);
+        cache.handlersByAssociation.reserve(found);
+        cache.candidates.reserve(found);
+    }
     for (const QString& extension : sorted(cache.discovered.extensions))
         add(Target::parse(extension, Target::Kind::FileExtension));
     for (const QString& scheme : sorted(cache.discovered.schemes))

@@ -200,14 +200,10 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     index->builtAtMs = QDateTime::currentMSecsSinceEpoch();
     index->generation = ++m_builds;
     index->bridge = MimeBridge::current();
-    Globs globs = readGlobs(stamps);
-    const GlobWeights& weights = globs.weights;
+    constexpr auto policy = std::launch::async | std::launch::deferred;
+    // The globs2 files are read beside the database's own load and each type's suffixes: none needs another.
+    auto globsRead = std::async(policy, readGlobs, std::cref(stamps));
     const std::optional<QStringList> folders = cachedFolders(stamps);
-    // The file names' patterns stand for the database's only where it reads each folder's cache, which is
-    // made with its globs2. Without any folder they say nothing of it: some builds of Qt carry their own.
-    if (folders && !folders->isEmpty())
-        index->globs = std::move(globs.names);
-    index->stamps = std::move(stamps);
 
     struct Entry
     {
@@ -231,7 +227,6 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
         }
         return suffixes;
     };
-    constexpr auto policy = std::launch::async | std::launch::deferred;
     const qsizetype half = all.size() / 2;
     auto firstHalf = std::async(policy, readSuffixes, 0, half);
     auto secondHalf = std::async(policy, readSuffixes, half, all.size());
@@ -240,6 +235,13 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     for (const QMimeType& type : all)
         described.append(describe(*index, type, {}));
     const QList<QStringList> allSuffixes = firstHalf.get() + secondHalf.get();
+    Globs globs = globsRead.get();
+    const GlobWeights& weights = globs.weights;
+    // The file names' patterns stand for the database's only where it reads each folder's cache, which is
+    // made with its globs2. Without any folder they say nothing of it: some builds of Qt carry their own.
+    if (folders && !folders->isEmpty())
+        index->globs = std::move(globs.names);
+    index->stamps = std::move(stamps);
     QSet<QSet<QString>> distinctSupertypes;
     for (qsizetype order = 0; order < all.size(); ++order) {
         const QMimeType& type = all[order];
