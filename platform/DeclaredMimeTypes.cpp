@@ -67,28 +67,48 @@ void addParentsOfEntry(const CacheBytes& bytes, quint32 list, quint64 i, QString
         add(parents, fromUtf8(bytes.checkedText(quint64(parentsAt) + 4 + 4 * p)));
 }
 
+// Whether GLib takes the bytes for a cache: version 1.1 or 1.2, whatever follows the version.
+bool isCacheVersion(const QByteArray& cache)
+{
+    if (cache.size() < 4)
+        return false;
+    const quint16 minor = qFromBigEndian<quint16>(cache.constData() + 2);
+    return qFromBigEndian<quint16>(cache.constData()) == 1 && minor >= 1 && minor <= 2;
+}
+
 } // namespace
 
 DeclaredMimeTypes DeclaredMimeTypes::read(const QStringList& mimeFolders)
 {
-    DeclaredMimeTypes declared;
+    // As GLib reads them: once any folder has a cache, aliases and parents come from the caches alone (one
+    // it cannot read adds nothing), and no folder's plain files count. Only where no folder has a cache are
+    // the "aliases" and "subclasses" files read.
+    DeclaredMimeTypes fromCaches;
+    bool anyCache = false;
+    for (const QString& folder : mimeFolders) {
+        const auto cache = RegularFile::readAll(QDir(folder).filePath(QStringLiteral("mime.cache")));
+        if (cache && isCacheVersion(*cache)) {
+            anyCache = true;
+            fromCaches.addCache(*cache);
+        }
+    }
+    if (anyCache)
+        return fromCaches;
+    DeclaredMimeTypes fromFiles;
     for (const QString& folder : mimeFolders) {
         const QDir dir(folder);
-        const auto cache = RegularFile::readAll(dir.filePath(QStringLiteral("mime.cache")));
-        if (cache && declared.addCache(*cache))
-            continue;
-        declared.addFiles(
+        fromFiles.addFiles(
             RegularFile::readAll(dir.filePath(QStringLiteral("aliases"))).value_or(QByteArray()),
             RegularFile::readAll(dir.filePath(QStringLiteral("subclasses"))).value_or(QByteArray()));
     }
-    return declared;
+    return fromFiles;
 }
 
 bool DeclaredMimeTypes::addCache(const QByteArray& cache)
 {
     // Version 1.x: the offsets of the alias and parent lists are the second and third numbers of the header.
     const CacheBytes bytes(cache);
-    if (cache.size() < 12 || qFromBigEndian<quint16>(cache.constData()) != 1)
+    if (cache.size() < 12 || !isCacheVersion(cache))
         return false;
     Folder folder;
     folder.cache = cache;

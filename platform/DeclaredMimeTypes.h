@@ -8,9 +8,9 @@
 
 #include <utility>
 
-// The aliases and parent types the shared MIME database declares, as GLib reads them: from each MIME
-// folder's binary cache (its plain "aliases" and "subclasses" files where it has none), in the folders'
-// order. Only declared parents: unlike QMimeDatabase, no "text/plain" for every text type and no
+// The aliases and parent types the shared MIME database declares, as GLib reads them: from the MIME
+// folders' binary caches in the folders' order, or, only where no folder has a cache, from every folder's
+// plain "aliases" and "subclasses" files. Only declared parents: unlike QMimeDatabase, no "text/plain" for every text type and no
 // "application/octet-stream" for every other type that declares none.
 //
 // A cache's lists are only checked when it is read: a name is looked up in them when asked, so a process

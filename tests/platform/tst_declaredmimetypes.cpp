@@ -110,44 +110,72 @@ private Q_SLOTS:
             QCOMPARE(types.unaliased(QString::fromLatin1(name)), QString::fromLatin1(name));
     }
 
-    // The folders in their order, each parent once, an alias from the first folder that names it; a folder
-    // whose cache is broken or missing is read from its "aliases" and "subclasses" files.
+    // As GLib reads the folders: once any folder has a cache, the caches alone, in their order, each parent
+    // once and an alias from the first cache that names it; a cache of another version is none, and one cut
+    // short adds nothing. Only where no folder has a cache are the "aliases" and "subclasses" files read.
+    void folders_gatherInTheirOrder_data()
+    {
+        QTest::addColumn<bool>("withCaches");
+        QTest::addColumn<QStringList>("parentsOfC");
+        QTest::addColumn<QStringList>("parentsOfCpp");
+        QTest::addColumn<QStringList>("unaliased"); // of the names below, in their order
+        const QString c = QStringLiteral("text/x-c");
+        QTest::newRow("caches") << true
+                                << QStringList{QStringLiteral("text/x-generic"), QStringLiteral("text/plain")}
+                                << QStringList{c, QStringLiteral("text/plain")}
+                                << QStringList{QStringLiteral("text/x-user"),
+                                               QStringLiteral("text/x-broken-alias"),
+                                               QStringLiteral("text/x-plain-alias"), c,
+                                               QStringLiteral("text/x-ignored")};
+        QTest::newRow("no cache in any folder")
+            << false << QStringList{QStringLiteral("text/x-broken"), QStringLiteral("text/x-plain")}
+            << QStringList{}
+            << QStringList{QStringLiteral("text/x-plain"), c, c, QStringLiteral("text/x-system-alias"),
+                           QStringLiteral("text/x-ignored")};
+    }
     void folders_gatherInTheirOrder()
     {
+        QFETCH(bool, withCaches);
+        QFETCH(QStringList, parentsOfC);
+        QFETCH(QStringList, parentsOfCpp);
+        QFETCH(QStringList, unaliased);
         const QString root = TestHome::makeFolder(QStringLiteral("declared-types"));
         const QString user = root + QStringLiteral("/user/mime");
         const QString broken = root + QStringLiteral("/broken/mime");
+        const QString other = root + QStringLiteral("/other-version/mime");
         const QString plain = root + QStringLiteral("/plain/mime");
         const QString system = root + QStringLiteral("/system/mime");
-        TestHome::writeFile(
-            user + QStringLiteral("/mime.cache"),
-            cacheOf({{"text/x-c", {"text/x-generic", "text/plain"}}}, {{"text/x-old", "text/x-user"}}));
         QByteArray cut = cacheOf({{"text/x-c", {"text/x-ignored"}}});
         cut.chop(3);
-        TestHome::writeFile(broken + QStringLiteral("/mime.cache"), cut);
+        QByteArray laterVersion =
+            cacheOf({{"text/x-c", {"text/x-ignored"}}}, {{"text/x-old", "text/x-ignored"}});
+        qToBigEndian<quint16>(3, laterVersion.data() + 2);
+        TestHome::writeFile(other + QStringLiteral("/mime.cache"), laterVersion);
+        TestHome::writeFile(other + QStringLiteral("/aliases"), "text/x-old text/x-plain\n");
+        if (withCaches) {
+            TestHome::writeFile(
+                user + QStringLiteral("/mime.cache"),
+                cacheOf({{"text/x-c", {"text/x-generic", "text/plain"}}}, {{"text/x-old", "text/x-user"}}));
+            TestHome::writeFile(broken + QStringLiteral("/mime.cache"), cut);
+            TestHome::writeFile(
+                system + QStringLiteral("/mime.cache"),
+                cacheOf(inOrder, {{"text/x-old", "text/x-system"}, {"text/x-system-alias", "text/x-c"}}));
+        }
         TestHome::writeFile(broken + QStringLiteral("/subclasses"), "# comment\ntext/x-c text/x-broken\n");
         TestHome::writeFile(broken + QStringLiteral("/aliases"), "text/x-broken-alias text/x-c\n");
         TestHome::writeFile(plain + QStringLiteral("/subclasses"), "text/x-c text/x-plain\nbad line here\n");
         TestHome::writeFile(plain + QStringLiteral("/aliases"),
                             "text/x-plain-alias text/x-c\ntext/x-old text/x-plain\ntext/x-broken-alias no\n");
-        TestHome::writeFile(
-            system + QStringLiteral("/mime.cache"),
-            cacheOf(inOrder, {{"text/x-old", "text/x-system"}, {"text/x-system-alias", "text/x-c"}}));
 
-        const DeclaredMimeTypes types =
-            DeclaredMimeTypes::read({user, broken, plain, root + QStringLiteral("/missing/mime"), system});
-        QCOMPARE(types.parentsOf(QStringLiteral("text/x-c")),
-                 QStringList({QStringLiteral("text/x-generic"), QStringLiteral("text/plain"),
-                              QStringLiteral("text/x-broken"), QStringLiteral("text/x-plain")}));
-        QCOMPARE(types.parentsOf(QStringLiteral("text/x-c++")),
-                 QStringList({QStringLiteral("text/x-c"), QStringLiteral("text/plain")}));
-        const QList<std::pair<const char*, const char*>> aliases{{"text/x-old", "text/x-user"},
-                                                                 {"text/x-broken-alias", "text/x-c"},
-                                                                 {"text/x-plain-alias", "text/x-c"},
-                                                                 {"text/x-system-alias", "text/x-c"},
-                                                                 {"text/x-ignored", "text/x-ignored"}};
-        for (const auto& [alias, type] : aliases)
-            QCOMPARE(types.unaliased(QString::fromLatin1(alias)), QString::fromLatin1(type));
+        const DeclaredMimeTypes types = DeclaredMimeTypes::read(
+            {user, other, broken, plain, root + QStringLiteral("/missing/mime"), system});
+        QCOMPARE(types.parentsOf(QStringLiteral("text/x-c")), parentsOfC);
+        QCOMPARE(types.parentsOf(QStringLiteral("text/x-c++")), parentsOfCpp);
+        const QStringList names{QStringLiteral("text/x-old"), QStringLiteral("text/x-broken-alias"),
+                                QStringLiteral("text/x-plain-alias"), QStringLiteral("text/x-system-alias"),
+                                QStringLiteral("text/x-ignored")};
+        for (qsizetype i = 0; i < names.size(); ++i)
+            QCOMPARE(types.unaliased(names[i]), unaliased[i]);
     }
 };
 

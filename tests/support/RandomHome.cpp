@@ -374,6 +374,18 @@ RandomHome RandomHome::generate(quint64 seed)
     }
 
     home.links.insert(QStringLiteral("mime-data/mime"), QStringLiteral("/usr/share/mime"));
+    // Now and then a MIME folder without a cache, whose plain files declare a parent and an alias, as a
+    // program writes them without updating the cache. The system's folder has its cache.
+    const auto plainMimeFiles = [&](Change* change) {
+        const QString folder = dice.pick(dataFolders) + QStringLiteral("/mime");
+        const QString type = dice.pick(asked);
+        const QString parent = dice.pick(asked);
+        QMap<QString, QByteArray>& files = change ? change->files : home.files;
+        files.insert(folder + QStringLiteral("/subclasses"), (type + u' ' + parent + u'\n').toUtf8());
+        files.insert(folder + QStringLiteral("/aliases"), "x-qv/plain-alias " + type.toUtf8() + '\n');
+    };
+    if (dice.chance(10))
+        plainMimeFiles(nullptr);
     // Now and then a doubled slash, as people write folder lists.
     const auto prefixed = [&](const QStringList& folders) {
         QStringList out;
@@ -412,6 +424,7 @@ RandomHome RandomHome::generate(quint64 seed)
     if (dice.chance(50))
         home.variables.insert(QStringLiteral("QUORVALEN_PROBE_NOTES"), QStringLiteral("none"));
 
+    asked.append(QStringLiteral("x-qv/plain-alias"));
     for (const QString& type : std::as_const(asked)) {
         home.questions.append(QStringLiteral("default ") + type);
         home.questions.append(QStringLiteral("all ") + type);
@@ -432,7 +445,7 @@ RandomHome RandomHome::generate(quint64 seed)
             Change change;
             const int actions = dice.between(1, 3);
             for (int a = 0; a < actions; ++a) {
-                const int action = dice.below(6);
+                const int action = dice.below(7);
                 if (action == 0) {
                     const QString place = dice.pick(places);
                     const QString name = dice.chance(70)
@@ -461,6 +474,8 @@ RandomHome RandomHome::generate(quint64 seed)
                 } else if (!apps.isEmpty() && action == 4) {
                     const App& app = dice.pick(apps);
                     change.removed.append(app.folder + u'/' + app.relative);
+                } else if (action == 6) {
+                    plainMimeFiles(&change);
                 } else {
                     const int program = dice.below(4);
                     const QString linked = home.links.value(QStringLiteral("bin/prog%1").arg(program));
