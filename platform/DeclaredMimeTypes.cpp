@@ -112,10 +112,9 @@ bool DeclaredMimeTypes::addCache(const QByteArray& cache)
         return false;
     Folder folder;
     folder.cache = cache;
-    bool aliasesInOrder = true;
     bool parentsInOrder = true;
     // Every entry is checked now, so a lookup never meets a broken one.
-    const auto check = [&](quint64 headerAt, SortedList& list, bool& inOrder, bool isParents) {
+    const auto check = [&](quint64 headerAt, CacheList& list, bool isParents) {
         const auto at = bytes.number(headerAt);
         const auto entries = at ? bytes.number(*at) : std::nullopt;
         if (!entries)
@@ -137,31 +136,24 @@ bool DeclaredMimeTypes::addCache(const QByteArray& cache)
                     if (!parentAt || !bytes.text(*parentAt))
                         return false;
                 }
+                parentsInOrder = parentsInOrder && (i == 0 || previous <= *name);
             } else if (!bytes.text(*value)) {
                 return false;
             }
-            inOrder = inOrder && (i == 0 || previous <= *name);
             previous = *name;
         }
         return true;
     };
-    if (!check(4, folder.aliases, aliasesInOrder, false) || !check(8, folder.parents, parentsInOrder, true))
+    if (!check(4, folder.aliases, false) || !check(8, folder.parents, true))
         return false;
 
-    // A list out of order cannot be searched, so it is read whole, and every entry in it is found.
-    if (!aliasesInOrder) {
-        for (quint64 i = 0; i < folder.aliases.entries; ++i) {
-            const QString alias = fromUtf8(bytes.checkedText(entryAt(folder.aliases.at, i)));
-            if (!folder.aliasTargets.contains(alias))
-                folder.aliasTargets.insert(alias,
-                                           fromUtf8(bytes.checkedText(entryAt(folder.aliases.at, i) + 4)));
-        }
-        folder.aliases = {};
-    }
+    // GLib walks the parent list from its start to the first entry of the type: a list out of order is read
+    // whole now, keeping each type's first entry, instead of searched.
     if (!parentsInOrder) {
         for (quint64 i = 0; i < folder.parents.entries; ++i) {
-            addParentsOfEntry(bytes, folder.parents.at, i,
-                              folder.parentLists[fromUtf8(bytes.checkedText(entryAt(folder.parents.at, i)))]);
+            const QString type = fromUtf8(bytes.checkedText(entryAt(folder.parents.at, i)));
+            if (!folder.parentLists.contains(type))
+                addParentsOfEntry(bytes, folder.parents.at, i, folder.parentLists[type]);
         }
         folder.parents = {};
     }
@@ -190,8 +182,30 @@ void DeclaredMimeTypes::addFiles(const QByteArray& aliases, const QByteArray& su
     m_folders.append(std::move(folder));
 }
 
-std::pair<quint32, quint32> DeclaredMimeTypes::entriesNamed(const QByteArray& cache, const SortedList& list,
-                                                            const QByteArray& name)
+std::optional<quint32> DeclaredMimeTypes::entryFoundByGLib(const QByteArray& cache, const CacheList& list,
+                                                           const QByteArray& name)
+{
+    // GLib's own search, step for step: in a list out of order it misses names it holds, and of a name
+    // listed more than once it finds whichever entry it meets first.
+    const CacheBytes bytes(cache);
+    const std::string_view wanted(name.constData(), size_t(name.size()));
+    qint64 min = 0;
+    qint64 max = qint64(list.entries) - 1;
+    while (max >= min) {
+        const qint64 middle = (min + max) / 2;
+        const int order = bytes.checkedText(entryAt(list.at, quint64(middle))).compare(wanted);
+        if (order < 0)
+            min = middle + 1;
+        else if (order > 0)
+            max = middle - 1;
+        else
+            return quint32(middle);
+    }
+    return std::nullopt;
+}
+
+std::optional<quint32> DeclaredMimeTypes::firstEntryNamed(const QByteArray& cache, const CacheList& list,
+                                                          const QByteArray& name)
 {
     const CacheBytes bytes(cache);
     const auto nameOf = [&](quint32 i) { return bytes.checkedText(entryAt(list.at, i)); };
@@ -205,10 +219,7 @@ std::pair<quint32, quint32> DeclaredMimeTypes::entriesNamed(const QByteArray& ca
         else
             high = middle;
     }
-    quint32 end = low;
-    while (end < list.entries && nameOf(end) == wanted)
-        ++end;
-    return {low, end};
+    return low < list.entries && nameOf(low) == wanted ? std::optional(low) : std::nullopt;
 }
 
 QString DeclaredMimeTypes::unaliased(const QString& name) const
@@ -216,9 +227,8 @@ QString DeclaredMimeTypes::unaliased(const QString& name) const
     const QByteArray utf8 = name.toUtf8();
     for (const Folder& folder : m_folders) {
         if (folder.aliases.entries > 0) {
-            const auto [first, end] = entriesNamed(folder.cache, folder.aliases, utf8);
-            if (first < end)
-                return fromUtf8(CacheBytes(folder.cache).checkedText(entryAt(folder.aliases.at, first) + 4));
+            if (const auto found = entryFoundByGLib(folder.cache, folder.aliases, utf8))
+                return fromUtf8(CacheBytes(folder.cache).checkedText(entryAt(folder.aliases.at, *found) + 4));
         } else if (const auto found = folder.aliasTargets.constFind(name);
                    found != folder.aliasTargets.constEnd()) {
             return *found;
@@ -233,11 +243,9 @@ QStringList DeclaredMimeTypes::parentsOf(const QString& type) const
     const QByteArray utf8 = type.toUtf8();
     for (const Folder& folder : m_folders) {
         if (folder.parents.entries > 0) {
-            // A type listed more than once has the parents of every entry, as GLib reads them.
-            const CacheBytes bytes(folder.cache);
-            const auto [first, end] = entriesNamed(folder.cache, folder.parents, utf8);
-            for (quint32 i = first; i < end; ++i)
-                addParentsOfEntry(bytes, folder.parents.at, i, parents);
+            // A type listed more than once has the parents of its first entry, where GLib's walk stops.
+            if (const auto first = firstEntryNamed(folder.cache, folder.parents, utf8))
+                addParentsOfEntry(CacheBytes(folder.cache), folder.parents.at, *first, parents);
         } else if (const auto found = folder.parentLists.constFind(type);
                    found != folder.parentLists.constEnd()) {
             for (const QString& parent : *found)

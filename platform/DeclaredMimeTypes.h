@@ -6,16 +6,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 // The aliases and parent types the shared MIME database declares, as GLib reads them: from the MIME
 // folders' binary caches in the folders' order, or, only where no folder has a cache, from every folder's
-// plain "aliases" and "subclasses" files. Only declared parents: unlike QMimeDatabase, no "text/plain" for every text type and no
-// "application/octet-stream" for every other type that declares none.
+// plain "aliases" and "subclasses" files. Only declared parents: unlike QMimeDatabase, no "text/plain" for
+// every text type and no "application/octet-stream" for every other type that declares none.
 //
 // A cache's lists are only checked when it is read: a name is looked up in them when asked, so a process
-// that asks about a few types does not pay for all of them. A list that is not in order (no list that
-// update-mime-info writes is) is read whole instead.
+// that asks about a few types does not pay for all of them. Lists that update-mime-info did not write, out
+// of order or naming a type twice, answer as GLib answers them: an alias by GLib's own binary search, a
+// type's parents from its first entry (a parent list out of order is read whole for that).
 class DeclaredMimeTypes
 {
 public:
@@ -35,8 +37,8 @@ public:
     void addFiles(const QByteArray& aliases, const QByteArray& subclasses);
 
 private:
-    // One of a cache's lists of (name, offset) entries, in order of name.
-    struct SortedList
+    // One of a cache's lists of (name, offset) entries.
+    struct CacheList
     {
         quint32 at = 0;
         quint32 entries = 0;
@@ -45,15 +47,18 @@ private:
     struct Folder
     {
         QByteArray cache;
-        SortedList aliases;
-        SortedList parents;
+        CacheList aliases;
+        CacheList parents; // only while in order of name
         QHash<QString, QString> aliasTargets;
         QHash<QString, QStringList> parentLists;
     };
 
-    // The entries of the list named `name`, as [first, end).
-    static std::pair<quint32, quint32> entriesNamed(const QByteArray& cache, const SortedList& list,
-                                                    const QByteArray& name);
+    // The entry GLib's binary search finds for `name` in the list, in order or not.
+    static std::optional<quint32> entryFoundByGLib(const QByteArray& cache, const CacheList& list,
+                                                   const QByteArray& name);
+    // The first entry named `name` in a list in order of name.
+    static std::optional<quint32> firstEntryNamed(const QByteArray& cache, const CacheList& list,
+                                                  const QByteArray& name);
 
     QList<Folder> m_folders;
 };

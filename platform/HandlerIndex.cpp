@@ -589,11 +589,14 @@ const QStringList& HandlerIndex::typesFor(const QString& mimeType)
     const auto found = m_types.constFind(mimeType);
     if (found != m_types.constEnd())
         return *found;
-    // The type, then its declared parents breadth first, each once.
+    // As GLib lists them: the type unaliased, then breadth first for each type listed, the name it stands
+    // for and the parents declared for that, each once. A parent stays as declared: one named by an alias
+    // brings in the type it stands for only at its own turn.
     QStringList types{unaliased(mimeType)};
     for (qsizetype i = 0; i < types.size(); ++i) {
-        for (const QString& parent : m_mimeTypes.parentsOf(types[i])) {
-            const QString name = unaliased(parent);
+        const QString own = unaliased(types[i]);
+        const QStringList parents = m_mimeTypes.parentsOf(own);
+        for (const QString& name : QStringList{own} + parents) {
             if (!types.contains(name))
                 types.append(name);
         }

@@ -70,31 +70,40 @@ class TestDeclaredMimeTypes : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // A cache in order is looked up when asked, any other read whole: both answer alike, a type listed
-    // twice with the parents of both entries, and a type named nowhere with none; an alias stands for its
-    // type, any other name for itself.
+    // A cache answers as GLib reads it: a type's parents from its first entry in the list, in order or not
+    // (a type listed twice has the parents of the first entry only), and none for a type named nowhere; an
+    // alias found by GLib's binary search over the list as it stands, so a list out of order hides some of
+    // its aliases, and of one alias listed thrice the middle entry counts. Any other name stands for itself.
     void oneCache_answersAsGLibReadsIt_data()
     {
         QTest::addColumn<Declared>("declared");
         QTest::addColumn<Aliases>("aliases");
-        // In the order of the list's entries.
+        QTest::addColumn<QStringList>("unaliased"); // of each alias, in the order of `aliases`
         QTest::addColumn<QStringList>("twiceListed");
         const QString c = QStringLiteral("text/x-c");
         const QString plain = QStringLiteral("text/plain");
         const QString a = QStringLiteral("application/a");
         const Aliases aliases{
             {"application/x-a", "application/a"}, {"text/x-cplus", "text/x-c++"}, {"zz/alias", "text/plain"}};
-        QTest::newRow("in order") << inOrder << aliases << QStringList{c, plain, a};
+        QTest::newRow("in order") << inOrder << aliases << QStringList{a, QStringLiteral("text/x-c++"), plain}
+                                  << QStringList{c};
         Declared shuffled = inOrder;
         std::swap(shuffled[0], shuffled[4]);
         std::swap(shuffled[1], shuffled[2]);
-        QTest::newRow("out of order")
-            << shuffled << Aliases(aliases.crbegin(), aliases.crend()) << QStringList{plain, a, c};
+        QTest::newRow("out of order") << shuffled << Aliases(aliases.crbegin(), aliases.crend())
+                                      << QStringList{QStringLiteral("zz/alias"), QStringLiteral("text/x-c++"),
+                                                     QStringLiteral("application/x-a")}
+                                      << QStringList{plain, a};
+        QTest::newRow("one alias listed thrice")
+            << inOrder
+            << Aliases{{"x-qv/one", "image/png"}, {"x-qv/one", "text/plain"}, {"x-qv/one", "application/pdf"}}
+            << QStringList{plain, plain, plain} << QStringList{c};
     }
     void oneCache_answersAsGLibReadsIt()
     {
         QFETCH(Declared, declared);
         QFETCH(Aliases, aliases);
+        QFETCH(QStringList, unaliased);
         QFETCH(QStringList, twiceListed);
         DeclaredMimeTypes types;
         QVERIFY(types.addCache(cacheOf(declared, aliases)));
@@ -104,8 +113,8 @@ private Q_SLOTS:
         QCOMPARE(types.parentsOf(QStringLiteral("application/a")), QStringList{QStringLiteral("text/plain")});
         for (const char* unknown : {"text/plain", "text/x-b", "text/x-d", "zzz/last", "", "aaa/first"})
             QCOMPARE(types.parentsOf(QString::fromLatin1(unknown)), QStringList());
-        for (const auto& [alias, type] : aliases)
-            QCOMPARE(types.unaliased(QString::fromLatin1(alias)), QString::fromLatin1(type));
+        for (qsizetype i = 0; i < aliases.size(); ++i)
+            QCOMPARE(types.unaliased(QString::fromLatin1(aliases[i].first)), unaliased[i]);
         for (const char* name : {"text/plain", "application/a", "text/x-CPLUS", "zzz/last", "", "aaa/first"})
             QCOMPARE(types.unaliased(QString::fromLatin1(name)), QString::fromLatin1(name));
     }

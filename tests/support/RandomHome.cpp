@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSet>
+#include <QtEndian>
 
 #include <algorithm>
 #include <random>
@@ -80,6 +81,55 @@ QString withRoot(const QString& text, const QString& root)
 {
     QString out = text;
     return out.replace(u'@', root);
+}
+
+// The system's MIME cache with its alias and parent lists replaced by these, in this order, appended at its
+// end; none where it cannot be read.
+QByteArray cacheWithLists(const QList<std::pair<QByteArray, QByteArray>>& aliases,
+                          const QList<std::pair<QByteArray, QByteArray>>& parents)
+{
+    QFile system(QStringLiteral("/usr/share/mime/mime.cache"));
+    if (!system.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = system.readAll();
+    if (bytes.size() < 12)
+        return {};
+    const auto align = [&] {
+        while (bytes.size() % 4 != 0)
+            bytes.append('\0');
+    };
+    const auto number = [&](quint32 value) {
+        char raw[4];
+        qToBigEndian(value, raw);
+        bytes.append(raw, 4);
+    };
+    const auto text = [&](const QByteArray& value) {
+        const auto at = quint32(bytes.size());
+        bytes.append(value + '\0');
+        return at;
+    };
+    QList<std::pair<quint32, quint32>> aliasEntries;
+    for (const auto& [alias, type] : aliases)
+        aliasEntries.append({text(alias), text(type)});
+    QList<std::pair<quint32, quint32>> parentEntries;
+    for (const auto& [type, parent] : parents) {
+        const quint32 name = text(type);
+        const quint32 parentName = text(parent);
+        align();
+        parentEntries.append({name, quint32(bytes.size())});
+        number(1);
+        number(parentName);
+    }
+    for (const auto& [entries, headerAt] : {std::pair{aliasEntries, 4}, std::pair{parentEntries, 8}}) {
+        align();
+        qToBigEndian(quint32(bytes.size()), bytes.data() + headerAt);
+        number(quint32(entries.size()));
+        for (const auto& [name, value] : entries) {
+            number(name);
+            number(value);
+        }
+    }
+    return bytes;
 }
 
 } // namespace
@@ -386,6 +436,23 @@ RandomHome RandomHome::generate(quint64 seed)
     };
     if (dice.chance(10))
         plainMimeFiles(nullptr);
+    // Now and then a MIME cache of the system's types whose alias and parent lists update-mime-info would not
+    // write: names listed more than once, and often out of order.
+    if (dice.chance(10)) {
+        QList<std::pair<QByteArray, QByteArray>> aliases;
+        for (int i = dice.between(1, 6); i > 0; --i)
+            aliases.append({"x-qv/alias" + QByteArray::number(dice.below(3)), dice.pick(asked).toUtf8()});
+        QList<std::pair<QByteArray, QByteArray>> parents;
+        for (int i = dice.between(1, 6); i > 0; --i)
+            parents.append({dice.pick(asked).toUtf8(), dice.pick(asked).toUtf8()});
+        if (dice.chance(40)) {
+            const auto byName = [](const auto& a, const auto& b) { return a.first < b.first; };
+            std::ranges::stable_sort(aliases, byName);
+            std::ranges::stable_sort(parents, byName);
+        }
+        if (const QByteArray cache = cacheWithLists(aliases, parents); !cache.isEmpty())
+            home.binaryFiles.insert(dice.pick(dataFolders) + QStringLiteral("/mime/mime.cache"), cache);
+    }
     // Now and then a doubled slash, as people write folder lists.
     const auto prefixed = [&](const QStringList& folders) {
         QStringList out;
@@ -424,7 +491,8 @@ RandomHome RandomHome::generate(quint64 seed)
     if (dice.chance(50))
         home.variables.insert(QStringLiteral("QUORVALEN_PROBE_NOTES"), QStringLiteral("none"));
 
-    asked.append(QStringLiteral("x-qv/plain-alias"));
+    asked += {QStringLiteral("x-qv/plain-alias"), QStringLiteral("x-qv/alias0"),
+              QStringLiteral("x-qv/alias1"), QStringLiteral("x-qv/alias2")};
     for (const QString& type : std::as_const(asked)) {
         home.questions.append(QStringLiteral("default ") + type);
         home.questions.append(QStringLiteral("all ") + type);
@@ -502,6 +570,13 @@ void RandomHome::write(const QString& root) const
         if (!file.open(QIODevice::WriteOnly) || file.write(bytesWithRoot(it.value())) < 0)
             qFatal("Cannot write a generated home");
     }
+    for (auto it = binaryFiles.cbegin(); it != binaryFiles.cend(); ++it) {
+        const QString path = QDir(root).filePath(it.key());
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) < 0)
+            qFatal("Cannot write a generated home");
+    }
     for (const QString& executable : executables) {
         QFile::setPermissions(QDir(root).filePath(executable),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -560,6 +635,8 @@ QString RandomHome::describe() const
         if (!it.value().endsWith('\n'))
             out += u'\n';
     }
+    for (auto it = binaryFiles.cbegin(); it != binaryFiles.cend(); ++it)
+        out += QStringLiteral("== %1 (%2 bytes)\n").arg(it.key()).arg(it.value().size());
     for (qsizetype n = 0; n < changes.size(); ++n) {
         out += QStringLiteral("== change %1\n").arg(n + 1);
         for (auto it = changes[n].files.cbegin(); it != changes[n].files.cend(); ++it)

@@ -13,16 +13,19 @@
 // system MIME database's types, their aliases and parents, and URL schemes. Also the odd shapes people's
 // desktops have: text types that declare no parent, entries whose first group is another, folders named
 // like entries, doubled slashes in the folder lists, programs that are links, desktop names that are no
-// plain file names. Some homes change between rounds of questions, for the index to follow.
+// plain file names, MIME folders with plain files but no cache, and MIME caches whose alias and parent lists
+// are out of order or name a type twice. Some homes change between rounds of questions, for the index to
+// follow.
 //
 // A home is plain data (files by relative path, links, variables, questions), so a mismatch can be shrunk
 // by taking parts away and written out as the files that show it.
 struct RandomHome
 {
-    QMap<QString, QByteArray> files;  // relative path -> content
-    QStringList executables;          // relative paths of files that are programs
-    QMap<QString, QString> links;     // relative path -> target ("@" stands for the home's root)
-    QMap<QString, QString> variables; // environment of the process that reads it ("@" as above)
+    QMap<QString, QByteArray> files;       // relative path -> content
+    QMap<QString, QByteArray> binaryFiles; // the same, written as they are (no "@" stands for anything)
+    QStringList executables;               // relative paths of files that are programs
+    QMap<QString, QString> links;          // relative path -> target ("@" stands for the home's root)
+    QMap<QString, QString> variables;      // environment of the process that reads it ("@" as above)
     QStringList questions; // "default <type>", "all <type>", "id <desktop id>", "file <path>", "change <n>"
 
     // What changes before the questions after "change <n>" (n from 1): files written over in place, then
