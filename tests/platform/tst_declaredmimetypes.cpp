@@ -1,4 +1,5 @@
 #include "DeclaredMimeTypes.h"
+#include "MimeCacheBytes.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -9,53 +10,8 @@
 
 namespace {
 
-using Declared = QList<std::pair<QByteArray, QByteArrayList>>;
-
-using Aliases = QList<std::pair<QByteArray, QByteArray>>;
-
-// A mime.cache holding only a header, an alias list and a parent list, with the entries as given, in the
-// given order.
-QByteArray cacheOf(const Declared& declared, const Aliases& aliases = {})
-{
-    QByteArray bytes(12, '\0');
-    qToBigEndian<quint16>(1, bytes.data());
-    qToBigEndian<quint16>(2, bytes.data() + 2);
-    const auto number = [&](quint32 value) {
-        char raw[4];
-        qToBigEndian(value, raw);
-        bytes.append(raw, 4);
-    };
-    const auto patch = [&](qsizetype at, quint32 value) { qToBigEndian(value, bytes.data() + at); };
-    const auto text = [&](qsizetype at, const QByteArray& value) {
-        patch(at, quint32(bytes.size()));
-        bytes.append(value + '\0');
-    };
-
-    patch(4, quint32(bytes.size()));
-    number(quint32(aliases.size()));
-    const qsizetype aliasEntries = bytes.size();
-    bytes.append(QByteArray(8 * aliases.size(), '\0'));
-    for (qsizetype i = 0; i < aliases.size(); ++i) {
-        text(aliasEntries + 8 * i, aliases[i].first);
-        text(aliasEntries + 8 * i + 4, aliases[i].second);
-    }
-
-    patch(8, quint32(bytes.size()));
-    number(quint32(declared.size()));
-    const qsizetype entries = bytes.size();
-    bytes.append(QByteArray(8 * declared.size(), '\0'));
-    for (qsizetype i = 0; i < declared.size(); ++i) {
-        text(entries + 8 * i, declared[i].first);
-        patch(entries + 8 * i + 4, quint32(bytes.size()));
-        const QByteArrayList& parents = declared[i].second;
-        number(quint32(parents.size()));
-        const qsizetype offsets = bytes.size();
-        bytes.append(QByteArray(4 * parents.size(), '\0'));
-        for (qsizetype p = 0; p < parents.size(); ++p)
-            text(offsets + 4 * p, parents[p]);
-    }
-    return bytes;
-}
+using Declared = MimeCacheBytes::Parents;
+using Aliases = MimeCacheBytes::Aliases;
 
 const Declared inOrder{{"application/a", {"text/plain"}},
                        {"text/x-c", {"text/plain"}},
@@ -106,7 +62,7 @@ private Q_SLOTS:
         QFETCH(QStringList, unaliased);
         QFETCH(QStringList, twiceListed);
         DeclaredMimeTypes types;
-        QVERIFY(types.addCache(cacheOf(declared, aliases)));
+        QVERIFY(types.addCache(MimeCacheBytes::of(declared, aliases)));
         QCOMPARE(types.parentsOf(QStringLiteral("text/x-c++")),
                  QStringList({QStringLiteral("text/x-c"), QStringLiteral("text/plain")}));
         QCOMPARE(types.parentsOf(QStringLiteral("text/x-csrc")), twiceListed);
@@ -154,21 +110,21 @@ private Q_SLOTS:
         const QString other = root + QStringLiteral("/other-version/mime");
         const QString plain = root + QStringLiteral("/plain/mime");
         const QString system = root + QStringLiteral("/system/mime");
-        QByteArray cut = cacheOf({{"text/x-c", {"text/x-ignored"}}});
+        QByteArray cut = MimeCacheBytes::of({{"text/x-c", {"text/x-ignored"}}});
         cut.chop(3);
         QByteArray laterVersion =
-            cacheOf({{"text/x-c", {"text/x-ignored"}}}, {{"text/x-old", "text/x-ignored"}});
+            MimeCacheBytes::of({{"text/x-c", {"text/x-ignored"}}}, {{"text/x-old", "text/x-ignored"}});
         qToBigEndian<quint16>(3, laterVersion.data() + 2);
         TestHome::writeFile(other + QStringLiteral("/mime.cache"), laterVersion);
         TestHome::writeFile(other + QStringLiteral("/aliases"), "text/x-old text/x-plain\n");
         if (withCaches) {
-            TestHome::writeFile(
-                user + QStringLiteral("/mime.cache"),
-                cacheOf({{"text/x-c", {"text/x-generic", "text/plain"}}}, {{"text/x-old", "text/x-user"}}));
+            TestHome::writeFile(user + QStringLiteral("/mime.cache"),
+                                MimeCacheBytes::of({{"text/x-c", {"text/x-generic", "text/plain"}}},
+                                                   {{"text/x-old", "text/x-user"}}));
             TestHome::writeFile(broken + QStringLiteral("/mime.cache"), cut);
-            TestHome::writeFile(
-                system + QStringLiteral("/mime.cache"),
-                cacheOf(inOrder, {{"text/x-old", "text/x-system"}, {"text/x-system-alias", "text/x-c"}}));
+            TestHome::writeFile(system + QStringLiteral("/mime.cache"),
+                                MimeCacheBytes::of(inOrder, {{"text/x-old", "text/x-system"},
+                                                             {"text/x-system-alias", "text/x-c"}}));
         }
         TestHome::writeFile(broken + QStringLiteral("/subclasses"), "# comment\ntext/x-c text/x-broken\n");
         TestHome::writeFile(broken + QStringLiteral("/aliases"), "text/x-broken-alias text/x-c\n");

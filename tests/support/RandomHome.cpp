@@ -1,11 +1,12 @@
 #include "RandomHome.h"
 
+#include "MimeCacheBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSet>
-#include <QtEndian>
 
 #include <algorithm>
 #include <random>
@@ -83,53 +84,15 @@ QString withRoot(const QString& text, const QString& root)
     return out.replace(u'@', root);
 }
 
-// The system's MIME cache with its alias and parent lists replaced by these, in this order, appended at its
-// end; none where it cannot be read.
-QByteArray cacheWithLists(const QList<std::pair<QByteArray, QByteArray>>& aliases,
-                          const QList<std::pair<QByteArray, QByteArray>>& parents)
+// The system's MIME cache with its alias and parent lists replaced by these; none where it cannot be read.
+QByteArray systemCacheWithLists(const MimeCacheBytes::Aliases& aliases,
+                                const MimeCacheBytes::Parents& parents)
 {
     QFile system(QStringLiteral("/usr/share/mime/mime.cache"));
     if (!system.open(QIODevice::ReadOnly))
         return {};
-    QByteArray bytes = system.readAll();
-    if (bytes.size() < 12)
-        return {};
-    const auto align = [&] {
-        while (bytes.size() % 4 != 0)
-            bytes.append('\0');
-    };
-    const auto number = [&](quint32 value) {
-        char raw[4];
-        qToBigEndian(value, raw);
-        bytes.append(raw, 4);
-    };
-    const auto text = [&](const QByteArray& value) {
-        const auto at = quint32(bytes.size());
-        bytes.append(value + '\0');
-        return at;
-    };
-    QList<std::pair<quint32, quint32>> aliasEntries;
-    for (const auto& [alias, type] : aliases)
-        aliasEntries.append({text(alias), text(type)});
-    QList<std::pair<quint32, quint32>> parentEntries;
-    for (const auto& [type, parent] : parents) {
-        const quint32 name = text(type);
-        const quint32 parentName = text(parent);
-        align();
-        parentEntries.append({name, quint32(bytes.size())});
-        number(1);
-        number(parentName);
-    }
-    for (const auto& [entries, headerAt] : {std::pair{aliasEntries, 4}, std::pair{parentEntries, 8}}) {
-        align();
-        qToBigEndian(quint32(bytes.size()), bytes.data() + headerAt);
-        number(quint32(entries.size()));
-        for (const auto& [name, value] : entries) {
-            number(name);
-            number(value);
-        }
-    }
-    return bytes;
+    const QByteArray bytes = system.readAll();
+    return bytes.size() < 12 ? QByteArray() : MimeCacheBytes::withLists(bytes, aliases, parents);
 }
 
 } // namespace
@@ -439,18 +402,18 @@ RandomHome RandomHome::generate(quint64 seed)
     // Now and then a MIME cache of the system's types whose alias and parent lists update-mime-info would not
     // write: names listed more than once, and often out of order.
     if (dice.chance(10)) {
-        QList<std::pair<QByteArray, QByteArray>> aliases;
+        MimeCacheBytes::Aliases aliases;
         for (int i = dice.between(1, 6); i > 0; --i)
             aliases.append({"x-qv/alias" + QByteArray::number(dice.below(3)), dice.pick(asked).toUtf8()});
-        QList<std::pair<QByteArray, QByteArray>> parents;
+        MimeCacheBytes::Parents parents;
         for (int i = dice.between(1, 6); i > 0; --i)
-            parents.append({dice.pick(asked).toUtf8(), dice.pick(asked).toUtf8()});
+            parents.append({dice.pick(asked).toUtf8(), {dice.pick(asked).toUtf8()}});
         if (dice.chance(40)) {
             const auto byName = [](const auto& a, const auto& b) { return a.first < b.first; };
             std::ranges::stable_sort(aliases, byName);
             std::ranges::stable_sort(parents, byName);
         }
-        if (const QByteArray cache = cacheWithLists(aliases, parents); !cache.isEmpty())
+        if (const QByteArray cache = systemCacheWithLists(aliases, parents); !cache.isEmpty())
             home.binaryFiles.insert(dice.pick(dataFolders) + QStringLiteral("/mime/mime.cache"), cache);
     }
     // Now and then a doubled slash, as people write folder lists.
