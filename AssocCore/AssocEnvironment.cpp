@@ -69,14 +69,13 @@ AssocEnvironment AssocEnvironment::live(const ProxyApp& proxy,
                                         std::shared_ptr<UserDefaults> defaults, const PlatformPorts& ports)
 {
     // One key must exist before anything is signed or checked with it.
-    const IntegrityKey key = liveKey(defaults, ports);
+    const IntegrityKey key = liveKey(ports);
     return live(proxy, builtInGroupsFile, std::move(defaults), ports, key);
 }
 
-IntegrityKey AssocEnvironment::liveKey(const std::shared_ptr<UserDefaults>& defaults,
-                                       const PlatformPorts& ports)
+IntegrityKey AssocEnvironment::liveKey(const PlatformPorts& ports)
 {
-    const Locations locations = Locations::standard(SyncSettings(defaults).syncDirectory());
+    const Locations locations = Locations::standard(std::nullopt);
     return IntegrityKey::live(locations.local, BundleInfo::main(), *ports.keychain);
 }
 

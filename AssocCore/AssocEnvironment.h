@@ -64,9 +64,10 @@ public:
     static AssocEnvironment live(const ProxyApp& proxy, const std::optional<QString>& builtInGroupsFile,
                                  std::shared_ptr<UserDefaults> defaults, const PlatformPorts& ports,
                                  const IntegrityKey& key);
-    // The integrity key of the live environment `defaults` choose the folders of, made when there is none
-    // yet. May block on the keychain; any thread may call it.
-    static IntegrityKey liveKey(const std::shared_ptr<UserDefaults>& defaults, const PlatformPorts& ports);
+    // The integrity key of the live environment, made when there is none yet. It lives in the local folder,
+    // which no setting moves, so it needs only the installed bundle. May block on the keychain; any thread
+    // may call it.
+    static IntegrityKey liveKey(const PlatformPorts& ports);
 
     // This environment with the five portable stores on the new portable folder; everything else, the local
     // stores and the ledger included, stays where it was.

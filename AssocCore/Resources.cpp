@@ -19,11 +19,13 @@ QString Resources::directory()
 
 QString Resources::executableDirectory()
 {
-    // The crash client and the first texts are read before the application object exists; the folder is
-    // then found through the process itself.
-    if (QCoreApplication::instance())
+    // Found through the process itself, as the application object finds it: the crash client and the first
+    // texts are read before that object exists, and a forward reads its bundle on another thread while the
+    // object is being made. Only where the process cannot be read is the object asked.
+    static const QString fromProcess = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    if (fromProcess.isEmpty() && QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return fromProcess;
 }
 
 QString Resources::path(const QString& name)

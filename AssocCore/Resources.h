@@ -11,6 +11,6 @@ public:
 
     static QString directory();
     static QString path(const QString& name);
-    // The running executable's folder, also before the application object exists.
+    // The running executable's folder, also before the application object exists; any thread may ask.
     static QString executableDirectory();
 };

@@ -16,20 +16,21 @@
 
 QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char* program)
 {
-    // Four cold reads stand between this start and the launch, and none needs another: the applications
-    // folders as GIO sees them (for the launch), the handler index (for Quorvalen's own entry and the plan),
-    // the MIME database's tables (for the type of each file in the plan) and the integrity key (the keychain
-    // may take a round trip). Each runs on a thread of its own.
+    // Four cold reads stand between this start and the launch, and none needs another: the integrity key
+    // (the keychain may take a round trip), the applications folders as GIO sees them (for the launch), the
+    // handler index (for Quorvalen's own entry and the plan) and the MIME database's tables (for the type of
+    // each file in the plan). Each runs on a thread of its own.
+    const PlatformPorts ports = LinuxPlatform::portsForOneTask();
+    // The key takes longest, and its name and place come from the bundle: its thread starts first and reads
+    // the bundle itself. Nothing else reads the bundle before the key is in.
+    auto key = std::async(std::launch::async, [&ports] {
+        OwnBundle::install(PlistReader());
+        return AssocEnvironment::liveKey(ports);
+    });
     auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
     auto typing = std::async(std::launch::async, MimeContentTypes::prepareForFiles);
-    const PlatformPorts ports = LinuxPlatform::portsForOneTask();
     auto indexed = std::async(std::launch::async,
                               [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
-    // The key's place comes from the bundle and the settings, which need no application object: the
-    // keychain's round trip starts before it is made.
-    OwnBundle::install(PlistReader());
-    const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
-    auto key = std::async(std::launch::async, [&] { return AssocEnvironment::liveKey(defaults, ports); });
 
     // A Qt Core application for as long as this takes; the shell builds the graphical one after it is gone.
     // It keeps the arguments it was made with.
@@ -44,9 +45,11 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char
     const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
     if (!proxy)
         return urls;
-    // The router reads routes, choosers and the web routing; the built-in categories play no part.
+    // The router reads routes, choosers and the web routing; the built-in categories play no part. The
+    // settings are read once the bundle that names them is in.
+    const IntegrityKey integrityKey = key.get();
     auto environment = std::make_unique<AssocEnvironment>(
-        AssocEnvironment::live(*proxy, std::nullopt, defaults, ports, key.get()));
+        AssocEnvironment::live(*proxy, std::nullopt, LinuxPlatform::standardDefaults(), ports, integrityKey));
 
     typing.wait();
     const Signposts::IntervalState forward = Signposts::beginInterval("Forward");

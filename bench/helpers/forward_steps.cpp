@@ -2,11 +2,10 @@
 // files named on its command line, in the same order, each followed by the moment it ended (nanoseconds of
 // the real-time clock) on standard output as "<step> <ns>". Steps: "main" (the process is running), "command
 // line" (the crash client and the arguments), "election" (the single-instance election), "application" (the
-// Qt Core application and the bundle, while GIO's applications folders and the handler index are read on
-// threads of their own), "environment" (the integrity key, fetched on a thread meanwhile, Quorvalen's own
-// entry and the live environment), "plan" (the router with the choosers and web routing read now, and its
-// plan), "launch" (the workspace has started the routed app). Like the program, it loads nothing of the
-// window system.
+// Qt Core application, while the bundle and the integrity key, GIO's applications folders and the handler
+// index are read on threads of their own), "environment" (Quorvalen's own entry, the settings and the live
+// environment), "plan" (the router with the choosers and web routing read now, and its plan), "launch" (the
+// workspace has started the routed app). Like the program, it loads nothing of the window system.
 #include "AssocEnvironment.h"
 #include "BundleInfo.h"
 #include "CommandLine.h"
@@ -54,14 +53,15 @@ int main(int argc, char** argv)
         return 2; // another Quorvalen runs: the steps would not be this process's
     mark("election");
 
+    const PlatformPorts ports = LinuxPlatform::portsForOneTask();
+    auto key = std::async(std::launch::async, [&ports] {
+        OwnBundle::install(PlistReader());
+        return AssocEnvironment::liveKey(ports);
+    });
     auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
     auto typing = std::async(std::launch::async, MimeContentTypes::prepareForFiles);
-    const PlatformPorts ports = LinuxPlatform::portsForOneTask();
     auto indexed = std::async(std::launch::async,
                               [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
-    OwnBundle::install(PlistReader());
-    const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
-    auto key = std::async(std::launch::async, [&] { return AssocEnvironment::liveKey(defaults, ports); });
     int applicationArguments = 1;
     const QCoreApplication application(applicationArguments, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvalen"));
@@ -72,8 +72,9 @@ int main(int argc, char** argv)
     const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
     if (!proxy)
         return 1;
+    const IntegrityKey integrityKey = key.get();
     const AssocEnvironment environment =
-        AssocEnvironment::live(*proxy, std::nullopt, defaults, ports, key.get());
+        AssocEnvironment::live(*proxy, std::nullopt, LinuxPlatform::standardDefaults(), ports, integrityKey);
     mark("environment");
 
     typing.wait();
