@@ -17,15 +17,21 @@ QString Resources::directory()
     return QStringLiteral(QUORVALEN_BUILD_RESOURCES_DIR);
 }
 
-QString Resources::executableDirectory()
+QString Resources::executable()
 {
     // Found through the process itself, as the application object finds it: the crash client and the first
-    // texts are read before that object exists, and a forward reads its bundle on another thread while the
-    // object is being made. Only where the process cannot be read is the object asked.
-    static const QString fromProcess = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    // texts are read before that object exists, and a forward makes none. Only where the process cannot be
+    // read is the object asked.
+    static const QString fromProcess = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     if (fromProcess.isEmpty() && QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
+        return QCoreApplication::applicationFilePath();
     return fromProcess;
+}
+
+QString Resources::executableDirectory()
+{
+    const QString program = executable();
+    return program.isEmpty() ? QString() : QFileInfo(program).path();
 }
 
 QString Resources::path(const QString& name)

@@ -11,6 +11,8 @@ public:
 
     static QString directory();
     static QString path(const QString& name);
-    // The running executable's folder, also before the application object exists; any thread may ask.
+    // The running executable and its folder, whether or not there is an application object; any thread may
+    // ask.
+    static QString executable();
     static QString executableDirectory();
 };

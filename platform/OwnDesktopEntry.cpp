@@ -4,7 +4,6 @@
 #include "Resources.h"
 #include "ports/HandlerDatabase.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -39,7 +38,7 @@ std::optional<QString> installedLocationByGio()
 QString execLine()
 {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    const QString program = QCoreApplication::applicationFilePath();
+    const QString program = Resources::executable();
     const bool needsQuotes = std::ranges::any_of(program, [](QChar c) { return reserved.contains(c); });
     QString written;
     for (const QChar c : program) {

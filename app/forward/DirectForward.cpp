@@ -14,7 +14,7 @@
 
 #include <future>
 
-QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char* program)
+QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
 {
     // Four cold reads stand between this start and the launch, and none needs another: the integrity key
     // (the keychain may take a round trip), the applications folders as GIO sees them (for the launch), the
@@ -32,11 +32,8 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char
     auto indexed = std::async(std::launch::async,
                               [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
 
-    // A Qt Core application for as long as this takes; the shell builds the graphical one after it is gone.
-    // It keeps the arguments it was made with.
-    static int argc = 1;
-    static char* argv[] = {program, nullptr};
-    auto application = std::make_unique<QCoreApplication>(argc, argv);
+    // No application object: nothing here needs an event loop or the user's locale, and making one slows the
+    // reads that run beside it. The name serves the settings' folders.
     QCoreApplication::setApplicationName(QStringLiteral("Quorvalen"));
     indexed.wait();
     // The index watches nothing here: held still, it answers the rest of the forward as it has just read,
@@ -74,7 +71,6 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls, char
         // The process ends next, without taking apart the indexes and stores it read: that would cost more
         // than the forward itself.
         (void)environment.release();
-        (void)application.release();
     }
     return left;
 }

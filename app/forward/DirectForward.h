@@ -12,6 +12,6 @@ namespace DirectForward {
 
 // The URLs left for the shell; all of them when Quorvalen has no desktop entry of its own to route with. When
 // none is left the process ends next, and what was read for the forward is left for the end to take.
-QList<QUrl> openWhatNeedsNoQuestion(const QList<QUrl>& urls, char* program);
+QList<QUrl> openWhatNeedsNoQuestion(const QList<QUrl>& urls);
 
 } // namespace DirectForward

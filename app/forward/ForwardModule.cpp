@@ -10,7 +10,7 @@ extern "C" __attribute__((visibility("default"))) int quorvalen_forward_main(For
     urls.reserve(start->urlCount);
     for (int i = 0; i < start->urlCount; ++i)
         urls.append(QUrl(QString::fromLatin1(start->urls[i]), QUrl::StrictMode));
-    const QList<QUrl> left = DirectForward::openWhatNeedsNoQuestion(urls, const_cast<char*>(start->program));
+    const QList<QUrl> left = DirectForward::openWhatNeedsNoQuestion(urls);
     // Left are the URLs of the batch that were not opened, in order: walk both together.
     qsizetype next = 0;
     for (int i = 0; i < start->urlCount; ++i) {

@@ -6,13 +6,11 @@
 struct ForwardStart
 {
     // Changes whenever this structure does; a module built for another one is not run.
-    static constexpr int currentVersion = 1;
+    static constexpr int currentVersion = 2;
     static constexpr const char* entryPoint = "quorvalen_forward_main";
     using Main = int (*)(ForwardStart*);
 
     int version = currentVersion;
-    // The program's own name (argv[0]).
-    const char* program = "";
     // The batch: fully encoded URLs in order.
     const char* const* urls = nullptr;
     int urlCount = 0;

@@ -60,7 +60,7 @@ QString Modules::file(const char* name)
                                                   QString::fromLatin1(name)));
 }
 
-QList<QUrl> Modules::forwardWithoutQuestions(char* program, const QList<QUrl>& urls)
+QList<QUrl> Modules::forwardWithoutQuestions(const QList<QUrl>& urls)
 {
     const auto main = entryPoint<ForwardStart::Main>(QUORVALEN_FORWARD_MODULE, ForwardStart::entryPoint);
     if (!main)
@@ -68,7 +68,6 @@ QList<QUrl> Modules::forwardWithoutQuestions(char* program, const QList<QUrl>& u
     const EncodedURLs encoded(urls);
     std::vector<unsigned char> left(std::size_t(urls.size()), 1);
     ForwardStart start;
-    start.program = program;
     start.urls = encoded.data();
     start.urlCount = encoded.size();
     start.left = left.data();

@@ -19,7 +19,7 @@ QString file(const char* name);
 
 // Opens what needs no question; the URLs left for the shell, in order (all of them when the forward module
 // cannot be loaded).
-QList<QUrl> forwardWithoutQuestions(char* program, const QList<QUrl>& urls);
+QList<QUrl> forwardWithoutQuestions(const QList<QUrl>& urls);
 
 // Runs the shell with the batch left to forward (none: an interactive start) and the socket won at the
 // election; its exit status, or 1 when the shell module cannot be loaded.

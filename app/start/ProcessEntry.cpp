@@ -96,7 +96,7 @@ int ProcessEntry::run(int argc, char** argv)
     // What the command line names is forwarded, and this process forwards only; the shell gets what needs a
     // question, or nothing is shown at all.
     if (!batch.urls.isEmpty()) {
-        batch.urls = Modules::forwardWithoutQuestions(argv[0], batch.urls);
+        batch.urls = Modules::forwardWithoutQuestions(batch.urls);
         if (batch.urls.isEmpty())
             endNow();
     }

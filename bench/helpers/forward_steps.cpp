@@ -1,11 +1,12 @@
 // The forwarding benchmark's look inside a forward-only start: the calls the program makes to forward the
 // files named on its command line, in the same order, each followed by the moment it ended (nanoseconds of
 // the real-time clock) on standard output as "<step> <ns>". Steps: "main" (the process is running), "command
-// line" (the crash client and the arguments), "election" (the single-instance election), "application" (the
-// Qt Core application, while the bundle and the integrity key, GIO's applications folders and the handler
-// index are read on threads of their own), "environment" (Quorvalen's own entry, the settings and the live
-// environment), "plan" (the router with the choosers and web routing read now, and its plan), "launch" (the
-// workspace has started the routed app). Like the program, it loads nothing of the window system.
+// line" (the crash client and the arguments), "election" (the single-instance election), "reads" (the
+// bundle and the integrity key, GIO's applications folders and the handler index started on threads of their
+// own; like the program, it makes no application object), "environment" (Quorvalen's own entry, the settings
+// and the live environment), "plan" (the router with the choosers and web routing read now, and its plan),
+// "launch" (the workspace has started the routed app). Like the program, it loads nothing of the window
+// system.
 #include "AssocEnvironment.h"
 #include "BundleInfo.h"
 #include "CommandLine.h"
@@ -62,10 +63,8 @@ int main(int argc, char** argv)
     auto typing = std::async(std::launch::async, MimeContentTypes::prepareForFiles);
     auto indexed = std::async(std::launch::async,
                               [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
-    int applicationArguments = 1;
-    const QCoreApplication application(applicationArguments, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvalen"));
-    mark("application");
+    mark("reads");
 
     indexed.wait();
     const std::shared_ptr<void> still = ports.handlers->holdStill();
