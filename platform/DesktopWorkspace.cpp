@@ -89,6 +89,12 @@ void DesktopWorkspace::prepareToOpen()
         g_object_unref(info);
 }
 
+void DesktopWorkspace::connectSessionBus()
+{
+    static GDBusConnection* const kept = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    (void)kept;
+}
+
 std::expected<QString, QString> DesktopWorkspace::iconName(const QUrl& application) const
 {
     const QString path = QDir::cleanPath(AppRef::filePathOf(application));

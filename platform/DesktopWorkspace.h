@@ -24,6 +24,11 @@ public:
     // GIO reads every applications folder on the first entry it loads, whichever entry that is; this has it
     // done now, so that a launch soon after finds the folders read. Any thread may call it.
     static void prepareToOpen();
+    // GIO announces every launch on the session bus, and asks for the bus first: the connection, or finding
+    // that there is none, costs the first launch its setup of GDBus. Asked here ahead of the launch, on
+    // another thread, the launch finds it done. A connection made here is kept for the process's life, so
+    // the launch finds it open. Any thread may call it.
+    static void connectSessionBus();
 
 private:
     std::shared_ptr<HandlerDatabase> m_handlers;

@@ -1,8 +1,11 @@
 #include "SecretServiceKeychain.h"
 
+#include "SessionBusAddress.h"
+
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 
+#include <expected>
 #include <memory>
 #include <optional>
 
@@ -117,6 +120,29 @@ std::optional<bool> anyItem(const QByteArray& service, const QByteArray& account
     return items != nullptr;
 }
 
+struct BusUnref
+{
+    void operator()(GDBusConnection* bus) const { g_object_unref(bus); }
+};
+using BusPointer = std::unique_ptr<GDBusConnection, BusUnref>;
+
+// The Secret Service lives on the session bus, and asking libsecret first costs its thread pool and an
+// asynchronous connection only to learn that the bus is not there. A socket path where nothing is says so
+// at once (with the status GDBus gives it), and a plain connection says it for any other address. The
+// connection is the shared one libsecret takes too: held while it asks, it is not made twice. Null when
+// GDBus failed in a way that does not mean absence; libsecret then tries for itself.
+std::expected<BusPointer, Keychain::Unavailable> sessionBus()
+{
+    if (SessionBusAddress::namesMissingSocket())
+        return std::unexpected(Keychain::Unavailable{3000 + G_IO_ERROR_NOT_FOUND});
+    GError* raw = nullptr;
+    BusPointer bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    const ErrorPointer error(raw);
+    if (error && noServiceAnswers(*error))
+        return std::unexpected(Keychain::Unavailable{statusOf(*error)});
+    return bus;
+}
+
 const int lockedStatus = 1000 + SECRET_ERROR_IS_LOCKED;
 const int existsStatus = 1000 + SECRET_ERROR_ALREADY_EXISTS;
 
@@ -126,6 +152,9 @@ Keychain::Lookup SecretServiceKeychain::lookup(const QString& service, const QSt
 {
     const QByteArray serviceText = service.toUtf8();
     const QByteArray accountText = account.toUtf8();
+    const auto bus = sessionBus();
+    if (!bus)
+        return bus.error();
     GError* raw = nullptr;
     const ValuePointer value(secret_password_lookup_binary_sync(schema(), nullptr, &raw, "service",
                                                                 serviceText.constData(), "account",
@@ -156,6 +185,9 @@ Keychain::AddResult SecretServiceKeychain::add(const QString& service, const QSt
     const QByteArray serviceText = service.toUtf8();
     const QByteArray accountText = account.toUtf8();
     const QByteArray labelText = label.toUtf8();
+    const auto bus = sessionBus();
+    if (!bus)
+        return bus.error();
     // Storing replaces an item with the same attributes; an existing key must never be replaced.
     ErrorPointer searchError;
     const auto exists = anyItem(serviceText, accountText, searchError);

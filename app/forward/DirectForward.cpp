@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <future>
+#include <thread>
 
 QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
 {
@@ -23,9 +24,17 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
     const PlatformPorts ports = LinuxPlatform::portsForOneTask();
     // The key takes longest, and its name and place come from the bundle: its thread starts first and reads
     // the bundle itself. Nothing else reads the bundle before the key is in.
-    auto key = std::async(std::launch::async, [&ports] {
-        OwnBundle::install(PlistReader());
-        return AssocEnvironment::liveKey(ports);
+    std::promise<IntegrityKey> keyPromise;
+    std::future<IntegrityKey> key = keyPromise.get_future();
+    const std::jthread keying([&ports, &keyPromise] {
+        try {
+            OwnBundle::install(PlistReader());
+            keyPromise.set_value(AssocEnvironment::liveKey(ports));
+        } catch (...) {
+            keyPromise.set_exception(std::current_exception());
+        }
+        // With the key in, the thread sets up what the launch asks for first.
+        DesktopWorkspace::connectSessionBus();
     });
     auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
     auto typing = std::async(std::launch::async, MimeContentTypes::prepareForFiles);

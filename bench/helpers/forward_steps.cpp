@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <ctime>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -55,9 +56,17 @@ int main(int argc, char** argv)
     mark("election");
 
     const PlatformPorts ports = LinuxPlatform::portsForOneTask();
-    auto key = std::async(std::launch::async, [&ports] {
-        OwnBundle::install(PlistReader());
-        return AssocEnvironment::liveKey(ports);
+    std::promise<IntegrityKey> keyPromise;
+    std::future<IntegrityKey> key = keyPromise.get_future();
+    const std::jthread keying([&ports, &keyPromise] {
+        try {
+            OwnBundle::install(PlistReader());
+            keyPromise.set_value(AssocEnvironment::liveKey(ports));
+        } catch (...) {
+            keyPromise.set_exception(std::current_exception());
+        }
+        // With the key in, the thread sets up what the launch asks for first.
+        DesktopWorkspace::connectSessionBus();
     });
     auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
     auto typing = std::async(std::launch::async, MimeContentTypes::prepareForFiles);
