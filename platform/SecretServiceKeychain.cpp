@@ -1,9 +1,9 @@
 #include "SecretServiceKeychain.h"
 
+#include "LibSecret.h"
 #include "SessionBusAddress.h"
 
 #include <gio/gio.h>
-#include <libsecret/secret.h>
 
 #include <expected>
 #include <memory>
@@ -33,13 +33,21 @@ using ErrorPointer = std::unique_ptr<GError, ErrorFree>;
 
 struct ValueUnref
 {
-    void operator()(SecretValue* value) const { secret_value_unref(value); }
+    const LibSecret* library;
+    void operator()(SecretValue* value) const { library->valueUnref(value); }
 };
 using ValuePointer = std::unique_ptr<SecretValue, ValueUnref>;
 
+// Only libsecret makes its errors: none can exist before it is loaded.
+bool isSecretError(const GError& error)
+{
+    const LibSecret* library = LibSecret::loaded();
+    return library && error.domain == library->errorGetQuark();
+}
+
 int statusOf(const GError& error)
 {
-    if (error.domain == SECRET_ERROR)
+    if (isSecretError(error))
         return 1000 + error.code;
     if (error.domain == G_DBUS_ERROR)
         return 2000 + error.code;
@@ -86,7 +94,7 @@ bool noServiceAnswers(const GError& error)
 // that does not exist and answers with "unknown method" for it.
 bool noDefaultCollection(const GError& error)
 {
-    return (error.domain == SECRET_ERROR && error.code == SECRET_ERROR_NO_SUCH_OBJECT) ||
+    return (isSecretError(error) && error.code == SECRET_ERROR_NO_SUCH_OBJECT) ||
            (error.domain == G_DBUS_ERROR &&
             (error.code == G_DBUS_ERROR_UNKNOWN_METHOD || error.code == G_DBUS_ERROR_UNKNOWN_OBJECT));
 }
@@ -107,13 +115,14 @@ struct AttributesUnref
 // Whether an item of that service and account exists in any collection, locked ones included: a locked
 // collection does not hand its items to a lookup, but it does list them. None when the store did not answer
 // (the error says why).
-std::optional<bool> anyItem(const QByteArray& service, const QByteArray& account, ErrorPointer& error)
+std::optional<bool> anyItem(const LibSecret& library, const QByteArray& service, const QByteArray& account,
+                            ErrorPointer& error)
 {
-    const std::unique_ptr<GHashTable, AttributesUnref> attributes(secret_attributes_build(
+    const std::unique_ptr<GHashTable, AttributesUnref> attributes(library.attributesBuild(
         schema(), "service", service.constData(), "account", account.constData(), end));
     GError* raw = nullptr;
     const ListPointer items(
-        secret_service_search_sync(nullptr, schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, &raw));
+        library.serviceSearchSync(nullptr, schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, &raw));
     error.reset(raw);
     if (error)
         return std::nullopt;
@@ -143,6 +152,7 @@ std::expected<BusPointer, Keychain::Unavailable> sessionBus()
     return bus;
 }
 
+const int libraryMissingStatus = 4000;
 const int lockedStatus = 1000 + SECRET_ERROR_IS_LOCKED;
 const int existsStatus = 1000 + SECRET_ERROR_ALREADY_EXISTS;
 
@@ -155,10 +165,14 @@ Keychain::Lookup SecretServiceKeychain::lookup(const QString& service, const QSt
     const auto bus = sessionBus();
     if (!bus)
         return bus.error();
+    const LibSecret* library = LibSecret::load();
+    if (!library)
+        return Unavailable{libraryMissingStatus};
     GError* raw = nullptr;
-    const ValuePointer value(secret_password_lookup_binary_sync(schema(), nullptr, &raw, "service",
-                                                                serviceText.constData(), "account",
-                                                                accountText.constData(), end));
+    const ValuePointer value(library->passwordLookupBinarySync(schema(), nullptr, &raw, "service",
+                                                               serviceText.constData(), "account",
+                                                               accountText.constData(), end),
+                             ValueUnref{library});
     const ErrorPointer error(raw);
     if (error) {
         if (noServiceAnswers(*error))
@@ -168,14 +182,14 @@ Keychain::Lookup SecretServiceKeychain::lookup(const QString& service, const QSt
     if (!value) {
         // Not handed over is not the same as not there: a locked collection keeps its items to itself.
         ErrorPointer searchError;
-        const auto exists = anyItem(serviceText, accountText, searchError);
+        const auto exists = anyItem(*library, serviceText, accountText, searchError);
         if (!exists)
             return noServiceAnswers(*searchError) ? Lookup(Unavailable{statusOf(*searchError)})
                                                   : Lookup(Unreadable{statusOf(*searchError)});
         return *exists ? Lookup(Unreadable{lockedStatus}) : Lookup(Missing{});
     }
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value.get(), &length);
+    const gchar* bytes = library->valueGet(value.get(), &length);
     return Found{QByteArray(bytes, static_cast<qsizetype>(length))};
 }
 
@@ -188,9 +202,12 @@ Keychain::AddResult SecretServiceKeychain::add(const QString& service, const QSt
     const auto bus = sessionBus();
     if (!bus)
         return bus.error();
+    const LibSecret* library = LibSecret::load();
+    if (!library)
+        return Unavailable{libraryMissingStatus};
     // Storing replaces an item with the same attributes; an existing key must never be replaced.
     ErrorPointer searchError;
-    const auto exists = anyItem(serviceText, accountText, searchError);
+    const auto exists = anyItem(*library, serviceText, accountText, searchError);
     if (!exists) {
         if (noServiceAnswers(*searchError))
             return Unavailable{statusOf(*searchError)};
@@ -199,9 +216,10 @@ Keychain::AddResult SecretServiceKeychain::add(const QString& service, const QSt
     if (*exists)
         return Refused{existsStatus};
 
-    const ValuePointer value(secret_value_new(data.constData(), data.size(), "application/octet-stream"));
+    const ValuePointer value(library->valueNew(data.constData(), data.size(), "application/octet-stream"),
+                             ValueUnref{library});
     GError* raw = nullptr;
-    const bool stored = secret_password_store_binary_sync(
+    const bool stored = library->passwordStoreBinarySync(
         schema(), SECRET_COLLECTION_DEFAULT, labelText.constData(), value.get(), nullptr, &raw, "service",
         serviceText.constData(), "account", accountText.constData(), end);
     const ErrorPointer error(raw);
@@ -218,8 +236,11 @@ void SecretServiceKeychain::remove(const QString& service, const QString& accoun
 {
     const QByteArray serviceText = service.toUtf8();
     const QByteArray accountText = account.toUtf8();
+    const LibSecret* library = LibSecret::load();
+    if (!library)
+        return;
     GError* raw = nullptr;
-    secret_password_clear_sync(schema(), nullptr, &raw, "service", serviceText.constData(), "account",
+    library->passwordClearSync(schema(), nullptr, &raw, "service", serviceText.constData(), "account",
                                accountText.constData(), end);
     const ErrorPointer error(raw);
 }

@@ -8,7 +8,8 @@
 //
 // Statuses, as logged, identify the failure's GError: 1000 + code for the Secret Service's own errors
 // (1002: the collection is locked), 2000 + code for D-Bus errors (2009: access denied, 2012/2020: timed out),
-// 3000 + code for I/O errors, 9000 + code for any other domain.
+// 3000 + code for I/O errors, 4000 when libsecret itself cannot be loaded, 9000 + code for any other
+// domain.
 //
 // Unavailable means no Secret Service answers: the session bus cannot be reached or is gone, nothing owns or
 // can be started as the service, or (when adding) the default collection does not exist. A locked collection
