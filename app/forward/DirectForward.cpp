@@ -17,13 +17,16 @@
 
 QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
 {
-    // Four cold reads stand between this start and the launch, and none needs another: the integrity key
-    // (the keychain may take a round trip), the applications folders as GIO sees them (for the launch), the
-    // handler index (for Quorvalen's own entry and the plan) and the MIME database's tables (for the type of
-    // each file in the plan). Each runs on a thread of its own.
+    // Four cold reads stand between this start and the launch, and none needs another: the handler index
+    // (for Quorvalen's own entry and the plan), the integrity key (the keychain may take a round trip), the
+    // MIME database's tables (for the type of each file in the plan) and the applications folders as GIO sees
+    // them (for the launch). Each runs on a thread of its own. The index's starts first: everything after it
+    // waits for the index, and a thread takes a while to start running.
     const PlatformPorts ports = LinuxPlatform::portsForOneTask();
-    // The key takes longest, and its name and place come from the bundle: its thread starts first and reads
-    // the bundle itself. Nothing else reads the bundle before the key is in.
+    auto indexed = std::async(std::launch::async,
+                              [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
+    // The key's name and place come from the bundle: its thread reads the bundle itself. Nothing else reads
+    // the bundle before the key is in.
     std::promise<IntegrityKey> keyPromise;
     std::future<IntegrityKey> key = keyPromise.get_future();
     const std::jthread keying([&ports, &keyPromise] {
@@ -38,8 +41,6 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
     });
     auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
     auto typing = std::async(std::launch::async, MimeContentTypes::prepareForFiles);
-    auto indexed = std::async(std::launch::async,
-                              [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
 
     // No application object: nothing here needs an event loop or the user's locale, and making one slows the
     // reads that run beside it. The name serves the settings' folders.

@@ -56,6 +56,8 @@ int main(int argc, char** argv)
     mark("election");
 
     const PlatformPorts ports = LinuxPlatform::portsForOneTask();
+    auto indexed = std::async(std::launch::async,
+                              [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
     std::promise<IntegrityKey> keyPromise;
     std::future<IntegrityKey> key = keyPromise.get_future();
     const std::jthread keying([&ports, &keyPromise] {
@@ -70,8 +72,6 @@ int main(int argc, char** argv)
     });
     auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
     auto typing = std::async(std::launch::async, MimeContentTypes::prepareForFiles);
-    auto indexed = std::async(std::launch::async,
-                              [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
     QCoreApplication::setApplicationName(QStringLiteral("Quorvalen"));
     mark("reads");
 
