@@ -2,6 +2,7 @@
 
 #include "AssocEnvironment.h"
 #include "DesktopWorkspace.h"
+#include "FileTypesReadAhead.h"
 #include "LinuxPlatform.h"
 #include "MimeContentTypes.h"
 #include "OwnBundle.h"
@@ -19,10 +20,12 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
 {
     // Four cold reads stand between this start and the launch, and none needs another: the handler index
     // (for Quorvalen's own entry and the plan), the integrity key (the keychain may take a round trip), the
-    // MIME database's tables (for the type of each file in the plan) and the applications folders as GIO sees
-    // them (for the launch). Each runs on a thread of its own. The index's starts first: everything after it
-    // waits for the index, and a thread takes a while to start running.
-    const PlatformPorts ports = LinuxPlatform::portsForOneTask();
+    // type of each file in the plan (with the MIME database's tables) and the applications folders as GIO
+    // sees them (for the launch). Each runs on a thread of its own. The index's starts first: everything
+    // after it waits for the index, and a thread takes a while to start running.
+    PlatformPorts ports = LinuxPlatform::portsForOneTask();
+    const auto fileTypes = std::make_shared<FileTypesReadAhead>(ports.contentTypes);
+    ports.contentTypes = fileTypes;
     auto indexed = std::async(std::launch::async,
                               [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
     // The key's name and place come from the bundle: its thread reads the bundle itself. Nothing else reads
@@ -40,7 +43,10 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
         DesktopWorkspace::connectSessionBus();
     });
     auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
-    auto typing = std::async(std::launch::async, MimeContentTypes::prepareForFiles);
+    auto typing = std::async(std::launch::async, [&fileTypes, &urls] {
+        MimeContentTypes::prepareForFiles();
+        fileTypes->readAhead(urls);
+    });
 
     // No application object: nothing here needs an event loop or the user's locale, and making one slows the
     // reads that run beside it. The name serves the settings' folders.

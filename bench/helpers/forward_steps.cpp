@@ -11,6 +11,7 @@
 #include "BundleInfo.h"
 #include "CommandLine.h"
 #include "DesktopWorkspace.h"
+#include "FileTypesReadAhead.h"
 #include "InstanceElection.h"
 #include "LinuxPlatform.h"
 #include "MimeContentTypes.h"
@@ -55,7 +56,9 @@ int main(int argc, char** argv)
         return 2; // another Quorvalen runs: the steps would not be this process's
     mark("election");
 
-    const PlatformPorts ports = LinuxPlatform::portsForOneTask();
+    PlatformPorts ports = LinuxPlatform::portsForOneTask();
+    const auto fileTypes = std::make_shared<FileTypesReadAhead>(ports.contentTypes);
+    ports.contentTypes = fileTypes;
     auto indexed = std::async(std::launch::async,
                               [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
     std::promise<IntegrityKey> keyPromise;
@@ -71,7 +74,10 @@ int main(int argc, char** argv)
         DesktopWorkspace::connectSessionBus();
     });
     auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
-    auto typing = std::async(std::launch::async, MimeContentTypes::prepareForFiles);
+    auto typing = std::async(std::launch::async, [&fileTypes, &commandLine] {
+        MimeContentTypes::prepareForFiles();
+        fileTypes->readAhead(commandLine.urls);
+    });
     QCoreApplication::setApplicationName(QStringLiteral("Quorvalen"));
     mark("reads");
 
