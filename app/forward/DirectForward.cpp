@@ -8,6 +8,7 @@
 #include "OwnBundle.h"
 #include "OwnDesktopEntry.h"
 #include "PlistReader.h"
+#include "ProcessEnd.h"
 #include "Signposts.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,7 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
         // The process ends next, without taking apart the indexes and stores it read: that would cost more
         // than the forward itself.
         (void)environment.release();
+        ProcessEnd::prepare();
     }
     return left;
 }
