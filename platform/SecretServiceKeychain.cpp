@@ -135,12 +135,22 @@ struct BusUnref
 };
 using BusPointer = std::unique_ptr<GDBusConnection, BusUnref>;
 
+const int libraryMissingStatus = 4000;
+
+// What a question to the Secret Service needs: the session bus and libsecret.
+struct Service
+{
+    // The shared connection libsecret takes too: held while it asks, it is not made twice. Null when GDBus
+    // failed in a way that does not mean absence; libsecret then tries for itself.
+    BusPointer bus;
+    const LibSecret* library;
+};
+
 // The Secret Service lives on the session bus, and asking libsecret first costs its thread pool and an
 // asynchronous connection only to learn that the bus is not there. A socket path where nothing is says so
-// at once (with the status GDBus gives it), and a plain connection says it for any other address. The
-// connection is the shared one libsecret takes too: held while it asks, it is not made twice. Null when
-// GDBus failed in a way that does not mean absence; libsecret then tries for itself.
-std::expected<BusPointer, Keychain::Unavailable> sessionBus()
+// at once (with the status GDBus gives it), and a plain connection says it for any other address. Only
+// then is libsecret loaded.
+std::expected<Service, Keychain::Unavailable> secretService()
 {
     if (SessionBusAddress::namesMissingSocket())
         return std::unexpected(Keychain::Unavailable{3000 + G_IO_ERROR_NOT_FOUND});
@@ -149,10 +159,12 @@ std::expected<BusPointer, Keychain::Unavailable> sessionBus()
     const ErrorPointer error(raw);
     if (error && noServiceAnswers(*error))
         return std::unexpected(Keychain::Unavailable{statusOf(*error)});
-    return bus;
+    const LibSecret* library = LibSecret::load();
+    if (!library)
+        return std::unexpected(Keychain::Unavailable{libraryMissingStatus});
+    return Service{std::move(bus), library};
 }
 
-const int libraryMissingStatus = 4000;
 const int lockedStatus = 1000 + SECRET_ERROR_IS_LOCKED;
 const int existsStatus = 1000 + SECRET_ERROR_ALREADY_EXISTS;
 
@@ -162,12 +174,10 @@ Keychain::Lookup SecretServiceKeychain::lookup(const QString& service, const QSt
 {
     const QByteArray serviceText = service.toUtf8();
     const QByteArray accountText = account.toUtf8();
-    const auto bus = sessionBus();
-    if (!bus)
-        return bus.error();
-    const LibSecret* library = LibSecret::load();
-    if (!library)
-        return Unavailable{libraryMissingStatus};
+    const auto secrets = secretService();
+    if (!secrets)
+        return secrets.error();
+    const LibSecret* library = secrets->library;
     GError* raw = nullptr;
     const ValuePointer value(library->passwordLookupBinarySync(schema(), nullptr, &raw, "service",
                                                                serviceText.constData(), "account",
@@ -199,12 +209,10 @@ Keychain::AddResult SecretServiceKeychain::add(const QString& service, const QSt
     const QByteArray serviceText = service.toUtf8();
     const QByteArray accountText = account.toUtf8();
     const QByteArray labelText = label.toUtf8();
-    const auto bus = sessionBus();
-    if (!bus)
-        return bus.error();
-    const LibSecret* library = LibSecret::load();
-    if (!library)
-        return Unavailable{libraryMissingStatus};
+    const auto secrets = secretService();
+    if (!secrets)
+        return secrets.error();
+    const LibSecret* library = secrets->library;
     // Storing replaces an item with the same attributes; an existing key must never be replaced.
     ErrorPointer searchError;
     const auto exists = anyItem(*library, serviceText, accountText, searchError);

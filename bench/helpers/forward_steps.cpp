@@ -11,21 +11,16 @@
 #include "BundleInfo.h"
 #include "CommandLine.h"
 #include "DesktopWorkspace.h"
-#include "FileTypesReadAhead.h"
+#include "ForwardReads.h"
 #include "InstanceElection.h"
 #include "LinuxPlatform.h"
-#include "MimeContentTypes.h"
-#include "OwnBundle.h"
 #include "OwnDesktopEntry.h"
-#include "PlistReader.h"
 #include "ProcessEntry.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <ctime>
-#include <future>
-#include <thread>
 
 namespace {
 
@@ -57,47 +52,27 @@ int main(int argc, char** argv)
     mark("election");
 
     PlatformPorts ports = LinuxPlatform::portsForOneTask();
-    const auto fileTypes = std::make_shared<FileTypesReadAhead>(ports.contentTypes);
-    ports.contentTypes = fileTypes;
-    auto indexed = std::async(std::launch::async,
-                              [&] { return ports.handlers->applicationLocation(OwnDesktopEntry::bundleID); });
-    std::promise<IntegrityKey> keyPromise;
-    std::future<IntegrityKey> key = keyPromise.get_future();
-    const std::jthread keying([&ports, &keyPromise] {
-        try {
-            OwnBundle::install(PlistReader());
-            keyPromise.set_value(AssocEnvironment::liveKey(ports));
-        } catch (...) {
-            keyPromise.set_exception(std::current_exception());
-        }
-        // With the key in, the thread sets up what the launch asks for first.
-        DesktopWorkspace::connectSessionBus();
-    });
-    auto launching = std::async(std::launch::async, DesktopWorkspace::prepareToOpen);
-    auto typing = std::async(std::launch::async, [&fileTypes, &commandLine] {
-        MimeContentTypes::prepareForFiles();
-        fileTypes->readAhead(commandLine.urls);
-    });
+    ForwardReads reads(ports, commandLine.urls);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvalen"));
     mark("reads");
 
-    indexed.wait();
+    reads.waitForIndex();
     const std::shared_ptr<void> still = ports.handlers->holdStill();
     const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
     if (!proxy)
         return 1;
-    const IntegrityKey integrityKey = key.get();
+    const IntegrityKey integrityKey = reads.key();
     const AssocEnvironment environment =
         AssocEnvironment::live(*proxy, std::nullopt, LinuxPlatform::standardDefaults(), ports, integrityKey);
     mark("environment");
 
-    typing.wait();
+    reads.waitForFileTypes();
     const ProxyRouter::Plan plan =
         environment.router().plan(commandLine.urls, environment.webRoutingStore().load());
     mark("plan");
 
     DesktopWorkspace workspace(ports.handlers, ports.bundles);
-    launching.wait();
+    reads.waitForApplicationsFolders();
     for (const ProxyRouter::Group& group : plan.grouped) {
         if (!workspace.open(group.urls, group.app.url))
             return 1;
