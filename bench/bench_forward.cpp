@@ -338,9 +338,9 @@ private Q_SLOTS:
             QThread::msleep(20);
         }
         qInfo("a forward-only start's calls in a fresh process, minimum of %d: exec to main %.2f ms, crash "
-              "client and command line %.2f ms, election %.2f ms, cold reads started (the bundle and key, "
-              "the index and GIO's folders, each on its thread) %.2f ms, own entry, settings and environment "
-              "%.2f ms, plan %.3f ms, launch call %.2f ms; plan to the app's exec %.2f ms",
+              "client and command line %.2f ms, election %.2f ms, cold reads started (the index, the bundle "
+              "and key, GIO's folders and the files' types, each on its thread) %.2f ms, own entry, settings "
+              "and environment %.2f ms, plan %.3f ms, launch call %.2f ms; plan to the app's exec %.2f ms",
               runs, ms(minimum(spans[steps[0]])), ms(minimum(spans[steps[1]])), ms(minimum(spans[steps[2]])),
               ms(minimum(spans[steps[3]])), ms(minimum(spans[steps[4]])), ms(minimum(spans[steps[5]])),
               ms(minimum(spans[steps[6]])), ms(minimum(appRuns)));
