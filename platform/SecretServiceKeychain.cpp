@@ -244,11 +244,11 @@ void SecretServiceKeychain::remove(const QString& service, const QString& accoun
 {
     const QByteArray serviceText = service.toUtf8();
     const QByteArray accountText = account.toUtf8();
-    const LibSecret* library = LibSecret::load();
-    if (!library)
+    const auto secrets = secretService();
+    if (!secrets)
         return;
     GError* raw = nullptr;
-    library->passwordClearSync(schema(), nullptr, &raw, "service", serviceText.constData(), "account",
-                               accountText.constData(), end);
+    secrets->library->passwordClearSync(schema(), nullptr, &raw, "service", serviceText.constData(),
+                                        "account", accountText.constData(), end);
     const ErrorPointer error(raw);
 }
