@@ -368,9 +368,21 @@ std::expected<std::unique_ptr<QLockFile>, QString> lock(const QString& path, con
     auto lock = FileLock::take(lockPath, lockTimeoutMs);
     if (lock)
         return std::move(*lock);
-    if (lock.error().heldByAnother)
+    if (lock.error().heldByAnother) {
+        // Only what the lock file says and the system confirms: a holder named there and running now.
+        if (const auto& holder = lock.error().holder) {
+            const QString process = QStringLiteral("process %1").arg(holder->pid);
+            return std::unexpected(
+                QStringLiteral("%1 is locked by %2, so it was left unchanged.")
+                    .arg(path, holder->program.isEmpty()
+                                   ? process
+                                   : holder->program + QStringLiteral(" (") + process + u')'));
+        }
         return std::unexpected(
-            QStringLiteral("%1 is locked by another program, so it was left unchanged.").arg(path));
+            QStringLiteral(
+                "%1 was left unchanged: its lock file %2 is held, and names no program running here.")
+                .arg(path, lockPath));
+    }
     return std::unexpected(
         QStringLiteral("%1 was left unchanged: its lock file %2 could not be created (%3).")
             .arg(path, lockPath, lock.error().reason));

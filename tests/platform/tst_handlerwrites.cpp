@@ -8,8 +8,10 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -633,6 +635,77 @@ private Q_SLOTS:
             result.error().description(),
             GioHandlerDatabase::userList() + QStringLiteral(" was left unchanged: its lock file ") + lock +
                 QStringLiteral(" could not be created (something that is not a lock file is in its place)."));
+    }
+
+    // 16. A writer killed between making its lock file and writing its name into it leaves an empty lock.
+    // Once it is a second old nobody is about to fill it in: it is taken over at once, rather than every
+    // type of every change waiting for it until it looks stale by age alone.
+    void emptyLockLeftBehind_isTakenOver_data()
+    {
+        QTest::addColumn<int>("ageSeconds");
+        QTest::newRow("left just now") << 0;
+        QTest::newRow("left five seconds ago") << 5;
+        QTest::newRow("left twenty seconds ago") << 20;
+    }
+    void emptyLockLeftBehind_isTakenOver()
+    {
+        QFETCH(int, ageSeconds);
+        startFrom(*m_fixture, "[Default Applications]\n");
+        const QString lock = GioHandlerDatabase::userList() + QStringLiteral(".lock");
+        writeAll(lock, {});
+        {
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                     QFileDevice::FileModificationTime));
+        }
+
+        QElapsedTimer took;
+        took.start();
+        const QList<std::pair<AppRef, QString>> change{{m_viewer, textPlain},
+                                                       {m_viewer, QStringLiteral("application/pdf")},
+                                                       {m_editor, QStringLiteral("text/x-csrc")}};
+        for (const auto& [app, type] : change) {
+            const auto result = m_fixture->setDefault(app, type);
+            QVERIFY2(result, qPrintable(result ? QString() : result.error().description()));
+        }
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+        for (const auto& [app, type] : change)
+            verifyGioAgrees(*m_fixture, type, app.bundleID);
+        QVERIFY(!QFileInfo::exists(lock));
+    }
+
+    // 16. A lock held by a running program is waited for once: the other types of the change fail at once,
+    // and the sentence names the program that holds the list.
+    void lockHeldByARunningProgram_isWaitedForOnceAndNamesIt()
+    {
+        startFrom(*m_fixture, "[Default Applications]\n");
+        const QString list = GioHandlerDatabase::userList();
+        QLockFile held(list + QStringLiteral(".lock"));
+        QVERIFY(held.tryLock(0));
+
+        const QString sentence =
+            list + QStringLiteral(" is locked by %1 (process %2), so it was left unchanged.")
+                       .arg(QCoreApplication::applicationName(),
+                            QString::number(QCoreApplication::applicationPid()));
+        QElapsedTimer took;
+        took.start();
+        QList<qint64> ends;
+        for (const QString& type :
+             {textPlain, QStringLiteral("application/pdf"), QStringLiteral("text/x-csrc")}) {
+            const auto result = m_fixture->setDefault(m_viewer, type);
+            ends.append(took.elapsed());
+            QVERIFY(!result);
+            QCOMPARE(result.error().description(), sentence);
+        }
+        held.unlock();
+        // The first write waited for the holder; the others did not wait again.
+        QVERIFY2(ends.last() - ends.first() < 2000, qPrintable(QString::number(ends.last() - ends.first())));
+        QCOMPARE(readAll(list), QByteArray("[Default Applications]\n"));
+
+        // Once it lets go, writes go ahead.
+        QVERIFY(m_fixture->setDefault(m_viewer, textPlain));
+        verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
     }
 
     // 17. The default holds the new app alone, as GIO writes it, so giving a type away leaves the previous
