@@ -61,6 +61,7 @@ std::optional<DesktopEntry> DesktopEntry::read(const QByteArray& path)
     entry.tryExec = stringValue(file.get(), "TryExec");
     entry.exec = stringValue(file.get(), "Exec");
     entry.dbusActivatable = g_key_file_get_boolean(file.get(), entryGroup, "DBusActivatable", nullptr);
+    entry.terminal = g_key_file_get_boolean(file.get(), entryGroup, "Terminal", nullptr);
     gchar** mimeTypes = g_key_file_get_string_list(file.get(), entryGroup, "MimeType", nullptr, nullptr);
     for (gchar** value = mimeTypes; value && *value; ++value)
         entry.mimeTypes.append(QString::fromUtf8(*value));

@@ -17,6 +17,7 @@ struct DesktopEntry
     std::optional<QString> tryExec; // TryExec=, when present and readable as a string
     std::optional<QString> exec;    // Exec=, when present and readable as a string
     bool dbusActivatable = false;   // DBusActivatable=
+    bool terminal = false;          // Terminal=
     QStringList mimeTypes;          // MimeType=, as listed
     std::optional<QString> name;    // Name= in the current locale
     std::optional<QString> icon;    // Icon= in the current locale

@@ -1,6 +1,7 @@
 #include "DesktopWorkspace.h"
 
 #include "AppRef.h"
+#include "HandlerLists.h"
 #include "OwnDesktopEntry.h"
 #include "ports/BundleReading.h"
 #include "ports/HandlerDatabase.h"
@@ -44,9 +45,18 @@ bool showItems(const QList<QUrl>& files)
     return true;
 }
 
-std::expected<void, QString> openFolder(const QString& folder)
+std::expected<void, QString> openFolder(HandlerDatabase& handlers, const QString& folder)
 {
-    const QByteArray uri = QUrl::fromLocalFile(folder).toEncoded();
+    const QUrl url = QUrl::fromLocalFile(folder);
+    // GIO's own choice of the folder's application reads every handler list first: while one of them is no
+    // file, the handler index names the application instead.
+    if (HandlerLists::problem()) {
+        const auto application = handlers.defaultApplicationForType(QStringLiteral("inode/directory"));
+        if (!application)
+            return std::unexpected(QStringLiteral("The folder %1 could not be opened.").arg(folder));
+        return handlers.open({url}, *application);
+    }
+    const QByteArray uri = url.toEncoded();
     GError* error = nullptr;
     if (g_app_info_launch_default_for_uri(uri.constData(), nullptr, &error))
         return {};
@@ -80,11 +90,15 @@ std::expected<void, QString> DesktopWorkspace::reveal(const QList<QUrl>& urls)
         return std::unexpected(QStringLiteral("There is no file to show in the file manager."));
     if (showItems(files))
         return {};
-    return openFolder(QFileInfo(files.first().toLocalFile()).absolutePath());
+    return openFolder(*m_handlers, QFileInfo(files.first().toLocalFile()).absolutePath());
 }
 
 void DesktopWorkspace::prepareToOpen()
 {
+    // GIO's folders are read with every handler list: while one of them is no file there is nothing to
+    // prepare, as GIO is not asked.
+    if (HandlerLists::problem())
+        return;
     if (GDesktopAppInfo* info = g_desktop_app_info_new(OwnDesktopEntry::fileName.toUtf8().constData()))
         g_object_unref(info);
 }

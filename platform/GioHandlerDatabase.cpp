@@ -1,6 +1,8 @@
 #include "GioHandlerDatabase.h"
 #include "CurrentDesktops.h"
 
+#include "DesktopEntry.h"
+#include "HandlerLists.h"
 #include "MimeAppsFile.h"
 #include "UserMimePackage.h"
 
@@ -63,14 +65,20 @@ std::optional<QUrl> locationOf(GAppInfo* info)
     return QUrl::fromLocalFile(QFile::decodeName(file));
 }
 
+// GIO reads every handler list before it answers anything about applications: while one of them is no file
+// it would wait for ever, and is not asked.
 std::optional<QUrl> defaultFor(const QString& type)
 {
+    if (HandlerLists::problem())
+        return std::nullopt;
     GObjectRef<GAppInfo> info(g_app_info_get_default_for_type(type.toUtf8().constData(), FALSE));
     return locationOf(info.object);
 }
 
 QList<QUrl> allFor(const QString& type)
 {
+    if (HandlerLists::problem())
+        return {};
     QList<QUrl> locations;
     GList* all = g_app_info_get_all_for_type(type.toUtf8().constData());
     for (GList* item = all; item; item = item->next) {
@@ -115,6 +123,69 @@ QString notInstalled(const QString& path)
     return QStringLiteral("%1 is not an installed application.").arg(path);
 }
 
+std::expected<void, QString> launch(GDesktopAppInfo* info, const QList<QUrl>& urls, const QString& path)
+{
+    QList<QByteArray> encoded;
+    GList* uris = nullptr;
+    for (const QUrl& url : urls)
+        encoded.append(url.toEncoded());
+    for (auto it = encoded.crbegin(); it != encoded.crend(); ++it)
+        uris = g_list_prepend(uris, const_cast<char*>(it->constData()));
+    GError* error = nullptr;
+    // GIO expands the entry's Exec line into an argument vector and starts it without a shell. Started
+    // directly rather than through GLib's intermediate process, the program costs the same to start from a
+    // large process as from a small one: copying a running Quorvalen twice took longer than the whole of
+    // `gio open`. Every descriptor of ours is closed on exec, so none reaches the program.
+    const bool launched = g_desktop_app_info_launch_uris_as_manager(
+        info, uris, nullptr,
+        GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
+        nullptr, nullptr, reapWhenEnded, nullptr, &error);
+    g_list_free(uris);
+    if (!launched) {
+        const QString message =
+            error ? QString::fromUtf8(error->message) : QStringLiteral("%1 could not be started.").arg(path);
+        g_clear_error(&error);
+        return std::unexpected(message);
+    }
+    return {};
+}
+
+// The entry's command started as GIO starts a command line: with the entry's name and terminal, and the
+// files its field codes take. GIO adds a code for one file after such a command, so the files are handed over
+// one at a time unless the command's own code takes them all: the added one then takes none.
+std::expected<void, QString> launchCommand(const QString& path, const QList<QUrl>& urls)
+{
+    const auto entry = DesktopEntry::read(QFile::encodeName(path));
+    if (!entry || entry->type != QLatin1String("Application") || entry->hidden || !entry->exec ||
+        entry->exec->isEmpty())
+        return std::unexpected(notInstalled(path));
+    const QString& exec = *entry->exec;
+    const bool takesAll = exec.contains(QLatin1String("%U")) || exec.contains(QLatin1String("%F"));
+    int flags = G_APP_INFO_CREATE_NONE;
+    if (exec.contains(QLatin1String("%u")) || exec.contains(QLatin1String("%U")))
+        flags |= G_APP_INFO_CREATE_SUPPORTS_URIS;
+    if (entry->terminal)
+        flags |= G_APP_INFO_CREATE_NEEDS_TERMINAL;
+    GError* error = nullptr;
+    GAppInfo* made = g_app_info_create_from_commandline(exec.toUtf8().constData(),
+                                                        entry->name.value_or(QString()).toUtf8().constData(),
+                                                        GAppInfoCreateFlags(flags), &error);
+    if (!made) {
+        const QString message =
+            error ? QString::fromUtf8(error->message) : QStringLiteral("%1 could not be started.").arg(path);
+        g_clear_error(&error);
+        return std::unexpected(message);
+    }
+    GObjectRef<GDesktopAppInfo> info(reinterpret_cast<GDesktopAppInfo*>(made));
+    if (takesAll || urls.size() <= 1)
+        return launch(info.object, urls, path);
+    for (const QUrl& url : urls) {
+        if (auto launched = launch(info.object, {url}, path); !launched)
+            return launched;
+    }
+    return {};
+}
+
 } // namespace
 
 GioHandlerDatabase::GioHandlerDatabase(std::shared_ptr<const BundleReading>,
@@ -157,7 +228,7 @@ QList<QUrl> GioHandlerDatabase::applicationsForURL(const QUrl& url) const
 
 std::optional<QUrl> GioHandlerDatabase::applicationLocation(const QString& bundleID) const
 {
-    if (bundleID.isEmpty())
+    if (bundleID.isEmpty() || HandlerLists::problem())
         return std::nullopt;
     GObjectRef<GDesktopAppInfo> info(
         installedEntry(g_desktop_app_info_new((bundleID + desktopSuffix).toUtf8().constData())));
@@ -167,7 +238,7 @@ std::optional<QUrl> GioHandlerDatabase::applicationLocation(const QString& bundl
 std::optional<QString> GioHandlerDatabase::bundleIdentifier(const QUrl& location) const
 {
     const QString path = location.toLocalFile();
-    if (!isInApplicationsFolder(path))
+    if (!isInApplicationsFolder(path) || HandlerLists::problem())
         return std::nullopt;
     GObjectRef<GDesktopAppInfo> info(
         installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
@@ -197,6 +268,10 @@ std::expected<void, QString> GioHandlerDatabase::setDefaultApplicationForScheme(
 
 std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location, const QString& type)
 {
+    // GIO, which reports the write, would wait for ever on a list that is a FIFO; the lists are changed only
+    // where the desktop can read them.
+    if (auto wrong = HandlerLists::problem())
+        return std::unexpected(*wrong);
     if (!MimeAppsList::isWritableName(type))
         return refusedName(QStringLiteral("content type"), type);
     const QString path = location.toLocalFile();
@@ -249,6 +324,8 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
 
 std::expected<void, QString> GioHandlerDatabase::removeApplication(const QUrl& location)
 {
+    if (auto wrong = HandlerLists::problem())
+        return std::unexpected(*wrong);
     // Only the user's own lists: what the system's lists say is not the user's to change.
     const QString desktopFile = desktopFileId(location.toLocalFile());
     const auto remove = [&](MimeAppsList& list) { return list.removeApplication(desktopFile); };
@@ -273,33 +350,15 @@ std::expected<void, QString> GioHandlerDatabase::open(const QList<QUrl>& urls, c
     const QString path = location.toLocalFile();
     if (!isInApplicationsFolder(path))
         return std::unexpected(notInstalled(path));
+    // GIO's own entry reads every handler list before anything else. While one of them is no file, the
+    // entry's command starts the way GIO starts a command line, which reads none of them.
+    if (HandlerLists::problem())
+        return launchCommand(path, urls);
     GObjectRef<GDesktopAppInfo> info(
         installedEntry(g_desktop_app_info_new_from_filename(QFile::encodeName(path).constData())));
     if (!info.object)
         return std::unexpected(notInstalled(path));
-    QList<QByteArray> encoded;
-    GList* uris = nullptr;
-    for (const QUrl& url : urls)
-        encoded.append(url.toEncoded());
-    for (auto it = encoded.crbegin(); it != encoded.crend(); ++it)
-        uris = g_list_prepend(uris, const_cast<char*>(it->constData()));
-    GError* error = nullptr;
-    // GIO expands the entry's Exec line into an argument vector and starts it without a shell. Started
-    // directly rather than through GLib's intermediate process, the program costs the same to start from a
-    // large process as from a small one: copying a running Quorvalen twice took longer than the whole of
-    // `gio open`. Every descriptor of ours is closed on exec, so none reaches the program.
-    const bool launched = g_desktop_app_info_launch_uris_as_manager(
-        info.object, uris, nullptr,
-        GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
-        nullptr, nullptr, reapWhenEnded, nullptr, &error);
-    g_list_free(uris);
-    if (!launched) {
-        const QString message =
-            error ? QString::fromUtf8(error->message) : QStringLiteral("%1 could not be started.").arg(path);
-        g_clear_error(&error);
-        return std::unexpected(message);
-    }
-    return {};
+    return launch(info.object, urls, path);
 }
 
 bool GioHandlerDatabase::isInApplicationsFolder(const QString& path)

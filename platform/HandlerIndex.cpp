@@ -2,6 +2,8 @@
 
 #include "AssociationList.h"
 #include "CurrentDesktops.h"
+#include "GLibPath.h"
+#include "HandlerLists.h"
 #include "RegularFile.h"
 
 #include <QFile>
@@ -20,14 +22,7 @@ constexpr const char* addedGroup = "Added Associations";
 constexpr const char* cacheGroup = "MIME Cache";
 const QByteArray desktopSuffix = QByteArrayLiteral(".desktop");
 
-// As GLib joins a folder and a name: the folder's trailing slashes become one, other doubled slashes stay.
-QByteArray joined(const QByteArray& folder, const QByteArray& name)
-{
-    qsizetype end = folder.size();
-    while (end > 0 && folder.at(end - 1) == '/')
-        --end;
-    return end == 0 ? folder + name : folder.left(end) + '/' + name;
-}
+using GLibPath::joined;
 
 enum class Kind
 {
@@ -436,12 +431,11 @@ void HandlerIndex::readFolder(Folder& folder, Folder* before)
         bool mayTweak;
     };
     QList<List> lists;
-    for (const QByteArray& desktop : m_folders.desktops)
-        lists.append({joined(folder.path, desktop + "-mimeapps.list"), addedGroup, false});
-    lists.append({joined(folder.path, "mimeapps.list"), addedGroup, true});
-    if (folder.isData) {
-        lists.append({joined(folder.path, "defaults.list"), addedGroup, false});
-        lists.append({joined(folder.path, "mimeinfo.cache"), cacheGroup, true});
+    for (const HandlerLists::Place& place :
+         HandlerLists::in(folder.path, folder.isData, m_folders.desktops)) {
+        const bool isCache = place.kind == HandlerLists::Kind::cache;
+        lists.append({place.path, isCache ? cacheGroup : addedGroup,
+                      isCache || place.kind == HandlerLists::Kind::list});
     }
     for (const List& list : lists) {
         const ListFile& file = listFile(list.path, list.group);

@@ -1,6 +1,8 @@
 #include "OwnDesktopEntry.h"
 
 #include "DesktopTools.h"
+#include "HandlerIndex.h"
+#include "HandlerLists.h"
 #include "Resources.h"
 #include "ports/HandlerDatabase.h"
 
@@ -21,6 +23,14 @@ using InstalledLocation = std::function<std::optional<QString>()>;
 
 std::optional<QString> installedLocationByGio()
 {
+    // GIO reads every handler list first. While one of them is no file it would wait for ever: the handler
+    // index, which passes over it, says where the entry is.
+    if (HandlerLists::problem()) {
+        static HandlerIndex index(HandlerIndex::Folders::fromEnvironment(), DesktopEntryCache::shared(),
+                                  HandlerIndex::ChangeNotes::none);
+        const auto found = index.installedEntry(OwnDesktopEntry::fileName.toUtf8());
+        return found && *found ? std::optional(QFile::decodeName(**found)) : std::nullopt;
+    }
     GDesktopAppInfo* info = g_desktop_app_info_new(OwnDesktopEntry::fileName.toUtf8().constData());
     if (!info)
         return std::nullopt;

@@ -1,12 +1,17 @@
 #include "DesktopBundleReader.h"
+#include "DesktopWorkspace.h"
 #include "FifoProbe.h"
 #include "FixtureApps.h"
+#include "GioHandlerDatabase.h"
 #include "HandlerIndex.h"
 #include "InstalledAppScanner.h"
 #include "JSONFile.h"
+#include "LinuxPlatform.h"
 #include "MimeAppsFile.h"
 #include "MimeContentTypes.h"
 #include "MimeTypeSuffixes.h"
+#include "OwnDesktopEntry.h"
+#include "OwnEntryFixture.h"
 #include "PlistReader.h"
 #include "PlistWriter.h"
 #include "RegularFile.h"
@@ -15,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -217,6 +223,60 @@ private Q_SLOTS:
         QVERIFY(isFifo(desktopList.path()));
         QVERIFY(!userList.wasOpened());
         QVERIFY(!desktopList.wasOpened());
+    }
+
+    // A FIFO where the desktop keeps a list of default applications (the user's own, or the desktop's): GIO
+    // opens every list as a file before it answers anything about applications, and would wait for ever.
+    // While it is there GIO is not asked: the index answers, Quorvalen's own entry is found through it, an
+    // app starts with its file, and a write is refused with a sentence that names the file and says why.
+    void desktop_passesOverAFifoInAListsPlace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the user's list") << QStringLiteral("mimeapps.list");
+        QTest::newRow("the desktop's own list") << QStringLiteral("x-quorvalen-test-mimeapps.list");
+    }
+    void desktop_passesOverAFifoInAListsPlace()
+    {
+        QFETCH(QString, name);
+        const QString readerID = QStringLiteral("org.example.Reader");
+        const QString pdf = QStringLiteral("application/pdf");
+        // Registered while every list is still a file.
+        static const ProxyApp own = OwnEntryFixture::install();
+        const QString reader = FixtureApps::install(
+            {readerID, QStringLiteral("Reader"), {pdf}, false, false, QStringLiteral("%F")});
+        FixtureApps::refreshDatabase();
+        const QString file = TestHome::makeFolder(name) + QStringLiteral("/a.pdf");
+        TestHome::writeFile(file, "%PDF-1.4\n");
+        const qsizetype launched = FixtureApps::recordedLaunches(readerID).size();
+
+        const FifoProbe fifo(QDir(TestHome::configHome()).filePath(name));
+        const auto removeFifo = qScopeGuard([&] { QFile::remove(fifo.path()); });
+        const QString why =
+            fifo.path() + QStringLiteral(" is a FIFO where the desktop keeps a list of default "
+                                         "applications, so no default is changed while it is "
+                                         "there.");
+        // Said in the log.
+        QTest::ignoreMessage(QtCriticalMsg, qPrintable(why));
+        const PlatformPorts ports = LinuxPlatform::portsForOneTask();
+        QCOMPARE(ports.handlers->defaultApplicationForType(pdf), std::optional(QUrl::fromLocalFile(reader)));
+        QCOMPARE(ports.handlers->applicationLocation(readerID), std::optional(QUrl::fromLocalFile(reader)));
+        const auto proxy = OwnDesktopEntry::proxyApp();
+        QVERIFY(proxy);
+        QCOMPARE(proxy->url, own.url);
+        DesktopWorkspace::prepareToOpen();
+
+        QVERIFY(ports.handlers->open({QUrl::fromLocalFile(file)}, QUrl::fromLocalFile(reader)));
+        QVERIFY(FixtureApps::waitForLaunches(readerID, int(launched) + 1));
+        QCOMPARE(FixtureApps::recordedLaunches(readerID).last(), QStringList{file});
+
+        const auto written = ports.handlers->setDefaultApplicationForType(QUrl::fromLocalFile(reader), pdf);
+        QVERIFY(!written);
+        QCOMPARE(written.error(), why);
+        const auto removed = ports.handlers->removeApplication(QUrl::fromLocalFile(reader));
+        QVERIFY(!removed);
+        QCOMPARE(removed.error(), why);
+        QVERIFY(isFifo(fifo.path()));
+        QVERIFY(!fifo.wasOpened());
     }
 
     // The glob weights come from the globs2 files of the MIME folders, where a FIFO hung the first question.
