@@ -10,9 +10,11 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcStorage, "app.sync.storage", QtWarningMsg)
 
@@ -173,6 +175,20 @@ void writeValue(QByteArray& out, const QJsonValue& value, int depth)
     }
 }
 
+// Each refused file is named once per process: every store reads its file again and again.
+void logTooLarge(const QString& path)
+{
+    static std::mutex mutex;
+    static QSet<QString> told;
+    const std::lock_guard lock(mutex);
+    if (told.contains(path))
+        return;
+    told.insert(path);
+    qCCritical(lcStorage,
+               "Could not read %s: it is larger than %lld MB, more than any record Quorvalen keeps",
+               qUtf8Printable(QFileInfo(path).fileName()), JSONFile::largestRecord >> 20);
+}
+
 } // namespace
 
 QByteArray JSONFile::encode(const QJsonValue& value)
@@ -197,9 +213,14 @@ std::optional<QJsonValue> JSONFile::parse(const std::optional<QByteArray>& bytes
 
 std::optional<QByteArray> JSONFile::read(const QString& path)
 {
-    auto bytes = RegularFile::readAll(path);
-    if (!bytes)
+    // A larger file is not read at all: reading it whole cost several times its size in memory, and seconds.
+    // It reads as a file that does not decode, and is named once in the log.
+    auto bytes = RegularFile::readAll(path, largestRecord);
+    if (!bytes) {
+        if (bytes.error() == RegularFile::Failure::tooLarge)
+            logTooLarge(path);
         return std::nullopt;
+    }
     return std::move(*bytes);
 }
 

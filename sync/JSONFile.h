@@ -61,6 +61,10 @@ public:
         return std::move(*value);
     }
 
+    // The largest record read. 100,000 routes with long application ids and paths take 30 MB, a snapshot of a
+    // change of 100,000 types 40 MB; a file beyond this was not written by Quorvalen.
+    static constexpr qint64 largestRecord = qint64(128) << 20;
+
     // The whole file, or none when it cannot be read (missing, no permission, a folder, a FIFO or other
     // file that is not a regular one).
     static std::optional<QByteArray> read(const QString& path);

@@ -2,8 +2,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,43 @@ std::expected<std::pair<int, qint64>, Failure> openRegular(int folder, const QBy
         return std::unexpected(failure);
     }
     return std::pair{fd, qint64(info.st_size)};
+}
+
+// Reads at most `largest` bytes: a file that has more (or grows past it while read) is not read further.
+std::expected<void, Failure> readUpTo(int folder, const QByteArray& path, QByteArray& bytes, qint64 largest)
+{
+    const auto opened = openRegular(folder, path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    const auto [fd, size] = *opened;
+    if (size > largest) {
+        ::close(fd);
+        return std::unexpected(Failure::tooLarge);
+    }
+    // Read straight into one buffer of the size the file had; a file growing meanwhile is read to its end.
+    bytes.resize(qsizetype(size) + 1);
+    qsizetype have = 0;
+    for (;;) {
+        if (have > largest) {
+            ::close(fd);
+            return std::unexpected(Failure::tooLarge);
+        }
+        if (have == bytes.size())
+            bytes.resize(qsizetype(std::min<qint64>(qint64(bytes.size()) * 2, largest + 1)));
+        const ssize_t got = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::unexpected(Failure::unreadable);
+        }
+        if (got == 0)
+            break;
+        have += got;
+    }
+    ::close(fd);
+    bytes.truncate(have);
+    return {};
 }
 
 } // namespace
@@ -70,30 +109,7 @@ std::expected<void, Failure> readAll(const QByteArray& path, QByteArray& bytes)
 
 std::expected<void, Failure> readAll(int folder, const QByteArray& path, QByteArray& bytes)
 {
-    const auto opened = openRegular(folder, path);
-    if (!opened)
-        return std::unexpected(opened.error());
-    const auto [fd, size] = *opened;
-    // Read straight into one buffer of the size the file had; a file growing meanwhile is read to its end.
-    bytes.resize(qsizetype(size) + 1);
-    qsizetype have = 0;
-    for (;;) {
-        if (have == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd, bytes.data() + have, size_t(bytes.size() - have));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::unexpected(Failure::unreadable);
-        }
-        if (got == 0)
-            break;
-        have += got;
-    }
-    ::close(fd);
-    bytes.truncate(have);
-    return {};
+    return readUpTo(folder, path, bytes, std::numeric_limits<qint64>::max() - 1);
 }
 
 std::expected<QByteArray, Failure> readAll(const QByteArray& path)
@@ -107,6 +123,14 @@ std::expected<QByteArray, Failure> readAll(const QByteArray& path)
 std::expected<QByteArray, Failure> readAll(const QString& path)
 {
     return readAll(QFile::encodeName(path));
+}
+
+std::expected<QByteArray, Failure> readAll(const QString& path, qint64 largest)
+{
+    QByteArray bytes;
+    if (auto read = readUpTo(AT_FDCWD, QFile::encodeName(path), bytes, largest); !read)
+        return std::unexpected(read.error());
+    return bytes;
 }
 
 } // namespace RegularFile

@@ -17,7 +17,8 @@ enum class Failure
 {
     missing,    // nothing there (or a path through something that is no folder)
     notRegular, // a FIFO, a device, a socket or a folder
-    unreadable  // there, but the system refused it
+    unreadable, // there, but the system refused it
+    tooLarge    // larger than the reader takes
 };
 
 // Opens `file` (which names no file yet) for reading on the regular file at `path`.
@@ -27,6 +28,8 @@ std::expected<void, Failure> open(QFile& file, const QString& path);
 // The whole regular file at `path`.
 std::expected<QByteArray, Failure> readAll(const QByteArray& path);
 std::expected<QByteArray, Failure> readAll(const QString& path);
+// The same when it holds at most `largest` bytes; a larger one is not read.
+std::expected<QByteArray, Failure> readAll(const QString& path, qint64 largest);
 // The same into `bytes`, whose room is used again: for reading many files one after the other.
 std::expected<void, Failure> readAll(const QByteArray& path, QByteArray& bytes);
 // The same for a `path` inside the folder open on descriptor `folder`: for many files of a few folders,

@@ -113,6 +113,8 @@ QString outcome(const std::expected<QByteArray, RegularFile::Failure>& read)
         return QStringLiteral("not regular");
     case RegularFile::Failure::unreadable:
         return QStringLiteral("unreadable");
+    case RegularFile::Failure::tooLarge:
+        return QStringLiteral("too large");
     }
     return {};
 }

@@ -1,10 +1,13 @@
 #include "CanonicalArray.h"
 #include "FileSystemFaults.h"
 #include "JSONFile.h"
+#include "OversizedRecord.h"
+#include "RecordedLog.h"
 #include "TestHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -373,6 +376,40 @@ private Q_SLOTS:
         broken.write("{ not json");
         broken.close();
         QVERIFY(!JSONFile::load<Sample>(broken.fileName()));
+    }
+
+    // A record larger than any Quorvalen writes is refused unread: reading a 200 MB one whole cost four
+    // times its size in memory and seconds of the start. It reads as a file that cannot be read, is set aside
+    // before a save replaces it, and is named once in the log.
+    void read_refusesARecordLargerThanTheLimitUnread()
+    {
+        const QString folder = TestHome::makeFolder(QStringLiteral("large"));
+        const QString path = folder + QStringLiteral("/routes.json");
+        OversizedRecord::write(path, JSONFile::encode(sample()), JSONFile::largestRecord + 1);
+        {
+            const RecordedLog log;
+            const qint64 before = OversizedRecord::bytesRead();
+            QCOMPARE(JSONFile::read(path), std::nullopt);
+            QVERIFY(!JSONFile::load<Sample>(path));
+            QVERIFY(OversizedRecord::bytesRead() - before < (1 << 20));
+            QCOMPARE(
+                RecordedLog::lines(),
+                QStringList{QStringLiteral("app.sync.storage: Could not read routes.json: it is larger than "
+                                           "128 MB, more than any record Quorvalen keeps")});
+        }
+
+        QVERIFY(JSONFile::setAsideIfUnreadable<Sample>(path));
+        QVERIFY(!QFile::exists(path));
+        const QStringList aside =
+            QDir(folder).entryList({QStringLiteral("routes (unreadable *).json")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFileInfo(QDir(folder).filePath(aside.first())).size(), JSONFile::largestRecord + 1);
+        QVERIFY(QFile::remove(QDir(folder).filePath(aside.first())));
+
+        // One byte less is a record like any other.
+        OversizedRecord::write(path, JSONFile::encode(sample()), JSONFile::largestRecord);
+        QCOMPARE(JSONFile::load<Sample>(path), std::optional(sample()));
+        QVERIFY(QFile::remove(path));
     }
 
     void setAsideIfUnreadable_keepsWhatCannotBeRead()
