@@ -567,10 +567,16 @@ private:
     // Tells the user, in one message, of every save of the setup that did not happen; saves that took say
     // nothing. A failed save is never only logged.
     void reportSaves(std::initializer_list<SaveResult> saves);
+    // The same, or `success` when every save took: a change that will be lost at the next start is never
+    // reported as done.
+    void reportSaves(std::initializer_list<SaveResult> saves, const QString& success);
     static QStringList notSaved(std::initializer_list<SaveResult> saves);
     bool confirmPrompts(int writes);
 
     // ---- Profiles.
+    // Replaces the stored profile with the same id and saves the profiles; none when there is no such
+    // profile.
+    std::optional<SaveResult> replaceProfile(const Profile& profile);
     void reloadProfileRows();
     void refilterProfileRows();
     void reloadProfileBulkChoices();

@@ -70,16 +70,23 @@ void AppModel::update(const FileGroup& group)
 
 void AppModel::update(const Profile& profile)
 {
+    if (const std::optional<SaveResult> saved = replaceProfile(profile))
+        reportSaves({*saved});
+}
+
+std::optional<SaveResult> AppModel::replaceProfile(const Profile& profile)
+{
     const auto found = std::find_if(m_profiles.cbegin(), m_profiles.cend(),
                                     [&](const Profile& stored) { return stored.id == profile.id; });
     if (found == m_profiles.cend())
-        return;
+        return std::nullopt;
     QList<Profile> profiles = m_profiles;
     profiles[found - m_profiles.cbegin()] = profile;
     setProfiles(profiles);
-    reportSaves({m_env.profileStore().save(m_profiles)});
+    const SaveResult saved = m_env.profileStore().save(m_profiles);
     if (const std::optional<Profile> selected = selectedProfile(); selected && selected->id == profile.id)
         reloadProfileRows();
+    return saved;
 }
 
 void AppModel::addTargets(const QString& text)
@@ -146,12 +153,12 @@ void AppModel::restoreDefaultGroups()
         return;
     }
     setGroups(AppCopy::Group::localized(builtIn));
-    reportSaves({m_env.groupStore().save(AppCopy::Group::stored(m_groups))});
+    const SaveResult saved = m_env.groupStore().save(AppCopy::Group::stored(m_groups));
     if (m_selection && m_selection->isGroup() && !group(m_selection->payload()))
         select(SidebarSelection::allTypes());
     else
         reloadRows();
-    setMessage(AppCopy::Message::restoredDefaults());
+    reportSaves({saved}, AppCopy::Message::restoredDefaults());
 }
 
 void AppModel::move(const QList<Target>& targets, const QList<Target>& ticked, const FileGroup& destination)

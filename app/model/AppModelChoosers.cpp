@@ -131,8 +131,7 @@ void AppModel::removeChooser(const Target& target, const std::optional<QString>&
     setChoosers(choosers);
     const SaveResult saved = m_env.chooserStore().save(m_choosers);
     reloadRows();
-    setMessage(AppCopy::Chooser::stopped(target.display()));
-    reportSaves({saved});
+    reportSaves({saved}, AppCopy::Chooser::stopped(target.display()));
 }
 
 void AppModel::saveAppGroup(const QString& name, const QList<Runner>& apps)

@@ -145,6 +145,12 @@ void AppModel::reportSaves(std::initializer_list<SaveResult> saves)
         setMessage(paragraphs.join(QStringLiteral("\n\n")));
 }
 
+void AppModel::reportSaves(std::initializer_list<SaveResult> saves, const QString& success)
+{
+    const QStringList paragraphs = notSaved(saves);
+    setMessage(paragraphs.isEmpty() ? success : paragraphs.join(QStringLiteral("\n\n")));
+}
+
 void AppModel::reportFailures(const QList<ApplyResult>& results, const QStringList& notSavedParagraphs)
 {
     const QList<AssociationEngine::FailureGroup> groups = AssociationEngine::failuresByReason(results);

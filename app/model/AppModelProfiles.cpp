@@ -319,8 +319,8 @@ void AppModel::addTargets(const QList<Target>& targets, const Profile& profile)
         else
             stored->entries.append(entry);
     }
-    update(*stored);
-    setMessage(AppCopy::Message::addedToProfile(added.size(), stored->name));
+    if (const std::optional<SaveResult> saved = replaceProfile(*stored))
+        reportSaves({*saved}, AppCopy::Message::addedToProfile(added.size(), stored->name));
 }
 
 void AppModel::setEntryRunner(const AppRef& app, const Target& target, const Profile& profile)

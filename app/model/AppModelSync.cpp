@@ -194,6 +194,6 @@ void AppModel::importSettings()
         setSelection(std::nullopt);
     reloadRows();
     reloadCache();
-    setMessage(AppCopy::Message::imported(m_groups.size(), m_profiles.size()));
-    reportSaves({groupsSaved, profilesSaved, choosersSaved, appGroupsSaved});
+    reportSaves({groupsSaved, profilesSaved, choosersSaved, appGroupsSaved},
+                AppCopy::Message::imported(m_groups.size(), m_profiles.size()));
 }

@@ -4,6 +4,7 @@
 #include "AppCopy.h"
 #include "AppModel.h"
 #include "AssocEnvironment.h"
+#include "BackupService.h"
 #include "FileSystemFaults.h"
 #include "FixtureApps.h"
 #include "GioHandlerDatabase.h"
@@ -41,6 +42,7 @@ class TestFailedWrites : public QObject
     std::shared_ptr<UserDefaults> m_defaults;
     std::optional<AssocEnvironment> m_env;
     std::optional<QString> m_noSmallDisk;
+    std::shared_ptr<ScriptedPanels> m_panels;
 
     static QString desktopFile(const QString& id) { return id + QStringLiteral(".desktop"); }
 
@@ -48,9 +50,9 @@ class TestFailedWrites : public QObject
     {
         m_env = AssocEnvironment::live(m_proxy, Resources::path(QStringLiteral("groups.json")), m_defaults,
                                        LinuxPlatform::ports());
-        AppModelServices services{m_defaults, std::make_shared<ScriptedAlerts>(),
-                                  std::make_shared<ScriptedPanels>(), std::make_shared<LoginItem>(),
-                                  std::make_shared<RecordingDesktopActions>()};
+        m_panels = std::make_shared<ScriptedPanels>();
+        AppModelServices services{m_defaults, std::make_shared<ScriptedAlerts>(), m_panels,
+                                  std::make_shared<LoginItem>(), std::make_shared<RecordingDesktopActions>()};
         auto model =
             std::make_unique<AppModel>(*m_env, Resources::path(QStringLiteral("groups.json")), QStringList(),
                                        QList<Changelog::Release>(), SelectionStore(m_defaults), services);
@@ -237,37 +239,80 @@ private Q_SLOTS:
     }
 
     // A document of the user's setup that cannot be saved (a folder stands where its file goes, which refuses
-    // root too) is told with its file and the reason, never only logged.
+    // root too) is told with its file and the reason, never only logged. It is the one message the user
+    // reads: no word of success comes before or after it, as the change is lost at the next start.
     void documentSaves_thatFail_areTold_data()
     {
         QTest::addColumn<QString>("document");
-        QTest::newRow("a category") << QStringLiteral("groups");
-        QTest::newRow("a profile") << QStringLiteral("profiles");
-        QTest::newRow("an app group") << QStringLiteral("appgroups");
-        QTest::newRow("the web routing") << QStringLiteral("web");
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("a category") << QStringLiteral("groups") << QStringLiteral("add a category");
+        QTest::newRow("a profile") << QStringLiteral("profiles") << QStringLiteral("add a profile");
+        QTest::newRow("an app group") << QStringLiteral("appgroups") << QStringLiteral("save an app group");
+        QTest::newRow("the web routing") << QStringLiteral("web") << QStringLiteral("choose the link app");
+        QTest::newRow("the default categories put back")
+            << QStringLiteral("groups") << QStringLiteral("restore the default categories");
+        QTest::newRow("types added to a profile")
+            << QStringLiteral("profiles") << QStringLiteral("add types to a profile");
+        QTest::newRow("a chooser stopped") << QStringLiteral("choosers") << QStringLiteral("stop a chooser");
+        QTest::newRow("a backup imported") << QStringLiteral("groups") << QStringLiteral("import a backup");
     }
     void documentSaves_thatFail_areTold()
     {
         QFETCH(QString, document);
+        QFETCH(QString, operation);
         const auto model = start();
+        QStringList shown;
+        model->setMessageHandler([&shown](const QString& message) {
+            shown.append(message);
+            return false;
+        });
         const Locations& files = m_env->locations();
         const QString file = document == u"groups"     ? files.groupsFile()
                              : document == u"profiles" ? files.profilesFile()
                              : document == u"web"      ? files.webRoutingFile()
+                             : document == u"choosers" ? files.choosersFile()
                                                        : files.appGroupsFile();
+        const Target txt = Target::ext(QStringLiteral("txt"));
+        const AppRef notes = *m_env->registry()->application(notesID);
+
+        // What the operation works on, saved while the file can still be written.
+        std::optional<Profile> profile;
+        QString backup;
+        if (operation == u"add types to a profile") {
+            model->addProfile();
+            profile = model->profiles().last();
+            model->select(SidebarSelection::allTypes());
+        } else if (operation == u"stop a chooser") {
+            model->saveChooser(Chooser{txt, {Runner(notes)}, {}});
+            QVERIFY(Changes::waitForChange(*model, 20000));
+            QVERIFY(model->isChooser(txt, std::nullopt));
+        } else if (operation == u"import a backup") {
+            backup = TestHome::makeFolder(QStringLiteral("backup")) + QStringLiteral("/setup.backup");
+            QVERIFY(BackupService::write(AppCopy::Group::stored(model->groups()), model->profiles(), {}, {},
+                                         backup));
+            m_panels->filesToOpen.append(backup);
+        }
+        shown.clear();
         QFile::remove(file);
         QVERIFY(QDir().mkpath(file));
 
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Could not save ")));
-        if (document == u"groups")
+        if (operation == u"add a category")
             model->addGroup(Target::Kind::FileExtension);
-        else if (document == u"profiles")
+        else if (operation == u"add a profile")
             model->addProfile();
-        else if (document == u"web")
-            model->setLinkRunner(*m_env->registry()->application(notesID));
+        else if (operation == u"choose the link app")
+            model->setLinkRunner(notes);
+        else if (operation == u"save an app group")
+            model->saveAppGroup(QStringLiteral("Editors"), {Runner(notes)});
+        else if (operation == u"restore the default categories")
+            model->restoreDefaultGroups();
+        else if (operation == u"add types to a profile")
+            model->addTargets({txt}, *profile);
+        else if (operation == u"stop a chooser")
+            model->removeChooser(txt, std::nullopt);
         else
-            model->saveAppGroup(QStringLiteral("Editors"),
-                                {Runner(*m_env->registry()->application(notesID))});
+            model->importSettings();
         QDir(file).removeRecursively();
 
         const QString message = model->message().value_or(QString());
@@ -278,6 +323,7 @@ private Q_SLOTS:
                      .match(message)
                      .hasMatch(),
                  qPrintable(message));
+        QCOMPARE(shown, QStringList{message});
     }
 };
 
