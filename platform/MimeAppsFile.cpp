@@ -1,5 +1,6 @@
 #include "MimeAppsFile.h"
 
+#include "FileIdentity.h"
 #include "FileLock.h"
 
 #include <QDateTime>
@@ -167,28 +168,9 @@ std::expected<Contents, QString> readList(const QString& path, const QString& fi
     return contents;
 }
 
-// The file as one inode at one moment: a program that replaces the file, or writes it, changes this.
-struct Identity
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    bool operator==(const Identity& other) const
-    {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-Identity identityOf(const struct stat& info)
-{
-    return Identity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
-}
-
 // Whether the file still holds exactly what was read, compared a piece at a time; if so, `identity` is what
 // it was when compared.
-bool unchangedSince(const QString& file, const Contents& before, std::optional<Identity>& identity)
+bool unchangedSince(const QString& file, const Contents& before, std::optional<FileIdentity>& identity)
 {
     identity.reset();
     if (!isRegularOrAbsent(file))
@@ -217,18 +199,18 @@ bool unchangedSince(const QString& file, const Contents& before, std::optional<I
     }
     if (offset != before.bytes.size())
         return false;
-    identity = identityOf(info);
+    identity = FileIdentity::of(info);
     return true;
 }
 
 // The last look before the rename, as short as a look can be: still the file that was compared.
-bool stillTheSame(const QString& file, const std::optional<Identity>& identity)
+bool stillTheSame(const QString& file, const std::optional<FileIdentity>& identity)
 {
     struct stat info
     {};
     if (::stat(encoded(file).constData(), &info) != 0)
         return !identity && errno == ENOENT;
-    return identity && identityOf(info) == *identity;
+    return identity && FileIdentity::of(info) == *identity;
 }
 
 // A list the desktop reads is refused, before anything is written, when its owner may not write it (root
@@ -510,7 +492,7 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
             if (beforeChangeCheck())
                 beforeChangeCheck()(list.path);
             // Someone else's edit since we read it: read theirs and apply ours on top.
-            std::optional<Identity> identity;
+            std::optional<FileIdentity> identity;
             if (!unchangedSince(list.target.file, list.before, identity) ||
                 !stillTheSame(list.target.file, identity)) {
                 changing = list.path;

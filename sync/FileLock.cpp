@@ -1,5 +1,7 @@
 #include "FileLock.h"
 
+#include "FileIdentity.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -38,27 +40,14 @@ bool isOccupied(const QByteArray& path)
     return ::lstat(path.constData(), &info) == 0;
 }
 
-// The lock file as one inode at one moment: a holder that keeps its lock leaves it as it is.
-struct Identity
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    bool operator==(const Identity& other) const
-    {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-std::optional<Identity> identityOf(const QByteArray& path)
+// The lock file as it is now: a holder that keeps its lock leaves it as it is.
+std::optional<FileIdentity> identityOf(const QByteArray& path)
 {
     struct stat info
     {};
     if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return Identity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    return FileIdentity::of(info);
 }
 
 // The locks whose holders kept them through a whole wait, by lock path, as they were then.
@@ -76,7 +65,7 @@ public:
         const auto found = m_locks.constFind(lockPath);
         return found != m_locks.constEnd() && identityOf(encoded) == *found;
     }
-    void note(const QString& lockPath, const Identity& identity)
+    void note(const QString& lockPath, const FileIdentity& identity)
     {
         std::lock_guard lock(m_mutex);
         m_locks.insert(lockPath, identity);
@@ -89,7 +78,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    QHash<QString, Identity> m_locks;
+    QHash<QString, FileIdentity> m_locks;
 };
 
 // A writer that ended between making the lock file and writing its name into it left the file empty; once it
