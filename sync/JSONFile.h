@@ -66,7 +66,7 @@ public:
     static constexpr qint64 largestRecord = qint64(128) << 20;
 
     // The whole file, or none when it cannot be read (missing, no permission, a folder, a FIFO or other
-    // file that is not a regular one).
+    // file that is not a regular one) or is larger than any record, which is then not read at all.
     static std::optional<QByteArray> read(const QString& path);
 
     template<class T>

@@ -244,12 +244,16 @@ private Q_SLOTS:
         const QString pdf = QStringLiteral("application/pdf");
         // Registered while every list is still a file.
         static const ProxyApp own = OwnEntryFixture::install();
+        const QString filesID = QStringLiteral("org.example.Files");
         const QString reader = FixtureApps::install(
             {readerID, QStringLiteral("Reader"), {pdf}, false, false, QStringLiteral("%F")});
+        FixtureApps::install({filesID, QStringLiteral("Files"), {QStringLiteral("inode/directory")}});
         FixtureApps::refreshDatabase();
-        const QString file = TestHome::makeFolder(name) + QStringLiteral("/a.pdf");
+        const QString folder = TestHome::makeFolder(name);
+        const QString file = folder + QStringLiteral("/a.pdf");
         TestHome::writeFile(file, "%PDF-1.4\n");
         const qsizetype launched = FixtureApps::recordedLaunches(readerID).size();
+        const qsizetype shown = FixtureApps::recordedLaunches(filesID).size();
 
         const FifoProbe fifo(QDir(TestHome::configHome()).filePath(name));
         const auto removeFifo = qScopeGuard([&] { QFile::remove(fifo.path()); });
@@ -270,6 +274,10 @@ private Q_SLOTS:
         QVERIFY(ports.handlers->open({QUrl::fromLocalFile(file)}, QUrl::fromLocalFile(reader)));
         QVERIFY(FixtureApps::waitForLaunches(readerID, int(launched) + 1));
         QCOMPARE(FixtureApps::recordedLaunches(readerID).last(), QStringList{file});
+        // With no file manager on a bus, the file's folder opens in the folder's application.
+        QVERIFY(DesktopWorkspace(ports.handlers, ports.bundles).reveal({QUrl::fromLocalFile(file)}));
+        QVERIFY(FixtureApps::waitForLaunches(filesID, int(shown) + 1));
+        QCOMPARE(FixtureApps::recordedLaunches(filesID).last(), QStringList{folder});
 
         const auto written = ports.handlers->setDefaultApplicationForType(QUrl::fromLocalFile(reader), pdf);
         QVERIFY(!written);
