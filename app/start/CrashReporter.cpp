@@ -14,6 +14,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -152,6 +153,20 @@ const char* signalName(int signal)
     }
 }
 
+// The folder for reports, and the folders above it that are missing, are made by the first report: a start
+// that never crashes leaves nothing behind. Made for the user alone, as the state folder should be.
+void makeReportFolder()
+{
+    char path[pathCapacity];
+    std::memcpy(path, reportFolder, sizeof(path));
+    for (char* slash = std::strchr(path + 1, '/'); slash; slash = std::strchr(slash + 1, '/')) {
+        *slash = '\0';
+        ::mkdir(path, 0700);
+        *slash = '/';
+    }
+    ::mkdir(path, 0700);
+}
+
 // Opens a new report named after the time and the process, so names sort by age.
 int openReport()
 {
@@ -159,6 +174,7 @@ int openReport()
     std::size_t length = std::strlen(reportFolder);
     if (length == 0)
         return -1;
+    makeReportFolder();
     std::memcpy(path, reportFolder, length);
     const char prefix[] = "/crash-";
     std::memcpy(path + length, prefix, sizeof(prefix) - 1);
@@ -312,9 +328,10 @@ void CrashReporter::start(const std::function<void(Options&)>& configure)
         copyText(eventMessages[i], sizeof(eventMessages[i]), event.message.value_or(QString()).toUtf8());
     }
     const QString folder = reportsFolder();
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    prune(folder, keptReports);
+    if (QFileInfo(folder).isDir()) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        prune(folder, keptReports);
+    }
     copyText(reportFolder, pathCapacity, QFile::encodeName(folder));
     {
         QMutexLocker lock(&breadcrumbMutex);

@@ -11,9 +11,9 @@
 
 // Quorvalen's own small crash client. It keeps the newest breadcrumbs (Qt's warnings and worse) in memory,
 // and when the process dies of a fatal signal or std::terminate it writes one plain-text report into
-// $XDG_STATE_HOME/Quorvalen/crash-reports, using only async-signal-safe calls. The filters run on every
-// breadcrumb as it is kept and on the crash event before a byte is written. Nothing is ever sent: there is
-// no endpoint, and the reports stay on the machine for the user to pass on or delete.
+// $XDG_STATE_HOME/Quorvalen/crash-reports (made then), using only async-signal-safe calls. The filters run on
+// every breadcrumb as it is kept and on the crash event before a byte is written. Nothing is ever sent: there
+// is no endpoint, and the reports stay on the machine for the user to pass on or delete.
 class CrashReporter
 {
 public:

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -139,6 +140,23 @@ private Q_SLOTS:
         QVERIFY(left.contains(QStringLiteral("notes.txt")));
     }
 
+    // The folder for reports is made by the first crash, not by every start; a start that ends normally
+    // leaves the state folder as it found it.
+    void startWithoutCrash_makesNoFolder()
+    {
+        const QString home = TestHome::makeFolder(QStringLiteral("quiet-home"));
+        QProcess helper;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
+        helper.setProcessEnvironment(environment);
+        helper.start(QStringLiteral(QUORVALEN_CRASH_HELPER), {QStringLiteral("exit")});
+        QVERIFY(helper.waitForFinished(20000));
+        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(helper.exitCode(), 0);
+        QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
     // A real crash in another process, run from inside its home folder the way a program in ~/.local/bin
     // runs: one report, every line of it (the backtrace's frames too) written with the filters applied.
     void crash_writesAFilteredReport_data()
@@ -174,6 +192,10 @@ private Q_SLOTS:
         QCOMPARE(files.size(), 1);
         QFile file(QDir(reports).filePath(files.first()));
         QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        // The crash made the folder, for the user alone.
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFileInfo(reports).permissions() & others, QFile::Permissions());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString report = QString::fromUtf8(file.readAll());
         QVERIFY2(!report.contains(home), qPrintable(report));

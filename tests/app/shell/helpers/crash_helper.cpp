@@ -1,5 +1,6 @@
 // Starts Quorvalen's crash client exactly as the application does, leaves two breadcrumbs that carry the
-// home folder and a URL query, then dies the way its argument says: "segv", "abort" or "throw".
+// home folder and a URL query, then dies the way its argument says: "segv", "abort" or "throw"; "exit" ends
+// it normally.
 #include "CrashReporter.h"
 #include "ProcessEntry.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     CrashReporter::addBreadcrumb(opened);
 
     const char* mode = argc > 1 ? argv[1] : "segv";
+    if (std::strcmp(mode, "exit") == 0)
+        return 0;
     if (std::strcmp(mode, "abort") == 0)
         std::abort();
     if (std::strcmp(mode, "throw") == 0)
