@@ -95,13 +95,18 @@ InstanceElection::InstanceElection(const QString& folder, const QString& name)
 
 InstanceElection::~InstanceElection()
 {
+    leave();
+}
+
+void InstanceElection::leave()
+{
     if (m_listening >= 0) {
-        ::close(m_listening);
+        ::close(std::exchange(m_listening, -1));
         if (m_ownsSocketPath)
             ::unlink(QFile::encodeName(m_socketPath).constData());
     }
     if (m_lock >= 0)
-        ::close(m_lock);
+        ::close(std::exchange(m_lock, -1));
 }
 
 QString InstanceElection::runtimeFolder()

@@ -43,6 +43,8 @@ public:
     InstanceElection(const QString& folder, const QString& name);
     // Gives up the lock (and the listening socket, unless it was taken).
     ~InstanceElection();
+    // The same, now: for a process that ends without taking itself apart.
+    void leave();
     InstanceElection(const InstanceElection&) = delete;
     InstanceElection& operator=(const InstanceElection&) = delete;
 

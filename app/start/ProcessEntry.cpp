@@ -3,6 +3,7 @@
 #include "BundleInfo.h"
 #include "CommandLine.h"
 #include "CrashReporter.h"
+#include "DisplayReach.h"
 #include "InstanceElection.h"
 #include "Modules.h"
 
@@ -97,8 +98,15 @@ int ProcessEntry::run(int argc, char** argv)
     // question, or nothing is shown at all.
     if (!batch.urls.isEmpty()) {
         batch.urls = Modules::forwardWithoutQuestions(batch.urls);
-        if (batch.urls.isEmpty())
+        if (batch.urls.isEmpty()) {
+            election.leave();
             endNow();
+        }
+    }
+    // Something must be shown now; without a display Qt would abort.
+    if (!DisplayReach::canShowWindows()) {
+        std::fputs(DisplayReach::unreachableMessage().constData(), stderr);
+        return 1;
     }
     return Modules::runShell(argv[0], batch, commandLine.hidesSetupWarnings, election);
 }

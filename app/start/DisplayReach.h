@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+
+// Whether a start that must show something has a display to show it on. Qt ends a process whose platform
+// finds no display server by aborting it, which reads as a crash (and leaves a report) where only a setting
+// is missing; a start asks first and says so instead. It asks what Qt would try: the platforms
+// QT_QPA_PLATFORM names (only X11 and Wayland need a server), else either. A local X display or a Wayland
+// display counts when its socket takes a connection; a display on another host is left for Qt to try.
+class DisplayReach
+{
+public:
+    DisplayReach() = delete;
+
+    // The variables the answer depends on.
+    struct Environment
+    {
+        QByteArray platform;       // QT_QPA_PLATFORM
+        QByteArray x11Display;     // DISPLAY
+        QByteArray waylandDisplay; // WAYLAND_DISPLAY
+        QByteArray waylandSocket;  // WAYLAND_SOCKET, a connection handed over already
+        QByteArray runtimeFolder;  // XDG_RUNTIME_DIR, where Wayland displays are
+
+        static Environment current();
+    };
+
+    static bool canShowWindows(const Environment& environment = Environment::current());
+    // What a start that cannot show its window says, one line for standard error.
+    static QByteArray unreachableMessage();
+};

@@ -1,0 +1,99 @@
+#include "DisplayReach.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+// What a start that must show something takes for a display: a platform that needs no display server, or a
+// display server whose socket takes connections; a name alone is not enough.
+class TestDisplayReach : public QObject
+{
+    Q_OBJECT
+
+    int m_listening = -1;
+    QString m_runtime;
+
+    static QByteArray bytes(const QString& text) { return text.toUtf8(); }
+
+private Q_SLOTS:
+    // A Wayland display, as a compositor offers it: a socket in the runtime folder.
+    void initTestCase()
+    {
+        m_runtime = TestHome::makeFolder(QStringLiteral("runtime"));
+        const QByteArray path = QFile::encodeName(QDir(m_runtime).filePath(QStringLiteral("wayland-7")));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(std::size_t(path.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        m_listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(m_listening >= 0);
+        QCOMPARE(::bind(m_listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        QCOMPARE(::listen(m_listening, 4), 0);
+        // A socket file nobody listens on any more, as a compositor that died leaves it.
+        const QByteArray stale = QFile::encodeName(QDir(m_runtime).filePath(QStringLiteral("wayland-8")));
+        std::memcpy(address.sun_path, stale.constData(), std::size_t(stale.size()) + 1);
+        const int gone = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QCOMPARE(::bind(gone, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ::close(gone);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_listening >= 0)
+            ::close(m_listening);
+    }
+
+    void reach_data()
+    {
+        QTest::addColumn<QByteArray>("platform");
+        QTest::addColumn<QByteArray>("x11Display");
+        QTest::addColumn<QByteArray>("waylandDisplay");
+        QTest::addColumn<QByteArray>("waylandSocket");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("nothing named")
+            << QByteArray() << QByteArray() << QByteArray() << QByteArray() << false;
+        QTest::newRow("a Wayland display")
+            << QByteArray() << QByteArray() << QByteArray("wayland-7") << QByteArray() << true;
+        QTest::newRow("a Wayland display by its path")
+            << QByteArray() << QByteArray() << bytes(m_runtime + QStringLiteral("/wayland-7")) << QByteArray()
+            << true;
+        QTest::newRow("a Wayland display that died")
+            << QByteArray() << QByteArray() << QByteArray("wayland-8") << QByteArray() << false;
+        QTest::newRow("a Wayland connection handed over")
+            << QByteArray() << QByteArray() << QByteArray() << QByteArray("5") << true;
+        QTest::newRow("an X display on another host")
+            << QByteArray() << QByteArray("remote.example.org:0") << QByteArray() << QByteArray() << true;
+        QTest::newRow("an X display that makes no sense")
+            << QByteArray() << QByteArray("nonsense") << QByteArray() << QByteArray() << false;
+        QTest::newRow("an X display nobody serves")
+            << QByteArray() << QByteArray(":987.0") << QByteArray() << QByteArray() << false;
+        QTest::newRow("offscreen") << QByteArray("offscreen") << QByteArray() << QByteArray() << QByteArray()
+                                   << true;
+        QTest::newRow("X11 or else offscreen")
+            << QByteArray("xcb:nograb;offscreen") << QByteArray() << QByteArray() << QByteArray() << true;
+        QTest::newRow("X11 only, with a Wayland display")
+            << QByteArray("xcb") << QByteArray() << QByteArray("wayland-7") << QByteArray() << false;
+        QTest::newRow("Wayland by its EGL name")
+            << QByteArray("wayland-egl") << QByteArray() << QByteArray("wayland-7") << QByteArray() << true;
+        QTest::newRow("Wayland, no display named")
+            << QByteArray("wayland") << QByteArray() << QByteArray() << QByteArray() << false;
+    }
+    void reach()
+    {
+        QFETCH(QByteArray, platform);
+        QFETCH(QByteArray, x11Display);
+        QFETCH(QByteArray, waylandDisplay);
+        QFETCH(QByteArray, waylandSocket);
+        QFETCH(bool, reachable);
+        const DisplayReach::Environment environment{platform, x11Display, waylandDisplay, waylandSocket,
+                                                    QFile::encodeName(m_runtime)};
+        QCOMPARE(DisplayReach::canShowWindows(environment), reachable);
+    }
+};
+
+QUORVALEN_TEST_MAIN(TestDisplayReach)
+#include "tst_displayreach.moc"
