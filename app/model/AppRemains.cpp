@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 
 namespace {
+
+const QString databaseFileName = QStringLiteral("mimeinfo.cache");
 
 // An XDG base folder: the variable when it holds an absolute path, else its default under the home folder.
 QString xdgFolder(const char* variable, const QString& fallback)
@@ -58,13 +61,41 @@ bool isSelfRegistered(const QString& path)
     return false;
 }
 
-// The desktop reads a folder's entries through its database, which must forget the removed one.
-void refreshDesktopDatabase(const QString& folder)
+// The entries a folder's database (its mimeinfo.cache) names for some type; none when it has no database.
+std::optional<QSet<QString>> databaseEntries(const QString& folder)
 {
+    const auto cache = RegularFile::readAll(QDir(folder).filePath(databaseFileName));
+    if (!cache)
+        return std::nullopt;
+    QSet<QString> entries;
+    for (const QByteArray& raw : cache->split('\n')) {
+        const QByteArray line = raw.trimmed();
+        const qsizetype equals = line.indexOf('=');
+        if (line.startsWith('#') || line.startsWith('[') || equals < 0)
+            continue;
+        for (const QByteArray& entry : line.mid(equals + 1).split(';')) {
+            if (!entry.trimmed().isEmpty())
+                entries.insert(QString::fromUtf8(entry.trimmed()));
+        }
+    }
+    return entries;
+}
+
+// The desktop reads a folder's entries through its database, which must forget the removed one. Only a
+// database that names it is rebuilt: a rebuild elsewhere would bring in the types of entries the desktop has
+// not seen yet, and where there is no database, make one. A database that named nothing but this entry was
+// made for it, and goes when the rebuild leaves it naming nothing.
+void forgetInDesktopDatabase(const QString& folder, const QString& entryName,
+                             const std::optional<QSet<QString>>& named)
+{
+    if (!named || !named->contains(entryName))
+        return;
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tool.start(QStringLiteral("update-desktop-database"), {folder});
     tool.waitForFinished(10000);
+    if (*named == QSet<QString>{entryName} && databaseEntries(folder) == QSet<QString>())
+        QFile::remove(QDir(folder).filePath(databaseFileName));
 }
 
 } // namespace
@@ -118,9 +149,13 @@ void AppRemains::removeSystemLeftovers()
     removeItem(QDir(cacheHome()).filePath(*m_identifier));
 
     const QString applications = QDir(dataHome()).filePath(QStringLiteral("applications"));
-    const QString entry = QDir(applications).filePath(*m_identifier + QStringLiteral(".desktop"));
-    if (isSelfRegistered(entry) && QFile::remove(entry))
-        refreshDesktopDatabase(applications);
+    const QString entryName = *m_identifier + QStringLiteral(".desktop");
+    const QString entry = QDir(applications).filePath(entryName);
+    if (isSelfRegistered(entry)) {
+        const std::optional<QSet<QString>> named = databaseEntries(applications);
+        if (QFile::remove(entry))
+            forgetInDesktopDatabase(applications, entryName, named);
+    }
 
     const QString stateFolder = QDir(stateHome()).filePath(QStringLiteral("Quorvalen"));
     removeItem(QDir(stateFolder).filePath(QStringLiteral("crash-reports")));

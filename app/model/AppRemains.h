@@ -28,7 +28,7 @@ public:
     // Nothing without a plain identifier.
     void removeDefaults() override;
     // "$XDG_CACHE_HOME/<identifier>"; "<identifier>.desktop" in "$XDG_DATA_HOME/applications" when Quorvalen
-    // registered it there itself (then that folder's desktop database is refreshed); the crash reports in
+    // registered it there itself (then that folder's desktop database forgets it); the crash reports in
     // "$XDG_STATE_HOME/Quorvalen/crash-reports". Each is removed by its exact name, a link as a link. Nothing
     // without a plain identifier. The content types Quorvalen added for the user stay: restored defaults may
     // name them.

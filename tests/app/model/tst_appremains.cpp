@@ -1,6 +1,8 @@
 #include "AppRemains.h"
+#include "FixtureApps.h"
 #include "InMemoryKeychain.h"
 #include "IntegrityKey.h"
+#include "JSONFile.h"
 #include "JsonUserDefaults.h"
 #include "LoginItem.h"
 #include "OwnDesktopEntry.h"
@@ -134,12 +136,62 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(entry()));
         QVERIFY(
             QFileInfo::exists(QDir(applications()).filePath(QStringLiteral("org.example.Other.desktop"))));
-        // The desktop's index of the folder no longer names Quorvalen.
-        QFile index(QDir(applications()).filePath(QStringLiteral("mimeinfo.cache")));
-        QVERIFY(index.open(QIODevice::ReadOnly));
-        QVERIFY(!index.readAll().contains(id.toUtf8()));
+        // The folder had no index for the desktop, and none is made.
+        QVERIFY(!QFileInfo::exists(QDir(applications()).filePath(QStringLiteral("mimeinfo.cache"))));
         QVERIFY(!QFileInfo::exists(crashReports()));
         QVERIFY(!QFileInfo::exists(QFileInfo(crashReports()).path()));
+    }
+
+    // The desktop reads the folder's entries through its index (mimeinfo.cache): one that names Quorvalen's
+    // entry forgets it, and one made for that entry alone goes with it; the others stay as they are.
+    void desktopIndex_forgetsTheEntry_data()
+    {
+        QTest::addColumn<bool>("entryDeclaresTypes");
+        QTest::addColumn<bool>("otherDeclaresTypes");
+        QTest::addColumn<bool>("indexed");
+        QTest::addColumn<QByteArrayList>("namedAfter");
+        QTest::newRow("no index") << false << true << false << QByteArrayList();
+        QTest::newRow("made for the entry alone") << true << false << true << QByteArrayList();
+        QTest::newRow("naming another app too")
+            << true << true << true << QByteArrayList{"image/png=org.example.Other.desktop;"};
+        QTest::newRow("naming only another app")
+            << false << true << true << QByteArrayList{"image/png=org.example.Other.desktop;"};
+    }
+    void desktopIndex_forgetsTheEntry()
+    {
+        QFETCH(bool, entryDeclaresTypes);
+        QFETCH(bool, otherDeclaresTypes);
+        QFETCH(bool, indexed);
+        QFETCH(QByteArrayList, namedAfter);
+        QVERIFY(QDir(applications()).removeRecursively());
+        // Written as an earlier version registered itself, with the types it routes.
+        TestHome::writeFile(
+            entry(), QByteArray("[Desktop Entry]\nType=Application\nName=Quorvalen\nExec=quorvalen %U\n") +
+                         (entryDeclaresTypes ? "MimeType=text/plain;\n" : "") +
+                         "X-Quorvalen-Self-Registered=true\n");
+        TestHome::writeFile(QDir(applications()).filePath(QStringLiteral("org.example.Other.desktop")),
+                            QByteArray("[Desktop Entry]\nType=Application\nName=Other\nExec=other\n") +
+                                (otherDeclaresTypes ? "MimeType=image/png;\n" : ""));
+        const QString index = QDir(applications()).filePath(QStringLiteral("mimeinfo.cache"));
+        if (indexed)
+            FixtureApps::refreshDatabase(applications());
+        QCOMPARE(QFileInfo::exists(index), indexed);
+        const QByteArray before = indexed ? *JSONFile::read(index) : QByteArray();
+
+        Remains remains;
+        remains.make(id).removeSystemLeftovers();
+        QVERIFY(!QFileInfo::exists(entry()));
+        if (namedAfter.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(index));
+            return;
+        }
+        const auto after = JSONFile::read(index);
+        QVERIFY(after);
+        QVERIFY(!after->contains(id.toUtf8()));
+        for (const QByteArray& line : std::as_const(namedAfter))
+            QVERIFY2(after->contains(line), after->constData());
+        if (!entryDeclaresTypes)
+            QCOMPARE(*after, before);
     }
 
     // Only an entry Quorvalen wrote for itself is its to remove; one the user or another installation put
