@@ -89,15 +89,23 @@ class TestMainWindowRealStart : public QObject
         return window;
     }
 
-    void quit()
+    // Ends the program with Ctrl+Q; how it ended, when that was not by itself with status 0 (a crash or a
+    // leak report on the way out).
+    QString quit()
     {
         if (!m_program || m_program->state() == QProcess::NotRunning)
-            return;
+            return {};
         XvfbSession::shared().sendKeys(QStringLiteral("ctrl+q"));
         if (!m_program->waitForFinished(10000)) {
             m_program->kill();
             m_program->waitForFinished(5000);
+            return QStringLiteral("the program did not end on Ctrl+Q");
         }
+        if (m_program->exitStatus() != QProcess::NormalExit)
+            return QStringLiteral("the program crashed on its way out");
+        if (m_program->exitCode() != 0)
+            return QStringLiteral("the program ended with status %1").arg(m_program->exitCode());
+        return {};
     }
 
     // The window's part of the screen, once it is drawn as the reference shows (or the last grab).
@@ -171,8 +179,9 @@ private Q_SLOTS:
         const std::optional<QString> window = start(selection);
         QVERIFY2(window, "no window titled Quorvalen appeared");
         const QString failure = drawnLike(*window, reference);
-        quit();
+        const QString ended = quit();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(ended.isEmpty(), qPrintable(ended));
     }
 
     // From home: Ctrl+P, letters of an extension, Down, Return: all types, filtered to it, and remembered.
@@ -195,9 +204,10 @@ private Q_SLOTS:
         // The palette closes and the page is rebuilt on the turns after the jump.
         QTest::qWait(1500);
         const QString failure = drawnLike(*window, QStringLiteral("realstart-alltypes-filtered"));
-        quit();
+        const QString ended = quit();
         QVERIFY(stored);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(ended.isEmpty(), qPrintable(ended));
     }
 
     void cleanup() { quit(); }

@@ -115,15 +115,24 @@ private Q_SLOTS:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
+    // Ctrl+Q ends the program by itself, with status 0: a crash or a leak report on the way out fails here.
+    void controlQ_endsTheProgram()
+    {
+        QVERIFY(m_program);
+        XvfbSession& session = XvfbSession::shared();
+        QVERIFY(session.activate(m_settings));
+        QVERIFY(session.sendKeys(QStringLiteral("ctrl+q")));
+        QVERIFY(m_program->waitForFinished(10000));
+        QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(m_program->exitCode(), 0);
+    }
+
     void cleanupTestCase()
     {
         if (!m_program || m_program->state() == QProcess::NotRunning)
             return;
-        XvfbSession::shared().sendKeys(QStringLiteral("ctrl+q"));
-        if (!m_program->waitForFinished(10000)) {
-            m_program->kill();
-            m_program->waitForFinished(5000);
-        }
+        m_program->kill();
+        m_program->waitForFinished(5000);
     }
 
 private:
