@@ -7,7 +7,15 @@ std::optional<QString> ApplyStatus::failureSentence() const
     return m_sentence;
 }
 
+std::optional<QString> ApplyStatus::notice() const
+{
+    if (isFailed() || m_sentence.isEmpty())
+        return std::nullopt;
+    return m_sentence;
+}
+
 size_t qHash(const ApplyStatus& status, size_t seed)
 {
-    return qHashMulti(seed, static_cast<int>(status.kind()), status.failureSentence().value_or(QString()));
+    return qHashMulti(seed, static_cast<int>(status.kind()),
+                      status.failureSentence().value_or(status.notice().value_or(QString())));
 }

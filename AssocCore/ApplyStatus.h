@@ -25,6 +25,8 @@ public:
     };
 
     static ApplyStatus native() { return ApplyStatus(Kind::Native); }
+    // Set natively although the change was to go another way; the sentence tells the user why.
+    static ApplyStatus nativeInstead(const QString& sentence) { return ApplyStatus(Kind::Native, sentence); }
     static ApplyStatus proxied() { return ApplyStatus(Kind::Proxied); }
     static ApplyStatus unhandled() { return ApplyStatus(Kind::Unhandled); }
     static ApplyStatus failed(const QString& sentence) { return ApplyStatus(Kind::Failed, sentence); }
@@ -34,6 +36,9 @@ public:
     bool isFailed() const { return m_kind == Kind::Failed; }
     // The sentence of a failure; absent for every other outcome.
     std::optional<QString> failureSentence() const;
+    // What the user should know about a change that went ahead otherwise than asked; absent when it went as
+    // asked, and for a failure.
+    std::optional<QString> notice() const;
 
     bool operator==(const ApplyStatus&) const = default;
 

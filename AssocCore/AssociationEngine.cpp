@@ -58,12 +58,12 @@ struct AssociationEngine::ChangeRun
     QList<ResolvedTarget> targets;
     Progress progress;
     Act act;
+    Plan plan;
     // The undo record as it was saved before the first write.
     QList<HandlerSnapshotEntry> recorded;
     // The same, as each step found it.
     QList<HandlerSnapshotEntry> entries;
     QList<ApplyResult> results;
-    QList<RouteDependence> dependences;
 };
 
 // Targets that share an association (two extensions of one content type) must all record the state before
@@ -102,11 +102,14 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::apply(QList<ResolvedTarget> t
 {
     auto self = std::make_shared<AssociationEngine>(*this);
     QString name = app.name;
+    Plan plan = [engine = self.get(), app](const ResolvedTarget& resolved, bool wasProxied) {
+        return engine->routeForBinding(resolved, app, wasProxied);
+    };
     Act act = [engine = self.get(), app = std::move(app)](ResolvedTarget resolved, bool wasProxied) {
         return engine->bind(std::move(resolved), app, wasProxied);
     };
     auto running = self->change(std::move(targets), std::move(label), std::move(name), std::move(progress),
-                                std::move(act));
+                                std::move(act), std::move(plan));
     return holding(std::move(self), std::move(running));
 }
 
@@ -114,11 +117,14 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::clear(QList<ResolvedTarget> t
                                                          Progress progress)
 {
     auto self = std::make_shared<AssociationEngine>(*this);
+    Plan plan = [engine = self.get()](const ResolvedTarget& resolved, bool) {
+        return engine->routeForClearing(resolved);
+    };
     Act act = [engine = self.get()](ResolvedTarget resolved, bool) {
         return engine->unbind(std::move(resolved));
     };
     auto running = self->change(std::move(targets), std::move(label), QStringLiteral("None"),
-                                std::move(progress), std::move(act));
+                                std::move(progress), std::move(act), std::move(plan));
     return holding(std::move(self), std::move(running));
 }
 
@@ -141,7 +147,7 @@ AssociationEngine::Previous AssociationEngine::readPrevious(const ResolvedTarget
     }
     if (entry.wasProxied) {
         if (const auto type = resolved.typeIdentifier()) {
-            if (const auto route = m_routes->route(*type))
+            if (const auto route = routeBefore(*type))
                 entry.previousRouteBundleID = route->targetBundleID;
         }
     }
@@ -149,10 +155,11 @@ AssociationEngine::Previous AssociationEngine::readPrevious(const ResolvedTarget
 }
 
 QCoro::Task<QList<ApplyResult>> AssociationEngine::change(QList<ResolvedTarget> targets, QString label,
-                                                          QString targetName, Progress progress, Act act)
+                                                          QString targetName, Progress progress, Act act,
+                                                          Plan plan)
 {
     const Signposts::IntervalState interval = Signposts::beginInterval("Apply");
-    ChangeRun run{std::move(targets), std::move(progress), std::move(act), {}, {}, {}, {}};
+    ChangeRun run{std::move(targets), std::move(progress), std::move(act), std::move(plan), {}, {}, {}};
 
     // The undo record exists before the first handler is written: a change that stops midway (the process
     // killed, the machine off) can still be undone. Without it the change does not begin.
@@ -200,8 +207,19 @@ QCoro::Task<> AssociationEngine::changeSteps(ChangeRun* run)
     run->entries.reserve(run->targets.size());
     run->results.reserve(run->targets.size());
     m_routeCheck.reset();
-    EntryRecorder recorder;
+    m_routesBefore.clear();
+    m_aheadOfItsStep.clear();
 
+    QList<RouteAhead> ahead;
+    for (qsizetype i = 0; i < run->targets.size(); ++i)
+        if (auto route = run->plan(run->targets.at(i), run->recorded.at(i).wasProxied))
+            ahead.append(std::move(*route));
+    auto savingAhead = saveRoutesAhead(std::move(ahead));
+    co_await std::move(savingAhead);
+    for (auto saved = m_routesBefore.cbegin(); saved != m_routesBefore.cend(); ++saved)
+        m_aheadOfItsStep.insert(saved.key());
+
+    EntryRecorder recorder;
     for (const ResolvedTarget& resolved : std::as_const(run->targets)) {
         if (run->progress)
             run->progress(resolved.target);
@@ -211,61 +229,121 @@ QCoro::Task<> AssociationEngine::changeSteps(ChangeRun* run)
         m_wroteLaunchServices = false;
         m_writeFailure.reset();
         m_routeFailure.reset();
-        m_dependence = RouteDependence::None;
         // The step decides on what it finds now, not on the recorded state.
         auto acting = run->act(resolved, previous.entry.wasProxied);
         const ApplyStatus status = co_await std::move(acting);
+        // From now on the type's steps find what this one left.
+        if (const auto type = resolved.typeIdentifier())
+            m_aheadOfItsStep.remove(*type);
 
         std::optional<QString> previousHandler;
         if (previous.holder)
             previousHandler = previous.holder->name;
         run->results.append(
             ApplyResult{resolved.target, previous.entry.association, status, previousHandler});
-        run->dependences.append(status.isFailed() ? RouteDependence::None : m_dependence);
     }
+    putBackRoutesOfFailures(run->results);
+}
 
-    // The routes of the whole change are written once. When that fails, every type whose outcome rests on a
-    // route that is not saved is put back: after a restart Quorvalen would hold it without knowing where its
-    // files go.
+std::optional<AssociationEngine::RouteAhead>
+AssociationEngine::routeForBinding(const ResolvedTarget& resolved, const AppRef& app, bool wasProxied) const
+{
+    const auto type = resolved.typeIdentifier();
+    if (!type || isUnchanged(resolved, app, wasProxied))
+        return std::nullopt;
+    // Through Quorvalen: first in router mode, and whenever the app cannot take the type itself.
+    if (routesFirst(resolved) || !m_registry->canHandle(app, resolved.association()))
+        return RouteAhead{*type, app};
+    return std::nullopt;
+}
+
+std::optional<AssociationEngine::RouteAhead>
+AssociationEngine::routeForClearing(const ResolvedTarget& resolved) const
+{
+    // A route that goes must go for good before Quorvalen holds the type: kept in the file, it would send the
+    // type's files on after a restart.
+    const auto type = resolved.typeIdentifier();
+    if (!type || !m_routes->route(*type))
+        return std::nullopt;
+    return RouteAhead{*type, std::nullopt};
+}
+
+void AssociationEngine::stage(const RouteAhead& route)
+{
+    if (!route.app) {
+        m_routes->remove(route.type);
+        return;
+    }
+    if (!m_routesBefore.contains(route.type))
+        m_routesBefore.insert(route.type, m_routes->route(route.type));
+    m_routes->set(*route.app, route.type);
+}
+
+QCoro::Task<> AssociationEngine::saveRoutesAhead(QList<RouteAhead> routes)
+{
+    if (routes.isEmpty())
+        co_return;
+    QStringList types;
+    for (const RouteAhead& route : std::as_const(routes)) {
+        stage(route);
+        types.append(route.type);
+    }
+    auto saving = m_routes->commit();
+    m_routeCheck = co_await std::move(saving);
+    if (!*m_routeCheck) {
+        m_routes->revertUnsaved(types);
+        m_routesBefore.clear();
+    }
+}
+
+QCoro::Task<std::optional<QString>> AssociationEngine::saveRouteNow(RouteAhead route)
+{
+    if (auto refused = routeCannotBeSaved())
+        co_return refused;
+    const bool hadRouteBefore = m_routesBefore.contains(route.type);
+    stage(route);
     auto saving = m_routes->commit();
     const SaveResult saved = co_await std::move(saving);
     if (saved)
-        co_return;
-    for (qsizetype i = 0; i < run->results.size(); ++i) {
-        if (run->dependences.at(i) == RouteDependence::None)
-            continue;
-        auto puttingBack = putBack(run->recorded.at(i), run->dependences.at(i));
-        const std::optional<QString> notPutBack = co_await std::move(puttingBack);
-        run->results[i].status = ApplyStatus::failed(notSavedSentence(saved.error(), notPutBack));
-    }
-}
-
-QCoro::Task<std::optional<QString>> AssociationEngine::putBack(HandlerSnapshotEntry entry,
-                                                               RouteDependence dependence)
-{
-    if (!entry.association.isScheme())
-        m_routes->revertUnsaved({entry.association.text()});
-    if (dependence == RouteDependence::Route)
         co_return std::nullopt;
-    // Quorvalen was written as the handler in this change: the app that held the type before comes back.
-    const std::optional<AppRef> previous = recordedApp(entry);
-    if (!previous)
-        co_return QStringLiteral("no app held it before.");
-    auto writing = m_writer->setDefaultApplication(*previous, entry.association);
-    const HandlerResult written = co_await std::move(writing);
-    if (!written)
-        co_return written.error().description();
-    co_return std::nullopt;
+    m_routeCheck = saved;
+    m_routes->revertUnsaved({route.type});
+    if (!hadRouteBefore)
+        m_routesBefore.remove(route.type);
+    co_return routeCannotBeSaved();
 }
 
-QString AssociationEngine::notSavedSentence(const SaveError& error, const std::optional<QString>& notPutBack)
+bool AssociationEngine::isSavedAhead(const QString& type, const AppRef& app) const
 {
-    if (notPutBack)
-        return QStringLiteral("%1 could not be saved (%2), and the change could not be put back: %3")
-            .arg(error.path, error.reason, *notPutBack);
-    return QStringLiteral("%1 could not be saved (%2), so this change was put back: Quorvalen could not have "
-                          "remembered where to send these files.")
-        .arg(error.path, error.reason);
+    if (!m_routesBefore.contains(type))
+        return false;
+    const auto route = m_routes->route(type);
+    return route && route->targetBundleID == app.bundleID;
+}
+
+void AssociationEngine::putBackRoutesOfFailures(const QList<ApplyResult>& results)
+{
+    QSet<QString> changed;
+    for (const ApplyResult& result : results)
+        if (!result.status.isFailed() && !result.association.isScheme())
+            changed.insert(result.association.text());
+    // Saved with the end of the batch. Should that fail, the type keeps a route while another app holds it,
+    // which sends nothing anywhere.
+    for (auto before = m_routesBefore.cbegin(); before != m_routesBefore.cend(); ++before)
+        if (!changed.contains(before.key()))
+            m_routes->restore(before.key(), before.value());
+}
+
+QString AssociationEngine::cannotBePutBack(const HandlerSnapshotEntry& entry)
+{
+    if (!entry.previousBundleID)
+        return QStringLiteral(
+            "no previous handler recorded, so there is nothing to put back: Undo leaves this "
+            "type out from now on.");
+    return QStringLiteral(
+               "%1, which opened it before, is no longer installed, so it cannot be put back: Undo "
+               "leaves this type out from now on.")
+        .arg(*entry.previousBundleID);
 }
 
 std::optional<AppRef> AssociationEngine::recordedApp(const HandlerSnapshotEntry& entry) const
@@ -281,18 +359,20 @@ std::optional<AppRef> AssociationEngine::recordedApp(const HandlerSnapshotEntry&
     return app;
 }
 
-QCoro::Task<std::optional<QString>> AssociationEngine::routeCannotBeSaved()
+std::optional<QString> AssociationEngine::routeCannotBeSaved() const
 {
-    if (!m_routeCheck) {
-        auto checking = m_routes->checkSave();
-        m_routeCheck = co_await std::move(checking);
-    }
-    if (*m_routeCheck)
-        co_return std::nullopt;
-    co_return QStringLiteral(
-        "%1 could not be saved (%2), so this type was left as it was: Quorvalen could not "
-        "have remembered where to send its files.")
+    if (!m_routeCheck || *m_routeCheck)
+        return std::nullopt;
+    return QStringLiteral("%1 could not be saved (%2), so this type was left as it was: Quorvalen could not "
+                          "have remembered where to send its files.")
         .arg(m_routeCheck->error().path, m_routeCheck->error().reason);
+}
+
+QString AssociationEngine::setDirectlySentence(const AppRef& app) const
+{
+    return QStringLiteral("%1 could not be saved (%2), so this type was set to %3 directly: %3 opens it, but "
+                          "not through Quorvalen's routes.")
+        .arg(m_routeCheck->error().path, m_routeCheck->error().reason, app.name);
 }
 
 bool AssociationEngine::proxyHolds(const Association& association) const
@@ -308,8 +388,15 @@ bool AssociationEngine::isUnchanged(const ResolvedTarget& resolved, const AppRef
     const auto type = resolved.typeIdentifier();
     if (!type)
         return false;
-    const auto route = m_routes->route(*type);
+    const auto route = routeBefore(*type);
     return route && route->targetBundleID == app.bundleID;
+}
+
+std::optional<Route> AssociationEngine::routeBefore(const QString& type) const
+{
+    if (m_aheadOfItsStep.contains(type))
+        return m_routesBefore.value(type);
+    return m_routes->route(type);
 }
 
 bool AssociationEngine::routesFirst(const ResolvedTarget& resolved) const
@@ -330,8 +417,12 @@ QCoro::Task<ApplyStatus> AssociationEngine::bind(ResolvedTarget resolved, AppRef
         if (const auto status = co_await std::move(routing))
             co_return *status;
         auto binding = bindNatively(resolved, app);
-        if (const auto status = co_await std::move(binding))
+        if (const auto status = co_await std::move(binding)) {
+            // Router mode asked for a route: the user must know the router no longer decides this type.
+            if (m_routeFailure)
+                co_return ApplyStatus::nativeInstead(setDirectlySentence(app));
             co_return *status;
+        }
         co_return failed(explainFailure(resolved, app));
     }
 
@@ -372,13 +463,14 @@ QCoro::Task<std::optional<ApplyStatus>> AssociationEngine::routeThroughProxy(Res
     const Association association = resolved.association();
     // Quorvalen forwards the type only as long as it remembers the route: with routes that cannot be saved,
     // this way is not taken.
-    auto checking = routeCannotBeSaved();
-    if (auto refused = co_await std::move(checking)) {
-        m_routeFailure = std::move(refused);
-        co_return std::nullopt;
+    if (!isSavedAhead(*type, app)) {
+        auto saving = saveRouteNow({*type, app});
+        if (auto refused = co_await std::move(saving)) {
+            m_routeFailure = std::move(refused);
+            co_return std::nullopt;
+        }
     }
-    const bool held = proxyHolds(association);
-    if (!held) {
+    if (!proxyHolds(association)) {
         m_wroteLaunchServices = true;
         auto writing = m_writer->setDefaultApplication(m_proxy.ref(), association);
         const HandlerResult written = co_await std::move(writing);
@@ -386,8 +478,6 @@ QCoro::Task<std::optional<ApplyStatus>> AssociationEngine::routeThroughProxy(Res
         if (!written)
             co_return std::nullopt;
     }
-    m_routes->set(app, *type);
-    m_dependence = held ? RouteDependence::Route : RouteDependence::Holder;
     co_return ApplyStatus::proxied();
 }
 
@@ -418,27 +508,20 @@ QCoro::Task<ApplyStatus> AssociationEngine::unbind(ResolvedTarget resolved)
                            "cannot hold a URL scheme on another app's behalf. Pick the app it should open in "
                            "instead."));
     }
-    // A route that goes must go for good: kept in the file, it would send the type's files on after a
-    // restart.
-    const bool routed = m_routes->route(*type).has_value();
-    if (routed) {
-        auto checking = routeCannotBeSaved();
-        if (auto refused = co_await std::move(checking))
+    // Normally gone already, saved before the change's first write.
+    if (const auto route = routeForClearing(resolved)) {
+        auto saving = saveRouteNow(*route);
+        if (auto refused = co_await std::move(saving))
             co_return ApplyStatus::failed(*refused);
     }
-    m_routes->remove(*type);
     const Association association = resolved.association();
-    if (proxyHolds(association)) {
-        m_dependence = routed ? RouteDependence::Route : RouteDependence::None;
+    if (proxyHolds(association))
         co_return ApplyStatus::unhandled();
-    }
     m_wroteLaunchServices = true;
     auto writing = m_writer->setDefaultApplication(m_proxy.ref(), association);
     const HandlerResult written = co_await std::move(writing);
-    if (written) {
-        m_dependence = routed ? RouteDependence::Holder : RouteDependence::None;
+    if (written)
         co_return ApplyStatus::unhandled();
-    }
     noteFailedWrite(written);
     co_return failed(association.key() + QStringLiteral(" could not be unset: the desktop kept ") +
                      holderName(association, QStringLiteral("its current handler")) +
@@ -559,9 +642,21 @@ QCoro::Task<> AssociationEngine::revertSteps(RevertRun* run)
 {
     run->results.reserve(run->entries.size());
     m_routeCheck.reset();
-    // Entries whose outcome rests on a route this revert stores, with what held the type before.
-    QList<std::pair<qsizetype, HandlerSnapshotEntry>> dependent;
+    m_routesBefore.clear();
+
+    // Quorvalen comes back as a handler only with the route it forwarded with.
+    QList<std::optional<AppRef>> routeApps;
+    QList<RouteAhead> ahead;
     for (const HandlerSnapshotEntry& entry : std::as_const(run->entries)) {
+        routeApps.append(routeAppOf(entry));
+        if (routeApps.last() && recordedApp(entry))
+            ahead.append(RouteAhead{entry.association.text(), routeApps.last()});
+    }
+    auto savingAhead = saveRoutesAhead(std::move(ahead));
+    co_await std::move(savingAhead);
+
+    for (qsizetype i = 0; i < run->entries.size(); ++i) {
+        const HandlerSnapshotEntry& entry = run->entries.at(i);
         if (run->progress)
             run->progress(entry.target);
         m_wroteLaunchServices = false;
@@ -574,40 +669,26 @@ QCoro::Task<> AssociationEngine::revertSteps(RevertRun* run)
             if (type)
                 m_routes->remove(*type);
             run->results.append(
-                ApplyResult{entry.target, entry.association,
-                            ApplyStatus::failed(QStringLiteral("no previous handler recorded"))});
+                ApplyResult{entry.target, entry.association, ApplyStatus::failed(cannotBePutBack(entry))});
             continue;
         }
 
-        std::optional<AppRef> routeApp;
-        if (type && entry.wasProxied && entry.previousRouteBundleID)
-            routeApp = m_registry->application(*entry.previousRouteBundleID);
-        // Quorvalen comes back as the handler only when the route it forwarded with can be saved again.
-        if (routeApp) {
-            auto checking = routeCannotBeSaved();
-            if (auto refused = co_await std::move(checking)) {
+        const std::optional<AppRef>& routeApp = routeApps.at(i);
+        if (routeApp && !isSavedAhead(*type, *routeApp)) {
+            auto saving = saveRouteNow({*type, routeApp});
+            if (auto refused = co_await std::move(saving)) {
                 run->results.append(
                     ApplyResult{entry.target, entry.association, ApplyStatus::failed(*refused)});
                 continue;
             }
-        }
-        HandlerSnapshotEntry before{entry.target, entry.association};
-        if (const auto holder = m_registry->defaultApplication(entry.association)) {
-            before.previousBundleID = holder->bundleID;
-            before.previousPath = AppRef::filePathOf(holder->url);
-            before.wasProxied = m_proxy.isSelf(*holder);
         }
 
         m_wroteLaunchServices = true;
         auto writing = m_writer->setDefaultApplication(*app, entry.association);
         const HandlerResult written = co_await std::move(writing);
         if (written) {
-            if (routeApp) {
-                m_routes->set(*routeApp, *type);
-                dependent.append({run->results.size(), before});
-            } else if (type) {
+            if (type && !routeApp)
                 m_routes->remove(*type);
-            }
             run->results.append(
                 ApplyResult{entry.target, entry.association, ApplyStatus::native(), app->name});
         } else {
@@ -615,33 +696,60 @@ QCoro::Task<> AssociationEngine::revertSteps(RevertRun* run)
                                             ApplyStatus::failed(written.error().description())});
         }
     }
-
-    auto saving = m_routes->commit();
-    const SaveResult saved = co_await std::move(saving);
-    if (saved)
-        co_return;
-    for (const auto& [index, before] : std::as_const(dependent)) {
-        auto puttingBack =
-            putBack(before, before.wasProxied ? RouteDependence::Route : RouteDependence::Holder);
-        const std::optional<QString> notPutBack = co_await std::move(puttingBack);
-        run->results[index].status = ApplyStatus::failed(notSavedSentence(saved.error(), notPutBack));
-    }
+    putBackRoutesOfFailures(run->results);
 }
 
-QList<AssociationEngine::FailureGroup> AssociationEngine::failuresByReason(const QList<ApplyResult>& results)
+std::optional<AppRef> AssociationEngine::routeAppOf(const HandlerSnapshotEntry& entry) const
 {
-    QList<FailureGroup> groups;
+    if (entry.association.isScheme() || !entry.wasProxied || !entry.previousRouteBundleID)
+        return std::nullopt;
+    return m_registry->application(*entry.previousRouteBundleID);
+}
+
+HandlerSnapshot AssociationEngine::stillToRevert(const HandlerSnapshot& snapshot,
+                                                 const QList<ApplyResult>& results) const
+{
+    HandlerSnapshot rest = snapshot;
+    rest.entries.clear();
+    for (qsizetype i = 0; i < snapshot.entries.size(); ++i) {
+        const HandlerSnapshotEntry& entry = snapshot.entries.at(i);
+        const bool putBack = i < results.size() && !results.at(i).status.isFailed();
+        if (!putBack && recordedApp(entry))
+            rest.entries.append(entry);
+    }
+    return rest;
+}
+
+namespace {
+
+// The results that carry a sentence, grouped by it, sentences in order of first appearance.
+QList<AssociationEngine::FailureGroup> groupedBy(const QList<ApplyResult>& results,
+                                                 std::optional<QString> (ApplyStatus::*sentenceOf)() const)
+{
+    QList<AssociationEngine::FailureGroup> groups;
     QHash<QString, qsizetype> indexOf;
     for (const ApplyResult& result : results) {
-        const auto reason = result.status.failureSentence();
+        const auto reason = (result.status.*sentenceOf)();
         if (!reason)
             continue;
         auto it = indexOf.constFind(*reason);
         if (it == indexOf.constEnd()) {
             it = indexOf.insert(*reason, groups.size());
-            groups.append(FailureGroup{*reason, {}});
+            groups.append(AssociationEngine::FailureGroup{*reason, {}});
         }
         groups[*it].targets.append(result.target);
     }
     return groups;
+}
+
+} // namespace
+
+QList<AssociationEngine::FailureGroup> AssociationEngine::failuresByReason(const QList<ApplyResult>& results)
+{
+    return groupedBy(results, &ApplyStatus::failureSentence);
+}
+
+QList<AssociationEngine::FailureGroup> AssociationEngine::noticesByReason(const QList<ApplyResult>& results)
+{
+    return groupedBy(results, &ApplyStatus::notice);
 }

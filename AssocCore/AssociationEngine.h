@@ -15,7 +15,9 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -72,12 +74,29 @@ public:
 
     // The failed results grouped by their exact sentence, sentences in order of first appearance.
     static QList<FailureGroup> failuresByReason(const QList<ApplyResult>& results);
+    // The same for the results that went ahead otherwise than asked, by their notice.
+    static QList<FailureGroup> noticesByReason(const QList<ApplyResult>& results);
+
+    // What is left to put back after a revert of the snapshot gave these results: the snapshot with only the
+    // entries whose write failed. Entries put back, and entries that never can be (no app recorded, or the
+    // recorded app is gone), are left out.
+    HandlerSnapshot stillToRevert(const HandlerSnapshot& snapshot, const QList<ApplyResult>& results) const;
 
     static QDateTime currentDate();
     static QString randomID();
 
 private:
     using Act = std::function<QCoro::Task<ApplyStatus>(ResolvedTarget, bool)>;
+    // A route change a step will need on disk before it writes to the desktop: the type's route to an app, or
+    // none for a route that goes.
+    struct RouteAhead
+    {
+        QString type;
+        std::optional<AppRef> app;
+    };
+    // The route change a target's step will need saved first, given whether Quorvalen held it; none when the
+    // step needs none.
+    using Plan = std::function<std::optional<RouteAhead>(const ResolvedTarget&, bool)>;
 
     // The handler and route of an association as one target found them.
     struct Previous
@@ -85,34 +104,46 @@ private:
         std::optional<AppRef> holder;
         HandlerSnapshotEntry entry;
     };
-    // What a target's outcome rests on that the routes file must keep: nothing, a route Quorvalen already
-    // forwarded the type with, or a route and Quorvalen written as the type's handler in this change.
-    enum class RouteDependence
-    {
-        None,
-        Route,
-        Holder
-    };
     // What the steps of one change share with the change around them.
     struct ChangeRun;
     struct RevertRun;
     class EntryRecorder;
 
     QCoro::Task<QList<ApplyResult>> change(QList<ResolvedTarget> targets, QString label, QString targetName,
-                                           Progress progress, Act act);
+                                           Progress progress, Act act, Plan plan);
     QCoro::Task<> changeSteps(ChangeRun* run);
     QCoro::Task<QList<ApplyResult>> revertEntries(HandlerSnapshot snapshot, Progress progress);
     QCoro::Task<> revertSteps(RevertRun* run);
     Previous readPrevious(const ResolvedTarget& resolved) const;
     // The recorded handler, found by its location first, then by its bundle identifier.
     std::optional<AppRef> recordedApp(const HandlerSnapshotEntry& entry) const;
-    // A target whose route could not be saved goes back to what the entry recorded; the writer's sentence
-    // when that failed too.
-    QCoro::Task<std::optional<QString>> putBack(HandlerSnapshotEntry entry, RouteDependence dependence);
-    // Asked once per change, before the first step that would make the desktop depend on a route: the
-    // sentence for the targets that cannot go ahead, none when routes can be saved.
-    QCoro::Task<std::optional<QString>> routeCannotBeSaved();
-    static QString notSavedSentence(const SaveError& error, const std::optional<QString>& notPutBack);
+    // Why an entry can never be put back: nothing was recorded, or the recorded app is gone.
+    static QString cannotBePutBack(const HandlerSnapshotEntry& entry);
+
+    // A change makes the desktop depend on a route only once the route is on disk: a change killed at any
+    // moment leaves no type that Quorvalen holds without its route. The routes a change plans are saved in
+    // one write before its first write to the desktop; a route it did not plan is saved on its own, before
+    // the write that needs it. Once a save has failed, the change saves no route again.
+    QCoro::Task<> saveRoutesAhead(QList<RouteAhead> routes);
+    // The sentence when the route could not be saved.
+    QCoro::Task<std::optional<QString>> saveRouteNow(RouteAhead route);
+    // Changes the route in the table, remembering what a type had before this change gave it a route.
+    void stage(const RouteAhead& route);
+    // The route of the type is on disk and names the app.
+    bool isSavedAhead(const QString& type, const AppRef& app) const;
+    // The type's route as it was before this change gave it one: what a step and the undo record go by.
+    std::optional<Route> routeBefore(const QString& type) const;
+    // The sentence for a type that cannot go ahead because routes cannot be saved; none while they can.
+    std::optional<QString> routeCannotBeSaved() const;
+    // A type that went to the app itself because its route could not be saved.
+    QString setDirectlySentence(const AppRef& app) const;
+    // The types this change gave a route to, and whose every step failed, get back the route they had.
+    void putBackRoutesOfFailures(const QList<ApplyResult>& results);
+    std::optional<RouteAhead> routeForBinding(const ResolvedTarget& resolved, const AppRef& app,
+                                              bool wasProxied) const;
+    std::optional<RouteAhead> routeForClearing(const ResolvedTarget& resolved) const;
+    // The app whose route a reverted entry brings back with Quorvalen; none for any other entry.
+    std::optional<AppRef> routeAppOf(const HandlerSnapshotEntry& entry) const;
 
     QCoro::Task<ApplyStatus> bind(ResolvedTarget resolved, AppRef app, bool wasProxied);
     QCoro::Task<ApplyStatus> unbind(ResolvedTarget resolved);
@@ -146,8 +177,11 @@ private:
     std::optional<QString> m_writeFailure;
     // Why the current target could not be routed: the routes cannot be saved.
     std::optional<QString> m_routeFailure;
-    // What the current target's outcome rests on.
-    RouteDependence m_dependence = RouteDependence::None;
-    // Whether the routes can be saved, asked once per change.
+    // How the change's route saves went; none before the first.
     std::optional<SaveResult> m_routeCheck;
+    // The types this change gave a saved route, with the route each had before.
+    QHash<QString, std::optional<Route>> m_routesBefore;
+    // Types whose route was saved ahead of their first step, which has not run yet: until it has, a step goes
+    // by the route before the change.
+    QSet<QString> m_aheadOfItsStep;
 };

@@ -135,6 +135,14 @@ void FileRouteStore::revertUnsaved(const QStringList& typeIdentifiers)
     }
 }
 
+void FileRouteStore::restore(const QString& typeIdentifier, const std::optional<Route>& route)
+{
+    if (route && (route->typeIdentifier != typeIdentifier || !route->isSignedBy(m_key)))
+        return;
+    if (this->route(typeIdentifier) != route)
+        changed(typeIdentifier, route);
+}
+
 QCoro::Task<> FileRouteStore::runBatch(std::function<QCoro::Task<>()> body)
 {
     ++m_batchDepth;

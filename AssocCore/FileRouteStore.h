@@ -36,6 +36,8 @@ public:
     QCoro::Task<SaveResult> commit() override;
     QCoro::Task<SaveResult> checkSave() override;
     void revertUnsaved(const QStringList& typeIdentifiers) override;
+    // Only a route this key signed is taken back.
+    void restore(const QString& typeIdentifier, const std::optional<Route>& route) override;
     QList<Route> rejected() const override { return m_rejected; }
 
     // How long a save waits for another process's lock on the file.

@@ -68,6 +68,9 @@ public:
     // Takes back the changes of these types that no save has written: each has again the route it had when
     // the table was last saved or read.
     virtual void revertUnsaved(const QStringList& typeIdentifiers) = 0;
+    // Gives the type back a route this table held before, as it was (none: the type has no route), to be
+    // saved like any other change.
+    virtual void restore(const QString& typeIdentifier, const std::optional<Route>& route) = 0;
     // Stored routes that failed their integrity check; none for a table that keeps no such list.
     virtual QList<Route> rejected() const { return {}; }
 

@@ -90,6 +90,6 @@ void AppModel::revertLast()
         return;
     run({}, [engine = m_env.engine(), snapshot = m_recentChanges.first(),
              snapshots = m_env.snapshots()](const AssociationEngine::Progress& progress) {
-        return ModelTasks::revertAndDelete(engine, snapshot, snapshots, progress);
+        return ModelTasks::revertKeepingTheRest(engine, snapshot, snapshots, progress);
     });
 }

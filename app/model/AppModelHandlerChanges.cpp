@@ -153,18 +153,21 @@ void AppModel::reportSaves(std::initializer_list<SaveResult> saves, const QStrin
 
 void AppModel::reportFailures(const QList<ApplyResult>& results, const QStringList& notSavedParagraphs)
 {
-    const QList<AssociationEngine::FailureGroup> groups = AssociationEngine::failuresByReason(results);
-    if (groups.isEmpty() && notSavedParagraphs.isEmpty())
-        return;
-    QStringList paragraphs;
-    for (const AssociationEngine::FailureGroup& group : groups) {
-        QStringList names;
+    const auto names = [](const AssociationEngine::FailureGroup& group) {
+        QStringList displays;
         for (const Target& target : group.targets)
-            names.append(target.display());
-        paragraphs.append(AppCopy::Message::failure(names.join(QStringLiteral(", ")), group.reason));
-    }
+            displays.append(target.display());
+        return displays.join(QStringLiteral(", "));
+    };
+    QStringList paragraphs;
+    for (const AssociationEngine::FailureGroup& group : AssociationEngine::failuresByReason(results))
+        paragraphs.append(AppCopy::Message::failure(names(group), group.reason));
+    // What went ahead otherwise than asked is told as well: it went, but not the way the user chose.
+    for (const AssociationEngine::FailureGroup& group : AssociationEngine::noticesByReason(results))
+        paragraphs.append(AppCopy::Message::note(names(group), group.reason));
     paragraphs += notSavedParagraphs;
-    setMessage(paragraphs.join(QStringLiteral("\n\n")));
+    if (!paragraphs.isEmpty())
+        setMessage(paragraphs.join(QStringLiteral("\n\n")));
 }
 
 void AppModel::setHandler(const AppRef& app, const Target& target)

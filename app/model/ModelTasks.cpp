@@ -20,13 +20,19 @@ QCoro::Task<QList<ApplyResult>> ModelTasks::applyInTurn(AssociationEngine engine
     co_return results;
 }
 
-QCoro::Task<QList<ApplyResult>> ModelTasks::revertAndDelete(AssociationEngine engine,
-                                                            HandlerSnapshot snapshot,
-                                                            std::shared_ptr<SnapshotStoring> snapshots,
-                                                            AssociationEngine::Progress progress)
+QCoro::Task<QList<ApplyResult>> ModelTasks::revertKeepingTheRest(AssociationEngine engine,
+                                                                 HandlerSnapshot snapshot,
+                                                                 std::shared_ptr<SnapshotStoring> snapshots,
+                                                                 AssociationEngine::Progress progress)
 {
     auto reverting = engine.revert(snapshot, std::move(progress));
     const QList<ApplyResult> results = co_await std::move(reverting);
-    snapshots->deleteSnapshot(snapshot);
+    const HandlerSnapshot rest = engine.stillToRevert(snapshot, results);
+    if (rest.entries.isEmpty())
+        snapshots->deleteSnapshot(snapshot);
+    else if (rest.entries != snapshot.entries)
+        // Signed again by the store. Should the save fail, the whole record stays: trying again a type that
+        // is back already writes what the desktop holds.
+        (void)snapshots->save(rest);
     co_return results;
 }

@@ -22,10 +22,11 @@ QCoro::Task<QList<ApplyResult>> applyInTurn(AssociationEngine engine,
                                             QList<ResolvedTarget> clearings, QString label,
                                             AssociationEngine::Progress progress);
 
-// Puts the snapshot's previous handlers back, then deletes the snapshot whatever the results: a snapshot
-// kept after a failed revert would stand before every earlier one for good.
-QCoro::Task<QList<ApplyResult>> revertAndDelete(AssociationEngine engine, HandlerSnapshot snapshot,
-                                                std::shared_ptr<SnapshotStoring> snapshots,
-                                                AssociationEngine::Progress progress);
+// Puts the snapshot's previous handlers back. The snapshot goes once every target is back; until then it
+// keeps, under its id and date, the targets that could not be put back yet, so Undo can try them again once
+// the cause is gone. Targets that never can be put back leave it (their failure says so).
+QCoro::Task<QList<ApplyResult>> revertKeepingTheRest(AssociationEngine engine, HandlerSnapshot snapshot,
+                                                     std::shared_ptr<SnapshotStoring> snapshots,
+                                                     AssociationEngine::Progress progress);
 
 } // namespace ModelTasks

@@ -403,6 +403,11 @@ QString AppCopy::Message::failure(const QString& targets, const QString& sentenc
     return format(message_failure, {targets, sentence});
 }
 
+QString AppCopy::Message::note(const QString& targets, const QString& sentence)
+{
+    return format(message_note, {targets, sentence});
+}
+
 QString AppCopy::Message::notSaved(const QString& file, const QString& reason)
 {
     return format(message_notSaved, {file, reason});

@@ -175,6 +175,9 @@ QString exported(qint64 groups, qint64 profiles);
 QString imported(qint64 groups, qint64 profiles);
 // One paragraph of a change's failures: the targets that share a sentence, and the sentence.
 QString failure(const QString& targets, const QString& sentence);
+// One paragraph of what a change did otherwise than asked: the targets that share a sentence, and the
+// sentence.
+QString note(const QString& targets, const QString& sentence);
 // A file of the user's setup that could not be saved, and the file system's reason.
 QString notSaved(const QString& file, const QString& reason);
 } // namespace Message

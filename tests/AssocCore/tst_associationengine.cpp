@@ -83,6 +83,15 @@ std::optional<QString> routeOf(const InMemoryRouteStore& routes, const QString& 
     return route ? std::optional(route->targetBundleID) : std::nullopt;
 }
 
+// The route of a type as the last save that took left it.
+std::optional<QString> savedRouteOf(const InMemoryRouteStore& routes, const QString& type)
+{
+    for (const Route& route : routes.saved())
+        if (route.typeIdentifier == type)
+            return route.targetBundleID;
+    return std::nullopt;
+}
+
 // One engine's world: a registry, a scripted writer and in-memory stores.
 struct Rig
 {
@@ -228,6 +237,9 @@ private Q_SLOTS:
         QTest::newRow("router mode, Quorvalen refused: native next")
             << true << "pdf" << "editor" << "" << true << true << QStringList{q} << "native"
             << QStringList{writeOf(proxy.ref(), pdfKey), writeOf(viewer, pdfKey)} << "";
+        QTest::newRow("router mode, Quorvalen and the app refused: the old route comes back")
+            << true << "pdf" << "editor" << e << true << true << QStringList{v, q} << "failed"
+            << QStringList{writeOf(proxy.ref(), pdfKey), writeOf(viewer, pdfKey)} << e;
         QTest::newRow("router mode, Quorvalen refused, app undeclared")
             << true << "pdf" << "editor" << "" << false << true << QStringList{q} << "failed"
             << QStringList{writeOf(proxy.ref(), pdfKey)} << "";
@@ -283,6 +295,7 @@ private Q_SLOTS:
         QCOMPARE(statusName(results[0].status), status);
         QCOMPARE(rig.writer->writes, writes);
         QCOMPARE(routeOf(*rig.routes, routeKey).value_or(QString()), routeAfter);
+        QCOMPARE(savedRouteOf(*rig.routes, routeKey).value_or(QString()), routeAfter);
         const auto previous = Rig::named(holder);
         QCOMPARE(results[0].previousHandler, previous ? std::optional(previous->name) : std::nullopt);
         QCOMPARE(results[0].association, association);
@@ -642,23 +655,27 @@ private Q_SLOTS:
         QCOMPARE(entry.previousRouteBundleID, viewer.bundleID);
     }
 
-    // The routes of a whole change are written once, at its end, however many types it routes.
-    void routes_savedOncePerChange()
+    // The routes a change needs are saved, all in one write, before its first write to the desktop: killed at
+    // any moment, the change leaves no type that Quorvalen holds without its route.
+    void routes_savedBeforeTheFirstWrite()
     {
         Rig rig;
         const QStringList keys{QStringLiteral("pdf"), QStringLiteral("png")};
         for (const QString& key : keys)
             rig.hold(target(key).association(), QStringLiteral("editor"));
-        QList<int> savesAtStep;
+        QList<int> routesSavedAtStep;
         auto engine = rig.engine(true);
-        QCoro::waitFor(engine.apply(targets(keys), viewer, QString(),
-                                    [&](const Target&) { savesAtStep.append(rig.routes->saves); }));
-        QCOMPARE(savesAtStep, (QList<int>{0, 0}));
+        QCoro::waitFor(engine.apply(targets(keys), viewer, QString(), [&](const Target&) {
+            routesSavedAtStep.append(int(rig.routes->saved().size()));
+        }));
+        QCOMPARE(routesSavedAtStep, (QList<int>{2, 2}));
         QCOMPARE(rig.routes->saves, 1);
-        QCOMPARE(rig.routes->saved().size(), 2);
+        QCOMPARE(rig.writer->writes.size(), 2);
 
         auto again = rig.engine(true);
-        QCoro::waitFor(again.apply(targets(keys), editor, QString()));
+        QCoro::waitFor(again.apply(targets(keys), editor, QString(), [&](const Target&) {
+            QCOMPARE(savedRouteOf(*rig.routes, pdf), editor.bundleID);
+        }));
         QCOMPARE(rig.routes->saves, 2);
         QCOMPARE(routeOf(*rig.routes, pdf), editor.bundleID);
     }
@@ -735,13 +752,14 @@ private Q_SLOTS:
     }
 
     // A type whose outcome rests on a route is never left depending on a route that is not saved: when the
-    // routes cannot be saved it is not changed at all, and when the save at the end fails it is put back.
+    // routes cannot be saved it is not changed at all, or, in router mode, it is set to the app directly and
+    // the result says so.
     void routes_thatCannotBeSaved_data()
     {
         QTest::addColumn<bool>("clearing");
-        QTest::addColumn<QString>("holder");    // of application/pdf before the change
-        QTest::addColumn<QString>("route");     // of application/pdf before the change
-        QTest::addColumn<bool>("checkRefuses"); // the check before the first step says no
+        QTest::addColumn<QString>("holder");      // of application/pdf before the change
+        QTest::addColumn<QString>("route");       // of application/pdf before the change
+        QTest::addColumn<bool>("viewerDeclares"); // the app opens application/pdf itself
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("sentence"); // %1 the routes file, %2 the reason
         QTest::addColumn<QStringList>("writes");
@@ -751,30 +769,30 @@ private Q_SLOTS:
         const QString leftAlone =
             QStringLiteral("%1 could not be saved (%2), so this type was left as it was: "
                            "Quorvalen could not have remembered where to send its files.");
-        const QString putBack =
-            QStringLiteral("%1 could not be saved (%2), so this change was put back: "
-                           "Quorvalen could not have remembered where to send these files.");
+        const QString directly = QStringLiteral(
+            "%1 could not be saved (%2), so this type was set to Viewer directly: Viewer opens "
+            "it, but not through Quorvalen's routes.");
         const QString toProxy = writeOf(proxy.ref(), pdf);
-        const QString toEditor = writeOf(editor, pdf);
+        const QString toViewer = writeOf(viewer, pdf);
         QTest::newRow("routing refused before anything is written")
             << false << "editor"
-            << "" << true << "failed" << leftAlone << QStringList{} << "editor"
+            << "" << false << "failed" << leftAlone << QStringList{} << "editor"
             << "";
-        QTest::newRow("route replaced, not saved: the old route stays")
+        QTest::newRow("a route that cannot be replaced stays")
             << false << "proxy"
-            << "editor" << false << "failed" << putBack << QStringList{} << "proxy"
+            << "editor" << false << "failed" << leftAlone << QStringList{} << "proxy"
             << "editor";
-        QTest::newRow("Quorvalen written, route not saved: the old holder comes back")
+        QTest::newRow("router mode sets an app that opens the type directly, and says so")
             << false << "editor"
-            << "" << false << "failed" << putBack << QStringList{toProxy, toEditor} << "editor"
+            << "" << true << "native" << directly << QStringList{toViewer} << "viewer"
             << "";
         QTest::newRow("clearing a routed type refused before anything is written")
             << true << "proxy"
-            << "editor" << true << "failed" << leftAlone << QStringList{} << "proxy"
+            << "editor" << false << "failed" << leftAlone << QStringList{} << "proxy"
             << "editor";
         QTest::newRow("a type without a route is cleared all the same")
             << true << "editor"
-            << "" << true << "unhandled"
+            << "" << false << "unhandled"
             << "" << QStringList{toProxy} << "proxy"
             << "";
     }
@@ -783,7 +801,7 @@ private Q_SLOTS:
         QFETCH(bool, clearing);
         QFETCH(QString, holder);
         QFETCH(QString, route);
-        QFETCH(bool, checkRefuses);
+        QFETCH(bool, viewerDeclares);
         QFETCH(QString, status);
         QFETCH(QString, sentence);
         QFETCH(QStringList, writes);
@@ -794,11 +812,11 @@ private Q_SLOTS:
         const Association association = Association::contentType(pdf);
         rig.hold(association, holder);
         rig.registry->declare(proxy.ref(), {association});
+        if (viewerDeclares)
+            rig.registry->declare(viewer, {association});
         if (!route.isEmpty())
             rig.routes->set(*Rig::named(route), pdf);
         const SaveError error{QStringLiteral("/data/routes.json"), QStringLiteral("No space left on device")};
-        if (checkRefuses)
-            rig.routes->checkFailure = error;
         rig.routes->saveFailure = error;
 
         auto engine = rig.engine(true);
@@ -807,10 +825,10 @@ private Q_SLOTS:
                      : QCoro::waitFor(engine.apply({target(QStringLiteral("pdf"))}, viewer, QString()));
 
         QCOMPARE(results.size(), 1);
-        QCOMPARE(statusName(results.at(0).status), status);
-        if (!sentence.isEmpty())
-            QCOMPARE(results.at(0).status,
-                     ApplyStatus::failed(QString(sentence).arg(error.path, error.reason)));
+        const ApplyStatus& got = results.at(0).status;
+        QCOMPARE(statusName(got), status);
+        QCOMPARE(got.failureSentence() ? *got.failureSentence() : got.notice().value_or(QString()),
+                 sentence.isEmpty() ? QString() : QString(sentence).arg(error.path, error.reason));
         QCOMPARE(rig.writer->writes, writes);
         QCOMPARE(rig.holderID(association).value_or(QString()),
                  Rig::named(holderAfter) ? Rig::named(holderAfter)->bundleID : QString());
@@ -993,28 +1011,34 @@ private Q_SLOTS:
         const Association mailto = Association::urlScheme(QStringLiteral("mailto"));
         const QString editorPath = AppRef::filePathOf(editor.url);
         const QString v = viewer.bundleID;
-        const ApplyStatus noneRecorded = ApplyStatus::failed(QStringLiteral("no previous handler recorded"));
-        // Every row starts with a route of pdf to the viewer; commits count the change's one save of its
-        // routes and the batch's closing one.
+        // Neither can ever be put back: the sentence says that Undo drops them.
+        const ApplyStatus noneRecorded =
+            ApplyStatus::failed(QStringLiteral("no previous handler recorded, so there is nothing to put "
+                                               "back: Undo leaves this type out from now on."));
+        const ApplyStatus appGone = ApplyStatus::failed(QStringLiteral(
+            "org.example.Gone, which opened it before, is no longer installed, so it cannot be put "
+            "back: Undo leaves this type out from now on."));
+        // Every row starts with a route of pdf to the viewer; commits count the batch's closing save, and one
+        // more where a route is saved before Quorvalen is written back.
         // clang-format off
         QTest::newRow("a path without a bundle identifier restores nothing")
             << HandlerSnapshotEntry{pdfTarget, pdfType, std::nullopt, editorPath} << false
-            << ApplyResult{pdfTarget, pdfType, noneRecorded} << QStringList{} << "" << 2;
+            << ApplyResult{pdfTarget, pdfType, noneRecorded} << QStringList{} << "" << 1;
         QTest::newRow("an app no longer installed restores nothing")
             << HandlerSnapshotEntry{pdfTarget, pdfType, QStringLiteral("org.example.Gone"), QStringLiteral("/opt/gone.desktop")} << false
-            << ApplyResult{pdfTarget, pdfType, noneRecorded} << QStringList{} << "" << 2;
+            << ApplyResult{pdfTarget, pdfType, appGone} << QStringList{} << "" << 1;
         QTest::newRow("the app at its recorded location")
             << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath} << false
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), editor.name}
-            << QStringList{writeOf(editor, pdf)} << "" << 2;
+            << QStringList{writeOf(editor, pdf)} << "" << 1;
         QTest::newRow("a moved app is found by its bundle identifier")
             << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, QStringLiteral("/old/place/editor.desktop")} << false
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), editor.name}
-            << QStringList{writeOf(editor, pdf)} << "" << 2;
+            << QStringList{writeOf(editor, pdf)} << "" << 1;
         QTest::newRow("a recorded location another copy now has wins")
             << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, AppRef::filePathOf(viewerNamesake.url)} << false
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), viewerNamesake.name}
-            << QStringList{writeOf(viewerNamesake, pdf)} << "" << 2;
+            << QStringList{writeOf(viewerNamesake, pdf)} << "" << 1;
         QTest::newRow("Quorvalen comes back with its route")
             << HandlerSnapshotEntry{pdfTarget, pdfType, proxy.bundleID, AppRef::filePathOf(proxy.url), true, editor.bundleID} << false
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), proxy.ref().name}
@@ -1022,19 +1046,19 @@ private Q_SLOTS:
         QTest::newRow("Quorvalen comes back, its route's app is gone")
             << HandlerSnapshotEntry{pdfTarget, pdfType, proxy.bundleID, AppRef::filePathOf(proxy.url), true, QStringLiteral("org.example.Gone")} << false
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), proxy.ref().name}
-            << QStringList{writeOf(proxy.ref(), pdf)} << "" << 2;
+            << QStringList{writeOf(proxy.ref(), pdf)} << "" << 1;
         QTest::newRow("a route is only restored for an entry that was proxied")
             << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath, false, v} << false
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), editor.name}
-            << QStringList{writeOf(editor, pdf)} << "" << 2;
+            << QStringList{writeOf(editor, pdf)} << "" << 1;
         QTest::newRow("a scheme touches no route")
             << HandlerSnapshotEntry{Target::scheme(QStringLiteral("mailto")), mailto, editor.bundleID, editorPath} << false
             << ApplyResult{Target::scheme(QStringLiteral("mailto")), mailto, ApplyStatus::native(), editor.name}
-            << QStringList{writeOf(editor, QStringLiteral("mailto:"))} << v << 2;
+            << QStringList{writeOf(editor, QStringLiteral("mailto:"))} << v << 1;
         QTest::newRow("a refused write keeps the route and gives the desktop's message")
             << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath} << true
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::failed(QStringLiteral("The desktop refused."))}
-            << QStringList{writeOf(editor, pdf)} << v << 2;
+            << QStringList{writeOf(editor, pdf)} << v << 1;
         // clang-format on
     }
     void revert()
@@ -1064,6 +1088,83 @@ private Q_SLOTS:
         QCOMPARE(routeOf(*rig.routes, pdf).value_or(QString()), routeAfter);
         QCOMPARE(rig.routes->commits, commits);
         QCOMPARE(rig.snapshots->saves, 0);
+    }
+
+    // Quorvalen is written back only once the route it forwarded with is saved again, before the revert's
+    // first write; when writing it back fails, the route returns to what it was.
+    void revert_savesTheRouteBeforeQuorvalenComesBack_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("holderAfter");
+        QTest::addColumn<QString>("routeAfter");
+        QTest::newRow("written back") << false << proxy.bundleID << editor.bundleID;
+        QTest::newRow("refused") << true << viewer.bundleID << viewer.bundleID;
+    }
+    void revert_savesTheRouteBeforeQuorvalenComesBack()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QString, holderAfter);
+        QFETCH(QString, routeAfter);
+
+        Rig rig;
+        const Association pdfType = Association::contentType(pdf);
+        const Association pngType = Association::contentType(QStringLiteral("image/png"));
+        rig.hold(pdfType, QStringLiteral("viewer"));
+        rig.hold(pngType, QStringLiteral("viewer"));
+        rig.routes->set(viewer, pdf);
+        if (refused)
+            rig.writer->refuse(pdfType);
+        const HandlerSnapshot snapshot{QStringLiteral("s"),
+                                       {},
+                                       {},
+                                       {},
+                                       {{Target::ext(QStringLiteral("png")), pngType, editor.bundleID},
+                                        {Target::ext(QStringLiteral("pdf")), pdfType, proxy.bundleID,
+                                         std::nullopt, true, editor.bundleID}}};
+
+        QStringList savedAtStep;
+        auto engine = rig.engine(true);
+        const auto results = QCoro::waitFor(engine.revert(snapshot, [&](const Target&) {
+            savedAtStep.append(savedRouteOf(*rig.routes, pdf).value_or(QString()));
+        }));
+
+        QCOMPARE(savedAtStep, (QStringList{editor.bundleID, editor.bundleID}));
+        QCOMPARE(results.at(1).status.isFailed(), refused);
+        QCOMPARE(rig.holderID(pdfType), holderAfter);
+        QCOMPARE(routeOf(*rig.routes, pdf), routeAfter);
+        QCOMPARE(savedRouteOf(*rig.routes, pdf), routeAfter);
+    }
+
+    // What a revert leaves to try again: the entries whose write failed, under the snapshot's id, date and
+    // label. Entries put back, and entries that never can be (nothing recorded, the app gone), are not kept.
+    void stillToRevert_keepsOnlyWhatCanBeTriedAgain()
+    {
+        Rig rig;
+        const Association pdfType = Association::contentType(pdf);
+        const Association pngType = Association::contentType(QStringLiteral("image/png"));
+        const Association jpegType = Association::contentType(jpeg);
+        const Association mailto = Association::urlScheme(QStringLiteral("mailto"));
+        rig.writer->refuse(pdfType);
+        const HandlerSnapshotEntry refused{Target::ext(QStringLiteral("pdf")), pdfType, editor.bundleID};
+        const HandlerSnapshot snapshot{
+            QStringLiteral("s"),
+            QDateTime(QDate(2024, 4, 1), QTime(8, 0), Qt::UTC),
+            QStringLiteral("Work"),
+            viewer.name,
+            {{Target::ext(QStringLiteral("png")), pngType, editor.bundleID},
+             refused,
+             {Target::ext(QStringLiteral("jpg")), jpegType},
+             {Target::scheme(QStringLiteral("mailto")), mailto, QStringLiteral("org.example.Gone")}}};
+
+        auto engine = rig.engine(false);
+        const auto results = QCoro::waitFor(engine.revert(snapshot));
+
+        HandlerSnapshot expected = snapshot;
+        expected.entries = {refused};
+        QCOMPARE(engine.stillToRevert(snapshot, results), expected);
+        QCOMPARE(results.at(0).status, ApplyStatus::native());
+        QVERIFY(results.at(2).status.isFailed());
+        QVERIFY(results.at(3).status.isFailed());
     }
 
     void revert_emptySnapshotWritesAndSavesNothing()
@@ -1116,6 +1217,26 @@ private Q_SLOTS:
         const QList<AssociationEngine::FailureGroup> expected{{a, {pdfT, mdT, pdfT}}, {b, {txtT}}};
         QCOMPARE(AssociationEngine::failuresByReason(results), expected);
         QVERIFY(AssociationEngine::failuresByReason({{pngT, any, ApplyStatus::unchanged()}}).isEmpty());
+    }
+
+    // What went ahead otherwise than asked is told as failures are, one paragraph per sentence.
+    void noticesByReason()
+    {
+        const Target pdfT = Target::ext(QStringLiteral("pdf"));
+        const Target pngT = Target::ext(QStringLiteral("png"));
+        const Target txtT = Target::ext(QStringLiteral("txt"));
+        const Association any = Association::contentType(QStringLiteral("x"));
+        const QString a = QStringLiteral("Sentence A.");
+        const QList<ApplyResult> results{{pdfT, any, ApplyStatus::nativeInstead(a)},
+                                         {pngT, any, ApplyStatus::native()},
+                                         {txtT, any, ApplyStatus::failed(a)},
+                                         {pngT, any, ApplyStatus::nativeInstead(a)}};
+
+        const QList<AssociationEngine::FailureGroup> expected{{a, {pdfT, pngT}}};
+        QCOMPARE(AssociationEngine::noticesByReason(results), expected);
+        QVERIFY(!ApplyStatus::nativeInstead(a).isFailed());
+        QCOMPARE(ApplyStatus::nativeInstead(a).kind(), ApplyStatus::Kind::Native);
+        QVERIFY(!ApplyStatus::failed(a).notice());
     }
 
     void defaults_dateIsNowAndIdsAreFreshUuids()

@@ -542,6 +542,47 @@ private Q_SLOTS:
         QCOMPARE(typesOf(store.all()), stored(file));
     }
 
+    // A route the table held before comes back as it was, and is saved like any other change; a route this
+    // key did not sign, or one of another type, is not taken.
+    void restore_givesBackAnEarlierRoute_data()
+    {
+        QTest::addColumn<QString>(
+            "earlier"); // what is given back: "viewer", "none", "unsigned" or "other type"
+        QTest::addColumn<QString>("expected"); // the app the route names afterwards; empty: no route
+        QTest::newRow("an earlier route") << QStringLiteral("viewer") << QStringLiteral("viewer");
+        QTest::newRow("no route") << QStringLiteral("none") << QString();
+        QTest::newRow("a route this key did not sign")
+            << QStringLiteral("unsigned") << QStringLiteral("paint");
+        QTest::newRow("another type's route") << QStringLiteral("other type") << QStringLiteral("paint");
+    }
+    void restore_givesBackAnEarlierRoute()
+    {
+        QFETCH(QString, earlier);
+        QFETCH(QString, expected);
+        const QString file = routesFile();
+        FileRouteStore store(file, oldKey);
+        store.set(app(QStringLiteral("viewer")), pdf);
+        const Route viewerRoute = *store.route(pdf);
+        store.set(app(QStringLiteral("paint")), pdf);
+
+        std::optional<Route> given;
+        if (earlier == u"viewer")
+            given = viewerRoute;
+        else if (earlier == u"unsigned")
+            given = route(pdf, QStringLiteral("viewer"));
+        else if (earlier == u"other type")
+            given = route(png, QStringLiteral("viewer")).signedWith(oldKey);
+        store.restore(pdf, given);
+
+        const std::optional<Route> after = store.route(pdf);
+        QCOMPARE(after ? after->targetBundleID : QString(), expected);
+        if (earlier == u"viewer")
+            QCOMPARE(after, std::optional(viewerRoute));
+        QVERIFY(!store.route(png));
+        QCOMPARE(stored(file), typesOf(store.all()));
+        QCOMPARE(typesOf(FileRouteStore(file, oldKey).all()), typesOf(store.all()));
+    }
+
     void save_waitsForTheLockOfAnotherWriter()
     {
         const QString file = routesFile();

@@ -45,6 +45,7 @@ public:
     QCoro::Task<SaveResult> commit() override { co_return SaveResult{}; }
     QCoro::Task<SaveResult> checkSave() override { co_return SaveResult{}; }
     void revertUnsaved(const QStringList&) override {}
+    void restore(const QString&, const std::optional<Route>&) override {}
 
 protected:
     QCoro::Task<> runBatch(std::function<QCoro::Task<>()> body) override { co_await body(); }

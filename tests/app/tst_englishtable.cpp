@@ -199,6 +199,7 @@ private Q_SLOTS:
         row("message.exported", Message::exported(6, 7), {QStringLiteral("6"), QStringLiteral("7")});
         row("message.imported", Message::imported(6, 7), {QStringLiteral("6"), QStringLiteral("7")});
         row("message.failure", Message::failure(n, m), {n, m});
+        row("message.note", Message::note(n, m), {n, m});
         row("message.notSaved", Message::notSaved(n, m), {n, m});
         row("chooser.title", Chooser::title(n), {n});
         row("chooser.settings", Chooser::settings(n), {n});

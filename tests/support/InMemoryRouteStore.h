@@ -50,6 +50,17 @@ public:
         }
     }
 
+    void restore(const QString& typeIdentifier, const std::optional<Route>& route) override
+    {
+        if (this->route(typeIdentifier) == route)
+            return;
+        if (route)
+            m_routes.insert(typeIdentifier, *route);
+        else
+            m_routes.remove(typeIdentifier);
+        changed(typeIdentifier);
+    }
+
     // The table as the last save that took left it.
     QList<Route> saved() const { return m_saved.values(); }
     int batchDepth() const { return m_batchDepth; }

@@ -36,6 +36,12 @@ public:
         m_rules.prepend(Rule{association.key(), bundleID, Rule::Keep, {}, holder});
     }
 
+    // Takes writes of the association again, as by default.
+    void forget(const Association& association)
+    {
+        m_rules.removeIf([&](const Rule& rule) { return rule.key == association.key(); });
+    }
+
     QCoro::Task<HandlerResult> setDefaultApplicationForType(AppRef app, QString type) override
     {
         return write(std::move(app), Association::contentType(type));

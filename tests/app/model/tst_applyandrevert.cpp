@@ -265,22 +265,53 @@ private Q_SLOTS:
         QVERIFY(!model->message());
     }
 
-    // A revert that fails still forgets its snapshot, so the changes before it stay within reach.
-    void revertLast_forgetsAFailedSnapshot()
+    // A revert keeps its snapshot, under its id and date, with the targets it could not put back yet, so Undo
+    // can try them again; a target that can never be put back is told and left out of it. Once every target
+    // is back, the snapshot goes and the change before it is next.
+    void revertLast_keepsWhatCouldNotBePutBack()
     {
         ModelWorld world;
         populate(world);
+        // A type no app held before the change: nothing to put back.
+        world.type(QStringLiteral("application/x-none"), {QStringLiteral("nnn")});
+        world.handlers(Association::contentType(QStringLiteral("application/x-none")),
+                       {world.app(QStringLiteral("Drawer"))}, std::nullopt);
         const auto model = world.start();
         model->setHandler(world.app(QStringLiteral("Painter")), ext(QStringLiteral("jpg")));
         QVERIFY(Changes::waitForChange(*model));
-        model->setHandler(world.app(QStringLiteral("Painter")), ext(QStringLiteral("png")));
+        model->apply(profile({to(QStringLiteral("png"), QStringLiteral("Drawer")),
+                              to(QStringLiteral("txt"), QStringLiteral("Drawer")),
+                              to(QStringLiteral("nnn"), QStringLiteral("Drawer"))}));
         QVERIFY(Changes::waitForChange(*model));
-        world.writer->refuse(Association::contentType(QStringLiteral("image/png")));
+        QCOMPARE(model->recentChanges().size(), 2);
+        const HandlerSnapshot change = model->recentChanges().first();
+        QCOMPARE(change.entries.size(), 3);
+        const Association png = Association::contentType(QStringLiteral("image/png"));
+        world.writer->refuse(png, QStringLiteral("The list is read-only."));
 
         model->revertLast();
         QVERIFY(Changes::waitForChange(*model));
-        QVERIFY(model->result(ext(QStringLiteral("png")))->status.isFailed());
-        QVERIFY(model->message());
+        QCOMPARE(handlerOf(world, QStringLiteral("image/png")), QStringLiteral("Drawer"));
+        QCOMPARE(handlerOf(world, QStringLiteral("text/plain")), QStringLiteral("Editor"));
+        QCOMPARE(model->recentChanges().size(), 2);
+        HandlerSnapshot kept = change;
+        kept.entries = {change.entries.first()};
+        QCOMPARE(model->recentChanges().first(), kept);
+        QCOMPARE(world.snapshots->snapshots().first(), kept);
+        const QString message = model->message().value_or(QString());
+        QVERIFY2(message.contains(AppCopy::Message::failure(QStringLiteral(".png"),
+                                                            QStringLiteral("The list is read-only."))),
+                 qPrintable(message));
+        QVERIFY2(
+            message.contains(AppCopy::Message::failure(
+                QStringLiteral(".nnn"), QStringLiteral("no previous handler recorded, so there is nothing to "
+                                                       "put back: Undo leaves this type out from now on."))),
+            qPrintable(message));
+
+        world.writer->forget(png);
+        model->revertLast();
+        QVERIFY(Changes::waitForChange(*model));
+        QCOMPARE(handlerOf(world, QStringLiteral("image/png")), QStringLiteral("Viewer"));
         QCOMPARE(model->recentChanges().size(), 1);
         QCOMPARE(model->recentChanges().first().entries.first().target, ext(QStringLiteral("jpg")));
     }

@@ -16,6 +16,7 @@
 #include "OwnEntryFixture.h"
 #include "PlistReader.h"
 #include "Resources.h"
+#include "RouterSettings.h"
 
 #include <QDir>
 #include <QProcess>
@@ -38,6 +39,7 @@ class TestFailedWrites : public QObject
     // Opens no text: giving it text files routes them through Quorvalen.
     const QString paintID = QStringLiteral("org.example.Paint");
     const QString text = QStringLiteral("text/plain");
+    const QString markdown = QStringLiteral("text/markdown");
     ProxyApp m_proxy;
     std::shared_ptr<UserDefaults> m_defaults;
     std::optional<AssocEnvironment> m_env;
@@ -72,7 +74,7 @@ private Q_SLOTS:
             m_noSmallDisk = whyNot;
         OwnBundle::install(PlistReader());
         for (const QString& id : {writerID, notesID})
-            FixtureApps::install({id, id.section(u'.', -1), {text}});
+            FixtureApps::install({id, id.section(u'.', -1), {text, markdown}});
         FixtureApps::install({paintID, QStringLiteral("Paint"), {QStringLiteral("image/png")}});
         FixtureApps::refreshDatabase();
         m_proxy = OwnEntryFixture::install();
@@ -236,6 +238,101 @@ private Q_SLOTS:
                  qPrintable(message));
         QCOMPARE(defaultOf(text), desktopFile(writerID));
         QVERIFY(!QFile::exists(routes));
+    }
+
+    // In router mode a type whose route cannot be saved goes to the app directly, when the app opens it: the
+    // change's message says so, since Quorvalen's routes no longer decide where its files go.
+    void routerMode_routesThatCannotBeSaved_setTheAppDirectly()
+    {
+        const QString local = TestHome::makeFolder(QStringLiteral("router-local"));
+        qputenv("ASSOC_LOCAL_DIR", QFile::encodeName(local));
+        QFile::remove(GioHandlerDatabase::userList());
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("gio"), {QStringLiteral("mime"), text, desktopFile(writerID)}),
+            0);
+        RouterSettings(m_defaults).setOn(true);
+        const auto model = start();
+        const QString routes = m_env->locations().routesFile();
+        QVERIFY(QDir().mkpath(routes + QStringLiteral(".lock")));
+
+        const Target txt = Target::ext(QStringLiteral("txt"));
+        model->setHandler(*m_env->registry()->application(notesID), txt);
+        const bool ended = Changes::waitForChange(*model, 20000);
+        QDir().rmdir(routes + QStringLiteral(".lock"));
+        RouterSettings(m_defaults).setOn(false);
+        qunsetenv("ASSOC_LOCAL_DIR");
+
+        QVERIFY(ended);
+        QCOMPARE(model->result(txt)->status.kind(), ApplyStatus::Kind::Native);
+        const QString sentence =
+            QStringLiteral(
+                "%1 could not be saved (its lock file routes.json.lock could not be created (%2)), so "
+                "this type was set to Notes directly: Notes opens it, but not through Quorvalen's "
+                "routes.")
+                .arg(routes, FileSystemFaults::RefusingFolder::reason(QStringLiteral("lock is a folder")));
+        QCOMPARE(model->message().value_or(QString()), AppCopy::Message::note(txt.display(), sentence));
+        QCOMPARE(defaultOf(text), desktopFile(notesID));
+        QVERIFY(!QFile::exists(routes));
+    }
+
+    // An Undo whose writes fail (a read-only list refuses root too: the writer checks the mode itself) keeps
+    // its record, under its id and date and signed again, with every type still to put back; a type no app
+    // held before is told and left out. Once the list can be written again, Undo puts every type back and
+    // the record goes.
+    void failedUndo_keepsItsRecord()
+    {
+        const QString list = GioHandlerDatabase::userList();
+        QFile::remove(list);
+        for (const QString& type : {text, markdown})
+            QCOMPARE(QProcess::execute(QStringLiteral("gio"),
+                                       {QStringLiteral("mime"), type, desktopFile(writerID)}),
+                     0);
+        const auto model = start();
+        const AppRef notes = *m_env->registry()->application(notesID);
+        const Target txt = Target::ext(QStringLiteral("txt"));
+        const Target md = Target::ext(QStringLiteral("md"));
+        // No app opens zip files here: Notes gets them through Quorvalen.
+        const Target zip = Target::ext(QStringLiteral("zip"));
+        model->apply(Profile{QStringLiteral("notes"),
+                             QStringLiteral("Notes"),
+                             {ProfileEntry(txt, Runner(notes)), ProfileEntry(md, Runner(notes)),
+                              ProfileEntry(zip, Runner(notes))}});
+        QVERIFY(Changes::waitForChange(*model, 20000));
+        QCOMPARE(defaultOf(text), desktopFile(notesID));
+        QCOMPARE(defaultOf(markdown), desktopFile(notesID));
+        HandlerSnapshot change = model->recentChanges().value(0);
+        QCOMPARE(change.entries.size(), 3);
+        QCOMPARE(model->result(zip)->status, ApplyStatus::proxied());
+        const QByteArray changed = *Changes::bytesOf(list);
+
+        QVERIFY(QFile::setPermissions(list, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        model->revertLast();
+        const bool ended = Changes::waitForChange(*model, 20000);
+        QFile::setPermissions(list,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QVERIFY(ended);
+        QCOMPARE(model->message().value_or(QString()),
+                 AppCopy::Message::failure(
+                     txt.display() + QStringLiteral(", ") + md.display(),
+                     QStringLiteral("%1 is read-only, so it was left unchanged.").arg(list)) +
+                     QStringLiteral("\n\n") +
+                     AppCopy::Message::failure(
+                         zip.display(), QStringLiteral("no previous handler recorded, so there is nothing "
+                                                       "to put back: Undo leaves this type out from now "
+                                                       "on.")));
+        QCOMPARE(Changes::bytesOf(list), std::optional(changed));
+        change.entries.removeLast();
+        QCOMPARE(model->recentChanges().value(0).entries, change.entries);
+        change.mac = model->recentChanges().value(0).mac;
+        QCOMPARE(model->recentChanges().value(0), change);
+        QCOMPARE(m_env->snapshots()->latest(), std::optional(change));
+
+        model->revertLast();
+        QVERIFY(Changes::waitForChange(*model, 20000));
+        QCOMPARE(defaultOf(text), desktopFile(writerID));
+        QCOMPARE(defaultOf(markdown), desktopFile(writerID));
+        for (const HandlerSnapshot& snapshot : m_env->snapshots()->snapshots())
+            QVERIFY(snapshot.id != change.id);
     }
 
     // A document of the user's setup that cannot be saved (a folder stands where its file goes, which refuses

@@ -25,6 +25,7 @@ public:
     QCoro::Task<SaveResult> commit() override { co_return SaveResult{}; }
     QCoro::Task<SaveResult> checkSave() override { co_return SaveResult{}; }
     void revertUnsaved(const QStringList&) override {}
+    void restore(const QString&, const std::optional<Route>&) override {}
     QList<Route> rejected() const override { return rejectedRoutes; }
 
 protected:
