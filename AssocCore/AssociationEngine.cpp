@@ -37,6 +37,7 @@ AssociationEngine::AssociationEngine(std::shared_ptr<const HandlerRegistry> regi
     , m_prefersProxy(prefersProxy)
     , m_now(std::move(now))
     , m_newID(std::move(newID))
+    , m_routeSaver(m_routes)
 {}
 
 QDateTime AssociationEngine::currentDate()
@@ -147,7 +148,7 @@ AssociationEngine::Previous AssociationEngine::readPrevious(const ResolvedTarget
     }
     if (entry.wasProxied) {
         if (const auto type = resolved.typeIdentifier()) {
-            if (const auto route = routeBefore(*type))
+            if (const auto route = m_routeSaver.routeBefore(*type))
                 entry.previousRouteBundleID = route->targetBundleID;
         }
     }
@@ -206,18 +207,13 @@ QCoro::Task<> AssociationEngine::changeSteps(ChangeRun* run)
 {
     run->entries.reserve(run->targets.size());
     run->results.reserve(run->targets.size());
-    m_routeCheck.reset();
-    m_routesBefore.clear();
-    m_aheadOfItsStep.clear();
-
-    QList<RouteAhead> ahead;
+    m_routeSaver = RouteSaver(m_routes);
+    QList<RouteSaver::Change> ahead;
     for (qsizetype i = 0; i < run->targets.size(); ++i)
         if (auto route = run->plan(run->targets.at(i), run->recorded.at(i).wasProxied))
             ahead.append(std::move(*route));
-    auto savingAhead = saveRoutesAhead(std::move(ahead));
+    auto savingAhead = m_routeSaver.saveAhead(std::move(ahead));
     co_await std::move(savingAhead);
-    for (auto saved = m_routesBefore.cbegin(); saved != m_routesBefore.cend(); ++saved)
-        m_aheadOfItsStep.insert(saved.key());
 
     EntryRecorder recorder;
     for (const ResolvedTarget& resolved : std::as_const(run->targets)) {
@@ -234,7 +230,7 @@ QCoro::Task<> AssociationEngine::changeSteps(ChangeRun* run)
         const ApplyStatus status = co_await std::move(acting);
         // From now on the type's steps find what this one left.
         if (const auto type = resolved.typeIdentifier())
-            m_aheadOfItsStep.remove(*type);
+            m_routeSaver.stepped(*type);
 
         std::optional<QString> previousHandler;
         if (previous.holder)
@@ -242,96 +238,29 @@ QCoro::Task<> AssociationEngine::changeSteps(ChangeRun* run)
         run->results.append(
             ApplyResult{resolved.target, previous.entry.association, status, previousHandler});
     }
-    putBackRoutesOfFailures(run->results);
+    m_routeSaver.putBackFailures(run->results);
 }
 
-std::optional<AssociationEngine::RouteAhead>
-AssociationEngine::routeForBinding(const ResolvedTarget& resolved, const AppRef& app, bool wasProxied) const
+std::optional<RouteSaver::Change> AssociationEngine::routeForBinding(const ResolvedTarget& resolved,
+                                                                     const AppRef& app, bool wasProxied) const
 {
     const auto type = resolved.typeIdentifier();
     if (!type || isUnchanged(resolved, app, wasProxied))
         return std::nullopt;
     // Through Quorvalen: first in router mode, and whenever the app cannot take the type itself.
     if (routesFirst(resolved) || !m_registry->canHandle(app, resolved.association()))
-        return RouteAhead{*type, app};
+        return RouteSaver::Change{*type, app};
     return std::nullopt;
 }
 
-std::optional<AssociationEngine::RouteAhead>
-AssociationEngine::routeForClearing(const ResolvedTarget& resolved) const
+std::optional<RouteSaver::Change> AssociationEngine::routeForClearing(const ResolvedTarget& resolved) const
 {
     // A route that goes must go for good before Quorvalen holds the type: kept in the file, it would send the
     // type's files on after a restart.
     const auto type = resolved.typeIdentifier();
     if (!type || !m_routes->route(*type))
         return std::nullopt;
-    return RouteAhead{*type, std::nullopt};
-}
-
-void AssociationEngine::stage(const RouteAhead& route)
-{
-    if (!route.app) {
-        m_routes->remove(route.type);
-        return;
-    }
-    if (!m_routesBefore.contains(route.type))
-        m_routesBefore.insert(route.type, m_routes->route(route.type));
-    m_routes->set(*route.app, route.type);
-}
-
-QCoro::Task<> AssociationEngine::saveRoutesAhead(QList<RouteAhead> routes)
-{
-    if (routes.isEmpty())
-        co_return;
-    QStringList types;
-    for (const RouteAhead& route : std::as_const(routes)) {
-        stage(route);
-        types.append(route.type);
-    }
-    auto saving = m_routes->commit();
-    m_routeCheck = co_await std::move(saving);
-    if (!*m_routeCheck) {
-        m_routes->revertUnsaved(types);
-        m_routesBefore.clear();
-    }
-}
-
-QCoro::Task<std::optional<QString>> AssociationEngine::saveRouteNow(RouteAhead route)
-{
-    if (auto refused = routeCannotBeSaved())
-        co_return refused;
-    const bool hadRouteBefore = m_routesBefore.contains(route.type);
-    stage(route);
-    auto saving = m_routes->commit();
-    const SaveResult saved = co_await std::move(saving);
-    if (saved)
-        co_return std::nullopt;
-    m_routeCheck = saved;
-    m_routes->revertUnsaved({route.type});
-    if (!hadRouteBefore)
-        m_routesBefore.remove(route.type);
-    co_return routeCannotBeSaved();
-}
-
-bool AssociationEngine::isSavedAhead(const QString& type, const AppRef& app) const
-{
-    if (!m_routesBefore.contains(type))
-        return false;
-    const auto route = m_routes->route(type);
-    return route && route->targetBundleID == app.bundleID;
-}
-
-void AssociationEngine::putBackRoutesOfFailures(const QList<ApplyResult>& results)
-{
-    QSet<QString> changed;
-    for (const ApplyResult& result : results)
-        if (!result.status.isFailed() && !result.association.isScheme())
-            changed.insert(result.association.text());
-    // Saved with the end of the batch. Should that fail, the type keeps a route while another app holds it,
-    // which sends nothing anywhere.
-    for (auto before = m_routesBefore.cbegin(); before != m_routesBefore.cend(); ++before)
-        if (!changed.contains(before.key()))
-            m_routes->restore(before.key(), before.value());
+    return RouteSaver::Change{*type, std::nullopt};
 }
 
 QString AssociationEngine::cannotBePutBack(const HandlerSnapshotEntry& entry)
@@ -359,20 +288,11 @@ std::optional<AppRef> AssociationEngine::recordedApp(const HandlerSnapshotEntry&
     return app;
 }
 
-std::optional<QString> AssociationEngine::routeCannotBeSaved() const
-{
-    if (!m_routeCheck || *m_routeCheck)
-        return std::nullopt;
-    return QStringLiteral("%1 could not be saved (%2), so this type was left as it was: Quorvalen could not "
-                          "have remembered where to send its files.")
-        .arg(m_routeCheck->error().path, m_routeCheck->error().reason);
-}
-
 QString AssociationEngine::setDirectlySentence(const AppRef& app) const
 {
     return QStringLiteral("%1 could not be saved (%2), so this type was set to %3 directly: %3 opens it, but "
                           "not through Quorvalen's routes.")
-        .arg(m_routeCheck->error().path, m_routeCheck->error().reason, app.name);
+        .arg(m_routeSaver.failure()->path, m_routeSaver.failure()->reason, app.name);
 }
 
 bool AssociationEngine::proxyHolds(const Association& association) const
@@ -388,15 +308,8 @@ bool AssociationEngine::isUnchanged(const ResolvedTarget& resolved, const AppRef
     const auto type = resolved.typeIdentifier();
     if (!type)
         return false;
-    const auto route = routeBefore(*type);
+    const auto route = m_routeSaver.routeBefore(*type);
     return route && route->targetBundleID == app.bundleID;
-}
-
-std::optional<Route> AssociationEngine::routeBefore(const QString& type) const
-{
-    if (m_aheadOfItsStep.contains(type))
-        return m_routesBefore.value(type);
-    return m_routes->route(type);
 }
 
 bool AssociationEngine::routesFirst(const ResolvedTarget& resolved) const
@@ -463,8 +376,8 @@ QCoro::Task<std::optional<ApplyStatus>> AssociationEngine::routeThroughProxy(Res
     const Association association = resolved.association();
     // Quorvalen forwards the type only as long as it remembers the route: with routes that cannot be saved,
     // this way is not taken.
-    if (!isSavedAhead(*type, app)) {
-        auto saving = saveRouteNow({*type, app});
+    if (!m_routeSaver.isSaved(*type, app)) {
+        auto saving = m_routeSaver.saveNow({*type, app});
         if (auto refused = co_await std::move(saving)) {
             m_routeFailure = std::move(refused);
             co_return std::nullopt;
@@ -510,7 +423,7 @@ QCoro::Task<ApplyStatus> AssociationEngine::unbind(ResolvedTarget resolved)
     }
     // Normally gone already, saved before the change's first write.
     if (const auto route = routeForClearing(resolved)) {
-        auto saving = saveRouteNow(*route);
+        auto saving = m_routeSaver.saveNow(*route);
         if (auto refused = co_await std::move(saving))
             co_return ApplyStatus::failed(*refused);
     }
@@ -641,18 +554,16 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::revertEntries(HandlerSnapshot
 QCoro::Task<> AssociationEngine::revertSteps(RevertRun* run)
 {
     run->results.reserve(run->entries.size());
-    m_routeCheck.reset();
-    m_routesBefore.clear();
-
+    m_routeSaver = RouteSaver(m_routes);
     // Quorvalen comes back as a handler only with the route it forwarded with.
     QList<std::optional<AppRef>> routeApps;
-    QList<RouteAhead> ahead;
+    QList<RouteSaver::Change> ahead;
     for (const HandlerSnapshotEntry& entry : std::as_const(run->entries)) {
         routeApps.append(routeAppOf(entry));
         if (routeApps.last() && recordedApp(entry))
-            ahead.append(RouteAhead{entry.association.text(), routeApps.last()});
+            ahead.append(RouteSaver::Change{entry.association.text(), routeApps.last()});
     }
-    auto savingAhead = saveRoutesAhead(std::move(ahead));
+    auto savingAhead = m_routeSaver.saveAhead(std::move(ahead));
     co_await std::move(savingAhead);
 
     for (qsizetype i = 0; i < run->entries.size(); ++i) {
@@ -674,8 +585,8 @@ QCoro::Task<> AssociationEngine::revertSteps(RevertRun* run)
         }
 
         const std::optional<AppRef>& routeApp = routeApps.at(i);
-        if (routeApp && !isSavedAhead(*type, *routeApp)) {
-            auto saving = saveRouteNow({*type, routeApp});
+        if (routeApp && !m_routeSaver.isSaved(*type, *routeApp)) {
+            auto saving = m_routeSaver.saveNow({*type, routeApp});
             if (auto refused = co_await std::move(saving)) {
                 run->results.append(
                     ApplyResult{entry.target, entry.association, ApplyStatus::failed(*refused)});
@@ -696,7 +607,7 @@ QCoro::Task<> AssociationEngine::revertSteps(RevertRun* run)
                                             ApplyStatus::failed(written.error().description())});
         }
     }
-    putBackRoutesOfFailures(run->results);
+    m_routeSaver.putBackFailures(run->results);
 }
 
 std::optional<AppRef> AssociationEngine::routeAppOf(const HandlerSnapshotEntry& entry) const

@@ -9,15 +9,14 @@
 #include "HandlerWriter.h"
 #include "ProxyApp.h"
 #include "ResolvedTarget.h"
+#include "RouteSaver.h"
 #include "RouteStoring.h"
 #include "SnapshotStoring.h"
 #include "Target.h"
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -87,16 +86,9 @@ public:
 
 private:
     using Act = std::function<QCoro::Task<ApplyStatus>(ResolvedTarget, bool)>;
-    // A route change a step will need on disk before it writes to the desktop: the type's route to an app, or
-    // none for a route that goes.
-    struct RouteAhead
-    {
-        QString type;
-        std::optional<AppRef> app;
-    };
-    // The route change a target's step will need saved first, given whether Quorvalen held it; none when the
-    // step needs none.
-    using Plan = std::function<std::optional<RouteAhead>(const ResolvedTarget&, bool)>;
+    // The route change a target's step will need saved before it writes to the desktop, given whether
+    // Quorvalen held the target; none when the step needs none.
+    using Plan = std::function<std::optional<RouteSaver::Change>(const ResolvedTarget&, bool)>;
 
     // The handler and route of an association as one target found them.
     struct Previous
@@ -120,28 +112,12 @@ private:
     // Why an entry can never be put back: nothing was recorded, or the recorded app is gone.
     static QString cannotBePutBack(const HandlerSnapshotEntry& entry);
 
-    // A change makes the desktop depend on a route only once the route is on disk: a change killed at any
-    // moment leaves no type that Quorvalen holds without its route. The routes a change plans are saved in
-    // one write before its first write to the desktop; a route it did not plan is saved on its own, before
-    // the write that needs it. Once a save has failed, the change saves no route again.
-    QCoro::Task<> saveRoutesAhead(QList<RouteAhead> routes);
-    // The sentence when the route could not be saved.
-    QCoro::Task<std::optional<QString>> saveRouteNow(RouteAhead route);
-    // Changes the route in the table, remembering what a type had before this change gave it a route.
-    void stage(const RouteAhead& route);
-    // The route of the type is on disk and names the app.
-    bool isSavedAhead(const QString& type, const AppRef& app) const;
-    // The type's route as it was before this change gave it one: what a step and the undo record go by.
-    std::optional<Route> routeBefore(const QString& type) const;
-    // The sentence for a type that cannot go ahead because routes cannot be saved; none while they can.
-    std::optional<QString> routeCannotBeSaved() const;
     // A type that went to the app itself because its route could not be saved.
     QString setDirectlySentence(const AppRef& app) const;
-    // The types this change gave a route to, and whose every step failed, get back the route they had.
-    void putBackRoutesOfFailures(const QList<ApplyResult>& results);
-    std::optional<RouteAhead> routeForBinding(const ResolvedTarget& resolved, const AppRef& app,
-                                              bool wasProxied) const;
-    std::optional<RouteAhead> routeForClearing(const ResolvedTarget& resolved) const;
+    // The route a step of apply or clear will need saved before its write (the Plans of the two).
+    std::optional<RouteSaver::Change> routeForBinding(const ResolvedTarget& resolved, const AppRef& app,
+                                                      bool wasProxied) const;
+    std::optional<RouteSaver::Change> routeForClearing(const ResolvedTarget& resolved) const;
     // The app whose route a reverted entry brings back with Quorvalen; none for any other entry.
     std::optional<AppRef> routeAppOf(const HandlerSnapshotEntry& entry) const;
 
@@ -177,11 +153,6 @@ private:
     std::optional<QString> m_writeFailure;
     // Why the current target could not be routed: the routes cannot be saved.
     std::optional<QString> m_routeFailure;
-    // How the change's route saves went; none before the first.
-    std::optional<SaveResult> m_routeCheck;
-    // The types this change gave a saved route, with the route each had before.
-    QHash<QString, std::optional<Route>> m_routesBefore;
-    // Types whose route was saved ahead of their first step, which has not run yet: until it has, a step goes
-    // by the route before the change.
-    QSet<QString> m_aheadOfItsStep;
+    // The routes of the change that runs.
+    RouteSaver m_routeSaver;
 };
