@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <filesystem>
+
 namespace {
 
 const QString https = QStringLiteral("https");
@@ -15,13 +17,23 @@ bool isHtmlExtension(const QString& extension)
 } // namespace
 
 ProxyRouter::ProxyRouter(std::shared_ptr<const HandlerRegistry> registry, UTIResolver resolver,
-                         std::shared_ptr<const RouteStoring> routes, ProxyApp proxy, ChooserSet choosers)
+                         std::shared_ptr<const RouteStoring> routes, ProxyApp proxy, ChooserSet choosers,
+                         FileExists exists)
     : m_registry(std::move(registry))
     , m_resolver(std::move(resolver))
     , m_routes(std::move(routes))
     , m_proxy(std::move(proxy))
     , m_choosers(std::move(choosers))
+    , m_exists(std::move(exists))
 {}
+
+bool ProxyRouter::fileExists(const QUrl& file)
+{
+    // A name need not be UTF-8: the path's own bytes, not the text it decodes to, are what is asked about.
+    const QByteArray path = QByteArray::fromPercentEncoding(file.path(QUrl::FullyEncoded).toLatin1());
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(path.toStdString()), error);
+}
 
 ProxyRouter::Plan ProxyRouter::plan(const QList<QUrl>& urls, const WebRouting& routing) const
 {
@@ -29,7 +41,7 @@ ProxyRouter::Plan ProxyRouter::plan(const QList<QUrl>& urls, const WebRouting& r
     QHash<QString, qsizetype> groupOf;
     QHash<Target, qsizetype> questionOf;
     Memo memo;
-    // The desktop does not change during one plan, so every link of the batch has the same destination.
+    // The desktop does not change during one plan, so every link Quorvalen holds has the same destination.
     std::optional<std::optional<AppRef>> links;
 
     const auto addToGroup = [&](const AppRef& app, const QUrl& url) {
@@ -43,6 +55,14 @@ ProxyRouter::Plan ProxyRouter::plan(const QList<QUrl>& urls, const WebRouting& r
 
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) {
+            // A link goes where the desktop sends its scheme, unless that is Quorvalen itself.
+            const auto holding = holder(Association::urlScheme(url.scheme().toLower()), memo);
+            if (holding && !m_proxy.isSelf(*holding)) {
+                addToGroup(*holding, url);
+                continue;
+            }
+            if (!holding)
+                continue;
             if (!links)
                 links = linkTarget(routing);
             if (*links)
@@ -50,7 +70,22 @@ ProxyRouter::Plan ProxyRouter::plan(const QList<QUrl>& urls, const WebRouting& r
             continue;
         }
 
-        // Asked before typing: files of an ask-every-time target never cost a type lookup.
+        if (!m_exists(url)) {
+            plan.missing.append(url);
+            continue;
+        }
+        const std::optional<TypeRef> type = fileType(url, memo);
+        const auto holding = type ? holder(Association::contentType(type->identifier), memo) : std::nullopt;
+        if (!holding) {
+            plan.unroutable.append(url);
+            continue;
+        }
+        // A type Quorvalen was not put in charge of opens where the desktop would open it.
+        if (!m_proxy.isSelf(*holding)) {
+            addToGroup(*holding, url);
+            continue;
+        }
+
         if (const std::optional<Chooser> asking = chooser(url)) {
             if (const auto rule = asking->appForPath(url.toLocalFile())) {
                 if (const auto app = otherApp(*rule)) {
@@ -67,7 +102,7 @@ ProxyRouter::Plan ProxyRouter::plan(const QList<QUrl>& urls, const WebRouting& r
             continue;
         }
 
-        if (const auto app = typedTarget(url, routing, memo))
+        if (const auto app = typedTarget(url, *type, routing, memo))
             addToGroup(*app, url);
         else
             plan.unroutable.append(url);
@@ -106,29 +141,42 @@ std::optional<Chooser> ProxyRouter::chooser(const QUrl& url) const
 std::optional<AppRef> ProxyRouter::target(const QUrl& file, const WebRouting& routing) const
 {
     Memo memo;
-    return typedTarget(file, routing, memo);
-}
-
-std::optional<AppRef> ProxyRouter::typedTarget(const QUrl& file, const WebRouting& routing, Memo& memo) const
-{
-    // The resolver's content type of a file, with the extension's part remembered for the batch.
-    const QString extension = UTIResolver::pathExtension(file);
-    std::optional<TypeRef> type = m_resolver.types().contentType(file);
-    if (!type) {
-        auto known = memo.extensionTypes.constFind(extension);
-        if (known == memo.extensionTypes.constEnd()) {
-            const auto resolved = m_resolver.resolve(extension);
-            known = memo.extensionTypes.insert(extension, resolved ? resolved->type : std::nullopt);
-        }
-        type = *known;
-    }
+    const std::optional<TypeRef> type = fileType(file, memo);
     if (!type)
         return std::nullopt;
+    return typedTarget(file, *type, routing, memo);
+}
 
-    const QString key = type->identifier + u'\n' + extension;
+std::optional<TypeRef> ProxyRouter::fileType(const QUrl& file, Memo& memo) const
+{
+    // The resolver's content type of a file, with the extension's part remembered for the batch.
+    if (std::optional<TypeRef> type = m_resolver.types().contentType(file))
+        return type;
+    const QString extension = UTIResolver::pathExtension(file);
+    auto known = memo.extensionTypes.constFind(extension);
+    if (known == memo.extensionTypes.constEnd()) {
+        const auto resolved = m_resolver.resolve(extension);
+        known = memo.extensionTypes.insert(extension, resolved ? resolved->type : std::nullopt);
+    }
+    return *known;
+}
+
+std::optional<AppRef> ProxyRouter::holder(const Association& association, Memo& memo) const
+{
+    const QString key = association.key();
+    if (const auto known = memo.holders.constFind(key); known != memo.holders.constEnd())
+        return *known;
+    return *memo.holders.insert(key, m_registry->defaultApplication(association));
+}
+
+std::optional<AppRef> ProxyRouter::typedTarget(const QUrl& file, const TypeRef& type,
+                                               const WebRouting& routing, Memo& memo) const
+{
+    const QString extension = UTIResolver::pathExtension(file);
+    const QString key = type.identifier + u'\n' + extension;
     if (const auto known = memo.apps.constFind(key); known != memo.apps.constEnd())
         return *known;
-    return *memo.apps.insert(key, target(*type, extension, routing));
+    return *memo.apps.insert(key, target(type, extension, routing));
 }
 
 std::optional<AppRef> ProxyRouter::target(const TypeRef& type, const QString& extension,

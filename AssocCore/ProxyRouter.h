@@ -14,12 +14,15 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 // Decides where each file and link of one forwarded batch goes. It only plans: it opens, shows and writes
-// nothing. Quorvalen itself is never a destination, whatever the routes, choosers or web routing say:
-// forwarding to itself would never end.
+// nothing. The routes, choosers and web routing apply only where Quorvalen holds the type (or the link's
+// scheme): anything else opens in the desktop's own default, as if Quorvalen had never been asked. Quorvalen
+// itself is never a destination, whatever the routes, choosers or web routing say: forwarding to itself would
+// never end.
 class ProxyRouter
 {
 public:
@@ -43,13 +46,19 @@ public:
         QList<Group> grouped;
         // One question per chooser, in the order the batch first reached them.
         QList<Choice> choices;
-        // Files no app was found for, in arrival order.
+        // Files no app was found for, in arrival order: a type nobody holds, or one Quorvalen holds without a
+        // route.
         QList<QUrl> unroutable;
+        // Files that do not exist, in arrival order: they are told as such, never offered to an app.
+        QList<QUrl> missing;
         bool operator==(const Plan&) const = default;
     };
 
+    using FileExists = std::function<bool(const QUrl& file)>;
+
     ProxyRouter(std::shared_ptr<const HandlerRegistry> registry, UTIResolver resolver,
-                std::shared_ptr<const RouteStoring> routes, ProxyApp proxy, ChooserSet choosers);
+                std::shared_ptr<const RouteStoring> routes, ProxyApp proxy, ChooserSet choosers,
+                FileExists exists = fileExists);
 
     // Each URL in the given order; a link with no app to go to is dropped. The same URL twice is planned
     // twice.
@@ -64,6 +73,9 @@ public:
     // The app one file is routed to by its type.
     std::optional<AppRef> target(const QUrl& file, const WebRouting& routing) const;
 
+    // Whether anything exists at the file URL's path, taken as the very bytes the URL names.
+    static bool fileExists(const QUrl& file);
+
 private:
     // What one plan has learnt: the type of each extension text, and the app for each type and extension, so
     // a batch of like files resolves their extension and their route once.
@@ -71,9 +83,16 @@ private:
     {
         QHash<QString, std::optional<TypeRef>> extensionTypes;
         QHash<QString, std::optional<AppRef>> apps;
+        // The desktop's default of each content type and of each scheme (by association key).
+        QHash<QString, std::optional<AppRef>> holders;
     };
 
-    std::optional<AppRef> typedTarget(const QUrl& file, const WebRouting& routing, Memo& memo) const;
+    // The file's content type, else its extension's.
+    std::optional<TypeRef> fileType(const QUrl& file, Memo& memo) const;
+    // The desktop's default of the association, asked once per plan.
+    std::optional<AppRef> holder(const Association& association, Memo& memo) const;
+    std::optional<AppRef> typedTarget(const QUrl& file, const TypeRef& type, const WebRouting& routing,
+                                      Memo& memo) const;
     std::optional<AppRef> target(const TypeRef& type, const QString& extension,
                                  const WebRouting& routing) const;
     // The installed app of a recorded runner, unless that is Quorvalen.
@@ -84,4 +103,5 @@ private:
     std::shared_ptr<const RouteStoring> m_routes;
     ProxyApp m_proxy;
     ChooserSet m_choosers;
+    FileExists m_exists;
 };

@@ -58,6 +58,8 @@ QCoro::Task<> ProxyDispatcher::run(ProxyDispatcher self, ProxyRouter::Plan plan,
         if (self.open(group.urls, group.app))
             handled = true;
     }
+    if (!plan.missing.isEmpty())
+        self.tellMissing(plan.missing);
     for (const ProxyRouter::Choice& choice : plan.choices) {
         auto asking = self.ask(choice.chooser, choice.urls);
         const std::optional<AppRef> app = co_await std::move(asking);
@@ -71,7 +73,7 @@ QCoro::Task<> ProxyDispatcher::run(ProxyDispatcher self, ProxyRouter::Plan plan,
 
     Signposts::endInterval(forward);
     if (completion)
-        completion(!plan.unroutable.isEmpty() || handled);
+        completion(!plan.unroutable.isEmpty() || !plan.missing.isEmpty() || handled);
 }
 
 bool ProxyDispatcher::open(const QList<QUrl>& urls, const AppRef& app) const
@@ -88,6 +90,17 @@ bool ProxyDispatcher::open(const QList<QUrl>& urls, const AppRef& app) const
     alert.informativeText = opened.error();
     m_seams.alerts->inform(alert);
     return false;
+}
+
+void ProxyDispatcher::tellMissing(const QList<QUrl>& files) const
+{
+    QStringList names;
+    names.reserve(files.size());
+    for (const QUrl& file : files)
+        names.append(displayName(file));
+    Alert alert;
+    alert.message = AppCopy::Dispatcher::missing(names);
+    m_seams.alerts->inform(alert);
 }
 
 QCoro::Task<std::optional<AppRef>> ProxyDispatcher::ask(Chooser chooser, QList<QUrl> urls) const

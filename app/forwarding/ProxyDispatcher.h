@@ -23,8 +23,10 @@ class Workspace;
 // Carries one batch of files and links that the desktop handed to Quorvalen in router mode to where the
 // user's setup sends them: each app's items are opened in it, each ask-every-time question is put in a
 // chooser panel, and each file no route covers gets the recovery alert (open it in the best other app and
-// make that app the type's default, pick an app and route the type to it, or leave it). It touches neither
-// the application model nor the handler cache. A value: make one per batch and call dispatch() once.
+// make that app the type's default, pick an app and route the type to it, or leave it). A file or link of a
+// type Quorvalen does not hold opens in the desktop's own default, and files that do not exist are told as
+// such. It touches neither the application model nor the handler cache. A value: make one per batch and call
+// dispatch() once.
 //
 // Three promises beyond the plan itself: a chooser question that comes while another panel is on screen
 // waits for its turn instead of being dropped; an app that cannot be started is told to the user with its
@@ -57,7 +59,7 @@ public:
     // Plans the batch now (the choosers and web routing as their files read at this moment), then works
     // through the plan on later turns of the event loop and calls `completion` exactly once, never from
     // within this call: true when anything was opened, a question was answered with an app that started, or
-    // the batch held files no route covers.
+    // the batch held files no route covers or files that do not exist.
     void dispatch(const QList<QUrl>& urls, Completion completion) const;
 
     // What the recovery alert answered.
@@ -78,6 +80,8 @@ private:
                              Completion completion);
     // Starts the app with the items; false (after telling the user) when it could not be started.
     bool open(const QList<QUrl>& urls, const AppRef& app) const;
+    // Tells the user that the files handed over do not exist.
+    void tellMissing(const QList<QUrl>& files) const;
     QCoro::Task<std::optional<AppRef>> ask(Chooser chooser, QList<QUrl> urls) const;
     QCoro::Task<> recover(QUrl url) const;
     RecoveryAnswer askAbout(const QUrl& url, const std::optional<AppRef>& alternative) const;

@@ -46,6 +46,16 @@ QString cut(const QStringList& items, qint64 limit)
     return leftOut > 0 ? AppCopy::Common::andMore(joined, leftOut) : joined;
 }
 
+// File names in quotation marks, the first few of them joined with ", ".
+QString quotedFileNames(const QStringList& fileNames)
+{
+    QStringList quoted;
+    quoted.reserve(fileNames.size());
+    for (const QString& name : fileNames)
+        quoted.append(QStringLiteral("“%1”").arg(name));
+    return cut(quoted, 3);
+}
+
 // Plain string order: code points of the composed forms, not the locale's collation.
 bool plainLess(const QString& a, const QString& b)
 {
@@ -481,11 +491,11 @@ QString AppCopy::Dispatcher::openIn(const QString& appName)
 }
 QString AppCopy::Dispatcher::openFailed(const QString& appName, const QStringList& fileNames)
 {
-    QStringList quoted;
-    quoted.reserve(fileNames.size());
-    for (const QString& name : fileNames)
-        quoted.append(QStringLiteral("“%1”").arg(name));
-    return format(dispatcher_openFailed, {appName, cut(quoted, 3), countOf(fileNames)});
+    return format(dispatcher_openFailed, {appName, quotedFileNames(fileNames), countOf(fileNames)});
+}
+QString AppCopy::Dispatcher::missing(const QStringList& fileNames)
+{
+    return format(dispatcher_missing, {quotedFileNames(fileNames), countOf(fileNames)});
 }
 
 QString AppCopy::Changelog::kind(::Changelog::Kind kind)

@@ -205,6 +205,8 @@ QString noApp(const QString& fileName);
 QString openIn(const QString& appName);
 // An app that could not be started with the files handed to it; the names are cut after a few.
 QString openFailed(const QString& appName, const QStringList& fileNames);
+// Files handed over that do not exist; the names are cut after a few.
+QString missing(const QStringList& fileNames);
 } // namespace Dispatcher
 
 namespace Changelog {

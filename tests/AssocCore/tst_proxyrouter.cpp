@@ -40,7 +40,8 @@ QString names(const QList<QUrl>& urls)
     return out.join(u' ');
 }
 
-// One line per group ("Viewer: a.pdf c.pdf"), per question ("ask pdf: b.pdf") and for the unroutable files.
+// One line per group ("Viewer: a.pdf c.pdf"), per question ("ask pdf: b.pdf"), for the unroutable files and
+// for the missing ones.
 QStringList dump(const ProxyRouter::Plan& plan)
 {
     QStringList lines;
@@ -51,6 +52,8 @@ QStringList dump(const ProxyRouter::Plan& plan)
                      names(choice.urls));
     if (!plan.unroutable.isEmpty())
         lines.append(QStringLiteral("unroutable: ") + names(plan.unroutable));
+    if (!plan.missing.isEmpty())
+        lines.append(QStringLiteral("missing: ") + names(plan.missing));
     return lines;
 }
 
@@ -77,8 +80,21 @@ Chooser chooser(const QString& text)
     return chooser;
 }
 
+const QStringList typeNames{QStringLiteral("application/pdf"),     QStringLiteral("image/png"),
+                            QStringLiteral("text/plain"),          QStringLiteral("text/markdown"),
+                            QStringLiteral("text/x-web-markdown"), QStringLiteral("public.html"),
+                            QStringLiteral("public.xhtml")};
+const QStringList schemeNames{QStringLiteral("https"), QStringLiteral("mailto"), QStringLiteral("ftp")};
+
+// "image/png" names a content type, "https:" a scheme.
+Association association(const QString& key)
+{
+    return key.endsWith(u':') ? Association::urlScheme(key.chopped(1)) : Association::contentType(key);
+}
+
 // A desktop with PDF, PNG, plain text, Markdown (two types), HTML and XHTML. "notes.txt" is reported as plain
-// text by its content, "README" too, although it has no extension.
+// text by its content, "README" too, although it has no extension. Quorvalen is the default of every type and
+// every scheme until a test says otherwise; files whose names begin with "gone" do not exist.
 struct World
 {
     explicit World(const QStringList& browsers)
@@ -101,11 +117,26 @@ struct World
         for (const QString& name : browsers)
             https.append(app(name));
         registry->setCandidates(Association::urlScheme(QStringLiteral("https")), https);
+        for (const QString& type : typeNames)
+            registry->setDefault(Association::contentType(type), app(QStringLiteral("Quorvalen")));
+        for (const QString& scheme : schemeNames)
+            registry->setDefault(Association::urlScheme(scheme), app(QStringLiteral("Quorvalen")));
+    }
+
+    // "application/pdf=Reader" makes Reader the type's default, "https:=" leaves the scheme without one.
+    void setDefaults(const QStringList& defaults) const
+    {
+        for (const QString& line : defaults) {
+            const QStringList pair = line.split(u'=');
+            registry->setDefault(association(pair[0]),
+                                 pair[1].isEmpty() ? std::nullopt : std::optional(app(pair[1])));
+        }
     }
 
     ProxyRouter router(const QList<Chooser>& choosers = {}) const
     {
-        return ProxyRouter(registry, UTIResolver(types), routes, proxy, ChooserSet(choosers));
+        return ProxyRouter(registry, UTIResolver(types), routes, proxy, ChooserSet(choosers),
+                           [](const QUrl& file) { return !file.fileName().startsWith(u"gone"); });
     }
 
     std::shared_ptr<InMemoryRegistry> registry;
@@ -123,6 +154,7 @@ private Q_SLOTS:
     void plan_data()
     {
         QTest::addColumn<QStringList>("browsers");
+        QTest::addColumn<QStringList>("defaults");
         QTest::addColumn<QStringList>("routes");
         QTest::addColumn<QStringList>("choosers");
         QTest::addColumn<QString>("linkApp");
@@ -135,97 +167,135 @@ private Q_SLOTS:
         const QStringList none;
         const auto list = [](const QString& text) { return text.split(u'|', Qt::SkipEmptyParts); };
 
-        QTest::newRow("empty batch") << browsers << none << none << QString() << QString() << none << none;
+        QTest::newRow("empty batch") << browsers << none << none << none << QString() << QString() << none
+                                     << none;
 
         // Links
         QTest::newRow("links go to the first other https app")
-            << browsers << none << none << QString() << QString()
+            << browsers << none << none << none << QString() << QString()
             << list(QStringLiteral("https://example.org|mailto:me@example.org|ftp://host/f"))
             << list(QStringLiteral("Browser: https://example.org mailto:me@example.org ftp://host/f"));
-        QTest::newRow("links go to the link app") << browsers << none << none << QStringLiteral("Reader")
-                                                  << QString() << list(QStringLiteral("https://example.org"))
-                                                  << list(QStringLiteral("Reader: https://example.org"));
+        QTest::newRow("links go to the link app")
+            << browsers << none << none << none << QStringLiteral("Reader") << QString()
+            << list(QStringLiteral("https://example.org"))
+            << list(QStringLiteral("Reader: https://example.org"));
         QTest::newRow("link app no longer installed")
-            << browsers << none << none << QStringLiteral("Gone") << QString()
+            << browsers << none << none << none << QStringLiteral("Gone") << QString()
             << list(QStringLiteral("https://example.org"))
             << list(QStringLiteral("Browser: https://example.org"));
         QTest::newRow("link app that is Quorvalen counts as unset")
-            << browsers << none << none << QStringLiteral("Quorvalen") << QString()
+            << browsers << none << none << none << QStringLiteral("Quorvalen") << QString()
             << list(QStringLiteral("https://example.org"))
             << list(QStringLiteral("Browser: https://example.org"));
         QTest::newRow("no link target: the link is dropped")
-            << QStringList{QStringLiteral("Quorvalen")} << none << none << QString() << QString()
+            << QStringList{QStringLiteral("Quorvalen")} << none << none << none << QString() << QString()
             << list(QStringLiteral("https://example.org|a.pdf")) << list(QStringLiteral("unroutable: a.pdf"));
 
         // Routes
         QTest::newRow("apps in first-seen order, files in arrival order")
-            << browsers << list(QStringLiteral("application/pdf=Viewer|image/png=Editor")) << none
+            << browsers << none << list(QStringLiteral("application/pdf=Viewer|image/png=Editor")) << none
             << QString() << QString() << list(QStringLiteral("a.pdf|b.png|https://x.org|c.pdf|b.png"))
             << list(QStringLiteral("Viewer: a.pdf c.pdf|Editor: b.png b.png|Browser: https://x.org"));
         QTest::newRow("no route, no type")
-            << browsers << list(QStringLiteral("application/pdf=Viewer")) << none << QString() << QString()
-            << list(QStringLiteral("a.png|b.zzz|c")) << list(QStringLiteral("unroutable: a.png b.zzz c"));
+            << browsers << none << list(QStringLiteral("application/pdf=Viewer")) << none << QString()
+            << QString() << list(QStringLiteral("a.png|b.zzz|c"))
+            << list(QStringLiteral("unroutable: a.png b.zzz c"));
         QTest::newRow("a file's own content type comes first")
-            << browsers << list(QStringLiteral("text/plain=Editor")) << none << QString() << QString()
+            << browsers << none << list(QStringLiteral("text/plain=Editor")) << none << QString() << QString()
             << list(QStringLiteral("README")) << list(QStringLiteral("Editor: README"));
         QTest::newRow("a route to Quorvalen is skipped for the extension's next type")
-            << browsers << list(QStringLiteral("text/markdown=Quorvalen|text/x-web-markdown=Reader")) << none
-            << QString() << QString() << list(QStringLiteral("a.md")) << list(QStringLiteral("Reader: a.md"));
+            << browsers << none << list(QStringLiteral("text/markdown=Quorvalen|text/x-web-markdown=Reader"))
+            << none << QString() << QString() << list(QStringLiteral("a.md"))
+            << list(QStringLiteral("Reader: a.md"));
         QTest::newRow("a route whose app is gone is skipped for the extension's next type")
-            << browsers << list(QStringLiteral("text/markdown=Gone|text/x-web-markdown=Reader")) << none
-            << QString() << QString() << list(QStringLiteral("a.md")) << list(QStringLiteral("Reader: a.md"));
+            << browsers << none << list(QStringLiteral("text/markdown=Gone|text/x-web-markdown=Reader"))
+            << none << QString() << QString() << list(QStringLiteral("a.md"))
+            << list(QStringLiteral("Reader: a.md"));
         QTest::newRow("only routes to Quorvalen or gone apps")
-            << browsers << list(QStringLiteral("text/markdown=Quorvalen|text/x-web-markdown=Gone")) << none
-            << QString() << QString() << list(QStringLiteral("a.md"))
+            << browsers << none << list(QStringLiteral("text/markdown=Quorvalen|text/x-web-markdown=Gone"))
+            << none << QString() << QString() << list(QStringLiteral("a.md"))
             << list(QStringLiteral("unroutable: a.md"));
         QTest::newRow("a route that finds Quorvalen at its path is skipped")
-            << browsers << list(QStringLiteral("image/png=Impostor")) << none << QString() << QString()
-            << list(QStringLiteral("a.png")) << list(QStringLiteral("unroutable: a.png"));
+            << browsers << none << list(QStringLiteral("image/png=Impostor")) << none << QString()
+            << QString() << list(QStringLiteral("a.png")) << list(QStringLiteral("unroutable: a.png"));
 
         // Choosers
         QTest::newRow("ask, unless a path rule picks an app")
-            << browsers << list(QStringLiteral("application/pdf=Viewer"))
+            << browsers << none << list(QStringLiteral("application/pdf=Viewer"))
             << QStringList{QStringLiteral("pdf: Viewer Editor; Editor=/work/")} << QString() << QString()
             << list(QStringLiteral("a.pdf|b.pdf|/work/c.pdf"))
             << list(QStringLiteral("Editor: /work/c.pdf|ask pdf: a.pdf b.pdf"));
         QTest::newRow("a path rule that picks Quorvalen asks")
-            << browsers << none << QStringList{QStringLiteral("pdf: Quorvalen Viewer; Quorvalen=/home/")}
+            << browsers << none << none
+            << QStringList{QStringLiteral("pdf: Quorvalen Viewer; Quorvalen=/home/")} << QString()
+            << QString() << list(QStringLiteral("a.pdf")) << list(QStringLiteral("ask pdf: a.pdf"));
+        QTest::newRow("a path rule for an uninstalled app asks")
+            << browsers << none << none << QStringList{QStringLiteral("pdf: Gone Viewer; Gone=/home/")}
             << QString() << QString() << list(QStringLiteral("a.pdf"))
             << list(QStringLiteral("ask pdf: a.pdf"));
-        QTest::newRow("a path rule for an uninstalled app asks")
-            << browsers << none << QStringList{QStringLiteral("pdf: Gone Viewer; Gone=/home/")} << QString()
-            << QString() << list(QStringLiteral("a.pdf")) << list(QStringLiteral("ask pdf: a.pdf"));
         QTest::newRow("choosers in first-seen order; upper-case extension")
-            << browsers << none
+            << browsers << none << none
             << QStringList{QStringLiteral("pdf: Viewer Editor"), QStringLiteral("png: Viewer Editor")}
             << QString() << QString() << list(QStringLiteral("a.png|B.PDF|c.png"))
             << list(QStringLiteral("ask png: a.png c.png|ask pdf: B.PDF"));
         QTest::newRow("a chooser does not catch links or other files")
-            << browsers << list(QStringLiteral("image/png=Editor"))
+            << browsers << none << list(QStringLiteral("image/png=Editor"))
             << QStringList{QStringLiteral("pdf: Viewer Editor")} << QString() << QString()
             << list(QStringLiteral("https://x.org/a.pdf|a.png"))
             << list(QStringLiteral("Browser: https://x.org/a.pdf|Editor: a.png"));
 
         // HTML
         QTest::newRow("HTML goes to the HTML app, never by route")
-            << browsers << list(QStringLiteral("public.html=Viewer")) << none << QStringLiteral("Reader")
-            << QStringLiteral("Editor") << list(QStringLiteral("a.html|b.HTM|c.xhtml"))
+            << browsers << none << list(QStringLiteral("public.html=Viewer")) << none
+            << QStringLiteral("Reader") << QStringLiteral("Editor")
+            << list(QStringLiteral("a.html|b.HTM|c.xhtml"))
             << list(QStringLiteral("Editor: a.html b.HTM c.xhtml"));
         QTest::newRow("HTML without an HTML app goes to the link target")
-            << browsers << none << none << QStringLiteral("Reader") << QString()
+            << browsers << none << none << none << QStringLiteral("Reader") << QString()
             << list(QStringLiteral("a.html")) << list(QStringLiteral("Reader: a.html"));
         QTest::newRow("an HTML app that is Quorvalen counts as unset")
-            << browsers << none << none << QString() << QStringLiteral("Quorvalen")
+            << browsers << none << none << none << QString() << QStringLiteral("Quorvalen")
             << list(QStringLiteral("a.htm")) << list(QStringLiteral("Browser: a.htm"));
         QTest::newRow("HTML with nowhere to go")
-            << QStringList{QStringLiteral("Quorvalen")} << none << none << QStringLiteral("Quorvalen")
+            << QStringList{QStringLiteral("Quorvalen")} << none << none << none << QStringLiteral("Quorvalen")
             << QStringLiteral("Quorvalen") << list(QStringLiteral("a.html"))
             << list(QStringLiteral("unroutable: a.html"));
+
+        // What Quorvalen does not hold opens where the desktop opens it
+        QTest::newRow("a type another app holds opens in it, whatever the routes and choosers say")
+            << browsers << list(QStringLiteral("application/pdf=Reader|image/png=Editor"))
+            << list(QStringLiteral("application/pdf=Viewer"))
+            << QStringList{QStringLiteral("png: Viewer Reader")} << QString() << QString()
+            << list(QStringLiteral("a.pdf|b.png|c.pdf|README"))
+            << list(QStringLiteral("Reader: a.pdf c.pdf|Editor: b.png|unroutable: README"));
+        QTest::newRow("a type nobody holds gets the recovery, whatever its route")
+            << browsers << list(QStringLiteral("application/pdf="))
+            << list(QStringLiteral("application/pdf=Viewer")) << none << QString() << QString()
+            << list(QStringLiteral("a.pdf")) << list(QStringLiteral("unroutable: a.pdf"));
+        QTest::newRow("HTML another app holds opens in it, not in the web routing's apps")
+            << browsers << list(QStringLiteral("public.html=Browser")) << none << none
+            << QStringLiteral("Reader") << QStringLiteral("Editor") << list(QStringLiteral("a.html|b.xhtml"))
+            << list(QStringLiteral("Browser: a.html|Editor: b.xhtml"));
+        QTest::newRow("a link whose scheme another app holds opens in it")
+            << browsers << list(QStringLiteral("https:=Reader|mailto:=Editor")) << none << none
+            << QStringLiteral("Viewer") << QString()
+            << list(QStringLiteral("https://x.org|mailto:me@x.org|ftp://host/f"))
+            << list(QStringLiteral("Reader: https://x.org|Editor: mailto:me@x.org|Viewer: ftp://host/f"));
+        QTest::newRow("a link whose scheme has no default is dropped")
+            << browsers << list(QStringLiteral("mailto:=")) << none << none << QString() << QString()
+            << list(QStringLiteral("mailto:me@x.org|https://x.org"))
+            << list(QStringLiteral("Browser: https://x.org"));
+        QTest::newRow("a file that does not exist is missing, whatever its type")
+            << browsers << list(QStringLiteral("application/pdf=Reader"))
+            << list(QStringLiteral("image/png=Viewer")) << QStringList{QStringLiteral("txt: Viewer Editor")}
+            << QString() << QString() << list(QStringLiteral("gone.pdf|gone.png|a.png|gone.txt|gone"))
+            << list(QStringLiteral("Viewer: a.png|missing: gone.pdf gone.png gone.txt gone"));
     }
 
     void plan()
     {
         QFETCH(QStringList, browsers);
+        QFETCH(QStringList, defaults);
         QFETCH(QStringList, routes);
         QFETCH(QStringList, choosers);
         QFETCH(QString, linkApp);
@@ -234,6 +304,7 @@ private Q_SLOTS:
         QFETCH(QStringList, plan);
 
         World world(browsers);
+        world.setDefaults(defaults);
         for (const QString& route : std::as_const(routes)) {
             const QStringList pair = route.split(u'=');
             // An app that claims another bundle identifier but sits where Quorvalen is.
@@ -269,19 +340,39 @@ private Q_SLOTS:
         QCOMPARE(plan.grouped.size(), 1);
         QCOMPARE(plan.grouped[0].urls, batch);
         QCOMPARE(world.registry->locationLookups.load(), 2);
+        // Who holds the type is asked once for the batch.
+        QCOMPARE(world.registry->defaultQueries.load(), 1);
     }
 
-    void plan_askingFilesAreNotTyped()
+    // Files a chooser asks about are typed, since only a type Quorvalen holds asks; the desktop is asked who
+    // holds it once per type.
+    void plan_askingFilesAskTheDesktopOncePerType()
     {
         World world({QStringLiteral("Browser")});
         const ProxyRouter router = world.router({chooser(QStringLiteral("pdf: Viewer Editor"))});
 
-        const ProxyRouter::Plan plan =
-            router.plan({url(QStringLiteral("a.pdf")), url(QStringLiteral("b.pdf"))}, {});
+        const ProxyRouter::Plan plan = router.plan(
+            {url(QStringLiteral("a.pdf")), url(QStringLiteral("b.pdf")), url(QStringLiteral("c.pdf"))}, {});
 
         QCOMPARE(plan.choices.size(), 1);
-        QCOMPARE(world.types->fileQueries.load(), 0);
-        QCOMPARE(world.types->extensionQueries.load(), 0);
+        QCOMPARE(plan.choices[0].urls.size(), 3);
+        QCOMPARE(world.registry->defaultQueries.load(), 1);
+    }
+
+    // Each scheme's holder is asked once for the batch.
+    void plan_asksTheDesktopOncePerScheme()
+    {
+        World world({QStringLiteral("Browser")});
+        world.setDefaults({QStringLiteral("mailto:=Editor")});
+
+        const ProxyRouter::Plan plan =
+            world.router().plan({url(QStringLiteral("https://a.org")), url(QStringLiteral("mailto:a@b.org")),
+                                 url(QStringLiteral("https://b.org")), url(QStringLiteral("mailto:c@d.org"))},
+                                {});
+
+        QCOMPARE(dump(plan), QStringList({QStringLiteral("Browser: https://a.org https://b.org"),
+                                          QStringLiteral("Editor: mailto:a@b.org mailto:c@d.org")}));
+        QCOMPARE(world.registry->defaultQueries.load(), 2);
     }
 
     void singleItems()

@@ -217,6 +217,8 @@ private Q_SLOTS:
         row("dispatcher.openFailed one", Dispatcher::openFailed(n, {m}), {n, m});
         row("dispatcher.openFailed some", Dispatcher::openFailed(n, {m, o, m, o}),
             {n, m, o, QStringLiteral("1")});
+        row("dispatcher.missing one", Dispatcher::missing({n}), {n, QStringLiteral("does not exist")});
+        row("dispatcher.missing some", Dispatcher::missing({n, m}), {n, m, QStringLiteral("do not exist")});
     }
     void formattedTexts_showTheirArguments()
     {

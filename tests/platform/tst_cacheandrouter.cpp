@@ -4,6 +4,9 @@
 #include "InMemoryRouteStore.h"
 #include "LaunchServicesTypes.h"
 #include "MimeContentTypes.h"
+#include "OwnBundle.h"
+#include "OwnEntryFixture.h"
+#include "PlistReader.h"
 #include "ProxyRouter.h"
 #include "TestApps.h"
 #include "TestHome.h"
@@ -74,23 +77,32 @@ private Q_SLOTS:
         QCOMPARE(after.handlersByAssociation.value(text), opener);
     }
 
+    // Quorvalen holds plain text, which its route sends to the viewer; HTML and links open in the browser,
+    // their default; a file of no known type with no default gets the recovery; a file that is not there is
+    // missing.
     void router_plansRealFiles()
     {
+        OwnBundle::install(PlistReader());
+        const ProxyApp proxy = OwnEntryFixture::install();
         const AppRef viewer = m_fixture->app(QStringLiteral("org.example.Viewer"));
         const AppRef browser = m_fixture->app(QStringLiteral("org.example.Browser"));
+        QVERIFY(m_fixture->setDefault(proxy.ref(), QStringLiteral("text/plain")));
+        QVERIFY(m_fixture->setDefault(browser, QStringLiteral("public.html")));
         auto routes = std::make_shared<InMemoryRouteStore>();
         routes->set(viewer, QStringLiteral("text/plain"));
-        const ProxyRouter router(m_fixture->registry, *m_resolver, routes, TestApps::proxy(), ChooserSet());
+        const ProxyRouter router(m_fixture->registry, *m_resolver, routes, proxy, ChooserSet());
         const QUrl notes = file(QStringLiteral("notes.txt"), "plain words\n");
         const QUrl page = file(QStringLiteral("page.html"), "<!DOCTYPE html><html><body>hi</body></html>\n");
         const QUrl odd = file(QStringLiteral("data.zzzq"), QByteArray(16, '\1'));
         const QUrl link(QStringLiteral("https://example.org/"));
+        const QUrl gone = QUrl::fromLocalFile(QDir(TestHome::root()).filePath(QStringLiteral("gone.txt")));
 
-        const ProxyRouter::Plan plan = router.plan({notes, page, link, odd}, {});
+        const ProxyRouter::Plan plan = router.plan({notes, page, link, odd, gone}, {});
 
         QCOMPARE(plan.grouped, (QList<ProxyRouter::Group>{{viewer, {notes}}, {browser, {page, link}}}));
         QVERIFY(plan.choices.isEmpty());
         QCOMPARE(plan.unroutable, QList<QUrl>({odd}));
+        QCOMPARE(plan.missing, QList<QUrl>({gone}));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "ports/Workspace.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -84,7 +85,8 @@ private:
 };
 
 // Forwarding over doubles: an in-memory desktop (registry, writer, content types), in-memory stores, the
-// portable documents as files in a fresh folder, and the seams logging into one event log.
+// portable documents as files in a fresh folder, and the seams logging into one event log. As in router mode,
+// Quorvalen is the default of web links and of every type a test names, until the test says otherwise.
 struct ForwardingWorld
 {
     QStringList events;
@@ -92,6 +94,7 @@ struct ForwardingWorld
     std::shared_ptr<ScriptedWriter> writer = std::make_shared<ScriptedWriter>(registry);
     std::shared_ptr<InMemoryTypes> types = std::make_shared<InMemoryTypes>();
     std::shared_ptr<InMemoryRouteStore> routes = std::make_shared<InMemoryRouteStore>();
+    std::shared_ptr<InMemorySnapshotStore> snapshots = std::make_shared<InMemorySnapshotStore>();
     std::shared_ptr<InMemoryDefaults> defaults = std::make_shared<InMemoryDefaults>();
     std::shared_ptr<LoggingWorkspace> workspace = std::make_shared<LoggingWorkspace>(events);
     std::shared_ptr<LoggingAlerts> alerts = std::make_shared<LoggingAlerts>(events);
@@ -99,16 +102,22 @@ struct ForwardingWorld
     QString local = TestHome::makeFolder(QStringLiteral("local"));
     QString portable = TestHome::makeFolder(QStringLiteral("portable"));
 
-    ForwardingWorld() { registry->addApp(TestApps::app(QStringLiteral("Quorvalen"))); }
+    QString files = TestHome::makeFolder(QStringLiteral("received"));
+
+    ForwardingWorld()
+    {
+        registry->addApp(TestApps::app(QStringLiteral("Quorvalen")));
+        for (const QString& scheme : {QStringLiteral("http"), QStringLiteral("https")})
+            registry->setDefault(Association::urlScheme(scheme), TestApps::app(QStringLiteral("Quorvalen")));
+    }
 
     AssocEnvironment environment() const
     {
         const Locations locations(local, portable);
         return AssocEnvironment(
-            TestApps::proxy(), registry, writer, UTIResolver(types), nullptr, locations, routes,
-            std::make_shared<InMemorySnapshotStore>(), std::make_shared<InMemoryBaselineStore>(),
-            GroupStore{locations.groupsFile(), std::nullopt}, ProfileStore{locations.profilesFile()},
-            WebRoutingStore(locations.webRoutingFile(), std::nullopt),
+            TestApps::proxy(), registry, writer, UTIResolver(types), nullptr, locations, routes, snapshots,
+            std::make_shared<InMemoryBaselineStore>(), GroupStore{locations.groupsFile(), std::nullopt},
+            ProfileStore{locations.profilesFile()}, WebRoutingStore(locations.webRoutingFile(), std::nullopt),
             ChooserStore(locations.choosersFile(), std::nullopt), AppGroupStore{locations.appGroupsFile()},
             SyncSettings(defaults), RouterSettings(defaults), std::nullopt);
     }
@@ -123,12 +132,14 @@ struct ForwardingWorld
             registry->addApp(made);
         return made;
     }
-    // A content type with its extensions, preferred by each of them.
+    // A content type with its extensions, preferred by each of them, held by Quorvalen.
     void type(const QString& identifier, const QStringList& extensions) const
     {
         types->add(identifier, extensions);
         for (const QString& extension : extensions)
             types->prefer(extension, identifier);
+        registry->setDefault(Association::contentType(identifier),
+                             TestApps::app(QStringLiteral("Quorvalen")));
     }
     void route(const QString& type, const AppRef& app) const { routes->set(app, type); }
     void writeChoosers(const QList<Chooser>& choosers) const
@@ -141,6 +152,15 @@ struct ForwardingWorld
     }
 
     static QUrl file(const QString& path) { return QUrl::fromLocalFile(path); }
+    // A file that exists, as every file the desktop hands over does: "/d/a.pdf" is made as "a.pdf" in a
+    // folder "d" of the world's own.
+    QUrl received(const QString& path) const
+    {
+        const QString made = files + path;
+        if (!QFile::exists(made))
+            TestHome::writeFile(made, {});
+        return QUrl::fromLocalFile(made);
+    }
 };
 
 // One batch and what its completion received.

@@ -35,7 +35,9 @@
 // Router mode for real: the `quorvalen` program itself on a real display (Xvfb with a window manager),
 // started with files the way the desktop starts it, in this process's temporary home. Fixture apps record the
 // arguments they were started with. Routes and choosers are stored the way Quorvalen stores them, with
-// Quorvalen's own desktop entry as the default handler of the routed type.
+// Quorvalen's own desktop entry as the default handler of the routed type, of the asking type and of a type
+// it holds without a route. Comma-separated files and links stay with apps of their own: Quorvalen was never
+// put in charge of them.
 class TestForwardingEndToEnd : public QObject
 {
     Q_OBJECT
@@ -46,7 +48,12 @@ class TestForwardingEndToEnd : public QObject
     const QString painterID = QStringLiteral("org.example.Painter");
     const QString browserID = QStringLiteral("org.example.Browser");
     const QString readerID = QStringLiteral("org.example.Reader");
+    // Two apps for comma-separated files, and a second browser; the desktop's default is the second by name.
+    const QString alphaID = QStringLiteral("org.example.Alpha");
+    const QString betaID = QStringLiteral("org.example.Beta");
+    const QString atlasID = QStringLiteral("org.example.Atlas");
     const QString pdf = QStringLiteral("application/pdf");
+    const QString csv = QStringLiteral("text/csv");
     // The icons of the two apps a text file asks between: one from the hicolor theme, one from a file.
     const QColor firstIcon = QColor(255, 0, 255);
     const QColor secondIcon = QColor(0, 255, 255);
@@ -212,6 +219,30 @@ class TestForwardingEndToEnd : public QObject
                process.exitCode() == 0;
     }
 
+    // The bytes of the user's list of defaults, or nothing when there is none.
+    static std::optional<QByteArray> userListBytes()
+    {
+        QFile list(QDir(TestHome::configHome()).filePath(QStringLiteral("mimeapps.list")));
+        if (!list.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return list.readAll();
+    }
+
+    // The targets' handlers cleared the way the model clears them: Quorvalen holds each type, with no route.
+    void holdWithoutRoute(const QList<Target>& targets) const
+    {
+        auto reading = m_env->readCache(targets, {}, {});
+        const HandlerCache cache = QCoro::waitFor(std::move(reading));
+        QList<ResolvedTarget> resolved;
+        for (const Target& target : targets)
+            resolved.append(*cache.resolved.constFind(target.key()));
+        AssociationEngine engine = m_env->engine();
+        auto clearing = engine.clear(resolved, QStringLiteral("held"));
+        const QList<ApplyResult> results = QCoro::waitFor(std::move(clearing));
+        for (const ApplyResult& result : results)
+            QCOMPARE(result.status, ApplyStatus::unhandled());
+    }
+
     // An interactive Quorvalen (started as "interactive") and its main window, whose title says router mode
     // is on; none when it did not start or show.
     std::optional<QString> startInteractive()
@@ -248,11 +279,29 @@ private Q_SLOTS:
              QStringLiteral("Browser"),
              {QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https")}});
         FixtureApps::install({readerID, QStringLiteral("Reader"), {pdf}});
+        FixtureApps::install({alphaID, QStringLiteral("Alpha"), {csv}});
+        FixtureApps::install({betaID, QStringLiteral("Beta"), {csv}});
+        FixtureApps::install(
+            {atlasID,
+             QStringLiteral("Atlas"),
+             {QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https")}});
         FixtureApps::refreshDatabase();
         // PDF files open in the reader until a route sends them elsewhere.
         QCOMPARE(QProcess::execute(QStringLiteral("gio"),
                                    {QStringLiteral("mime"), pdf, readerID + QStringLiteral(".desktop")}),
                  0);
+        // Comma-separated files and links open in the second of their apps by name, as the system's own list
+        // of defaults says; the desktop still lists the first one first.
+        TestHome::writeFile(
+            QDir(FixtureApps::applicationsFolder()).filePath(QStringLiteral("mimeapps.list")),
+            QStringLiteral("[Default Applications]\n%1=%2.desktop\nx-scheme-handler/https=%3.desktop\n"
+                           "x-scheme-handler/http=%3.desktop\n")
+                .arg(csv, betaID, browserID)
+                .toUtf8());
+        QCOMPARE(GioMime::query(csv).defaultDesktopFile, betaID + QStringLiteral(".desktop"));
+        QCOMPARE(GioMime::query(csv).registered.first(), alphaID + QStringLiteral(".desktop"));
+        QCOMPARE(GioMime::query(QStringLiteral("x-scheme-handler/https")).registered.first(),
+                 atlasID + QStringLiteral(".desktop"));
         const ProxyApp proxy = OwnEntryFixture::install();
         const std::shared_ptr<UserDefaults> defaults = LinuxPlatform::standardDefaults();
         m_env = AssocEnvironment::live(proxy, Resources::path(QStringLiteral("groups.json")), defaults,
@@ -277,9 +326,10 @@ private Q_SLOTS:
         QCOMPARE(GioMime::query(pdf).defaultDesktopFile, QFileInfo(proxy.url.toLocalFile()).fileName());
         QCOMPARE(m_env->routes()->route(pdf)->targetBundleID, routedID);
 
-        // Text files ask every time, between two apps.
+        // Text files ask every time, between two apps; Quorvalen holds them, and PNG images without a route.
         (void)m_env->chooserStore().save(ChooserSet({Chooser{
             Target::ext(QStringLiteral("txt")), {Runner(app(firstID)), Runner(app(secondID))}, {}}}));
+        holdWithoutRoute({Target::ext(QStringLiteral("txt")), Target::ext(QStringLiteral("png"))});
     }
 
     // Each row: the files made in a fresh folder, the arguments the program gets there ("{dir}" stands for
@@ -351,6 +401,83 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(QDir(TestHome::home()).filePath(QStringLiteral("pwned"))));
         QCOMPARE(dataFiles(), before);
         QVERIFY(!QFile::exists(m_env->locations().baselinesFile()));
+    }
+
+    // A file or a link of a type Quorvalen does not hold opens in the desktop's default for it (the second of
+    // its apps by name), once, with no question: forwarded at once, or by the running Quorvalen it is handed
+    // to. Nothing is written: not the lists of defaults, not Quorvalen's data folders.
+    void outsideType_opensInTheDesktopsDefault_writesNothing_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("file, forwarded at once")
+            << false << QStringLiteral("report.csv") << betaID << alphaID;
+        QTest::newRow("link, forwarded at once")
+            << false << QStringLiteral("https://example.org/page") << browserID << atlasID;
+        QTest::newRow("file, handed to a running Quorvalen")
+            << true << QStringLiteral("report.csv") << betaID << alphaID;
+        QTest::newRow("link, handed to a running Quorvalen")
+            << true << QStringLiteral("https://example.org/page") << browserID << atlasID;
+    }
+    void outsideType_opensInTheDesktopsDefault_writesNothing()
+    {
+        QFETCH(bool, running);
+        QFETCH(QString, item);
+        QFETCH(QString, app);
+        QFETCH(QString, other);
+        if (running)
+            QVERIFY2(startInteractive(), "the main window did not appear");
+        const QString argument =
+            item.contains(u':') ? item : writeFiles({item}, "name,size\nreport,1\n").first();
+        const std::optional<QByteArray> listBefore = userListBytes();
+        const QStringList before = dataFiles();
+        const qsizetype launches = FixtureApps::recordedLaunches(app).size();
+        const qsizetype otherLaunches = FixtureApps::recordedLaunches(other).size();
+
+        auto forwarding = startQuorvalen({argument}, QStringLiteral("outside"),
+                                         QStringLiteral(QUORVALEN_BINARY), withoutDisplay());
+        QVERIFY2(endsByItself(*forwarding), "the start did not end by itself");
+        QVERIFY(FixtureApps::waitForLaunches(app, int(launches) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunches(app).last(), QStringList{argument});
+        // A second opening, or one in the other app, would be under way by now.
+        QTest::qWait(1000);
+        QCOMPARE(FixtureApps::recordedLaunches(app).size(), launches + 1);
+        QCOMPARE(FixtureApps::recordedLaunches(other).size(), otherLaunches);
+        QCOMPARE(userListBytes(), listBefore);
+        QCOMPARE(dataFiles(), before);
+        QVERIFY(!m_env->routes()->route(csv));
+
+        if (running) {
+            QVERIFY(XvfbSession::shared().visibleWindows(QStringLiteral("^Quorvalen$")).isEmpty());
+            QCOMPARE(m_interactive->state(), QProcess::Running);
+            m_interactive->terminate();
+            QVERIFY(m_interactive->waitForFinished(processTimeoutMs));
+        }
+    }
+
+    // A file that does not exist is told as such: an alert, and nothing is opened or written, although its
+    // type is routed.
+    void missingFile_isTold_nothingOpens()
+    {
+        const QString missing =
+            QDir(TestHome::makeFolder(QStringLiteral("missing"))).filePath(QStringLiteral("never made.pdf"));
+        const QStringList before = dataFiles();
+        const std::optional<QByteArray> listBefore = userListBytes();
+        const int launches = launchCount();
+
+        auto forwarding = startQuorvalen({missing});
+        XvfbSession& session = XvfbSession::shared();
+        const auto alert = session.findWindow(QStringLiteral("^Quorvalen$"), windowTimeout);
+        QVERIFY2(alert, "no alert told that the file does not exist");
+        QVERIFY(session.activate(*alert));
+        QVERIFY(session.sendKeys(QStringLiteral("Return")));
+        QVERIFY2(endsByItself(*forwarding), "the process did not end after the alert");
+        QTest::qWait(1000);
+        QCOMPARE(launchCount(), launches);
+        QCOMPARE(dataFiles(), before);
+        QCOMPARE(userListBytes(), listBefore);
     }
 
     // A text file asks: the panel appears with each app's own icon (from the hicolor theme, on a desktop
@@ -552,8 +679,10 @@ private Q_SLOTS:
         QVERIFY(m_window);
         const QString folder = TestHome::makeFolder(QStringLiteral("many"));
         QStringList paths;
-        for (int i = 0; i < 5000; ++i)
+        for (int i = 0; i < 5000; ++i) {
             paths.append(QDir(folder).filePath(QStringLiteral("%1 %2.pdf").arg(QString(150, u'n')).arg(i)));
+            TestHome::writeFile(paths.last(), "%PDF-1.4\n");
+        }
         const qsizetype launches = FixtureApps::recordedLaunches(routedID).size();
         auto many = startQuorvalen(paths, QStringLiteral("oversized"));
         QVERIFY2(endsByItself(*many), "the start with many files did not hand over and end");

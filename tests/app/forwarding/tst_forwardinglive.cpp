@@ -67,6 +67,12 @@ private Q_SLOTS:
         m_env = AssocEnvironment::live(proxy, std::nullopt, std::make_shared<InMemoryDefaults>(), ports);
         m_workspace = std::make_shared<DesktopWorkspace>(ports.handlers, ports.bundles);
         m_files = TestHome::makeFolder(QStringLiteral("files"));
+        // Text files ask every time: Quorvalen holds them, as saving a chooser makes it.
+        const auto text = m_env->resolver().resolve(Target::ext(QStringLiteral("txt")));
+        QVERIFY(text);
+        AssociationEngine engine = m_env->engine();
+        auto clearing = engine.clear({*text}, QStringLiteral("txt"));
+        QCOMPARE(QCoro::waitFor(std::move(clearing)).first().status, ApplyStatus::unhandled());
     }
 
     // Names with spaces, quotes, new lines and shell syntax reach the routed app as single, intact arguments.

@@ -104,12 +104,11 @@ private Q_SLOTS:
         };
 
         const ScopedSignpostRecording signposts;
-        const Forward forward =
-            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/a.pdf")),
-                                                   ForwardingWorld::file(QStringLiteral("/d/b.png")),
-                                                   ForwardingWorld::file(QStringLiteral("/d/c.txt")),
-                                                   ForwardingWorld::file(QStringLiteral("/d/d.pdf")),
-                                                   ForwardingWorld::file(QStringLiteral("/d/e.zip"))});
+        const Forward forward = Forward::start(
+            m_world->dispatcher(),
+            {m_world->received(QStringLiteral("/d/a.pdf")), m_world->received(QStringLiteral("/d/b.png")),
+             m_world->received(QStringLiteral("/d/c.txt")), m_world->received(QStringLiteral("/d/d.pdf")),
+             m_world->received(QStringLiteral("/d/e.zip"))});
         QCOMPARE(signposts.events(),
                  (QStringList{QStringLiteral("begin:Forward"), QStringLiteral("begin:Forward plan"),
                               QStringLiteral("end:Forward plan")}));
@@ -158,13 +157,67 @@ private Q_SLOTS:
             m_world->workspace->failing.append(viewer.url);
         QList<QUrl> urls;
         for (const QString& name : files)
-            urls.append(ForwardingWorld::file(QStringLiteral("/d/") + name));
+            urls.append(m_world->received(QStringLiteral("/d/") + name));
 
         const Forward forward = Forward::start(m_world->dispatcher(), urls);
         if (panelKey)
             answerPanel(panelKey);
         QTRY_VERIFY(forward.finished());
         QCOMPARE(forward.handled(), handled);
+    }
+
+    // A type whose default is another app opens there at once, whatever Quorvalen's routes and choosers say
+    // about it: nothing is asked and nothing is written.
+    void typeAnotherAppHolds_opensInIt_asksAndWritesNothing()
+    {
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        const AppRef reader = m_world->app(QStringLiteral("Reader"));
+        const AppRef painter = m_world->app(QStringLiteral("Painter"));
+        m_world->route(pdf, viewer);
+        m_world->writeChoosers({chooser(QStringLiteral("png"), {painter, viewer})});
+        m_world->registry->setDefault(Association::contentType(pdf), reader);
+        m_world->registry->setDefault(Association::contentType(png), painter);
+        m_world->registry->setDefault(Association::urlScheme(QStringLiteral("https")), reader);
+
+        const Forward forward =
+            Forward::start(m_world->dispatcher(), {m_world->received(QStringLiteral("/d/a.pdf")),
+                                                   m_world->received(QStringLiteral("/d/b.png")),
+                                                   QUrl(QStringLiteral("https://example.org/x"))});
+        QTRY_VERIFY(forward.finished());
+        QCOMPARE(forward.handled(), true);
+        QCOMPARE(m_world->events,
+                 (QStringList{QStringLiteral("open reader.desktop: a.pdf,https://example.org/x"),
+                              QStringLiteral("open painter.desktop: b.png")}));
+        QVERIFY(!openPanel());
+        QVERIFY(m_world->writer->writes.isEmpty());
+        QCOMPARE(m_world->snapshots->saves, 0);
+        QCOMPARE(m_world->routes->route(pdf)->targetBundleID, viewer.bundleID);
+    }
+
+    // A file that does not exist is told as such, after what could be opened, and never offered to an app:
+    // not even a type without a default asks.
+    void missingFiles_areTold_neverOffered()
+    {
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        m_world->route(pdf, viewer);
+        m_world->registry->setCandidates(Association::contentType(png), {viewer});
+        const QString gone = TestHome::makeFolder(QStringLiteral("gone"));
+
+        const Forward forward = Forward::start(m_world->dispatcher(),
+                                               {QUrl::fromLocalFile(gone + QStringLiteral("/lost.png")),
+                                                m_world->received(QStringLiteral("/d/a.pdf")),
+                                                QUrl::fromLocalFile(gone + QStringLiteral("/made up.zzz"))});
+        QTRY_VERIFY(forward.finished());
+        QCOMPARE(forward.handled(), true);
+        const QString missing =
+            AppCopy::Dispatcher::missing({QStringLiteral("lost.png"), QStringLiteral("made up.zzz")});
+        QCOMPARE(m_world->events, (QStringList{QStringLiteral("open viewer.desktop: a.pdf"),
+                                               QStringLiteral("alert: ") + missing}));
+        QVERIFY(missing.contains(QStringLiteral("do not exist")));
+        QVERIFY(m_world->alerts->shown.first().buttons.isEmpty());
+        QVERIFY(m_world->panels->requests.isEmpty());
+        QVERIFY(m_world->writer->writes.isEmpty());
+        QVERIFY(!m_world->routes->route(png));
     }
 
     // An app that cannot be started is told, with the files it was to open, and the batch goes on.
@@ -177,9 +230,9 @@ private Q_SLOTS:
         m_world->workspace->failing.append(viewer.url);
 
         const Forward forward =
-            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/my file.pdf")),
-                                                   ForwardingWorld::file(QStringLiteral("/d/x.png")),
-                                                   ForwardingWorld::file(QStringLiteral("/d/two.pdf"))});
+            Forward::start(m_world->dispatcher(), {m_world->received(QStringLiteral("/d/my file.pdf")),
+                                                   m_world->received(QStringLiteral("/d/x.png")),
+                                                   m_world->received(QStringLiteral("/d/two.pdf"))});
         QTRY_VERIFY(forward.finished());
         QCOMPARE(forward.handled(), true);
         QCOMPARE(m_world->events, (QStringList{QStringLiteral("open viewer.desktop: my file.pdf,two.pdf"),
@@ -204,11 +257,11 @@ private Q_SLOTS:
         m_world->writeChoosers({chooser(QStringLiteral("png"), {painter, viewer})});
 
         const Forward first =
-            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/1.png"))});
+            Forward::start(m_world->dispatcher(), {m_world->received(QStringLiteral("/d/1.png"))});
         QTRY_VERIFY(openPanel());
         QWidget* firstPanel = openPanel();
         const Forward second =
-            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/2.png"))});
+            Forward::start(m_world->dispatcher(), {m_world->received(QStringLiteral("/d/2.png"))});
         QTest::qWait(50);
         QCOMPARE(ChooserQueue::waiting(), 1);
         int panels = 0;
@@ -237,9 +290,9 @@ private Q_SLOTS:
         m_world->writeChoosers(
             {chooser(QStringLiteral("png"), {painter}), chooser(QStringLiteral("pdf"), {viewer})});
         const Forward forward =
-            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/1.pdf")),
-                                                   ForwardingWorld::file(QStringLiteral("/d/2.png")),
-                                                   ForwardingWorld::file(QStringLiteral("/d/3.pdf"))});
+            Forward::start(m_world->dispatcher(), {m_world->received(QStringLiteral("/d/1.pdf")),
+                                                   m_world->received(QStringLiteral("/d/2.png")),
+                                                   m_world->received(QStringLiteral("/d/3.pdf"))});
         answerPanel(Qt::Key_Return);
         QTRY_COMPARE(m_world->events.size(), 1);
         QCOMPARE(m_world->events.first(), QStringLiteral("open viewer.desktop: 1.pdf,3.pdf"));
@@ -255,7 +308,7 @@ private Q_SLOTS:
         const AppRef reader = m_world->app(QStringLiteral("Reader"));
         const AppRef browser = m_world->app(QStringLiteral("Browser"));
         m_world->route(pdf, viewer);
-        const QList<QUrl> batch{ForwardingWorld::file(QStringLiteral("/d/a.pdf")),
+        const QList<QUrl> batch{m_world->received(QStringLiteral("/d/a.pdf")),
                                 QUrl(QStringLiteral("https://example.org/x"))};
 
         const Forward first = Forward::start(m_world->dispatcher(), batch);
@@ -298,7 +351,7 @@ private Q_SLOTS:
         m_world->registry->setCandidates(Association::contentType(pdf),
                                          quorvalenOnly ? QList<AppRef>{self} : QList<AppRef>{self, viewer});
         const Forward forward =
-            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/") + file)});
+            Forward::start(m_world->dispatcher(), {m_world->received(QStringLiteral("/d/") + file)});
         QTRY_VERIFY(forward.finished());
         QCOMPARE(forward.handled(), true);
         QCOMPARE(m_world->alerts->shown.size(), 1);
@@ -329,10 +382,11 @@ private Q_SLOTS:
             << QStringList{alert, QStringLiteral("write org.example.Viewer -> application/pdf"),
                            QStringLiteral("open viewer.desktop: a.pdf (default viewer.desktop)")}
             << false;
-        QTest::newRow("hand back refused: the file still opens")
+        QTest::newRow("hand back refused: the file still opens, Quorvalen keeps the type")
             << QStringLiteral("a.pdf") << QList<int>{first} << std::optional<QString>() << true
             << QStringList{alert, QStringLiteral("write org.example.Viewer -> application/pdf"),
-                           QStringLiteral("open viewer.desktop: a.pdf (default none)")}
+                           QStringLiteral(
+                               "open viewer.desktop: a.pdf (default org.quorvalen.Quorvalen.desktop)")}
             << false;
         QTest::newRow("choose: route first, then the file")
             << QStringLiteral("a.pdf") << QList<int>{second} << std::optional<QString>(readerEntry) << false
@@ -394,7 +448,7 @@ private Q_SLOTS:
         const int writesBefore = int(m_world->writer->writes.size());
 
         const Forward forward =
-            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/") + file)});
+            Forward::start(m_world->dispatcher(), {m_world->received(QStringLiteral("/d/") + file)});
         QTRY_VERIFY(forward.finished());
         QCOMPARE(forward.handled(), true);
         QStringList events = m_world->events;
@@ -438,15 +492,13 @@ private Q_SLOTS:
             m_world->environment(),
             {m_world->workspace, std::make_shared<MessageBoxAlerts>(), m_world->panels});
 
-        const Forward asking =
-            Forward::start(dispatcher, {ForwardingWorld::file(QStringLiteral("/d/1.png"))});
+        const Forward asking = Forward::start(dispatcher, {m_world->received(QStringLiteral("/d/1.png"))});
         QTRY_VERIFY(openPanel());
         QWidget* panel = openPanel();
         QVERIFY(QTest::qWaitForWindowActive(panel));
         const auto stayedUp = std::make_shared<bool>(false);
         typeIntoTheAlert(Qt::Key(key), stayedUp);
-        const Forward unrouted =
-            Forward::start(dispatcher, {ForwardingWorld::file(QStringLiteral("/d/a.pdf"))});
+        const Forward unrouted = Forward::start(dispatcher, {m_world->received(QStringLiteral("/d/a.pdf"))});
         QTRY_VERIFY(unrouted.finished());
         QVERIFY(!*stayedUp);
         QCOMPARE(m_world->events, opened);
@@ -465,8 +517,8 @@ private Q_SLOTS:
         m_world->registry->setCandidates(Association::contentType(pdf), {viewer});
         m_world->alerts->answers = {Alerts::firstButton, Alerts::firstButton};
         const Forward forward =
-            Forward::start(m_world->dispatcher(), {ForwardingWorld::file(QStringLiteral("/d/a.pdf")),
-                                                   ForwardingWorld::file(QStringLiteral("/d/b.pdf"))});
+            Forward::start(m_world->dispatcher(), {m_world->received(QStringLiteral("/d/a.pdf")),
+                                                   m_world->received(QStringLiteral("/d/b.pdf"))});
         QTRY_VERIFY(forward.finished());
         const QString alert = QStringLiteral("alert: ");
         QCOMPARE(m_world->events, (QStringList{alert + AppCopy::Dispatcher::noApp(QStringLiteral("a.pdf")),
