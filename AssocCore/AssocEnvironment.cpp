@@ -151,7 +151,7 @@ BrowserSlot AssocEnvironment::browserSlot() const
 
 Reconciler AssocEnvironment::reconciler(const QStringList& declaredTypes) const
 {
-    return Reconciler(m_registry, m_writer, m_routes, m_proxy, declaredTypes);
+    return Reconciler(m_registry, m_writer, m_routes, m_proxy, declaredTypes, m_snapshots, m_resolver);
 }
 
 QCoro::Task<HandlerCache> AssocEnvironment::readCache(QList<Target> targets, QList<Runner> runners,

@@ -164,19 +164,10 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::change(QList<ResolvedTarget> 
 
     // The undo record exists before the first handler is written: a change that stops midway (the process
     // killed, the machine off) can still be undone. Without it the change does not begin.
-    EntryRecorder recorder;
-    for (const ResolvedTarget& resolved : std::as_const(run.targets))
-        run.recorded.append(recorder.entry(readPrevious(resolved)));
-    HandlerSnapshot snapshot;
-    snapshot.id = m_newID();
-    snapshot.date = m_now();
-    snapshot.label = label;
-    snapshot.targetAppName = targetName;
-    snapshot.entries = run.recorded;
+    HandlerSnapshot snapshot = snapshotBefore(run.targets, label, targetName);
+    run.recorded = snapshot.entries;
     if (const SaveResult recorded = m_snapshots->save(snapshot); !recorded) {
-        const QString sentence =
-            QStringLiteral("The undo record %1 could not be saved (%2), so nothing was changed.")
-                .arg(recorded.error().path, recorded.error().reason);
+        const QString sentence = notRecordedSentence(recorded.error());
         for (const ResolvedTarget& resolved : std::as_const(run.targets)) {
             const auto holder = m_registry->defaultApplication(resolved.association());
             run.results.append(ApplyResult{resolved.target, resolved.association(),
@@ -201,6 +192,35 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::change(QList<ResolvedTarget> 
 
     Signposts::endInterval(interval);
     co_return run.results;
+}
+
+HandlerSnapshot AssociationEngine::snapshotBefore(const QList<ResolvedTarget>& targets, const QString& label,
+                                                  const QString& targetName) const
+{
+    EntryRecorder recorder;
+    HandlerSnapshot snapshot;
+    for (const ResolvedTarget& resolved : targets)
+        snapshot.entries.append(recorder.entry(readPrevious(resolved)));
+    snapshot.id = m_newID();
+    snapshot.date = m_now();
+    snapshot.label = label;
+    snapshot.targetAppName = targetName;
+    return snapshot;
+}
+
+QString AssociationEngine::notRecordedSentence(const SaveError& error)
+{
+    return QStringLiteral("The undo record %1 could not be saved (%2), so nothing was changed.")
+        .arg(error.path, error.reason);
+}
+
+std::expected<void, QString> AssociationEngine::record(const QList<ResolvedTarget>& targets,
+                                                       const QString& label, const QString& targetName) const
+{
+    const SaveResult recorded = m_snapshots->save(snapshotBefore(targets, label, targetName));
+    if (!recorded)
+        return std::unexpected(notRecordedSentence(recorded.error()));
+    return {};
 }
 
 QCoro::Task<> AssociationEngine::changeSteps(ChangeRun* run)

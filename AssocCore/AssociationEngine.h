@@ -67,6 +67,12 @@ public:
     // Puts the snapshot's previous handlers and routes back.
     QCoro::Task<QList<ApplyResult>> revert(HandlerSnapshot snapshot, Progress progress = {});
 
+    // The undo record of a change that writes the targets' handlers some other way (handing types back, the
+    // browser slot), saved just as an apply saves its own before it writes anything. When it cannot be saved,
+    // the sentence that says so, and nothing may be written.
+    std::expected<void, QString> record(const QList<ResolvedTarget>& targets, const QString& label,
+                                        const QString& targetName) const;
+
     // How many distinct default-handler settings the change would write; writes nothing. Only the first way a
     // bind would try counts.
     int writeCount(const QList<Binding>& binding, const QList<ResolvedTarget>& clearing) const;
@@ -107,6 +113,11 @@ private:
     QCoro::Task<QList<ApplyResult>> revertEntries(HandlerSnapshot snapshot, Progress progress);
     QCoro::Task<> revertSteps(RevertRun* run);
     Previous readPrevious(const ResolvedTarget& resolved) const;
+    // The targets' handlers as they stand now, one entry per target, as a change records them before it
+    // writes.
+    HandlerSnapshot snapshotBefore(const QList<ResolvedTarget>& targets, const QString& label,
+                                   const QString& targetName) const;
+    static QString notRecordedSentence(const SaveError& error);
     // The recorded handler, found by its location first, then by its bundle identifier.
     std::optional<AppRef> recordedApp(const HandlerSnapshotEntry& entry) const;
     // Why an entry can never be put back: nothing was recorded, or the recorded app is gone.

@@ -32,6 +32,16 @@ QCoro::Task<HandlerResult> BrowserSlot::give(AppRef app) const
     return write(m_registry, m_writer, std::move(app));
 }
 
+QList<ResolvedTarget> BrowserSlot::targets(const UTIResolver& resolver)
+{
+    QList<ResolvedTarget> targets;
+    for (const QString& scheme : WebRouting::webSchemes())
+        targets.append(ResolvedTarget::scheme(scheme));
+    const TypeRef html = resolver.type(htmlType).value_or(TypeRef{htmlType, false, {}, {}});
+    targets.append(ResolvedTarget::ext(QStringLiteral("html"), html));
+    return targets;
+}
+
 QCoro::Task<HandlerResult> BrowserSlot::write(std::shared_ptr<const HandlerRegistry> registry,
                                               std::shared_ptr<HandlerWriter> writer, AppRef app)
 {

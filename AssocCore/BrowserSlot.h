@@ -4,6 +4,8 @@
 #include "HandlerRegistry.h"
 #include "HandlerWriter.h"
 #include "ProxyApp.h"
+#include "ResolvedTarget.h"
+#include "UTIResolver.h"
 
 #include <QCoroTask>
 
@@ -26,6 +28,8 @@ public:
     // taken when "https" opens with the app afterwards; otherwise the error of the "https" write (else of the
     // "http" write) comes back. A failed HTML write alone is never reported.
     QCoro::Task<HandlerResult> give(AppRef app) const;
+    // What give() writes, as a change records it: the "http" and "https" links and HTML files.
+    static QList<ResolvedTarget> targets(const UTIResolver& resolver);
 
 private:
     // Holds its own references, so the task stays sound after the slot it came from is gone.

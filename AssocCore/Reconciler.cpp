@@ -3,22 +3,32 @@
 #include "WebRouting.h"
 
 Reconciler::Reconciler(std::shared_ptr<const HandlerRegistry> registry, std::shared_ptr<HandlerWriter> writer,
-                       std::shared_ptr<const RouteStoring> routes, ProxyApp proxy, QStringList declaredTypes)
-    : m_registry(std::move(registry))
-    , m_writer(std::move(writer))
-    , m_routes(std::move(routes))
-    , m_proxy(std::move(proxy))
+                       std::shared_ptr<RouteStoring> routes, ProxyApp proxy, QStringList declaredTypes,
+                       std::shared_ptr<SnapshotStoring> snapshots, UTIResolver resolver)
+    : m_registry(registry)
+    , m_writer(writer)
+    , m_routes(routes)
+    , m_proxy(proxy)
     , m_declaredTypes(std::move(declaredTypes))
+    , m_recorder(std::move(registry), std::move(writer), std::move(routes), std::move(snapshots),
+                 std::move(proxy), false)
+    , m_resolver(std::move(resolver))
 {}
 
-QCoro::Task<QList<Reconciler::HandBack>> Reconciler::repairUnroutedClaims(bool holdsBrowserSlot) const
+QCoro::Task<Reconciler::HandedBack> Reconciler::repairUnroutedClaims(bool holdsBrowserSlot,
+                                                                     QString label) const
 {
-    return repair(*this, holdsBrowserSlot);
+    return repair(*this, holdsBrowserSlot, std::move(label));
 }
 
-QCoro::Task<QList<Reconciler::HandBack>> Reconciler::repair(Reconciler self, bool holdsBrowserSlot)
+QCoro::Task<Reconciler::HandedBack> Reconciler::handBack(QList<HandBack> handBacks, QString label) const
 {
-    QList<HandBack> handedBack;
+    return write(*this, std::move(handBacks), std::move(label));
+}
+
+QCoro::Task<Reconciler::HandedBack> Reconciler::repair(Reconciler self, bool holdsBrowserSlot, QString label)
+{
+    QList<HandBack> unrouted;
     for (const QString& type : std::as_const(self.m_declaredTypes)) {
         if (holdsBrowserSlot && WebRouting::isBrowserOwned(type))
             continue;
@@ -28,16 +38,44 @@ QCoro::Task<QList<Reconciler::HandBack>> Reconciler::repair(Reconciler self, boo
         // A routed type held by Quorvalen is exactly what router mode means.
         if (self.m_routes->route(type))
             continue;
-        const std::optional<AppRef> alternative = self.bestAlternative(type);
-        if (!alternative)
-            continue;
-        // Named before it is awaited: GCC 12 mishandles temporaries that live across a suspension.
-        auto writing = self.m_writer->setDefaultApplicationForType(*alternative, type);
+        if (const std::optional<AppRef> alternative = self.bestAlternative(type))
+            unrouted.append(HandBack{type, *alternative});
+    }
+    if (unrouted.isEmpty())
+        co_return QList<HandBack>();
+    // Named before it is awaited: GCC 12 mishandles temporaries that live across a suspension.
+    auto writing = write(self, std::move(unrouted), std::move(label));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<Reconciler::HandedBack> Reconciler::write(Reconciler self, QList<HandBack> handBacks,
+                                                      QString label)
+{
+    QList<ResolvedTarget> targets;
+    QStringList apps;
+    for (const HandBack& each : std::as_const(handBacks)) {
+        targets.append(self.targetOf(each.type));
+        if (!apps.contains(each.app.name))
+            apps.append(each.app.name);
+    }
+    if (auto recorded = self.m_recorder.record(targets, label, apps.join(QStringLiteral(", "))); !recorded)
+        co_return std::unexpected(recorded.error());
+
+    QList<HandBack> taken;
+    for (const HandBack& each : std::as_const(handBacks)) {
+        auto writing = self.m_writer->setDefaultApplicationForType(each.app, each.type);
         const HandlerResult written = co_await std::move(writing);
         if (written)
-            handedBack.append(HandBack{type, *alternative});
+            taken.append(each);
     }
-    co_return handedBack;
+    co_return taken;
+}
+
+ResolvedTarget Reconciler::targetOf(const QString& type) const
+{
+    const TypeRef known = m_resolver.type(type).value_or(TypeRef{type, false, {}, {}});
+    const QString extension = known.extensions.isEmpty() ? type : known.extensions.first();
+    return ResolvedTarget::ext(extension, known);
 }
 
 std::optional<AppRef> Reconciler::bestAlternative(const QString& type) const

@@ -6,8 +6,9 @@
 
 // A file that no route covers. The user decides, in one alert: open it in the best other app for its type,
 // which also hands the type back to that app (Quorvalen then no longer receives such files); pick an app,
-// which also becomes the type's route; or leave the file. A default written or a route stored here does not
-// spare the later files of the same batch their own alerts: the plan is not made again.
+// which also becomes the type's route; or leave the file. A hand-back is recorded before it is written, like
+// every default Quorvalen writes, so Undo puts the type back. A default written or a route stored here does
+// not spare the later files of the same batch their own alerts: the plan is not made again.
 
 ProxyDispatcher::RecoveryAnswer ProxyDispatcher::recoveryAnswer(int response, bool hasAlternative)
 {
@@ -34,9 +35,11 @@ QCoro::Task<> ProxyDispatcher::recover(QUrl url) const
     switch (askAbout(url, alternative)) {
     case RecoveryAnswer::HandBack: {
         // The default comes first, so the app that opens the file is already the type's default. A refused
-        // write is dropped: the file still opens, and the next file of the type asks again.
-        auto writing = m_env.writer()->setDefaultApplicationForType(*alternative, *identifier);
-        co_await std::move(writing);
+        // write (or a record that could not be saved, which writes nothing) is dropped: the file still opens,
+        // and the next file of the type asks again.
+        auto handingBack = m_env.reconciler({}).handBack({Reconciler::HandBack{*identifier, *alternative}},
+                                                         AppCopy::Dispatcher::openIn(alternative->name));
+        co_await std::move(handingBack);
         open({url}, *alternative);
         co_return;
     }

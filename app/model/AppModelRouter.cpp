@@ -79,14 +79,20 @@ void AppModel::takeBrowserSlot()
     }
 
     const auto take = [](QPointer<AppModel> model, BrowserSlot slot, AppRef self,
-                         std::shared_ptr<HandlerRegistry> registry) -> QCoro::Task<> {
+                         std::shared_ptr<HandlerRegistry> registry, AssociationEngine engine,
+                         QList<ResolvedTarget> written) -> QCoro::Task<> {
         auto turn = nextTurn();
         co_await std::move(turn);
-        auto giving = slot.give(self);
-        const HandlerResult given = co_await std::move(giving);
+        // Recorded first, as every change of defaults is: Undo gives the slot back to the browser that held
+        // it.
         std::optional<QString> failure;
-        if (!given)
-            failure = given.error().description();
+        const auto recorded = engine.record(written, AppCopy::WebLinks::slotTitle(), self.name);
+        if (recorded) {
+            auto giving = slot.give(self);
+            const HandlerResult given = co_await std::move(giving);
+            if (!given)
+                failure = given.error().description();
+        }
         const bool held = slot.isHeldBySelf();
         std::optional<QString> holder;
         if (const auto app = registry->defaultApplicationForScheme(linkScheme))
@@ -96,12 +102,15 @@ void AppModel::takeBrowserSlot()
         // Saved either way: the apps chosen for forwarding stay chosen for the next attempt.
         const SaveResult saved = model->m_env.webRoutingStore().save(model->m_webRouting);
         model->reload();
-        if (model && !held)
+        if (model && !recorded)
+            model->setMessage(recorded.error());
+        else if (model && !held)
             model->setMessage(AppCopy::Message::slotRefused(holder, failure));
         if (model)
             model->reportSaves({saved});
     };
-    take(this, m_env.browserSlot(), m_env.proxy().ref(), m_env.registry());
+    take(this, m_env.browserSlot(), m_env.proxy().ref(), m_env.registry(), m_env.engine(),
+         BrowserSlot::targets(m_env.resolver()));
 }
 
 void AppModel::releaseBrowserSlot(const AppRef& app)
@@ -138,14 +147,19 @@ void AppModel::handBackUnroutedTypes()
                              bool keepsWebTypes) -> QCoro::Task<> {
         auto turn = nextTurn();
         co_await std::move(turn);
-        auto repairing = reconciler.repairUnroutedClaims(keepsWebTypes);
-        const QList<Reconciler::HandBack> handedBack = co_await std::move(repairing);
+        auto repairing = reconciler.repairUnroutedClaims(keepsWebTypes, AppCopy::HandBack::title());
+        const Reconciler::HandedBack handedBack = co_await std::move(repairing);
         if (!model)
             co_return;
         model->setIsHandingBackTypes(false);
-        model->setHandBackReport(AppCopy::HandBack::report(handedBack.size()));
+        const QList<Reconciler::HandBack> taken = handedBack.value_or(QList<Reconciler::HandBack>());
+        model->setHandBackReport(AppCopy::HandBack::report(taken.size()));
+        if (!handedBack)
+            model->setMessage(handedBack.error());
+        // The hand-back is a change of its own, undone like any other.
+        model->setRecentChanges(model->newestSnapshots());
         QList<Association> changed;
-        for (const Reconciler::HandBack& type : handedBack)
+        for (const Reconciler::HandBack& type : taken)
             changed.append(Association::contentType(type.type));
         model->refreshCache(changed, {});
     };

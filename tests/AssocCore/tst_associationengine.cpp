@@ -1167,6 +1167,35 @@ private Q_SLOTS:
         QVERIFY(results.at(3).status.isFailed());
     }
 
+    // Recording a change that is written some other way saves the same record an apply would, before
+    // anything is written; when it cannot be saved, the sentence says so.
+    void record_savesWhatAnApplyWouldRecord()
+    {
+        Rig rig;
+        rig.hold(Association::contentType(pdf), QStringLiteral("proxy"));
+        rig.routes->set(editor, pdf);
+        auto engine = rig.engine(false);
+
+        QVERIFY(
+            engine.record(targets(words("pdf https")), QStringLiteral("Web"), QStringLiteral("Quorvalen")));
+        const HandlerSnapshot recorded = rig.snapshots->snapshots().first();
+        QCOMPARE(recorded.label, QStringLiteral("Web"));
+        QCOMPARE(recorded.targetAppName, QStringLiteral("Quorvalen"));
+        QCOMPARE(recorded.entries.size(), 2);
+        QVERIFY(recorded.entries[0].wasProxied);
+        QCOMPARE(recorded.entries[0].previousRouteBundleID, std::optional(editor.bundleID));
+        QCOMPARE(recorded.entries[1].association, Association::urlScheme(QStringLiteral("https")));
+        QVERIFY(rig.writer->writes.isEmpty());
+
+        rig.snapshots->saveFailure = SaveError{QStringLiteral("/s/x.json"), QStringLiteral("no room")};
+        const auto refused =
+            engine.record(targets(words("pdf")), QStringLiteral("Web"), QStringLiteral("Quorvalen"));
+        QVERIFY(!refused);
+        QCOMPARE(refused.error(),
+                 QStringLiteral(
+                     "The undo record /s/x.json could not be saved (no room), so nothing was changed."));
+    }
+
     void revert_emptySnapshotWritesAndSavesNothing()
     {
         Rig rig;

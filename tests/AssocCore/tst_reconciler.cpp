@@ -1,5 +1,7 @@
 #include "InMemoryRegistry.h"
 #include "InMemoryRouteStore.h"
+#include "InMemorySnapshotStore.h"
+#include "InMemoryTypes.h"
 #include "Reconciler.h"
 #include "ScriptedWriter.h"
 #include "TestApps.h"
@@ -18,6 +20,20 @@ QList<AppRef> apps(const QString& names)
     for (const QString& name : names.split(u' ', Qt::SkipEmptyParts))
         out.append(app(name));
     return out;
+}
+
+// A reconciler over the registry and writer with fresh stores; `snapshots` keeps its undo records.
+Reconciler reconciler(const std::shared_ptr<InMemoryRegistry>& registry,
+                      const std::shared_ptr<ScriptedWriter>& writer,
+                      const std::shared_ptr<InMemoryRouteStore>& routes, const QStringList& types,
+                      std::shared_ptr<InMemorySnapshotStore> snapshots = nullptr)
+{
+    auto known = std::make_shared<InMemoryTypes>();
+    known->add(QStringLiteral("image/png"), {QStringLiteral("png")});
+    known->add(QStringLiteral("application/pdf"), {QStringLiteral("pdf")});
+    if (!snapshots)
+        snapshots = std::make_shared<InMemorySnapshotStore>();
+    return Reconciler(registry, writer, routes, proxy, types, std::move(snapshots), UTIResolver(known));
 }
 
 QString dump(const QList<Reconciler::HandBack>& handedBack)
@@ -106,16 +122,77 @@ private Q_SLOTS:
             registry->setCandidates(Association::contentType(type), apps(halves[1]));
         }
         const int saves = routes->saves;
-        const Reconciler reconciler(registry, writer, routes, proxy, types);
+        auto snapshots = std::make_shared<InMemorySnapshotStore>();
 
         const QList<Reconciler::HandBack> result =
-            QCoro::waitFor(reconciler.repairUnroutedClaims(holdsBrowserSlot));
+            QCoro::waitFor(reconciler(registry, writer, routes, types, snapshots)
+                               .repairUnroutedClaims(holdsBrowserSlot, QStringLiteral("Hand back")))
+                .value();
 
         QCOMPARE(dump(result), handedBack);
         QCOMPARE(writer->writes, writes);
         QCOMPARE(routes->saves, saves);
         for (const auto& each : result)
             QCOMPARE(registry->defaultApplicationForType(each.type), std::optional(each.app));
+        // Whatever was to be written was recorded first, as one change; nothing to write, no record.
+        QCOMPARE(snapshots->saves, writes.isEmpty() ? 0 : 1);
+    }
+
+    // The record holds every type to be handed back as Quorvalen held it before the first write, under its
+    // extension, named by the label and the apps that take the types.
+    void repair_recordsTheChangeBeforeItWrites()
+    {
+        auto registry = std::make_shared<InMemoryRegistry>();
+        auto routes = std::make_shared<InMemoryRouteStore>();
+        auto writer = std::make_shared<ScriptedWriter>(registry);
+        auto snapshots = std::make_shared<InMemorySnapshotStore>();
+        for (const QString& type : {QStringLiteral("image/png"), QStringLiteral("application/pdf")})
+            registry->setDefault(Association::contentType(type), app(QStringLiteral("Quorvalen")));
+        registry->setCandidates(Association::contentType(QStringLiteral("image/png")),
+                                apps(QStringLiteral("Viewer")));
+        registry->setCandidates(Association::contentType(QStringLiteral("application/pdf")),
+                                apps(QStringLiteral("Reader Viewer")));
+
+        const auto handedBack = QCoro::waitFor(
+            reconciler(registry, writer, routes,
+                       {QStringLiteral("image/png"), QStringLiteral("application/pdf")}, snapshots)
+                .repairUnroutedClaims(false, QStringLiteral("Hand back")));
+
+        QCOMPARE(dump(handedBack.value()), QStringLiteral("image/png -> Viewer, application/pdf -> Reader"));
+        const QList<HandlerSnapshot> recorded = snapshots->snapshots();
+        QCOMPARE(recorded.size(), 1);
+        QCOMPARE(recorded.first().label, QStringLiteral("Hand back"));
+        QCOMPARE(recorded.first().targetAppName, QStringLiteral("Viewer, Reader"));
+        QCOMPARE(recorded.first().entries.size(), 2);
+        const HandlerSnapshotEntry& png = recorded.first().entries.first();
+        QCOMPARE(png.target, Target::ext(QStringLiteral("png")));
+        QCOMPARE(png.association, Association::contentType(QStringLiteral("image/png")));
+        QVERIFY(png.wasProxied);
+        QCOMPARE(png.previousBundleID, std::optional(proxy.bundleID));
+    }
+
+    // Without its undo record a hand-back writes nothing, and says why.
+    void handBack_whoseRecordCannotBeSaved_writesNothing()
+    {
+        auto registry = std::make_shared<InMemoryRegistry>();
+        auto writer = std::make_shared<ScriptedWriter>(registry);
+        auto snapshots = std::make_shared<InMemorySnapshotStore>();
+        snapshots->saveFailure =
+            SaveError{QStringLiteral("/x/snapshots/a.json"), QStringLiteral("disk full")};
+        registry->setDefault(Association::contentType(QStringLiteral("image/png")),
+                             app(QStringLiteral("Quorvalen")));
+
+        const auto handedBack = QCoro::waitFor(
+            reconciler(registry, writer, std::make_shared<InMemoryRouteStore>(), {}, snapshots)
+                .handBack({Reconciler::HandBack{QStringLiteral("image/png"), app(QStringLiteral("Viewer"))}},
+                          QStringLiteral("Open in Viewer")));
+
+        QVERIFY(!handedBack);
+        QVERIFY(handedBack.error().contains(QStringLiteral("/x/snapshots/a.json")));
+        QVERIFY(handedBack.error().contains(QStringLiteral("disk full")));
+        QVERIFY(writer->writes.isEmpty());
+        QCOMPARE(registry->defaultApplicationForType(QStringLiteral("image/png")),
+                 std::optional(app(QStringLiteral("Quorvalen"))));
     }
 
     void repair_outlivesItsReconciler()
@@ -125,13 +202,13 @@ private Q_SLOTS:
                              app(QStringLiteral("Quorvalen")));
         registry->setCandidates(Association::contentType(QStringLiteral("image/png")),
                                 apps(QStringLiteral("Viewer")));
-        QCoro::Task<QList<Reconciler::HandBack>> task = [&] {
-            const Reconciler reconciler(registry, std::make_shared<ScriptedWriter>(registry),
-                                        std::make_shared<InMemoryRouteStore>(), proxy,
-                                        {QStringLiteral("image/png")});
-            return reconciler.repairUnroutedClaims(false);
+        QCoro::Task<Reconciler::HandedBack> task = [&] {
+            const Reconciler made =
+                reconciler(registry, std::make_shared<ScriptedWriter>(registry),
+                           std::make_shared<InMemoryRouteStore>(), {QStringLiteral("image/png")});
+            return made.repairUnroutedClaims(false, QStringLiteral("Hand back"));
         }();
-        QCOMPARE(QCoro::waitFor(std::move(task)).size(), 1);
+        QCOMPARE(QCoro::waitFor(std::move(task)).value().size(), 1);
     }
 
     void bestAlternative_data()
@@ -152,10 +229,9 @@ private Q_SLOTS:
 
         auto registry = std::make_shared<InMemoryRegistry>();
         registry->setCandidates(Association::contentType(QStringLiteral("image/png")), apps(candidates));
-        const Reconciler reconciler(registry, std::make_shared<ScriptedWriter>(registry),
-                                    std::make_shared<InMemoryRouteStore>(), proxy, {});
-
-        const std::optional<AppRef> found = reconciler.bestAlternative(QStringLiteral("image/png"));
+        const std::optional<AppRef> found = reconciler(registry, std::make_shared<ScriptedWriter>(registry),
+                                                       std::make_shared<InMemoryRouteStore>(), {})
+                                                .bestAlternative(QStringLiteral("image/png"));
         QCOMPARE(found ? found->name : QString(), best);
     }
 };

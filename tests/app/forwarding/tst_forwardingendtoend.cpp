@@ -562,6 +562,48 @@ private Q_SLOTS:
         QVERIFY(!m_env->routes()->route(QStringLiteral("image/png")));
     }
 
+    // The recovery's "Open in …" (its default button) hands the type back to that app and opens the file
+    // there. The hand-back is recorded first, as the newest change, and undoing it, as the model undoes the
+    // newest change, gives the type back to Quorvalen: what the desktop's tools say and the list's bytes are
+    // as before.
+    void recoveryOpenIn_isRecorded_undoPutsTheTypeBack()
+    {
+        const QString png = QStringLiteral("image/png");
+        const QString defaultBefore = GioMime::query(png).defaultDesktopFile;
+        QCOMPARE(defaultBefore, QFileInfo(m_env->proxy().url.toLocalFile()).fileName());
+        const std::optional<QByteArray> listBefore = userListBytes();
+        const qsizetype changes = m_env->snapshots()->snapshots().size();
+        const QStringList paths =
+            writeFiles({QStringLiteral("handed back.png")}, QByteArray("\x89PNG\r\n\x1a\n", 8));
+        const qsizetype launches = FixtureApps::recordedLaunches(painterID).size();
+
+        auto forwarding = startQuorvalen(paths);
+        XvfbSession& session = XvfbSession::shared();
+        const auto alert = session.findWindow(QStringLiteral("^Quorvalen$"), windowTimeout);
+        QVERIFY2(alert, "the recovery alert did not appear");
+        QVERIFY(session.activate(*alert));
+        QVERIFY(session.sendKeys(QStringLiteral("Return")));
+        QVERIFY2(endsByItself(*forwarding), "the process did not end after the answer");
+        QVERIFY(FixtureApps::waitForLaunches(painterID, int(launches) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunches(painterID).last(), paths);
+        QCOMPARE(GioMime::query(png).defaultDesktopFile, painterID + QStringLiteral(".desktop"));
+
+        const QList<HandlerSnapshot> recorded = m_env->snapshots()->snapshots();
+        QCOMPARE(recorded.size(), changes + 1);
+        QCOMPARE(recorded.first().entries.size(), 1);
+        QCOMPARE(recorded.first().entries.first().association, Association::contentType(png));
+        QCOMPARE(recorded.first().entries.first().previousBundleID, std::optional(m_env->proxy().bundleID));
+
+        AssociationEngine engine = m_env->engine();
+        auto reverting = engine.revert(recorded.first());
+        const QList<ApplyResult> results = QCoro::waitFor(std::move(reverting));
+        m_env->snapshots()->deleteSnapshot(recorded.first());
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().status, ApplyStatus::native());
+        QCOMPARE(GioMime::query(png).defaultDesktopFile, defaultBefore);
+        QCOMPARE(userListBytes(), listBefore);
+    }
+
     // While an interactive Quorvalen runs, a second start with a file hands it over and ends at once; the
     // running one forwards it.
     void runningQuorvalen_forwardsWhatIsHandedOver()

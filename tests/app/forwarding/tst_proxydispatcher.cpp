@@ -458,6 +458,20 @@ private Q_SLOTS:
         QCOMPARE(m_world->routes->route(pdf).has_value(), routed);
         if (routed)
             QCOMPARE(m_world->routes->route(pdf)->targetBundleID, reader.bundleID);
+        // A hand-back is recorded before it is written, as Quorvalen held the type: Undo gives it back.
+        const QList<HandlerSnapshot> recorded = m_world->snapshots->snapshots();
+        if (m_world->writer->writes.size() > writesBefore) {
+            QCOMPARE(recorded.size(), 1);
+            QCOMPARE(recorded.first().label, AppCopy::Dispatcher::openIn(QStringLiteral("Viewer")));
+            QCOMPARE(recorded.first().entries.size(), 1);
+            const HandlerSnapshotEntry entry = recorded.first().entries.first();
+            QCOMPARE(entry.association, Association::contentType(pdf));
+            QCOMPARE(entry.target, Target::ext(QStringLiteral("pdf")));
+            QVERIFY(entry.wasProxied);
+            QCOMPARE(entry.previousBundleID, std::optional(TestApps::proxy().bundleID));
+        } else {
+            QVERIFY(recorded.isEmpty());
+        }
         // Choosing never writes the default.
         if (answers.first() == Alerts::secondButton)
             QCOMPARE(m_world->writer->writes.size(), writesBefore);
