@@ -81,6 +81,7 @@ public:
             entry.previousPath = first->previousPath;
             entry.wasProxied = first->wasProxied;
             entry.previousRouteBundleID = first->previousRouteBundleID;
+            entry.previousLines = first->previousLines;
         } else {
             m_firstSeen.insert(key, entry);
         }
@@ -115,12 +116,13 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::apply(QList<ResolvedTarget> t
 }
 
 QCoro::Task<QList<ApplyResult>> AssociationEngine::clear(QList<ResolvedTarget> targets, QString label,
-                                                         Progress progress)
+                                                         Progress progress, QList<Target> beginAsking)
 {
     auto self = std::make_shared<AssociationEngine>(*this);
     Plan plan = [engine = self.get()](const ResolvedTarget& resolved, bool) {
         return engine->routeForClearing(resolved);
     };
+    self->m_beganAsking = std::move(beginAsking);
     Act act = [engine = self.get()](ResolvedTarget resolved, bool) {
         return engine->unbind(std::move(resolved));
     };
@@ -152,6 +154,7 @@ AssociationEngine::Previous AssociationEngine::readPrevious(const ResolvedTarget
                 entry.previousRouteBundleID = route->targetBundleID;
         }
     }
+    entry.beganAsking = m_beganAsking.contains(resolved.target);
     return previous;
 }
 
@@ -199,8 +202,11 @@ HandlerSnapshot AssociationEngine::snapshotBefore(const QList<ResolvedTarget>& t
 {
     EntryRecorder recorder;
     HandlerSnapshot snapshot;
-    for (const ResolvedTarget& resolved : targets)
-        snapshot.entries.append(recorder.entry(readPrevious(resolved)));
+    for (const ResolvedTarget& resolved : targets) {
+        Previous previous = readPrevious(resolved);
+        previous.entry.previousLines = m_registry->userLines(previous.entry.association);
+        snapshot.entries.append(recorder.entry(previous));
+    }
     snapshot.id = m_newID();
     snapshot.date = m_now();
     snapshot.label = label;
@@ -241,6 +247,8 @@ QCoro::Task<> AssociationEngine::changeSteps(ChangeRun* run)
             run->progress(resolved.target);
         const Previous previous = readPrevious(resolved);
         run->entries.append(recorder.entry(previous));
+        // The lists as they were before the change's first write, whatever its own steps wrote since.
+        run->entries.last().previousLines = run->recorded.at(run->entries.size() - 1).previousLines;
 
         m_wroteLaunchServices = false;
         m_writeFailure.reset();
@@ -306,6 +314,23 @@ std::optional<AppRef> AssociationEngine::recordedApp(const HandlerSnapshotEntry&
             app = m_registry->application(*entry.previousBundleID);
     }
     return app;
+}
+
+QCoro::Task<HandlerResult> AssociationEngine::putBackHandler(HandlerSnapshotEntry entry,
+                                                             std::optional<AppRef> app)
+{
+    // The lists as the change found them: nothing pinned in them that was not there, and no trace of
+    // Quorvalen where the change put it.
+    if (entry.previousLines) {
+        auto restoring = m_writer->restoreUserLines(*entry.previousLines, entry.association, app);
+        const HandlerResult restored = co_await std::move(restoring);
+        if (restored || !app)
+            co_return restored;
+        // Another app opens the association with the lists put back (the recorded one moved, say): the
+        // recorded app is written as its default after all.
+    }
+    auto writing = m_writer->setDefaultApplication(*app, entry.association);
+    co_return co_await std::move(writing);
 }
 
 QString AssociationEngine::setDirectlySentence(const AppRef& app) const
@@ -596,7 +621,7 @@ QCoro::Task<> AssociationEngine::revertSteps(RevertRun* run)
             type = entry.association.text();
 
         const std::optional<AppRef> app = recordedApp(entry);
-        if (!app) {
+        if (!app && !entry.previousLines) {
             if (type)
                 m_routes->remove(*type);
             run->results.append(
@@ -615,13 +640,13 @@ QCoro::Task<> AssociationEngine::revertSteps(RevertRun* run)
         }
 
         m_wroteLaunchServices = true;
-        auto writing = m_writer->setDefaultApplication(*app, entry.association);
+        auto writing = putBackHandler(entry, app);
         const HandlerResult written = co_await std::move(writing);
         if (written) {
             if (type && !routeApp)
                 m_routes->remove(*type);
             run->results.append(
-                ApplyResult{entry.target, entry.association, ApplyStatus::native(), app->name});
+                ApplyResult{entry.target, entry.association, ApplyStatus::native(), app ? std::optional(app->name) : std::nullopt});
         } else {
             run->results.append(ApplyResult{entry.target, entry.association,
                                             ApplyStatus::failed(written.error().description())});
@@ -645,7 +670,7 @@ HandlerSnapshot AssociationEngine::stillToRevert(const HandlerSnapshot& snapshot
     for (qsizetype i = 0; i < snapshot.entries.size(); ++i) {
         const HandlerSnapshotEntry& entry = snapshot.entries.at(i);
         const bool putBack = i < results.size() && !results.at(i).status.isFailed();
-        if (!putBack && recordedApp(entry))
+        if (!putBack && (recordedApp(entry) || entry.previousLines))
             rest.entries.append(entry);
     }
     return rest;

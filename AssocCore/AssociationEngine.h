@@ -62,8 +62,9 @@ public:
 
     QCoro::Task<QList<ApplyResult>> apply(QList<ResolvedTarget> targets, AppRef app, QString label,
                                           Progress progress = {});
+    // `beginAsking`: the targets this clear sets to ask every time, which their undo stops asking.
     QCoro::Task<QList<ApplyResult>> clear(QList<ResolvedTarget> targets, QString label,
-                                          Progress progress = {});
+                                          Progress progress = {}, QList<Target> beginAsking = {});
     // Puts the snapshot's previous handlers and routes back.
     QCoro::Task<QList<ApplyResult>> revert(HandlerSnapshot snapshot, Progress progress = {});
 
@@ -131,6 +132,9 @@ private:
     std::optional<RouteSaver::Change> routeForClearing(const ResolvedTarget& resolved) const;
     // The app whose route a reverted entry brings back with Quorvalen; none for any other entry.
     std::optional<AppRef> routeAppOf(const HandlerSnapshotEntry& entry) const;
+    // Makes the recorded handler the association's default again: the user's lists as the change found them
+    // where they were recorded, else `app` written as the default.
+    QCoro::Task<HandlerResult> putBackHandler(HandlerSnapshotEntry entry, std::optional<AppRef> app);
 
     QCoro::Task<ApplyStatus> bind(ResolvedTarget resolved, AppRef app, bool wasProxied);
     QCoro::Task<ApplyStatus> unbind(ResolvedTarget resolved);
@@ -166,4 +170,6 @@ private:
     std::optional<QString> m_routeFailure;
     // The routes of the change that runs.
     RouteSaver m_routeSaver;
+    // The targets the current change sets to ask every time.
+    QList<Target> m_beganAsking;
 };

@@ -2,6 +2,7 @@
 
 #include "AppRef.h"
 #include "Association.h"
+#include "ListLines.h"
 #include "Runner.h"
 
 #include <QList>
@@ -31,6 +32,13 @@ public:
     // look for changes of the desktop before each answer (it looks once, when it is taken), so its answers
     // lag behind the desktop at most until it is let go.
     virtual std::shared_ptr<void> holdStill() const { return {}; }
+    // The lines of the user's own lists that name the association, for an undo to put back exactly; none
+    // where the desktop keeps no such lists.
+    virtual std::optional<ListLines> userLines(const Association& association) const
+    {
+        (void)association;
+        return std::nullopt;
+    }
 
     std::optional<AppRef> defaultApplication(const Association& association) const;
     QList<AppRef> applications(const Association& association) const;

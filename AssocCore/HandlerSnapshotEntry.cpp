@@ -46,7 +46,9 @@ QJsonValue HandlerSnapshotEntry::toJson() const
         .setIfPresent(QStringLiteral("previousBundleID"), previousBundleID)
         .setIfPresent(QStringLiteral("previousPath"), previousPath)
         .set(QStringLiteral("wasProxied"), wasProxied)
-        .setIfPresent(QStringLiteral("previousRouteBundleID"), previousRouteBundleID);
+        .setIfPresent(QStringLiteral("previousRouteBundleID"), previousRouteBundleID)
+        .setIfPresent(QStringLiteral("previousLines"), previousLines)
+        .setIfPresent(QStringLiteral("beganAsking"), beganAsking ? std::optional(true) : std::nullopt);
 }
 
 Decoded<HandlerSnapshotEntry> HandlerSnapshotEntry::fromJson(const QJsonValue& value, const QString& path)
@@ -56,6 +58,8 @@ Decoded<HandlerSnapshotEntry> HandlerSnapshotEntry::fromJson(const QJsonValue& v
     const auto previousPath = r.optional<QString>(QStringLiteral("previousPath"));
     const bool wasProxied = r.optional<bool>(QStringLiteral("wasProxied")).value_or(false);
     const auto previousRouteBundleID = r.optional<QString>(QStringLiteral("previousRouteBundleID"));
+    auto previousLines = r.optional<ListLines>(QStringLiteral("previousLines"));
+    const bool beganAsking = r.optional<bool>(QStringLiteral("beganAsking")).value_or(false);
     if (!r.ok())
         return std::unexpected(*r.error());
     auto target = readTarget(r);
@@ -64,13 +68,20 @@ Decoded<HandlerSnapshotEntry> HandlerSnapshotEntry::fromJson(const QJsonValue& v
     auto association = readAssociation(r);
     if (!association)
         return std::unexpected(association.error());
-    return HandlerSnapshotEntry{*target,      *association, previousBundleID,
-                                previousPath, wasProxied,   previousRouteBundleID};
+    return HandlerSnapshotEntry{*target,    *association,          previousBundleID,         previousPath,
+                                wasProxied, previousRouteBundleID, std::move(previousLines), beganAsking};
 }
 
 size_t qHash(const HandlerSnapshotEntry& entry, size_t seed)
 {
-    return qHashMulti(seed, entry.target, entry.association, entry.previousBundleID.value_or(QString()),
-                      entry.previousPath.value_or(QString()), entry.wasProxied,
-                      entry.previousRouteBundleID.value_or(QString()));
+    size_t hash =
+        qHashMulti(seed, entry.target, entry.association, entry.previousBundleID.value_or(QString()),
+                   entry.previousPath.value_or(QString()), entry.wasProxied,
+                   entry.previousRouteBundleID.value_or(QString()));
+    // The later fields only when set, so an entry without them hashes as it always did.
+    if (entry.previousLines)
+        hash = qHashMulti(hash, entry.previousLines->key);
+    if (entry.beganAsking)
+        hash = qHashMulti(hash, entry.beganAsking);
+    return hash;
 }

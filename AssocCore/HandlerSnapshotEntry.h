@@ -2,6 +2,7 @@
 
 #include "Association.h"
 #include "JsonCoding.h"
+#include "ListLines.h"
 #include "Target.h"
 
 #include <QHash>
@@ -20,6 +21,11 @@ struct HandlerSnapshotEntry
     bool wasProxied = false;
     // The app the content type's route named at the time.
     std::optional<QString> previousRouteBundleID = std::nullopt;
+    // The lines of the user's lists that named the association, so an undo can put back exactly them; none in
+    // records written before they were kept, and where the desktop keeps no such lists.
+    std::optional<ListLines> previousLines = std::nullopt;
+    // The change set the target to ask every time: its undo ends the asking.
+    bool beganAsking = false;
 
     bool operator==(const HandlerSnapshotEntry&) const = default;
 

@@ -1,5 +1,11 @@
 #include "HandlerWriter.h"
 
+QCoro::Task<HandlerResult> HandlerWriter::restoreUserLines(ListLines lines, Association, std::optional<AppRef>)
+{
+    co_return std::unexpected(
+        HandlerError::workspace(QStringLiteral("The lists naming %1 cannot be put back here.").arg(lines.key)));
+}
+
 QCoro::Task<HandlerResult> HandlerWriter::setDefaultApplication(AppRef app, Association association)
 {
     // Named before it is awaited: GCC 12 mishandles temporaries that live across a suspension.

@@ -3,6 +3,7 @@
 #include "AppRef.h"
 #include "Association.h"
 #include "HandlerError.h"
+#include "ListLines.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -27,6 +28,12 @@ public:
     // Takes the app out of the user's own handler settings: no default names it and no association lists it
     // as added, whatever the desktop then falls back to. Nothing is read back.
     virtual QCoro::Task<HandlerResult> removeApplication(AppRef app) = 0;
+
+    // Puts the lines of the user's own lists back as a change found them (HandlerRegistry::userLines()).
+    // Completes once the desktop reports `expected` as the association's default again, when given;
+    // otherwise nothing is read back. Fails where the desktop keeps no such lists.
+    virtual QCoro::Task<HandlerResult> restoreUserLines(ListLines lines, Association association,
+                                                        std::optional<AppRef> expected);
 
 protected:
     HandlerWriter() = default;

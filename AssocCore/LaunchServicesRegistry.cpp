@@ -48,6 +48,16 @@ QList<AppRef> LaunchServicesRegistry::applicationsForScheme(const QString& schem
     return unique(m_database->applicationsForURL(*probe), m_schemeApps, probe->scheme());
 }
 
+std::optional<ListLines> LaunchServicesRegistry::userLines(const Association& association) const
+{
+    if (association.isScheme()) {
+        const auto probe = probeURL(association.text());
+        return probe ? m_database->userLinesForURL(*probe) : std::nullopt;
+    }
+    const auto systemType = m_database->systemType(association.text());
+    return systemType ? m_database->userLinesForType(*systemType) : std::nullopt;
+}
+
 std::optional<AppRef> LaunchServicesRegistry::application(const QString& bundleID) const
 {
     const auto location = m_database->applicationLocation(bundleID);

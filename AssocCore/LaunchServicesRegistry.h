@@ -26,6 +26,7 @@ public:
     std::optional<AppRef> applicationAt(const QUrl& url) const override;
     void invalidate() override;
     std::shared_ptr<void> holdStill() const override;
+    std::optional<ListLines> userLines(const Association& association) const override;
     using HandlerRegistry::application;
 
     // The made-up URL a scheme is asked about; none when the scheme cannot start a valid URL.

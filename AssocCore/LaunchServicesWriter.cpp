@@ -33,6 +33,15 @@ QCoro::Task<Written> writeRemoval(std::shared_ptr<HandlerDatabase> database, QUr
     });
 }
 
+QCoro::Task<Written> writeLines(std::shared_ptr<HandlerDatabase> database, ListLines lines,
+                               std::optional<QUrl> expected)
+{
+    return Async::detached(CancellationToken::none(),
+                           [database, lines, expected](const CancellationToken&) {
+                               return database->restoreUserLines(lines, expected);
+                           });
+}
+
 } // namespace
 
 LaunchServicesWriter::LaunchServicesWriter(std::shared_ptr<const HandlerRegistry> registry,
@@ -63,6 +72,18 @@ QCoro::Task<HandlerResult> LaunchServicesWriter::setDefaultApplicationForScheme(
     const auto current = m_registry->defaultApplicationForScheme(scheme);
     if (!current || current->bundleID != app.bundleID)
         co_return std::unexpected(HandlerError::notVerified(app.name, scheme));
+    co_return HandlerResult{};
+}
+
+QCoro::Task<HandlerResult> LaunchServicesWriter::restoreUserLines(ListLines lines, Association association,
+                                                                  std::optional<AppRef> expected)
+{
+    const std::optional<QUrl> location = expected ? std::optional(expected->url) : std::nullopt;
+    const Written written = co_await writeLines(m_database, std::move(lines), location);
+    if (!written)
+        co_return std::unexpected(HandlerError::workspace(written.error()));
+    if (expected && !m_registry->isHandler(*expected, association))
+        co_return std::unexpected(HandlerError::notVerified(expected->name, association.text()));
     co_return HandlerResult{};
 }
 

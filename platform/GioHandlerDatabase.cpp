@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -186,6 +187,57 @@ std::expected<void, QString> launchCommand(const QString& path, const QList<QUrl
     return {};
 }
 
+// A type as the lists name it: GIO reads every alias of a type as the type itself, and the lists name the
+// type by its canonical name.
+struct ListKey
+{
+    QString canonical;
+    QStringList aliases;
+};
+
+ListKey listKeyOf(const QString& type)
+{
+    ListKey key{type, {}};
+    if (const QMimeType known = QMimeDatabase().mimeTypeForName(type); known.isValid()) {
+        key.canonical = known.name();
+        key.aliases = known.aliases();
+        key.aliases.removeAll(key.canonical);
+    }
+    return key;
+}
+
+// GIO notices edits it did not make itself only after a moment; a write is done when it reports the entry as
+// the type's default. When it never does, the caller's read-back says so.
+void waitForGio(const QString& type, const QString& desktopFile)
+{
+    QDeadlineTimer deadline(followTimeoutMs);
+    while (!deadline.hasExpired()) {
+        const auto current = defaultFor(type);
+        if (current && GioHandlerDatabase::desktopFileId(current->toLocalFile()) == desktopFile)
+            return;
+        QThread::msleep(followStepMs);
+    }
+}
+
+// Only the lists a change writes may be named by a record: the user's list and the desktop-specific ones
+// beside it.
+bool isUserListName(const QString& name)
+{
+    static const QRegularExpression listName(QStringLiteral("^([A-Za-z0-9_-]+-)?mimeapps\\.list$"));
+    return listName.match(name).hasMatch();
+}
+
+// A recorded line that is one line of the type in a handler group, and nothing else.
+bool isLineOf(const ListLines::Line& line, const ListKey& key)
+{
+    if (!MimeAppsList::handlerGroups().contains(line.group) || line.text.contains(u'\n') ||
+        line.text.contains(u'\r') || line.text.contains(QChar(0)))
+        return false;
+    const qsizetype equals = line.text.indexOf(u'=');
+    const QString name = line.text.left(equals).trimmed();
+    return equals > 0 && (name == key.canonical || key.aliases.contains(name));
+}
+
 } // namespace
 
 GioHandlerDatabase::GioHandlerDatabase(std::shared_ptr<const BundleReading>,
@@ -293,32 +345,15 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
         }
     }
 
-    // GIO reads every alias of a type as the type itself; the lists name the type by its canonical name.
-    QString canonical = type;
-    QStringList aliases;
-    if (const QMimeType known = QMimeDatabase().mimeTypeForName(type); known.isValid()) {
-        canonical = known.name();
-        aliases = known.aliases();
-        aliases.removeAll(canonical);
-    }
     // The user's list gets the default; a desktop-specific list that would win over it loses that one key
     // (and its aliases) and nothing else.
+    const ListKey key = listKeyOf(type);
     if (auto written = updateUserLists(
-            [&](MimeAppsList& list) { return list.setDefault(canonical, desktopFile, aliases); },
-            [&](MimeAppsList& list) { return list.removeDefault(canonical, aliases); });
+            [&](MimeAppsList& list) { return list.setDefault(key.canonical, desktopFile, key.aliases); },
+            [&](MimeAppsList& list) { return list.removeDefault(key.canonical, key.aliases); });
         !written)
         return written;
-
-    // GIO notices edits it did not make itself only after a moment; the write is done when it reports it.
-    // When it never does, the caller's read-back says so.
-    const QUrl expected = QUrl::fromLocalFile(path);
-    QDeadlineTimer deadline(followTimeoutMs);
-    while (!deadline.hasExpired()) {
-        const auto current = defaultFor(type);
-        if (current && desktopFileId(current->toLocalFile()) == desktopFile)
-            break;
-        QThread::msleep(followStepMs);
-    }
+    waitForGio(type, desktopFile);
     return {};
 }
 
@@ -330,6 +365,94 @@ std::expected<void, QString> GioHandlerDatabase::removeApplication(const QUrl& l
     const QString desktopFile = desktopFileId(location.toLocalFile());
     const auto remove = [&](MimeAppsList& list) { return list.removeApplication(desktopFile); };
     return updateUserLists(remove, remove);
+}
+
+std::optional<ListLines> GioHandlerDatabase::userLinesForType(const QString& systemType) const
+{
+    return userLines(systemType);
+}
+
+std::optional<ListLines> GioHandlerDatabase::userLinesForURL(const QUrl& url) const
+{
+    return userLines(MimeBridge::schemeType(url.scheme()));
+}
+
+std::optional<ListLines> GioHandlerDatabase::userLines(const QString& type)
+{
+    const ListKey key = listKeyOf(type);
+    ListLines lines;
+    lines.key = key.canonical;
+    const QString user = userList();
+    for (const QString& path : QStringList{user} + desktopSpecificLists()) {
+        ListLines::List list;
+        list.name = QFileInfo(path).fileName();
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            lines.lists.append(list);
+            continue;
+        }
+        // A change leaves a desktop-specific list it cannot read alone, as the desktop ignores it; a user's
+        // list it cannot read, it does not write at all.
+        QFile file(path);
+        std::optional<MimeAppsList> parsed;
+        if (info.isFile() && file.open(QIODevice::ReadOnly)) {
+            if (auto read = MimeAppsList::parse(file.readAll(), path))
+                parsed = std::move(*read);
+        }
+        if (!parsed) {
+            if (path == user)
+                return std::nullopt;
+            continue;
+        }
+        list.existed = true;
+        list.lineCount = int(parsed->lineCount());
+        list.groups = parsed->presentHandlerGroups();
+        for (const MimeAppsList::TypeLine& line : parsed->typeLines(key.canonical, key.aliases)) {
+            const QString text = QString::fromUtf8(line.text);
+            // A line kept as text must read back as the very bytes.
+            if (text.toUtf8() != line.text)
+                return std::nullopt;
+            list.lines.append({int(line.at), line.group, text});
+        }
+        lines.lists.append(list);
+    }
+    return lines;
+}
+
+std::expected<void, QString> GioHandlerDatabase::restoreUserLines(const ListLines& lines,
+                                                                  const std::optional<QUrl>& expected)
+{
+    if (auto wrong = HandlerLists::problem())
+        return std::unexpected(*wrong);
+    if (!MimeAppsList::isWritableName(lines.key))
+        return refusedName(QStringLiteral("content type"), lines.key);
+    const ListKey key = listKeyOf(lines.key);
+    const QDir config(QFile::decodeName(g_get_user_config_dir()));
+    QList<MimeAppsFile::Edit> edits;
+    for (const ListLines::List& list : lines.lists) {
+        if (!isUserListName(list.name))
+            return std::unexpected(
+                QStringLiteral("\"%1\" is not one of the lists of default applications.").arg(list.name));
+        QList<MimeAppsList::TypeLine> before;
+        for (const ListLines::Line& line : list.lines) {
+            if (!isLineOf(line, key))
+                return std::unexpected(
+                    QStringLiteral("\"%1\" is not a line of %2 that can be put back in %3.")
+                        .arg(line.text, key.canonical, config.filePath(list.name)));
+            before.append({line.at, line.group, line.text.toUtf8()});
+        }
+        edits.append({config.filePath(list.name),
+                      [key, list, before](MimeAppsList& edited) {
+                          return edited.restoreTypeLines(key.canonical, key.aliases, list.groups,
+                                                         list.lineCount, before);
+                      },
+                      list.name != QFileInfo(userList()).fileName()});
+    }
+    if (auto written = MimeAppsFile::update(edits); !written)
+        return written;
+    if (expected)
+        waitForGio(lines.key, desktopFileId(expected->toLocalFile()));
+    return {};
 }
 
 std::expected<void, QString>

@@ -40,6 +40,10 @@ public:
     std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location,
                                                                 const QString& scheme) override;
     std::expected<void, QString> removeApplication(const QUrl& location) override;
+    std::optional<ListLines> userLinesForType(const QString& systemType) const override;
+    std::optional<ListLines> userLinesForURL(const QUrl& url) const override;
+    std::expected<void, QString> restoreUserLines(const ListLines& lines,
+                                                  const std::optional<QUrl>& expected) override;
     std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
 
     // Whether the path names a desktop entry inside an applications folder of $XDG_DATA_HOME or
@@ -56,6 +60,8 @@ public:
 
 private:
     std::expected<void, QString> setDefault(const QUrl& location, const QString& type);
+    // The lines of the user's lists that name the type (a MIME name), as they stand.
+    static std::optional<ListLines> userLines(const QString& type);
     // One change of the user's lists: `edit` of the user's list, and `shadowing` of each desktop-specific
     // list there is, all locked and parsed before any is written.
     static std::expected<void, QString> updateUserLists(const std::function<bool(MimeAppsList&)>& edit,

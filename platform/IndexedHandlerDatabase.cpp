@@ -150,6 +150,24 @@ std::expected<void, QString> IndexedHandlerDatabase::removeApplication(const QUr
     return written;
 }
 
+std::optional<ListLines> IndexedHandlerDatabase::userLinesForType(const QString& systemType) const
+{
+    return m_desktop->userLinesForType(systemType);
+}
+
+std::optional<ListLines> IndexedHandlerDatabase::userLinesForURL(const QUrl& url) const
+{
+    return m_desktop->userLinesForURL(url);
+}
+
+std::expected<void, QString> IndexedHandlerDatabase::restoreUserLines(const ListLines& lines,
+                                                                      const std::optional<QUrl>& expected)
+{
+    auto written = m_desktop->restoreUserLines(lines, expected);
+    m_index->noteWrite();
+    return written;
+}
+
 std::expected<void, QString> IndexedHandlerDatabase::open(const QList<QUrl>& urls, const QUrl& location)
 {
     return m_desktop->open(urls, location);

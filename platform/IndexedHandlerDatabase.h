@@ -33,6 +33,10 @@ public:
     std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location,
                                                                 const QString& scheme) override;
     std::expected<void, QString> removeApplication(const QUrl& location) override;
+    std::optional<ListLines> userLinesForType(const QString& systemType) const override;
+    std::optional<ListLines> userLinesForURL(const QUrl& url) const override;
+    std::expected<void, QString> restoreUserLines(const ListLines& lines,
+                                                  const std::optional<QUrl>& expected) override;
     std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
 
     const std::shared_ptr<HandlerDatabase>& desktop() const { return m_desktop; }

@@ -386,6 +386,127 @@ bool MimeAppsList::isWritableName(const QString& name)
     });
 }
 
+QStringList MimeAppsList::handlerGroups()
+{
+    return {defaultApplications, addedAssociations, removedAssociations};
+}
+
+QList<MimeAppsList::TypeLine> MimeAppsList::typeLines(const QString& type, const QStringList& aliases) const
+{
+    const Keys keys = keysFor(type, aliases);
+    QSet<qint32> groups;
+    for (const QString& name : handlerGroups())
+        if (const qint32 group = groupIndex(name.toUtf8()); group >= 0)
+            groups.insert(group);
+    QList<TypeLine> found;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind == Kind::Key && groups.contains(line.group) && keys.contains(keyOf(line)))
+            found.append({i, QString::fromUtf8(m_groups[line.group]), bytesOf(line).toByteArray()});
+    }
+    return found;
+}
+
+QStringList MimeAppsList::presentHandlerGroups() const
+{
+    QStringList present;
+    for (const QByteArray& group : m_groups)
+        if (handlerGroups().contains(QString::fromUtf8(group)))
+            present.append(QString::fromUtf8(group));
+    return present;
+}
+
+bool MimeAppsList::restoreTypeLines(const QString& type, const QStringList& aliases,
+                                    const QStringList& groupsBefore, qsizetype lineCountBefore,
+                                    const QList<TypeLine>& before)
+{
+    // The new list is written out as text and read again, so it holds exactly what the reader will see.
+    struct Out
+    {
+        QByteArray text;
+        QString group; // empty before the first group
+        bool isKey = false;
+        bool crlf = false;
+        bool terminated = true;
+    };
+    const Keys keys = keysFor(type, aliases);
+    const QStringList handlers = handlerGroups();
+    QList<Out> out;
+    out.reserve(m_lines.size() + before.size());
+    for (const Line& line : std::as_const(m_lines)) {
+        const QString group = line.group >= 0 ? QString::fromUtf8(m_groups[line.group]) : QString();
+        const bool isKey = line.kind == Kind::Key;
+        if (isKey && handlers.contains(group) && keys.contains(keyOf(line))) {
+            // The line that ends the list keeps ending it without a line break.
+            if (!line.terminated && !out.isEmpty())
+                out.last().terminated = false;
+            continue;
+        }
+        out.append({bytesOf(line).toByteArray(), group, isKey, line.crlf, line.terminated});
+    }
+
+    // Handler groups the list did not have, left with nothing to say.
+    int dropped = 0;
+    for (const QString& group : handlers) {
+        if (groupsBefore.contains(group) || groupIndex(group.toUtf8()) < 0)
+            continue;
+        const auto inGroup = [&](const Out& line) { return line.group == group; };
+        if (std::any_of(out.cbegin(), out.cend(),
+                        [&](const Out& line) { return inGroup(line) && line.isKey; }))
+            continue;
+        out.removeIf(inGroup);
+        ++dropped;
+    }
+    // A group added at the end of a list was set apart by a blank line.
+    const qsizetype expected = lineCountBefore - before.size();
+    for (; dropped > 0 && out.size() > expected && out.last().text.trimmed().isEmpty(); --dropped)
+        out.removeLast();
+
+    const auto insert = [&](qsizetype at, Out line) {
+        line.crlf = at > 0 && out[at - 1].crlf;
+        if (at == out.size() && !out.isEmpty()) {
+            line.terminated = out.last().terminated;
+            out.last().terminated = true;
+        }
+        out.insert(at, std::move(line));
+    };
+    QList<TypeLine> sorted = before;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TypeLine& a, const TypeLine& b) { return a.at < b.at; });
+    for (const TypeLine& line : std::as_const(sorted)) {
+        qsizetype at = std::min(line.at, out.size());
+        if (at == 0 || out[at - 1].group != line.group) {
+            // The list changed around the line: it goes after the last line of its group, which comes back at
+            // the end of the list when it has gone.
+            const auto last = std::find_if(out.crbegin(), out.crend(),
+                                           [&](const Out& other) { return other.group == line.group; });
+            if (last == out.crend()) {
+                insert(out.size(), {'[' + line.group.toUtf8() + ']', line.group});
+                at = out.size();
+            } else {
+                at = out.crend() - last;
+            }
+        }
+        insert(at, {line.text, line.group, true});
+    }
+
+    QByteArray text;
+    for (const Out& line : std::as_const(out)) {
+        text += line.text;
+        if (line.crlf)
+            text += '\r';
+        if (line.terminated)
+            text += '\n';
+    }
+    if (text == this->text())
+        return false;
+    auto parsed = parse(text, QString());
+    if (!parsed)
+        return false;
+    *this = std::move(*parsed);
+    return true;
+}
+
 QByteArrayView MimeAppsList::bytesOf(const Line& line) const
 {
     return QByteArrayView(line.written ? m_added : m_bytes).sliced(line.begin, line.size);

@@ -65,6 +65,32 @@ public:
     // none of "[", "]", "=", ";".
     static bool isWritableName(const QString& name);
 
+    // The groups a default is written to: [Default Applications], [Added Associations] and [Removed
+    // Associations].
+    static QStringList handlerGroups();
+    // One line of a type in a handler group, as it stands.
+    struct TypeLine
+    {
+        // Its place among all the list's lines, blank lines and comments included, from 0.
+        qsizetype at = 0;
+        QString group;
+        // The whole line, without its line break.
+        QByteArray text;
+        bool operator==(const TypeLine&) const = default;
+    };
+    // The lines of the type and its aliases in the handler groups, in file order.
+    QList<TypeLine> typeLines(const QString& type, const QStringList& aliases = {}) const;
+    qsizetype lineCount() const { return m_lines.size(); }
+    // The handler groups the list has, in file order.
+    QStringList presentHandlerGroups() const;
+    // Puts the type's lines back the way an earlier look found them, when the list had `groupsBefore` of the
+    // handler groups, `lineCountBefore` lines, and `before` of the type. Every line of the type now in a
+    // handler group goes, and so does each handler group added since that is left without a key, with the
+    // blank line it was set apart by; then each line of `before` goes back to its place, or to the end of its
+    // group where the list changed around it. Returns whether anything changed.
+    bool restoreTypeLines(const QString& type, const QStringList& aliases, const QStringList& groupsBefore,
+                          qsizetype lineCountBefore, const QList<TypeLine>& before);
+
 private:
     enum class Kind : quint8
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ListLines.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -45,6 +47,28 @@ public:
     // Takes the application at the location out of the user's own handler settings: no default of the user's
     // names it and no association of the user's lists it as added. Fails with the desktop's own sentence.
     virtual std::expected<void, QString> removeApplication(const QUrl& location) = 0;
+
+    // The lines of the user's own lists that name the type, or the URL's scheme, as a change about to be made
+    // finds them; none where this desktop keeps no such lists or they cannot be read.
+    virtual std::optional<ListLines> userLinesForType(const QString& systemType) const
+    {
+        (void)systemType;
+        return std::nullopt;
+    }
+    virtual std::optional<ListLines> userLinesForURL(const QUrl& url) const
+    {
+        (void)url;
+        return std::nullopt;
+    }
+    // Puts those lines back as they were, taking out whatever names the association there now; then waits,
+    // like a write, for the desktop to report the application at `expected` as the default, when given.
+    // Fails with the desktop's own sentence, and then changes nothing.
+    virtual std::expected<void, QString> restoreUserLines(const ListLines& lines,
+                                                          const std::optional<QUrl>& expected)
+    {
+        (void)expected;
+        return std::unexpected(QStringLiteral("The lists naming %1 cannot be put back here.").arg(lines.key));
+    }
 
     // Starts the application at the location with the files or links; never through a shell.
     virtual std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) = 0;

@@ -88,8 +88,13 @@ void AppModel::revertLast()
 {
     if (m_recentChanges.isEmpty() || m_isApplying)
         return;
-    run({}, [engine = m_env.engine(), snapshot = m_recentChanges.first(),
-             snapshots = m_env.snapshots()](const AssociationEngine::Progress& progress) {
+    // The types the change set to ask every time stop asking with it.
+    QList<Target> beganAsking;
+    for (const HandlerSnapshotEntry& entry : m_recentChanges.first().entries)
+        if (entry.beganAsking)
+            beganAsking.append(entry.target);
+    run(beganAsking, [engine = m_env.engine(), snapshot = m_recentChanges.first(),
+                      snapshots = m_env.snapshots()](const AssociationEngine::Progress& progress) {
         return ModelTasks::revertKeepingTheRest(engine, snapshot, snapshots, progress);
     });
 }

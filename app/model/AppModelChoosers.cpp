@@ -91,6 +91,10 @@ void AppModel::saveChooser(const Chooser& edited)
         return;
     }
 
+    // Undoing the change ends only an asking it began.
+    QList<Target> beginAsking;
+    if (!m_choosers.contains(chooser.target))
+        beginAsking.append(chooser.target);
     ChooserSet choosers = m_choosers;
     choosers.set(chooser);
     setChoosers(choosers);
@@ -101,9 +105,9 @@ void AppModel::saveChooser(const Chooser& edited)
     const std::optional<ResolvedTarget> resolved = resolvedTarget(chooser.target);
     if (!resolved || m_isApplying)
         return;
-    run({}, [engine = m_env.engine(), resolved = *resolved,
-             label = chooser.target.display()](const AssociationEngine::Progress& progress) mutable {
-        return engine.clear({resolved}, label, progress);
+    run({}, [engine = m_env.engine(), resolved = *resolved, label = chooser.target.display(),
+             beginAsking](const AssociationEngine::Progress& progress) mutable {
+        return engine.clear({resolved}, label, progress, beginAsking);
     });
 }
 
@@ -170,6 +174,10 @@ void AppModel::askEveryTime(const AppGroup& group)
     targets.removeIf([](const Target& target) { return target.isScheme(); });
     if (targets.isEmpty() || group.apps.isEmpty())
         return;
+    QList<Target> beginAsking;
+    for (const Target& target : std::as_const(targets))
+        if (!m_choosers.contains(target))
+            beginAsking.append(target);
     for (const Target& target : std::as_const(targets)) {
         ChooserSet choosers = m_choosers;
         choosers.set(Chooser{target, group.apps, {}});
@@ -184,8 +192,8 @@ void AppModel::askEveryTime(const AppGroup& group)
             resolved.append(*found);
     if (resolved.isEmpty() || m_isApplying)
         return;
-    run({}, [engine = m_env.engine(), resolved,
-             label = group.name](const AssociationEngine::Progress& progress) mutable {
-        return engine.clear(resolved, label, progress);
+    run({}, [engine = m_env.engine(), resolved, label = group.name,
+             beginAsking](const AssociationEngine::Progress& progress) mutable {
+        return engine.clear(resolved, label, progress, beginAsking);
     });
 }

@@ -77,6 +77,18 @@ QString writeOf(const AppRef& app, const QString& key)
     return app.bundleID + QStringLiteral(" -> ") + key;
 }
 
+// How the user's list named a type: one line, the app's own.
+ListLines linesNaming(const QString& type, const QString& desktopFile)
+{
+    return ListLines{
+        type,
+        {ListLines::List{QStringLiteral("mimeapps.list"),
+                         true,
+                         2,
+                         {QStringLiteral("Default Applications")},
+                         {{1, QStringLiteral("Default Applications"), type + u'=' + desktopFile}}}}};
+}
+
 std::optional<QString> routeOf(const InMemoryRouteStore& routes, const QString& type)
 {
     const auto route = routes.route(type);
@@ -1059,6 +1071,23 @@ private Q_SLOTS:
             << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath} << true
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::failed(QStringLiteral("The desktop refused."))}
             << QStringList{writeOf(editor, pdf)} << v << 1;
+        const ListLines lines = linesNaming(pdf, QStringLiteral("org.example.Editor.desktop"));
+        QTest::newRow("the lists come back as recorded, rather than a default written")
+            << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath, false, std::nullopt, lines} << false
+            << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), editor.name}
+            << QStringList{QStringLiteral("lists -> ") + pdf} << "" << 1;
+        QTest::newRow("the lists come back for a type nobody held")
+            << HandlerSnapshotEntry{pdfTarget, pdfType, std::nullopt, std::nullopt, false, std::nullopt, lines} << false
+            << ApplyResult{pdfTarget, pdfType, ApplyStatus::native()}
+            << QStringList{QStringLiteral("lists -> ") + pdf} << "" << 1;
+        QTest::newRow("the lists come back with Quorvalen and its route")
+            << HandlerSnapshotEntry{pdfTarget, pdfType, proxy.bundleID, AppRef::filePathOf(proxy.url), true, editor.bundleID, lines} << false
+            << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), proxy.ref().name}
+            << QStringList{QStringLiteral("lists -> ") + pdf} << editor.bundleID << 2;
+        QTest::newRow("lists refused give the desktop's message, after the default is tried")
+            << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath, false, std::nullopt, lines} << true
+            << ApplyResult{pdfTarget, pdfType, ApplyStatus::failed(QStringLiteral("The desktop refused."))}
+            << QStringList{QStringLiteral("lists -> ") + pdf, writeOf(editor, pdf)} << v << 1;
         // clang-format on
     }
     void revert()
@@ -1165,6 +1194,52 @@ private Q_SLOTS:
         QCOMPARE(results.at(0).status, ApplyStatus::native());
         QVERIFY(results.at(2).status.isFailed());
         QVERIFY(results.at(3).status.isFailed());
+    }
+
+    // Lists that cannot be put back (on a desktop that keeps none, say) still give the recorded app back: it
+    // is written as the default.
+    void revert_listsThatCannotBePutBack_writeTheRecordedApp()
+    {
+        Rig rig;
+        rig.writer->restoresFail = true;
+        const Target pdfTarget = Target::ext(QStringLiteral("pdf"));
+        const Association pdfType = Association::contentType(pdf);
+        HandlerSnapshotEntry entry{pdfTarget, pdfType, editor.bundleID};
+        entry.previousLines = linesNaming(pdf, QStringLiteral("org.example.Editor.desktop"));
+
+        auto engine = rig.engine(false);
+        const auto results =
+            QCoro::waitFor(engine.revert(HandlerSnapshot{QStringLiteral("s"), {}, {}, {}, {entry}}));
+
+        QCOMPARE(results, (QList<ApplyResult>{{pdfTarget, pdfType, ApplyStatus::native(), editor.name}}));
+        QCOMPARE(rig.writer->writes, (QStringList{QStringLiteral("lists -> ") + pdf, writeOf(editor, pdf)}));
+        QCOMPARE(rig.holderID(pdfType), editor.bundleID);
+    }
+
+    // A change records how the user's lists named each target's association before its first write, and
+    // which targets it set to ask every time; targets sharing an association share the first one's lines.
+    void snapshot_recordsTheListsAndTheAskingItBegan()
+    {
+        Rig rig;
+        rig.hold(Association::contentType(jpeg), QStringLiteral("viewer"));
+        const ListLines lines = linesNaming(jpeg, QStringLiteral("org.example.Viewer.desktop"));
+        rig.registry->setUserLines(Association::contentType(jpeg), lines);
+
+        auto engine = rig.engine(false);
+        QCoro::waitFor(engine.clear(targets(words("jpg jpeg pdf")), QStringLiteral("Ask"), {},
+                                    {Target::ext(QStringLiteral("jpeg"))}));
+
+        const QList<HandlerSnapshot> saved = rig.snapshots->snapshots();
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().entries.size(), 3);
+        QCOMPARE(saved.first().entries[0].previousLines, std::optional(lines));
+        QCOMPARE(saved.first().entries[1].previousLines, std::optional(lines));
+        QCOMPARE(saved.first().entries[2].previousLines, std::nullopt);
+        QCOMPARE(saved.first().entries[0].beganAsking, false);
+        QCOMPARE(saved.first().entries[1].beganAsking, true);
+        QCOMPARE(saved.first().entries[2].beganAsking, false);
+        // The steps found the same: the record was saved once.
+        QCOMPARE(rig.snapshots->saves, 1);
     }
 
     // Recording a change that is written some other way saves the same record an apply would, before

@@ -32,6 +32,19 @@ HandlerSnapshotEntry pdfEntry()
                                 QStringLiteral("org.example.Reader")};
 }
 
+// How the user's lists named text/plain: the shared list with its default, a desktop's own list without one.
+ListLines plainLines()
+{
+    return ListLines{QStringLiteral("text/plain"),
+                     {ListLines::List{QStringLiteral("mimeapps.list"),
+                                      true,
+                                      4,
+                                      {QStringLiteral("Default Applications")},
+                                      {{1, QStringLiteral("Default Applications"),
+                                        QStringLiteral("text/plain=org.example.Viewer.desktop;")}}},
+                      ListLines::List{QStringLiteral("gnome-mimeapps.list"), false, 0, {}, {}}}};
+}
+
 HandlerSnapshot workSnapshot()
 {
     return HandlerSnapshot{
@@ -69,6 +82,20 @@ private Q_SLOTS:
                         "previousBundleID":"org.example.Viewer",
                         "previousPath":"/usr/share/applications/org.example.Viewer.desktop",
                         "previousRouteBundleID":"org.example.Reader"})");
+        HandlerSnapshotEntry withLines{Target::ext(QStringLiteral("txt")),
+                                       Association::contentType(QStringLiteral("text/plain"))};
+        withLines.previousLines = plainLines();
+        withLines.beganAsking = true;
+        QTest::newRow("the lists' lines and the asking the change began")
+            << withLines << json(R"({"association":"text/plain","target":"txt","wasProxied":false,
+                        "beganAsking":true,
+                        "previousLines":{"key":"text/plain","lists":[
+                            {"existed":true,"groups":["Default Applications"],"lineCount":4,
+                             "lines":[{"at":1,"group":"Default Applications",
+                                       "text":"text/plain=org.example.Viewer.desktop;"}],
+                             "name":"mimeapps.list"},
+                            {"existed":false,"groups":[],"lineCount":0,"lines":[],
+                             "name":"gnome-mimeapps.list"}]}})");
     }
     void entry_writtenForm()
     {
@@ -146,6 +173,11 @@ private Q_SLOTS:
             << json(R"({"target":7,"association":"com.adobe.pdf"})")
             << DecodedEntry(std::unexpected(DecodeError::typeMismatch(entryPath + QStringLiteral(".target"),
                                                                       QStringLiteral("a string"))));
+        QTest::newRow("lines of a list that names no line")
+            << json(R"({"target":"pdf","association":"com.adobe.pdf","previousLines":{"key":"a/b","lists":[
+                        {"existed":true,"lineCount":1,"lines":[{"at":-1,"group":"g","text":"t"}],"name":"l"}]}})")
+            << corrupted(entryPath + QStringLiteral(".previousLines.lists[0].lines[0].at"),
+                         QStringLiteral("a line before the first"));
         QTest::newRow("not an object")
             << QJsonValue(QStringLiteral("pdf"))
             << DecodedEntry(
@@ -277,6 +309,10 @@ private Q_SLOTS:
             << SnapshotEdit([](HandlerSnapshot& s) { s.entries[1].wasProxied = false; });
         QTest::newRow("entry route") << SnapshotEdit(
             [](HandlerSnapshot& s) { s.entries[1].previousRouteBundleID = QStringLiteral("x"); });
+        QTest::newRow("entry lines added")
+            << SnapshotEdit([](HandlerSnapshot& s) { s.entries[0].previousLines = plainLines(); });
+        QTest::newRow("entry asking added")
+            << SnapshotEdit([](HandlerSnapshot& s) { s.entries[1].beganAsking = true; });
         QTest::newRow("mac removed") << SnapshotEdit([](HandlerSnapshot& s) { s.mac.reset(); });
         QTest::newRow("mac altered") << SnapshotEdit(
             [](HandlerSnapshot& s) { (*s.mac)[31] = static_cast<char>(~s.mac->at(31)); });
@@ -299,6 +335,18 @@ private Q_SLOTS:
         const HandlerSnapshot resigned = signedSnapshot.signedWith(other);
         QVERIFY(resigned.isSignedBy(other));
         QVERIFY(!resigned.isSignedBy(key));
+    }
+
+    // A record that keeps the lists' lines signs and verifies like any other, and any edit of them breaks it.
+    void signing_coversTheListsLines()
+    {
+        HandlerSnapshot snapshot = workSnapshot();
+        snapshot.entries[0].previousLines = plainLines();
+        snapshot = snapshot.signedWith(key);
+        QVERIFY(snapshot.isSignedBy(key));
+        snapshot.entries[0].previousLines->lists[0].lines[0].text =
+            QStringLiteral("text/plain=evil.desktop;");
+        QVERIFY(!snapshot.isSignedBy(key));
     }
 
     void signing_withoutEntries()

@@ -792,6 +792,63 @@ private Q_SLOTS:
         QVERIFY(config.rmdir(QStringLiteral(".mimeapps.list.1111111111111111.new")));
     }
 
+    // 20. The lines of the user's lists that name a type, read before a write, are put back exactly: both
+    // lists read as before, and GIO reports the first default again.
+    void userLines_readBeforeAWrite_arePutBackExactly()
+    {
+        const QByteArray user("# mine\n[Default Applications]\nimage/png=org.example.Viewer.desktop;\n\n"
+                              "[Added Associations]\ntext/plain=org.example.Viewer.desktop;\n");
+        const QByteArray gnome("[Default Applications]\ntext/plain=org.example.Viewer.desktop;\n"
+                               "application/pdf=org.example.Viewer.desktop;\n");
+        startFrom(*m_fixture, user, gnome, QStringLiteral("org.example.Viewer.desktop"));
+        const auto lines = m_fixture->database->userLinesForType(textPlain);
+        QVERIFY(lines);
+        QCOMPARE(lines->lists.size(), 2);
+
+        QVERIFY(m_fixture->setDefault(m_editor, textPlain));
+        QVERIFY(readAll(desktopList()) != gnome);
+
+        QVERIFY(
+            m_fixture->database->restoreUserLines(*lines, QUrl::fromLocalFile(m_viewer.url.toLocalFile())));
+        QCOMPARE(readAll(GioHandlerDatabase::userList()), user);
+        QCOMPARE(readAll(desktopList()), gnome);
+        verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
+    }
+
+    // 21. A record names only the user's own lists and only lines of its own type in the handler groups:
+    // anything else is refused, and no list is touched.
+    void restoreUserLines_refusesWhatIsNotTheTypesOwn_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("text");
+        const QString defaults = MimeAppsList::defaultApplications;
+        const QString line = QStringLiteral("text/plain=org.example.Editor.desktop;");
+        QTest::newRow("a list outside the config folder")
+            << QStringLiteral("../evil-mimeapps.list") << defaults << line;
+        QTest::newRow("a file that is no list of defaults")
+            << QStringLiteral("user-dirs.dirs") << defaults << line;
+        QTest::newRow("a line of another type") << QStringLiteral("mimeapps.list") << defaults
+                                                << QStringLiteral("image/png=org.example.Editor.desktop;");
+        QTest::newRow("two lines in one")
+            << QStringLiteral("mimeapps.list") << defaults << line + QStringLiteral("\n[X-Evil]");
+        QTest::newRow("another group")
+            << QStringLiteral("mimeapps.list") << QStringLiteral("X-Other") << line;
+    }
+    void restoreUserLines_refusesWhatIsNotTheTypesOwn()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, group);
+        QFETCH(QString, text);
+        const QByteArray user("[Default Applications]\ntext/plain=org.example.Viewer.desktop;\n");
+        startFrom(*m_fixture, user, {}, QStringLiteral("org.example.Viewer.desktop"));
+        const ListLines lines{textPlain, {ListLines::List{list, true, 2, {group}, {{1, group, text}}}}};
+
+        QVERIFY(!m_fixture->database->restoreUserLines(lines, std::nullopt));
+        QCOMPARE(readAll(GioHandlerDatabase::userList()), user);
+        QVERIFY(!QFile::exists(QDir(TestHome::configHome()).filePath(list)) || list == u"mimeapps.list");
+    }
+
 private:
     std::unique_ptr<GioHandlersFixture> m_fixture;
     AppRef m_editor;

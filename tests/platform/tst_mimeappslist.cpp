@@ -288,6 +288,90 @@ private Q_SLOTS:
         QVERIFY(!list->items(MimeAppsList::defaultApplications.toUtf8(), type.toUtf8()));
     }
 
+    // An undo puts back the lines of a type exactly as a reading before a change found them, in a list the
+    // change wrote a default to (or, in a desktop-specific list, took the type's default out of): the list
+    // reads as it did, byte for byte. `outside` is a change another program made in between, which stays.
+    void restoreTypeLines_putsTheListBackAsItWas_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("desktopList");
+        QTest::addColumn<QByteArray>("outside");
+        QTest::addColumn<QByteArray>("expected");
+        const QString plain = QStringLiteral("text/plain");
+        const QString markdown = QStringLiteral("text/markdown");
+        const QByteArray none;
+        QTest::newRow("lines changed in place")
+            << QByteArray("# mine\n[Default Applications]\ntext/plain=w.desktop\nimage/png=v.desktop;\n\n"
+                          "[Added Associations]\ntext/plain=w.desktop;n.desktop;\n")
+            << plain << false << none << QByteArray();
+        QTest::newRow("lines added at the ends of their groups")
+            << QByteArray("[Default Applications]\nimage/png=v.desktop;\n\n[Added Associations]\n"
+                          "image/png=v.desktop;\n# last\n")
+            << plain << false << none << QByteArray();
+        QTest::newRow("a removed association given up")
+            << QByteArray("[Default Applications]\ntext/plain=w.desktop;\n[Removed Associations]\n"
+                          "text/plain=q.desktop;\n")
+            << plain << false << none << QByteArray();
+        QTest::newRow("groups the change made, with the blank lines setting them apart")
+            << QByteArray("[X-Other]\nk=v\n") << plain << false << none << QByteArray();
+        QTest::newRow("a list that ends in a blank line")
+            << QByteArray("[X-Other]\nk=v\n\n") << plain << false << none << QByteArray();
+        QTest::newRow("lines ending in CR LF")
+            << QByteArray("[Default Applications]\r\ntext/plain=w.desktop;\r\nimage/png=v.desktop;\r\n")
+            << plain << false << none << QByteArray();
+        QTest::newRow("an empty list") << QByteArray() << plain << false << none << QByteArray();
+        QTest::newRow("alias keys the change folded come back apart")
+            << QByteArray(
+                   "[Default Applications]\ntext/x-markdown=old.desktop;\ntext/markdown=other.desktop;\n"
+                   "[Added Associations]\ntext/x-markdown=old.desktop;\ntext/markdown=other.desktop;\n"
+                   "[Removed Associations]\ntext/x-markdown=new.desktop;gone.desktop;\n")
+            << markdown << false << none << QByteArray();
+        QTest::newRow("a desktop-specific line comes back in its place")
+            << QByteArray("# the desktop's own\n[Default Applications]\nimage/png=v.desktop;\n"
+                          "text/plain=w.desktop;\nimage/gif=v.desktop;\n[X-Other]\ntext/plain=kept\n")
+            << plain << true << none << QByteArray();
+        QTest::newRow("what another program changed since stays")
+            << QByteArray("[Default Applications]\na/b=x.desktop;\ntext/plain=w.desktop;\n\n"
+                          "[Added Associations]\ntext/plain=w.desktop;\n")
+            << plain << false << QByteArray("image/png=p.desktop;")
+            << QByteArray(
+                   "[Default Applications]\na/b=x.desktop;\ntext/plain=w.desktop;\nimage/png=p.desktop;\n\n"
+                   "[Added Associations]\ntext/plain=w.desktop;\n");
+    }
+    void restoreTypeLines_putsTheListBackAsItWas()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, type);
+        QFETCH(bool, desktopList);
+        QFETCH(QByteArray, outside);
+        QFETCH(QByteArray, expected);
+        if (expected.isEmpty())
+            expected = before;
+        const QStringList aliases =
+            type == u"text/markdown" ? QStringList{QStringLiteral("text/x-markdown")} : QStringList();
+        auto list = MimeAppsList::parse(before, QStringLiteral("/x/mimeapps.list"));
+        QVERIFY(list);
+        const QList<MimeAppsList::TypeLine> lines = list->typeLines(type, aliases);
+        const QStringList groups = list->presentHandlerGroups();
+        const qsizetype lineCount = list->lineCount();
+
+        QVERIFY(desktopList
+                    ? list->removeDefault(type, aliases)
+                    : list->setDefault(type, QStringLiteral("org.quorvalen.Quorvalen.desktop"), aliases));
+        if (!outside.isEmpty()) {
+            const QList<QByteArray> pair = outside.split('=');
+            list->setValues(MimeAppsList::defaultApplications, QString::fromUtf8(pair[0]),
+                            {QString::fromUtf8(pair[1]).chopped(1)});
+        }
+        QVERIFY(list->text() != expected);
+
+        QVERIFY(list->restoreTypeLines(type, aliases, groups, lineCount, lines));
+        QCOMPARE(list->text(), expected);
+        QVERIFY(!list->restoreTypeLines(type, aliases, groups, lineCount, lines));
+        QVERIFY(MimeAppsList::parse(list->text(), QStringLiteral("/x/mimeapps.list")));
+    }
+
     // Uninstalling takes Quorvalen out of the user's list: out of every default and every added association,
     // the other apps of each key kept in their order; nothing else changes, not even its removed
     // associations.

@@ -2,9 +2,14 @@
 
 #include <QProcess>
 
-GioMime GioMime::query(const QString& type)
+GioMime GioMime::query(const QString& type, const QString& desktop)
 {
     QProcess gio;
+    if (!desktop.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+        gio.setProcessEnvironment(environment);
+    }
     gio.start(QStringLiteral("gio"), {QStringLiteral("mime"), type});
     if (!gio.waitForFinished(30000) || gio.exitCode() != 0)
         qFatal("gio mime failed");

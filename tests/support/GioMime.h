@@ -10,5 +10,6 @@ struct GioMime
     QString defaultDesktopFile; // empty when there is none
     QStringList registered;     // desktop files, in GIO's order
 
-    static GioMime query(const QString& type);
+    // `desktop`: what XDG_CURRENT_DESKTOP names for the query, when not this process's own.
+    static GioMime query(const QString& type, const QString& desktop = {});
 };

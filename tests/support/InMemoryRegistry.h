@@ -73,6 +73,18 @@ public:
         return std::nullopt;
     }
     void invalidate() override { ++invalidations; }
+    // The lines of the user's lists a test says name the association.
+    void setUserLines(const Association& association, const ListLines& lines)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lines.insert(association.key(), lines);
+    }
+    std::optional<ListLines> userLines(const Association& association) const override
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_lines.constFind(association.key());
+        return it == m_lines.constEnd() ? std::nullopt : std::optional(*it);
+    }
     using HandlerRegistry::application;
 
     mutable std::atomic_int defaultQueries{0};
@@ -102,4 +114,5 @@ private:
     QList<AppRef> m_apps;
     QHash<QString, AppRef> m_defaults;
     QHash<QString, QList<AppRef>> m_candidates;
+    QHash<QString, ListLines> m_lines;
 };

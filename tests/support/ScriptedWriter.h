@@ -56,9 +56,25 @@ public:
         removals.append(app.bundleID);
         co_return HandlerResult{};
     }
+    // Logged in `writes` as "lists -> <association key>"; the lists put back make `expected` the handler,
+    // unless the association's writes are refused or `restoresFail` says so.
+    QCoro::Task<HandlerResult> restoreUserLines(ListLines, Association association,
+                                                std::optional<AppRef> expected) override
+    {
+        writes.append(QStringLiteral("lists -> ") + association.key());
+        if (restoresFail)
+            co_return std::unexpected(
+                HandlerError::workspace(QStringLiteral("The lists cannot be put back.")));
+        for (const Rule& rule : std::as_const(m_rules))
+            if (rule.key == association.key() && rule.kind == Rule::Refuse)
+                co_return std::unexpected(HandlerError::workspace(rule.message));
+        m_registry->setDefault(association, expected);
+        co_return HandlerResult{};
+    }
 
     QStringList writes;
     QStringList removals;
+    bool restoresFail = false;
 
 private:
     struct Rule

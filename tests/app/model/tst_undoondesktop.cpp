@@ -1,0 +1,305 @@
+#include "support/Changes.h"
+#include "support/ModelDoubles.h"
+
+#include "AppCopy.h"
+#include "AppModel.h"
+#include "AssocEnvironment.h"
+#include "FixtureApps.h"
+#include "GioHandlerDatabase.h"
+#include "GioMime.h"
+#include "JSONFile.h"
+#include "LinuxPlatform.h"
+#include "LoginItem.h"
+#include "OwnBundle.h"
+#include "OwnEntryFixture.h"
+#include "PlistReader.h"
+#include "Resources.h"
+#include "TestHome.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+// Every default Quorvalen writes can be undone exactly, on the live desktop of a GNOME session in the test
+// home: what opens each type afterwards, as `gio mime` and `xdg-mime` tell it in this GNOME session and in a
+// session of a bare window manager of the same user, and the bytes of both lists of defaults, are what they
+// were before the change.
+class TestUndoOnDesktop : public QObject
+{
+    Q_OBJECT
+
+    const QString writerID = QStringLiteral("org.example.Writer");
+    const QString notesID = QStringLiteral("org.example.Notes");
+    const QString fireflyID = QStringLiteral("org.example.Firefly");
+    const QString atlasID = QStringLiteral("org.example.Atlas");
+    const QString text = QStringLiteral("text/plain");
+    const QString markdown = QStringLiteral("text/markdown");
+    const QStringList web{QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https"),
+                          QStringLiteral("text/html")};
+    // A session of a bare window manager: no list of its own.
+    const QString otherSession = QStringLiteral("openbox");
+    ProxyApp m_proxy;
+    std::shared_ptr<UserDefaults> m_defaults;
+    std::optional<AssocEnvironment> m_env;
+
+    static QString desktopFile(const QString& id) { return id + QStringLiteral(".desktop"); }
+    static QString gnomeList() { return GioHandlerDatabase::desktopSpecificLists().first(); }
+
+    static std::optional<QByteArray> bytesOf(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    }
+
+    static QString xdgMimeDefault(const QString& type, const QString& desktop)
+    {
+        QProcess xdg;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+        xdg.setProcessEnvironment(environment);
+        xdg.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type});
+        if (!xdg.waitForFinished(30000))
+            qFatal("xdg-mime did not answer");
+        return QString::fromUtf8(xdg.readAllStandardOutput()).trimmed();
+    }
+
+    // What the desktop's own tools say opens each type in both sessions, and the bytes of both lists.
+    QStringList seen(const QStringList& types) const
+    {
+        QStringList lines;
+        for (const QString& type : types) {
+            for (const QString& desktop : {QStringLiteral("GNOME"), otherSession})
+                lines.append(QStringLiteral("%1 in %2: gio %3, xdg-mime %4")
+                                 .arg(type, desktop, GioMime::query(type, desktop).defaultDesktopFile,
+                                      xdgMimeDefault(type, desktop)));
+        }
+        for (const QString& list : {GioHandlerDatabase::userList(), gnomeList()})
+            lines.append(QFileInfo(list).fileName() + QStringLiteral(": ") +
+                         QString::fromUtf8(bytesOf(list).value_or("(none)")));
+        return lines;
+    }
+
+    // Starts from these lists (empty: none), written behind the desktop's back, once GIO follows them.
+    void startFrom(const QByteArray& shared, const QByteArray& gnome, const QString& type,
+                   const QString& expectedDefault) const
+    {
+        for (const auto& [path, bytes] :
+             {std::pair{GioHandlerDatabase::userList(), shared}, std::pair{gnomeList(), gnome}}) {
+            QFile::remove(path);
+            if (!bytes.isEmpty())
+                TestHome::writeFile(path, bytes);
+        }
+        QDeadlineTimer deadline(10000);
+        while (GioMime::query(type).defaultDesktopFile != desktopFile(expectedDefault)) {
+            if (deadline.hasExpired())
+                qFatal("GIO did not follow the case's starting lists");
+            QThread::msleep(20);
+        }
+    }
+
+    // A model over a fresh live environment, as a new start of the program makes it.
+    std::unique_ptr<AppModel> start()
+    {
+        m_env = AssocEnvironment::live(m_proxy, Resources::path(QStringLiteral("groups.json")), m_defaults,
+                                       LinuxPlatform::ports());
+        AppModelServices services{m_defaults, std::make_shared<ScriptedAlerts>(),
+                                  std::make_shared<ScriptedPanels>(), std::make_shared<LoginItem>(),
+                                  std::make_shared<RecordingDesktopActions>()};
+        const QString builtIn = Resources::path(QStringLiteral("groups.json"));
+        auto model =
+            std::make_unique<AppModel>(*m_env, builtIn, QStringList{text, markdown},
+                                       QList<Changelog::Release>(), SelectionStore(m_defaults), services);
+        QSignalSpy installed(model.get(), &AppModel::cacheChanged);
+        if (!installed.wait(20000))
+            qFatal("The first read of the handlers did not arrive");
+        return model;
+    }
+
+    AppRef app(const QString& id) const { return *m_env->registry()->application(id); }
+
+    // Undoes the newest change and waits for its refreshed picture.
+    static bool undo(AppModel& model)
+    {
+        model.revertLast();
+        return Changes::waitForRefresh(model, 20000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(QFileInfo(gnomeList()).fileName(), QStringLiteral("gnome-mimeapps.list"));
+        OwnBundle::install(PlistReader());
+        for (const QString& id : {writerID, notesID})
+            FixtureApps::install({id, id.section(u'.', -1), {text, markdown}});
+        for (const QString& id : {fireflyID, atlasID})
+            FixtureApps::install({id, id.section(u'.', -1), web});
+        FixtureApps::refreshDatabase();
+        m_proxy = OwnEntryFixture::install();
+        m_defaults = LinuxPlatform::standardDefaults();
+    }
+
+    // A change that made Quorvalen a type's default added it to the type's associations; its undo takes it
+    // out of them again, and pins nothing that was not there.
+    void undoOfQuorvalenAsDefault_leavesTheListsAsTheyWere_data()
+    {
+        QTest::addColumn<QByteArray>("shared");
+        QTest::addColumn<QString>("holder");
+        QTest::newRow("the type's default and associations")
+            << QByteArray(
+                   "# mine\n[Default Applications]\ntext/plain=org.example.Writer.desktop\n\n"
+                   "[Added Associations]\ntext/plain=org.example.Writer.desktop;org.example.Notes.desktop;\n")
+            << writerID;
+        // The desktop's own choice then: the first app that declares the type.
+        QTest::newRow("a list that does not name the type")
+            << QByteArray("[Default Applications]\nimage/png=org.example.Writer.desktop;\n") << notesID;
+    }
+    void undoOfQuorvalenAsDefault_leavesTheListsAsTheyWere()
+    {
+        QFETCH(QByteArray, shared);
+        QFETCH(QString, holder);
+        startFrom(shared, {}, text, holder);
+        const QStringList before = seen({text});
+        const auto model = start();
+
+        model->clearHandler(Target::ext(QStringLiteral("txt")));
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QCOMPARE(GioMime::query(text).defaultDesktopFile, QFileInfo(m_proxy.url.toLocalFile()).fileName());
+        QVERIFY(bytesOf(GioHandlerDatabase::userList())->contains(m_proxy.bundleID.toUtf8()));
+
+        QVERIFY(undo(*model));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QCOMPARE(seen({text}), before);
+    }
+
+    // In a GNOME session the desktop's own list names the type: a change takes that line out, and its undo
+    // puts it back where it was, pinning nothing in the list every session shares. Another session of the
+    // same user opens the type as before.
+    void undoInAGnomeSession_putsTheDesktopsLineBack_data()
+    {
+        QTest::addColumn<QByteArray>("shared");
+        QTest::addColumn<QByteArray>("gnome");
+        const QByteArray gnome(
+            "# GNOME's own\n[Default Applications]\nimage/png=org.example.Notes.desktop;\n"
+            "text/markdown=org.example.Notes.desktop;\ntext/plain=org.example.Notes.desktop;\n");
+        QTest::newRow("the shared list names the type too")
+            << QByteArray("[Default Applications]\ntext/markdown=org.example.Writer.desktop;\n") << gnome;
+        QTest::newRow("the shared list does not name the type")
+            << QByteArray("[Default Applications]\ntext/plain=org.example.Writer.desktop;\n") << gnome;
+    }
+    void undoInAGnomeSession_putsTheDesktopsLineBack()
+    {
+        QFETCH(QByteArray, shared);
+        QFETCH(QByteArray, gnome);
+        startFrom(shared, gnome, markdown, notesID);
+        const QStringList before = seen({markdown});
+        const auto model = start();
+
+        model->setHandler(app(writerID), Target::ext(QStringLiteral("md")));
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QCOMPARE(GioMime::query(markdown).defaultDesktopFile, desktopFile(writerID));
+        QVERIFY(!bytesOf(gnomeList())->contains("text/markdown="));
+
+        QVERIFY(undo(*model));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QCOMPARE(seen({markdown}), before);
+    }
+
+    // Undoing "ask every time" ends the asking it began: no chooser is left that Quorvalen does not act on,
+    // so the home page has nothing to warn about, and the default is back. A chooser that was there before
+    // the change stays.
+    void undoOfAskEveryTime_endsTheAskingItBegan()
+    {
+        startFrom("[Default Applications]\ntext/markdown=org.example.Notes.desktop;\n", {}, markdown,
+                  notesID);
+        const QStringList before = seen({markdown});
+        const auto model = start();
+        const Target md = Target::ext(QStringLiteral("md"));
+        QVERIFY(!model->choosers().contains(md));
+
+        model->saveChooser(Chooser{md, {Runner(app(writerID)), Runner(app(notesID))}, {}});
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        QVERIFY(model->choosers().contains(md));
+        QCOMPARE(GioMime::query(markdown).defaultDesktopFile,
+                 QFileInfo(m_proxy.url.toLocalFile()).fileName());
+
+        QVERIFY(undo(*model));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QVERIFY(!model->choosers().contains(md));
+        QVERIFY(!JSONFile::load<QList<Chooser>>(m_env->locations().choosersFile())
+                     .value_or(QList<Chooser>())
+                     .contains(Chooser{md, {Runner(app(writerID)), Runner(app(notesID))}, {}}));
+        for (const AppModel::SetupWarning& warning : model->setupWarnings())
+            QVERIFY2(warning.fix != md, qPrintable(warning.text));
+        QCOMPARE(seen({markdown}), before);
+
+        // Asking that was there before the change is not the change's to end.
+        model->saveChooser(Chooser{md, {Runner(app(writerID))}, {}});
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        model->saveChooser(Chooser{md, {Runner(app(notesID)), Runner(app(writerID))}, {}});
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        QVERIFY(undo(*model));
+        QVERIFY(model->choosers().contains(md));
+    }
+
+    // Handing unrouted types back is recorded before it writes: it is the newest change, and its undo gives
+    // the types to Quorvalen again, exactly as they were.
+    void handBack_isRecorded_undoPutsItBack()
+    {
+        startFrom("[Default Applications]\ntext/markdown=org.example.Notes.desktop;\n", {}, markdown,
+                  notesID);
+        const auto model = start();
+        model->clearHandler(Target::ext(QStringLiteral("md")));
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        QVERIFY(!m_env->routes()->route(markdown));
+        const QStringList held = seen({markdown});
+        const qsizetype changes = m_env->snapshots()->snapshots().size();
+
+        model->handBackUnroutedTypes();
+        QTRY_VERIFY_WITH_TIMEOUT(model->handBackReport().has_value(), 20000);
+        QCOMPARE(*model->handBackReport(), AppCopy::HandBack::report(1));
+        QVERIFY(GioMime::query(markdown).defaultDesktopFile !=
+                QFileInfo(m_proxy.url.toLocalFile()).fileName());
+        QCOMPARE(m_env->snapshots()->snapshots().size(), changes + 1);
+        QCOMPARE(model->recentChanges().first().label, AppCopy::HandBack::title());
+        QCOMPARE(model->recentChanges().first().entries.first().association,
+                 Association::contentType(markdown));
+
+        QVERIFY(undo(*model));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QCOMPARE(seen({markdown}), held);
+    }
+
+    // Making Quorvalen the default browser writes links and HTML files together; it is recorded first, and
+    // its undo gives all three back to the browser that had them.
+    void takingTheBrowserSlot_isRecorded_undoPutsItBack()
+    {
+        QByteArray shared("[Default Applications]\n");
+        for (const QString& type : web)
+            shared += type.toUtf8() + '=' + desktopFile(atlasID).toUtf8() + ";\n";
+        startFrom(shared, {}, web.at(1), atlasID);
+        const QStringList before = seen(web);
+        const auto model = start();
+
+        model->takeBrowserSlot();
+        QTRY_VERIFY_WITH_TIMEOUT(model->holdsBrowserSlot(), 20000);
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QCOMPARE(model->recentChanges().first().label, AppCopy::WebLinks::slotTitle());
+        QCOMPARE(model->recentChanges().first().entries.size(), 3);
+
+        QVERIFY(undo(*model));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QVERIFY(!model->holdsBrowserSlot());
+        QCOMPARE(seen(web), before);
+    }
+};
+
+QUORVALEN_TEST_MAIN_ON_DESKTOP(TestUndoOnDesktop, QStringLiteral("GNOME"))
+#include "tst_undoondesktop.moc"
