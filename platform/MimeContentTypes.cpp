@@ -291,6 +291,9 @@ bool MimeContentTypes::isLoaded() const
 
 MimeBridge MimeContentTypes::bridge() const
 {
+    // Made as the index makes it: a question or two need not build the index.
+    if (!isLoaded())
+        return MimeBridge::current();
     return index()->bridge;
 }
 
@@ -310,21 +313,33 @@ QList<TypeRef> MimeContentTypes::typesWithExtension(const QString& extension) co
 
 std::optional<TypeRef> MimeContentTypes::typeWithIdentifier(const QString& identifier) const
 {
+    // A forward-only start asks whom the type of a file or two belongs to: building the whole index for
+    // that took longer than the rest of the start. Until it is built, each answer is made alone, the way the
+    // index makes its entries.
+    if (!isLoaded()) {
+        Index single;
+        single.bridge = MimeBridge::current();
+        return identified(single, identifier);
+    }
     const auto current = index();
-    return current->memoized(current->byIdentifier, identifier, [&]() -> std::optional<TypeRef> {
-        const QString name = current->bridge.mimeName(identifier);
-        if (name.isEmpty())
-            return std::nullopt;
-        const QMimeType type = QMimeDatabase().mimeTypeForName(name);
-        if (type.isValid())
-            return typeRef(*current, type);
-        if (name.startsWith(dynamicPrefix)) {
-            const QString extension = name.mid(dynamicPrefix.size());
-            if (isValidDynamicExtension(extension))
-                return dynamicType(extension);
-        }
+    return current->memoized(current->byIdentifier, identifier,
+                             [&]() -> std::optional<TypeRef> { return identified(*current, identifier); });
+}
+
+std::optional<TypeRef> MimeContentTypes::identified(const Index& index, const QString& identifier) const
+{
+    const QString name = index.bridge.mimeName(identifier);
+    if (name.isEmpty())
         return std::nullopt;
-    });
+    const QMimeType type = QMimeDatabase().mimeTypeForName(name);
+    if (type.isValid())
+        return typeRef(index, type);
+    if (name.startsWith(dynamicPrefix)) {
+        const QString extension = name.mid(dynamicPrefix.size());
+        if (isValidDynamicExtension(extension))
+            return dynamicType(extension);
+    }
+    return std::nullopt;
 }
 
 std::optional<TypeRef> MimeContentTypes::preferredTypeForExtension(const QString& extension) const

@@ -45,6 +45,8 @@ private:
     struct Index;
     std::shared_ptr<const Index> index() const;
     TypeRef typeRef(const Index& index, const QMimeType& type) const;
+    // The type an identifier names, its entry made as `index` makes its entries.
+    std::optional<TypeRef> identified(const Index& index, const QString& identifier) const;
     static TypeRef describe(const Index& index, const QMimeType& type, QStringList suffixes);
 
     mutable std::mutex m_mutex;
