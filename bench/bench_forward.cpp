@@ -29,16 +29,19 @@
 
 // One routed file from the moment a process is started to open it, in the same temporary home and the same
 // run, on a real display (Xvfb with openbox), measured two ways: exec to exit (the whole process) and exec to
-// the app's exec (the app's program writes the moment it started into a stamp file). The starts measured:
-// `quorvalen FILE` while none runs (a forward-only start), `quorvalen FILE` while an interactive Quorvalen
-// runs (a hand-over start), each against `gio open FILE` with the app as the type's default, taking turns
+// the app's exec (the app's program writes the moment it started into a stamp file). The file's type is
+// Quorvalen's, with a route to the app, as router mode leaves it. The starts measured: `quorvalen FILE` while
+// none runs (a forward-only start), `quorvalen FILE` while an interactive Quorvalen runs (a hand-over start),
+// each against `gio open` of a file of the same size whose type has the app as its default, taking turns
 // with it, 20 rounds; the minimum and the median count, and each ratio is to the `gio open` of the same
 // rounds. Then the app's program started directly and Quorvalen's dispatcher in this process, for scale, and
 // where a forward-only start's time goes, from a fresh process making the program's calls in its order.
 namespace {
 
 constexpr int runs = 20;
+// The routed type, which Quorvalen holds, and the type `gio open` opens in the app itself.
 const QString type = QStringLiteral("application/pdf");
+const QString directType = QStringLiteral("text/csv");
 
 qint64 nowNs()
 {
@@ -175,6 +178,7 @@ class BenchForward : public QObject
 
     QString m_stamp;
     QString m_file;
+    QString m_directFile;
     QString m_entry;
     ProxyApp m_proxy;
     std::optional<AssocEnvironment> m_env;
@@ -228,14 +232,17 @@ private Q_SLOTS:
         QVERIFY2(XvfbSession::shared().isReady(), qPrintable(XvfbSession::shared().error()));
         OwnBundle::install(PlistReader());
         m_stamp = QDir(TestHome::root()).filePath(QStringLiteral("stamp"));
-        m_file = QDir(TestHome::makeFolder(QStringLiteral("files"))).filePath(QStringLiteral("report 1.pdf"));
+        const QDir files(TestHome::makeFolder(QStringLiteral("files")));
+        m_file = files.filePath(QStringLiteral("report 1.pdf"));
         TestHome::writeFile(m_file, "%PDF-1.4\n");
+        m_directFile = files.filePath(QStringLiteral("report 1.csv"));
+        TestHome::writeFile(m_directFile, "ab,cd,ef\n");
         const QString applications = FixtureApps::applicationsFolder();
         QDir().mkpath(applications);
         m_entry = QDir(applications).filePath(QStringLiteral("org.example.Stamp.desktop"));
         TestHome::writeFile(m_entry, QStringLiteral("[Desktop Entry]\nType=Application\nName=Stamp\n"
-                                                    "Exec=%1 %2 %f\nMimeType=%3;\n")
-                                         .arg(QStringLiteral(FORWARD_STAMP), m_stamp, type)
+                                                    "Exec=%1 %2 %f\nMimeType=%3;%4;\n")
+                                         .arg(QStringLiteral(FORWARD_STAMP), m_stamp, type, directType)
                                          .toUtf8());
         FixtureApps::refreshDatabase();
         m_proxy = OwnEntryFixture::install();
@@ -245,9 +252,11 @@ private Q_SLOTS:
         m_workspace = std::make_shared<DesktopWorkspace>(m_ports.handlers, m_ports.bundles);
         const auto stamp = m_env->registry()->applicationAt(QUrl::fromLocalFile(m_entry));
         QVERIFY(stamp);
-        // The route Quorvalen follows, and the default `gio open` follows.
+        // The route Quorvalen follows for the type it holds, and the default `gio open` follows.
         m_env->routes()->set(*stamp, type);
-        auto writing = m_env->writer()->setDefaultApplicationForType(*stamp, type);
+        auto holding = m_env->writer()->setDefaultApplicationForType(m_proxy.ref(), type);
+        QVERIFY(QCoro::waitFor(std::move(holding)));
+        auto writing = m_env->writer()->setDefaultApplicationForType(*stamp, directType);
         QVERIFY(QCoro::waitFor(std::move(writing)));
         // The program's first start registers its own entry; not counted.
         run(QStringLiteral(QUORVALEN_BINARY), {m_file});
@@ -259,7 +268,7 @@ private Q_SLOTS:
     {
         Figures quorvalen, gio;
         for (int i = 0; i < runs; ++i) {
-            measureStart(gio, QStringLiteral("/usr/bin/gio"), {QStringLiteral("open"), m_file});
+            measureStart(gio, QStringLiteral("/usr/bin/gio"), {QStringLiteral("open"), m_directFile});
             measureStart(quorvalen, QStringLiteral(QUORVALEN_BINARY), {m_file});
         }
         report("forward-only start", quorvalen, gio, 1.5);
@@ -273,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen"), std::chrono::seconds(60)));
         Figures quorvalen, gio;
         for (int i = 0; i < runs; ++i) {
-            measureStart(gio, QStringLiteral("/usr/bin/gio"), {QStringLiteral("open"), m_file});
+            measureStart(gio, QStringLiteral("/usr/bin/gio"), {QStringLiteral("open"), m_directFile});
             measureStart(quorvalen, QStringLiteral(QUORVALEN_BINARY), {m_file});
         }
         report("hand-over start", quorvalen, gio, 1.2);
