@@ -7,6 +7,8 @@
 #include "InstanceElection.h"
 #include "Modules.h"
 
+#include <QThread>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,6 +67,10 @@ void ProcessEntry::startCrashReporter()
 
 int ProcessEntry::run(int argc, char** argv)
 {
+    // Qt takes the first thread that asks for its thread data as the main one. Ask here, before a library
+    // thread (GLib's, one a forward starts) can: were it taken, the window's events would wake that thread,
+    // and the window would stay unpainted and deaf to keys.
+    QThread::currentThread();
     startCrashReporter();
     closeInheritedDescriptorsOnExec();
     const QString token = launcherToken();
