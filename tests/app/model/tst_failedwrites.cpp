@@ -276,9 +276,9 @@ private Q_SLOTS:
     }
 
     // An Undo whose writes fail (a read-only list refuses root too: the writer checks the mode itself) keeps
-    // its record, under its id and date and signed again, with every type still to put back; a type no app
-    // held before is told and left out. Once the list can be written again, Undo puts every type back and
-    // the record goes.
+    // its record, under its id and date and signed again, with every type still to put back (a type no app
+    // held before too: its list goes back as it was). Once the list can be written again, Undo puts every
+    // type back and the record goes.
     void failedUndo_keepsItsRecord()
     {
         const QString list = GioHandlerDatabase::userList();
@@ -311,18 +311,12 @@ private Q_SLOTS:
         QFile::setPermissions(list,
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         QVERIFY(ended);
+        // Zip files had no default: what goes back for them is the list as it was, refused as well.
         QCOMPARE(model->message().value_or(QString()),
                  AppCopy::Message::failure(
-                     txt.display() + QStringLiteral(", ") + md.display(),
-                     QStringLiteral("%1 is read-only, so it was left unchanged.").arg(list)) +
-                     QStringLiteral("\n\n") +
-                     AppCopy::Message::failure(
-                         zip.display(), QStringLiteral("no previous handler recorded, so there is nothing "
-                                                       "to put back: Undo leaves this type out from now "
-                                                       "on.")));
+                     txt.display() + QStringLiteral(", ") + md.display() + QStringLiteral(", ") + zip.display(),
+                     QStringLiteral("%1 is read-only, so it was left unchanged.").arg(list)));
         QCOMPARE(Changes::bytesOf(list), std::optional(changed));
-        change.entries.removeLast();
-        QCOMPARE(model->recentChanges().value(0).entries, change.entries);
         change.mac = model->recentChanges().value(0).mac;
         QCOMPARE(model->recentChanges().value(0), change);
         QCOMPARE(m_env->snapshots()->latest(), std::optional(change));
@@ -331,6 +325,7 @@ private Q_SLOTS:
         QVERIFY(Changes::waitForChange(*model, 20000));
         QCOMPARE(defaultOf(text), desktopFile(writerID));
         QCOMPARE(defaultOf(markdown), desktopFile(writerID));
+        QCOMPARE(defaultOf(QStringLiteral("application/zip")), QString());
         for (const HandlerSnapshot& snapshot : m_env->snapshots()->snapshots())
             QVERIFY(snapshot.id != change.id);
     }
