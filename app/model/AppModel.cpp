@@ -370,6 +370,15 @@ void AppModel::reload()
     reloadCache();
 }
 
+void AppModel::readChangesRecordedElsewhere()
+{
+    QList<HandlerSnapshot> newest = newestSnapshots();
+    if (newest == m_recentChanges)
+        return;
+    setRecentChanges(std::move(newest));
+    reloadCache();
+}
+
 void AppModel::readSyncSettings()
 {
     setSyncMode(m_env.sync().mode());

@@ -240,6 +240,9 @@ public:
     // Re-reads what can change outside the model: reviews outside changes first, then the documents, router
     // mode, sync settings and snapshots; drops a vanished selection, rebuilds the rows, re-reads the picture.
     void reload();
+    // Changes recorded outside the model's own operations (a forward's hand-back in this process) join the
+    // recent changes, and the handlers are read again; nothing happens when none was recorded.
+    void readChangesRecordedElsewhere();
     // Switches launch at login; a failure is reported in `message`, and the switch then shows the real state.
     void setLaunchesAtLogin(bool launches);
     // Re-reads launch at login, then asks the shell to show the settings on the tab.

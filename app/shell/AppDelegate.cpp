@@ -129,6 +129,8 @@ void AppDelegate::reveal(const Target& target)
 void AppDelegate::forwardFinished(bool handled)
 {
     --m_pendingDispatches;
+    if (hasModel())
+        model().forwardEnded();
     if (m_window || m_preferencesWindow)
         return;
     if (!m_isASession) {

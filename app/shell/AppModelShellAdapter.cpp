@@ -49,6 +49,11 @@ void AppModelShellAdapter::reviewOutsideChanges()
     m_model->reviewOutsideChanges();
 }
 
+void AppModelShellAdapter::forwardEnded()
+{
+    m_model->readChangesRecordedElsewhere();
+}
+
 bool AppModelShellAdapter::showsMenuBarItem() const
 {
     return m_model->showsMenuBarItem();

@@ -22,6 +22,7 @@ public:
     void setOnRouterModeChange(std::function<void(bool)> handler) override;
     void setHidesSetupWarnings(bool hides) override;
     void reviewOutsideChanges() override;
+    void forwardEnded() override;
 
     bool showsMenuBarItem() const override;
     bool isRouterMode() const override;

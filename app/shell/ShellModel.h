@@ -33,6 +33,9 @@ public:
     virtual void setHidesSetupWarnings(bool hides) = 0;
     // Reviews the setup files changed outside Quorvalen; may run modal alerts before it returns.
     virtual void reviewOutsideChanges() = 0;
+    // A forward of this process has ended: what it recorded (a type handed back, say) joins the recent
+    // changes, and the handlers it wrote are read again.
+    virtual void forwardEnded() {}
 
     virtual bool showsMenuBarItem() const = 0;
     virtual bool isRouterMode() const = 0;

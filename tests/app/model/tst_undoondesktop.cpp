@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QUuid>
 
 // Every default Quorvalen writes can be undone exactly, on the live desktop of a GNOME session in the test
 // home: what opens each type afterwards, as `gio mime` and `xdg-mime` tell it in this GNOME session and in a
@@ -275,6 +276,30 @@ private Q_SLOTS:
         QVERIFY(undo(*model));
         QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
         QCOMPARE(seen({markdown}), held);
+    }
+
+    // A change recorded outside the model's own operations (the recovery's "Open in …" of a forward in this
+    // process) joins the recent changes once the forward ends, as the newest; with nothing new, nothing
+    // moves.
+    void changeRecordedByAForward_joinsTheRecentChanges()
+    {
+        const auto model = start();
+        const QList<HandlerSnapshot> before = model->recentChanges();
+        QSignalSpy changed(model.get(), &AppModel::recentChangesChanged);
+        model->readChangesRecordedElsewhere();
+        QCOMPARE(changed.size(), 0);
+
+        const HandlerSnapshot recorded{
+            QUuid::createUuid().toString(QUuid::WithoutBraces),
+            QDateTime::currentDateTimeUtc(),
+            QStringLiteral("Open in Notes"),
+            QStringLiteral("Notes"),
+            {{Target::ext(QStringLiteral("md")), Association::contentType(markdown), desktopFile(writerID)}}};
+        QVERIFY(m_env->snapshots()->save(recorded));
+        model->readChangesRecordedElsewhere();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(model->recentChanges().size(), before.size() + 1);
+        QCOMPARE(model->recentChanges().first().id, recorded.id);
     }
 
     // Making Quorvalen the default browser writes links and HTML files together; it is recorded first, and

@@ -14,6 +14,8 @@ class FakeShellModel final : public ShellModel
 {
 public:
     QStringList calls;
+    // How many forwards of the process ended while the model was there.
+    int forwardsEnded = 0;
     bool menuBarItem = true;
     bool routerMode = false;
     bool applying = false;
@@ -60,6 +62,7 @@ public:
         hidesSetupWarnings = hides;
     }
     void reviewOutsideChanges() override { calls << QStringLiteral("reviewOutsideChanges"); }
+    void forwardEnded() override { ++forwardsEnded; }
 
     bool showsMenuBarItem() const override { return menuBarItem; }
     bool isRouterMode() const override { return routerMode; }

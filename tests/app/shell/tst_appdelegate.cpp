@@ -312,6 +312,26 @@ private Q_SLOTS:
         QCOMPARE(f.app->calls, calls);
     }
 
+    // A forward that ends while the model is there tells it, so what the forward recorded (a type handed
+    // back) shows under Recent Changes; a forward-only start builds no model for it.
+    void forwardEnded_tellsTheModelWhenThereIsOne()
+    {
+        DelegateFixture f;
+        f.delegate->applicationDidFinishLaunching();
+        f.open({"a.pdf", "b.pdf"});
+        f.open({"c.pdf"});
+        f.forwarder->dispatches[0].reveal(Target::ext(QStringLiteral("pdf")));
+        f.forwarder->finish(0, true);
+        f.forwarder->finish(1, true);
+        QCOMPARE(f.model->forwardsEnded, 2);
+
+        DelegateFixture forwardOnly;
+        forwardOnly.open({"a.pdf"});
+        forwardOnly.delegate->applicationDidFinishLaunching();
+        forwardOnly.forwarder->finish(0, true);
+        QCOMPARE(forwardOnly.modelsMade, 0);
+    }
+
     void forwardFinished_withSettingsOpen_changesNothing()
     {
         DelegateFixture f;
