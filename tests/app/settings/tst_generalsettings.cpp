@@ -322,7 +322,9 @@ private Q_SLOTS:
         page.world.panels->folders = {folderWithASetup(), folderWithASetup()};
         clickIndicator(page.find<QRadioButton>("syncCustom"));
         const QPointer<SyncAdoptionDialog> first = page.page->syncQuestion();
-        QVERIFY(first && first->isVisible());
+        const SyncAdoptionDialog* const shown = first.data();
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
         page.model->cancelSync();
         QTRY_VERIFY(!first);
         QCOMPARE(page.model->syncMode(), SyncMode::off);
