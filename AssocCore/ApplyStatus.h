@@ -30,10 +30,18 @@ public:
     static ApplyStatus proxied() { return ApplyStatus(Kind::Proxied); }
     static ApplyStatus unhandled() { return ApplyStatus(Kind::Unhandled); }
     static ApplyStatus failed(const QString& sentence) { return ApplyStatus(Kind::Failed, sentence); }
+    // Failed in a way that trying again cannot mend (an undo whose record can never be put back).
+    static ApplyStatus failedForGood(const QString& sentence)
+    {
+        ApplyStatus status(Kind::Failed, sentence);
+        status.m_forGood = true;
+        return status;
+    }
     static ApplyStatus unchanged() { return ApplyStatus(Kind::Unchanged); }
 
     Kind kind() const { return m_kind; }
     bool isFailed() const { return m_kind == Kind::Failed; }
+    bool isFailedForGood() const { return m_forGood; }
     // The sentence of a failure; absent for every other outcome.
     std::optional<QString> failureSentence() const;
     // What the user should know about a change that went ahead otherwise than asked; absent when it went as
@@ -50,6 +58,7 @@ private:
 
     Kind m_kind;
     QString m_sentence;
+    bool m_forGood = false;
 };
 
 size_t qHash(const ApplyStatus& status, size_t seed = 0);

@@ -104,6 +104,10 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::apply(QList<ResolvedTarget> t
 {
     auto self = std::make_shared<AssociationEngine>(*this);
     QString name = app.name;
+    // Either way may be tried: the app itself, or Quorvalen with a route to it.
+    self->m_changesTo = [ids = QStringList{app.bundleID, m_proxy.bundleID}](const ResolvedTarget&) {
+        return ids;
+    };
     Plan plan = [engine = self.get(), app](const ResolvedTarget& resolved, bool wasProxied) {
         return engine->routeForBinding(resolved, app, wasProxied);
     };
@@ -123,6 +127,7 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::clear(QList<ResolvedTarget> t
         return engine->routeForClearing(resolved);
     };
     self->m_beganAsking = std::move(beginAsking);
+    self->m_changesTo = [ids = QStringList{m_proxy.bundleID}](const ResolvedTarget&) { return ids; };
     Act act = [engine = self.get()](ResolvedTarget resolved, bool) {
         return engine->unbind(std::move(resolved));
     };
@@ -155,6 +160,8 @@ AssociationEngine::Previous AssociationEngine::readPrevious(const ResolvedTarget
         }
     }
     entry.beganAsking = m_beganAsking.contains(resolved.target);
+    if (m_changesTo)
+        entry.changedTo = m_changesTo(resolved);
     return previous;
 }
 
@@ -221,9 +228,18 @@ QString AssociationEngine::notRecordedSentence(const SaveError& error)
 }
 
 std::expected<void, QString> AssociationEngine::record(const QList<ResolvedTarget>& targets,
-                                                       const QString& label, const QString& targetName) const
+                                                       const QString& label, const QString& targetName,
+                                                       const QList<AppRef>& apps) const
 {
-    const SaveResult recorded = m_snapshots->save(snapshotBefore(targets, label, targetName));
+    AssociationEngine recorder = *this;
+    QHash<QString, QStringList> changesTo;
+    for (qsizetype i = 0; i < targets.size() && !apps.isEmpty(); ++i)
+        changesTo[targets.at(i).target.key()].append(apps.at(apps.size() == 1 ? 0 : i).bundleID);
+    recorder.m_changesTo = [changesTo](const ResolvedTarget& resolved) {
+        return changesTo.value(resolved.target.key());
+    };
+    const SaveResult recorded =
+        recorder.m_snapshots->save(recorder.snapshotBefore(targets, label, targetName));
     if (!recorded)
         return std::unexpected(notRecordedSentence(recorded.error()));
     return {};
@@ -316,21 +332,59 @@ std::optional<AppRef> AssociationEngine::recordedApp(const HandlerSnapshotEntry&
     return app;
 }
 
-QCoro::Task<HandlerResult> AssociationEngine::putBackHandler(HandlerSnapshotEntry entry,
-                                                             std::optional<AppRef> app)
+QCoro::Task<AssociationEngine::PutBack> AssociationEngine::putBackHandler(HandlerSnapshotEntry entry,
+                                                                          std::optional<AppRef> app)
 {
-    // The lists as the change found them: nothing pinned in them that was not there, and no trace of
-    // Quorvalen where the change put it.
+    std::optional<QString> refusedLines;
+    // The lists as the change found them, except where other programs wrote since: nothing pinned in them
+    // that was not there, and no trace of Quorvalen where the change put it.
     if (entry.previousLines) {
-        auto restoring = m_writer->restoreUserLines(*entry.previousLines, entry.association, app);
-        const HandlerResult restored = co_await std::move(restoring);
-        if (restored || !app)
-            co_return restored;
-        // Another app opens the association with the lists put back (the recorded one moved, say): the
-        // recorded app is written as its default after all.
+        auto restoring = m_writer->restoreUserLines(*entry.previousLines, entry.association, entry.changedTo);
+        const RestoreResult restored = co_await std::move(restoring);
+        if (restored && *restored == RestoredLines::LaterDefaultKept)
+            co_return PutBack{true, false,
+                              ApplyStatus::nativeInstead(laterDefaultSentence(entry.association))};
+        if (restored)
+            co_return PutBack{true, bool(app), ApplyStatus::native(),
+                              app ? std::optional(app->name) : std::nullopt};
+        if (!app) {
+            const QString sentence = restored.error().description();
+            co_return PutBack{
+                false, false,
+                restored.error().isForGood()
+                    ? ApplyStatus::failedForGood(sentence + QStringLiteral(" Undo leaves this type out "
+                                                                           "from now on."))
+                    : ApplyStatus::failed(sentence)};
+        }
+        // Lines that can never be put back leave the recorded app, written as the default, as in a record
+        // that kept none; lines that could not be written this time fail the same way a write does.
+        if (restored.error().isForGood())
+            refusedLines = restored.error().description();
     }
     auto writing = m_writer->setDefaultApplication(*app, entry.association);
-    co_return co_await std::move(writing);
+    const HandlerResult written = co_await std::move(writing);
+    if (!written)
+        co_return PutBack{false, false, ApplyStatus::failed(written.error().description())};
+    if (refusedLines)
+        co_return PutBack{true, false,
+                          ApplyStatus::nativeInstead(*refusedLines + u' ' + app->name +
+                                                     QStringLiteral(" was made its default instead.")),
+                          app->name};
+    co_return PutBack{true, false, ApplyStatus::native(), app->name};
+}
+
+QString AssociationEngine::laterDefaultSentence(const Association& association) const
+{
+    const auto holder = m_registry->defaultApplication(association);
+    if (holder && !m_proxy.isSelf(*holder))
+        return QStringLiteral(
+                   "After this change another program made %1 the default for %2, so it stays: Undo "
+                   "took back only what this change did.")
+            .arg(holder->name, association.key());
+    return QStringLiteral(
+               "After this change another program changed the default for %1, so that choice stays: "
+               "Undo took back only what this change did.")
+        .arg(association.key());
 }
 
 QString AssociationEngine::setDirectlySentence(const AppRef& app) const
@@ -611,6 +665,9 @@ QCoro::Task<> AssociationEngine::revertSteps(RevertRun* run)
     auto savingAhead = m_routeSaver.saveAhead(std::move(ahead));
     co_await std::move(savingAhead);
 
+    // Every entry's lines go back before any answer is judged: a type that follows another's default (a raw
+    // photo format that opens as TIFF, say) answers for that type until its entry is put back too.
+    QList<qsizetype> toConfirm;
     for (qsizetype i = 0; i < run->entries.size(); ++i) {
         const HandlerSnapshotEntry& entry = run->entries.at(i);
         if (run->progress)
@@ -624,8 +681,8 @@ QCoro::Task<> AssociationEngine::revertSteps(RevertRun* run)
         if (!app && !entry.previousLines) {
             if (type)
                 m_routes->remove(*type);
-            run->results.append(
-                ApplyResult{entry.target, entry.association, ApplyStatus::failed(cannotBePutBack(entry))});
+            run->results.append(ApplyResult{entry.target, entry.association,
+                                            ApplyStatus::failedForGood(cannotBePutBack(entry))});
             continue;
         }
 
@@ -640,17 +697,29 @@ QCoro::Task<> AssociationEngine::revertSteps(RevertRun* run)
         }
 
         m_wroteLaunchServices = true;
-        auto writing = putBackHandler(entry, app);
+        auto putting = putBackHandler(entry, app);
+        const PutBack putBack = co_await std::move(putting);
+        if (putBack.written && type && !routeApp)
+            m_routes->remove(*type);
+        if (putBack.confirm)
+            toConfirm.append(i);
+        run->results.append(
+            ApplyResult{entry.target, entry.association, putBack.status, putBack.writtenBack});
+    }
+
+    for (const qsizetype i : std::as_const(toConfirm)) {
+        const HandlerSnapshotEntry& entry = run->entries.at(i);
+        const AppRef app = *recordedApp(entry);
+        auto confirming = m_writer->confirmRestored(*entry.previousLines, entry.association, app);
+        if (const HandlerResult confirmed = co_await std::move(confirming); confirmed)
+            continue;
+        // Another app opens the association with the lists put back (the recorded one moved, say): the
+        // recorded app is written as its default after all.
+        auto writing = m_writer->setDefaultApplication(app, entry.association);
         const HandlerResult written = co_await std::move(writing);
-        if (written) {
-            if (type && !routeApp)
-                m_routes->remove(*type);
-            run->results.append(
-                ApplyResult{entry.target, entry.association, ApplyStatus::native(), app ? std::optional(app->name) : std::nullopt});
-        } else {
-            run->results.append(ApplyResult{entry.target, entry.association,
-                                            ApplyStatus::failed(written.error().description())});
-        }
+        if (!written)
+            run->results[i] = ApplyResult{entry.target, entry.association,
+                                          ApplyStatus::failed(written.error().description())};
     }
     m_routeSaver.putBackFailures(run->results);
 }
@@ -670,7 +739,8 @@ HandlerSnapshot AssociationEngine::stillToRevert(const HandlerSnapshot& snapshot
     for (qsizetype i = 0; i < snapshot.entries.size(); ++i) {
         const HandlerSnapshotEntry& entry = snapshot.entries.at(i);
         const bool putBack = i < results.size() && !results.at(i).status.isFailed();
-        if (!putBack && (recordedApp(entry) || entry.previousLines))
+        const bool never = i < results.size() && results.at(i).status.isFailedForGood();
+        if (!putBack && !never && (recordedApp(entry) || entry.previousLines))
             rest.entries.append(entry);
     }
     return rest;

@@ -69,10 +69,11 @@ public:
     QCoro::Task<QList<ApplyResult>> revert(HandlerSnapshot snapshot, Progress progress = {});
 
     // The undo record of a change that writes the targets' handlers some other way (handing types back, the
-    // browser slot), saved just as an apply saves its own before it writes anything. When it cannot be saved,
-    // the sentence that says so, and nothing may be written.
+    // browser slot), saved just as an apply saves its own before it writes anything. `apps`: the app each
+    // target is to be given, or one app for all of them. When it cannot be saved, the sentence that says so,
+    // and nothing may be written.
     std::expected<void, QString> record(const QList<ResolvedTarget>& targets, const QString& label,
-                                        const QString& targetName) const;
+                                        const QString& targetName, const QList<AppRef>& apps = {}) const;
 
     // How many distinct default-handler settings the change would write; writes nothing. Only the first way a
     // bind would try counts.
@@ -132,9 +133,22 @@ private:
     std::optional<RouteSaver::Change> routeForClearing(const ResolvedTarget& resolved) const;
     // The app whose route a reverted entry brings back with Quorvalen; none for any other entry.
     std::optional<AppRef> routeAppOf(const HandlerSnapshotEntry& entry) const;
+    // How one entry's handler went back.
+    struct PutBack
+    {
+        // Something was written.
+        bool written = false;
+        // Its lines went back, and the desktop has yet to be asked whether the recorded app opens it again.
+        bool confirm = false;
+        ApplyStatus status = ApplyStatus::native();
+        // The name of the app written back.
+        std::optional<QString> writtenBack = std::nullopt;
+    };
     // Makes the recorded handler the association's default again: the user's lists as the change found them
     // where they were recorded, else `app` written as the default.
-    QCoro::Task<HandlerResult> putBackHandler(HandlerSnapshotEntry entry, std::optional<AppRef> app);
+    QCoro::Task<PutBack> putBackHandler(HandlerSnapshotEntry entry, std::optional<AppRef> app);
+    // Why an undo left the default another program chose after the change.
+    QString laterDefaultSentence(const Association& association) const;
 
     QCoro::Task<ApplyStatus> bind(ResolvedTarget resolved, AppRef app, bool wasProxied);
     QCoro::Task<ApplyStatus> unbind(ResolvedTarget resolved);
@@ -172,4 +186,6 @@ private:
     RouteSaver m_routeSaver;
     // The targets the current change sets to ask every time.
     QList<Target> m_beganAsking;
+    // The apps the current change may make a target's default, as its record keeps them.
+    std::function<QStringList(const ResolvedTarget&)> m_changesTo;
 };

@@ -18,6 +18,8 @@ public:
     struct Workspace
     {
         QString message;
+        // Trying again cannot help: what was asked for can never be written.
+        bool forGood = false;
         bool operator==(const Workspace&) const = default;
     };
 
@@ -26,8 +28,14 @@ public:
         return HandlerError(NotVerified{app, type});
     }
     static HandlerError workspace(const QString& message) { return HandlerError(Workspace{message}); }
+    static HandlerError forGood(const QString& message) { return HandlerError(Workspace{message, true}); }
 
     bool isNotVerified() const { return std::holds_alternative<NotVerified>(m_value); }
+    bool isForGood() const
+    {
+        const auto* failed = std::get_if<Workspace>(&m_value);
+        return failed && failed->forGood;
+    }
     const std::variant<NotVerified, Workspace>& value() const { return m_value; }
 
     // "Viewer did not take over com.adobe.pdf", or the message unchanged.

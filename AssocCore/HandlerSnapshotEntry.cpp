@@ -48,7 +48,9 @@ QJsonValue HandlerSnapshotEntry::toJson() const
         .set(QStringLiteral("wasProxied"), wasProxied)
         .setIfPresent(QStringLiteral("previousRouteBundleID"), previousRouteBundleID)
         .setIfPresent(QStringLiteral("previousLines"), previousLines)
-        .setIfPresent(QStringLiteral("beganAsking"), beganAsking ? std::optional(true) : std::nullopt);
+        .setIfPresent(QStringLiteral("beganAsking"), beganAsking ? std::optional(true) : std::nullopt)
+        .setIfPresent(QStringLiteral("changedTo"),
+                      changedTo.isEmpty() ? std::nullopt : std::optional(changedTo));
 }
 
 Decoded<HandlerSnapshotEntry> HandlerSnapshotEntry::fromJson(const QJsonValue& value, const QString& path)
@@ -60,6 +62,7 @@ Decoded<HandlerSnapshotEntry> HandlerSnapshotEntry::fromJson(const QJsonValue& v
     const auto previousRouteBundleID = r.optional<QString>(QStringLiteral("previousRouteBundleID"));
     auto previousLines = r.optional<ListLines>(QStringLiteral("previousLines"));
     const bool beganAsking = r.optional<bool>(QStringLiteral("beganAsking")).value_or(false);
+    QStringList changedTo = r.optionalOrEmpty<QList<QString>>(QStringLiteral("changedTo"));
     if (!r.ok())
         return std::unexpected(*r.error());
     auto target = readTarget(r);
@@ -68,8 +71,15 @@ Decoded<HandlerSnapshotEntry> HandlerSnapshotEntry::fromJson(const QJsonValue& v
     auto association = readAssociation(r);
     if (!association)
         return std::unexpected(association.error());
-    return HandlerSnapshotEntry{*target,    *association,          previousBundleID,         previousPath,
-                                wasProxied, previousRouteBundleID, std::move(previousLines), beganAsking};
+    return HandlerSnapshotEntry{*target,
+                                *association,
+                                previousBundleID,
+                                previousPath,
+                                wasProxied,
+                                previousRouteBundleID,
+                                std::move(previousLines),
+                                beganAsking,
+                                std::move(changedTo)};
 }
 
 size_t qHash(const HandlerSnapshotEntry& entry, size_t seed)
@@ -83,5 +93,7 @@ size_t qHash(const HandlerSnapshotEntry& entry, size_t seed)
         hash = qHashMulti(hash, entry.previousLines->key);
     if (entry.beganAsking)
         hash = qHashMulti(hash, entry.beganAsking);
+    if (!entry.changedTo.isEmpty())
+        hash = qHashMulti(hash, entry.changedTo);
     return hash;
 }

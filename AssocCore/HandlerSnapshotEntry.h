@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -26,6 +27,10 @@ struct HandlerSnapshotEntry
     std::optional<ListLines> previousLines = std::nullopt;
     // The change set the target to ask every time: its undo ends the asking.
     bool beganAsking = false;
+    // The bundle identifiers of the apps the change could make the association's default, so that its undo
+    // can tell its own lines from those other programs wrote since; none in records written before they were
+    // kept.
+    QStringList changedTo = {};
 
     bool operator==(const HandlerSnapshotEntry&) const = default;
 

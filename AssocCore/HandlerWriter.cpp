@@ -1,9 +1,14 @@
 #include "HandlerWriter.h"
 
-QCoro::Task<HandlerResult> HandlerWriter::restoreUserLines(ListLines lines, Association, std::optional<AppRef>)
+QCoro::Task<RestoreResult> HandlerWriter::restoreUserLines(ListLines lines, Association, QStringList)
 {
     co_return std::unexpected(
-        HandlerError::workspace(QStringLiteral("The lists naming %1 cannot be put back here.").arg(lines.key)));
+        HandlerError::forGood(QStringLiteral("The lists naming %1 cannot be put back here.").arg(lines.key)));
+}
+
+QCoro::Task<HandlerResult> HandlerWriter::confirmRestored(ListLines, Association association, AppRef app)
+{
+    co_return std::unexpected(HandlerError::notVerified(app.name, association.text()));
 }
 
 QCoro::Task<HandlerResult> HandlerWriter::setDefaultApplication(AppRef app, Association association)

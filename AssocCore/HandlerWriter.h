@@ -4,13 +4,16 @@
 #include "Association.h"
 #include "HandlerError.h"
 #include "ListLines.h"
+#include "RestoredLines.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <expected>
 
 using HandlerResult = std::expected<void, HandlerError>;
+using RestoreResult = std::expected<RestoredLines, HandlerError>;
 
 // The write side of the desktop's default-handler settings. A write completes only once the desktop has
 // taken the new handler; otherwise it gives a HandlerError. Awaited from the GUI thread.
@@ -29,11 +32,16 @@ public:
     // as added, whatever the desktop then falls back to. Nothing is read back.
     virtual QCoro::Task<HandlerResult> removeApplication(AppRef app) = 0;
 
-    // Puts the lines of the user's own lists back as a change found them (HandlerRegistry::userLines()).
-    // Completes once the desktop reports `expected` as the association's default again, when given;
-    // otherwise nothing is read back. Fails where the desktop keeps no such lists.
-    virtual QCoro::Task<HandlerResult> restoreUserLines(ListLines lines, Association association,
-                                                        std::optional<AppRef> expected);
+    // Undoes one change to the lines of the user's own lists as the change found them
+    // (HandlerRegistry::userLines()): what the change put in comes out, what it took out goes back, and what
+    // other programs wrote since stays. `changedTo`: the bundle identifiers of the apps the change could have
+    // made the association's default; none puts the lines back exactly as recorded. Nothing is read back.
+    // Fails where the desktop keeps no such lists, for good when the lines are not the association's own.
+    virtual QCoro::Task<RestoreResult> restoreUserLines(ListLines lines, Association association,
+                                                        QStringList changedTo);
+    // Completes once the desktop reports `app` as the association's default, after its lines were put back;
+    // otherwise fails as a write the desktop did not take.
+    virtual QCoro::Task<HandlerResult> confirmRestored(ListLines lines, Association association, AppRef app);
 
 protected:
     HandlerWriter() = default;

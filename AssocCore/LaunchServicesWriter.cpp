@@ -2,6 +2,7 @@
 
 #include "Async.h"
 #include "HandlerRegistry.h"
+#include "LaunchServicesRegistry.h"
 #include "ports/HandlerDatabase.h"
 
 namespace {
@@ -33,13 +34,25 @@ QCoro::Task<Written> writeRemoval(std::shared_ptr<HandlerDatabase> database, QUr
     });
 }
 
-QCoro::Task<Written> writeLines(std::shared_ptr<HandlerDatabase> database, ListLines lines,
-                               std::optional<QUrl> expected)
+using LinesWritten = std::expected<RestoredLines, LinesNotRestored>;
+
+QCoro::Task<LinesWritten> writeLines(std::shared_ptr<HandlerDatabase> database, ListLines lines,
+                                     std::optional<QString> systemType, std::optional<QUrl> url,
+                                     QStringList changedTo)
 {
-    return Async::detached(CancellationToken::none(),
-                           [database, lines, expected](const CancellationToken&) {
-                               return database->restoreUserLines(lines, expected);
-                           });
+    return Async::detached(
+        CancellationToken::none(), [database, lines, systemType, url, changedTo](const CancellationToken&) {
+            return systemType ? database->restoreUserLinesForType(lines, *systemType, changedTo)
+                              : database->restoreUserLinesForURL(lines, *url, changedTo);
+        });
+}
+
+QCoro::Task<bool> awaitDefault(std::shared_ptr<HandlerDatabase> database, ListLines lines, QUrl location)
+{
+    return Async::detached(CancellationToken::none(), [database, lines, location](const CancellationToken&) {
+        database->awaitDefault(lines, location);
+        return true;
+    });
 }
 
 } // namespace
@@ -75,15 +88,40 @@ QCoro::Task<HandlerResult> LaunchServicesWriter::setDefaultApplicationForScheme(
     co_return HandlerResult{};
 }
 
-QCoro::Task<HandlerResult> LaunchServicesWriter::restoreUserLines(ListLines lines, Association association,
-                                                                  std::optional<AppRef> expected)
+QCoro::Task<RestoreResult> LaunchServicesWriter::restoreUserLines(ListLines lines, Association association,
+                                                                  QStringList changedTo)
 {
-    const std::optional<QUrl> location = expected ? std::optional(expected->url) : std::nullopt;
-    const Written written = co_await writeLines(m_database, std::move(lines), location);
+    // Asked as the registry asks about the association, so the lines are checked against the very type.
+    std::optional<QString> systemType;
+    std::optional<QUrl> url;
+    if (association.isScheme()) {
+        url = LaunchServicesRegistry::probeURL(association.text());
+        if (!url)
+            co_return std::unexpected(
+                HandlerError::forGood(QStringLiteral("%1 is not a URL scheme whose lists can be put back.")
+                                          .arg(association.text())));
+    } else {
+        systemType = m_database->systemType(association.text());
+        if (!systemType)
+            co_return std::unexpected(
+                HandlerError::forGood(QStringLiteral("unknown content type ") + association.text()));
+    }
+    auto writing = writeLines(m_database, std::move(lines), systemType, url, std::move(changedTo));
+    const LinesWritten written = co_await std::move(writing);
     if (!written)
-        co_return std::unexpected(HandlerError::workspace(written.error()));
-    if (expected && !m_registry->isHandler(*expected, association))
-        co_return std::unexpected(HandlerError::notVerified(expected->name, association.text()));
+        co_return std::unexpected(written.error().forGood
+                                      ? HandlerError::forGood(written.error().sentence)
+                                      : HandlerError::workspace(written.error().sentence));
+    co_return *written;
+}
+
+QCoro::Task<HandlerResult> LaunchServicesWriter::confirmRestored(ListLines lines, Association association,
+                                                                 AppRef app)
+{
+    auto following = awaitDefault(m_database, std::move(lines), app.url);
+    co_await std::move(following);
+    if (!m_registry->isHandler(app, association))
+        co_return std::unexpected(HandlerError::notVerified(app.name, association.text()));
     co_return HandlerResult{};
 }
 

@@ -18,8 +18,9 @@ public:
     QCoro::Task<HandlerResult> setDefaultApplicationForType(AppRef app, QString type) override;
     QCoro::Task<HandlerResult> setDefaultApplicationForScheme(AppRef app, QString scheme) override;
     QCoro::Task<HandlerResult> removeApplication(AppRef app) override;
-    QCoro::Task<HandlerResult> restoreUserLines(ListLines lines, Association association,
-                                                std::optional<AppRef> expected) override;
+    QCoro::Task<RestoreResult> restoreUserLines(ListLines lines, Association association,
+                                                QStringList changedTo) override;
+    QCoro::Task<HandlerResult> confirmRestored(ListLines lines, Association association, AppRef app) override;
 
 private:
     std::shared_ptr<const HandlerRegistry> m_registry;

@@ -1,5 +1,15 @@
 #include "ListLines.h"
 
+namespace {
+
+// A type has a line or two in each of three groups; a record with more came from no list of ours. These
+// bounds keep what an undo puts back, from a record read off the disk, to the size of the lines themselves.
+constexpr qsizetype maxLists = 16;
+constexpr qsizetype maxLinesPerList = 64;
+constexpr qsizetype maxLineLength = 64 * 1024;
+
+} // namespace
+
 QJsonValue ListLines::Line::toJson() const
 {
     return Json::ObjectWriter()
@@ -18,6 +28,9 @@ Decoded<ListLines::Line> ListLines::Line::fromJson(const QJsonValue& value, cons
     if (r.ok() && line.at < 0)
         r.fail(DecodeError::corrupted(Json::joinPath(path, QStringLiteral("at")),
                                       QStringLiteral("a line before the first")));
+    if (r.ok() && line.text.size() > maxLineLength)
+        r.fail(
+            DecodeError::corrupted(Json::joinPath(path, QStringLiteral("text")), QStringLiteral("too long")));
     return r.finish(line);
 }
 
@@ -40,6 +53,20 @@ Decoded<ListLines::List> ListLines::List::fromJson(const QJsonValue& value, cons
     list.lineCount = r.required<int>(QStringLiteral("lineCount"));
     list.groups = r.optionalOrEmpty<QList<QString>>(QStringLiteral("groups"));
     list.lines = r.optionalOrEmpty<QList<Line>>(QStringLiteral("lines"));
+    if (r.ok()) {
+        // The lines' places in a list of `lineCount` lines, in file order: an undo counts on both.
+        const auto misplaced = [&](qsizetype i) {
+            const int at = list.lines.at(i).at;
+            return at >= list.lineCount || (i > 0 && at <= list.lines.at(i - 1).at);
+        };
+        bool inPlace = list.lines.size() <= maxLinesPerList && (list.existed || list.lines.isEmpty());
+        for (qsizetype i = 0; inPlace && i < list.lines.size(); ++i)
+            inPlace = !misplaced(i);
+        if (list.lineCount < 0 || !inPlace)
+            r.fail(DecodeError::corrupted(
+                Json::joinPath(path, QStringLiteral("lines")),
+                QStringLiteral("lines that no list of %1 lines holds").arg(list.lineCount)));
+    }
     return r.finish(list);
 }
 
@@ -54,5 +81,8 @@ Decoded<ListLines> ListLines::fromJson(const QJsonValue& value, const QString& p
     ListLines lines;
     lines.key = r.required<QString>(QStringLiteral("key"));
     lines.lists = r.required<QList<List>>(QStringLiteral("lists"));
+    if (r.ok() && lines.lists.size() > maxLists)
+        r.fail(DecodeError::corrupted(Json::joinPath(path, QStringLiteral("lists")),
+                                      QStringLiteral("too many lists")));
     return r.finish(lines);
 }

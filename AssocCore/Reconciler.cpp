@@ -52,13 +52,16 @@ QCoro::Task<Reconciler::HandedBack> Reconciler::write(Reconciler self, QList<Han
                                                       QString label)
 {
     QList<ResolvedTarget> targets;
+    QList<AppRef> given;
     QStringList apps;
     for (const HandBack& each : std::as_const(handBacks)) {
         targets.append(self.targetOf(each.type));
+        given.append(each.app);
         if (!apps.contains(each.app.name))
             apps.append(each.app.name);
     }
-    if (auto recorded = self.m_recorder.record(targets, label, apps.join(QStringLiteral(", "))); !recorded)
+    if (auto recorded = self.m_recorder.record(targets, label, apps.join(QStringLiteral(", ")), given);
+        !recorded)
         co_return std::unexpected(recorded.error());
 
     QList<HandBack> taken;

@@ -4,6 +4,7 @@
 #include "DesktopEntry.h"
 #include "HandlerLists.h"
 #include "MimeAppsFile.h"
+#include "TypeLinesUndo.h"
 #include "UserMimePackage.h"
 
 #include <QDeadlineTimer>
@@ -219,14 +220,6 @@ void waitForGio(const QString& type, const QString& desktopFile)
     }
 }
 
-// Only the lists a change writes may be named by a record: the user's list and the desktop-specific ones
-// beside it.
-bool isUserListName(const QString& name)
-{
-    static const QRegularExpression listName(QStringLiteral("^([A-Za-z0-9_-]+-)?mimeapps\\.list$"));
-    return listName.match(name).hasMatch();
-}
-
 // A recorded line that is one line of the type in a handler group, and nothing else.
 bool isLineOf(const ListLines::Line& line, const ListKey& key)
 {
@@ -236,6 +229,42 @@ bool isLineOf(const ListLines::Line& line, const ListKey& key)
     const qsizetype equals = line.text.indexOf(u'=');
     const QString name = line.text.left(equals).trimmed();
     return equals > 0 && (name == key.canonical || key.aliases.contains(name));
+}
+
+QStringList desktopSpecificListNames()
+{
+    QStringList names;
+    for (const QString& list : GioHandlerDatabase::desktopSpecificLists())
+        names.append(QFileInfo(list).fileName());
+    return names;
+}
+
+// What makes recorded lines unfit to be put back, for good: lines of another type, a list that is none of the
+// lists a change writes, or a list that could not have been read that way.
+std::optional<QString> recordedLinesProblem(const ListLines& lines, const ListKey& key)
+{
+    const QString userListName = QFileInfo(GioHandlerDatabase::userList()).fileName();
+    if (listKeyOf(lines.key).canonical != key.canonical)
+        return QStringLiteral("The lines recorded for %1 are not those of %2, so they cannot be put back.")
+            .arg(lines.key, key.canonical);
+    // The user's list first, then desktop-specific ones, each once, as a change reads them.
+    static const QRegularExpression desktopList(QStringLiteral("^[A-Za-z0-9_-]+-mimeapps\\.list$"));
+    QStringList seen;
+    for (const ListLines::List& list : lines.lists) {
+        const bool first = seen.isEmpty();
+        if ((first && list.name != userListName) || (!first && !desktopList.match(list.name).hasMatch()) ||
+            seen.contains(list.name))
+            return QStringLiteral("\"%1\" is not one of the lists of default applications.").arg(list.name);
+        seen.append(list.name);
+        for (const ListLines::Line& line : list.lines) {
+            if (!isLineOf(line, key))
+                return QStringLiteral("\"%1\" is not a line of %2 that can be put back.")
+                    .arg(line.text, key.canonical);
+        }
+    }
+    if (seen.isEmpty())
+        return QStringLiteral("Nothing was recorded of %1 to put back.").arg(key.canonical);
+    return std::nullopt;
 }
 
 } // namespace
@@ -419,40 +448,66 @@ std::optional<ListLines> GioHandlerDatabase::userLines(const QString& type)
     return lines;
 }
 
-std::expected<void, QString> GioHandlerDatabase::restoreUserLines(const ListLines& lines,
-                                                                  const std::optional<QUrl>& expected)
+std::expected<RestoredLines, LinesNotRestored>
+GioHandlerDatabase::restoreUserLinesForType(const ListLines& lines, const QString& systemType,
+                                            const QStringList& changedTo)
+{
+    return restoreUserLines(lines, systemType, changedTo);
+}
+
+std::expected<RestoredLines, LinesNotRestored>
+GioHandlerDatabase::restoreUserLinesForURL(const ListLines& lines, const QUrl& url,
+                                           const QStringList& changedTo)
+{
+    return restoreUserLines(lines, MimeBridge::schemeType(url.scheme()), changedTo);
+}
+
+void GioHandlerDatabase::awaitDefault(const ListLines& lines, const QUrl& location) const
+{
+    waitForGio(lines.key, desktopFileId(location.toLocalFile()));
+}
+
+std::expected<RestoredLines, LinesNotRestored>
+GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type,
+                                     const QStringList& changedTo)
 {
     if (auto wrong = HandlerLists::problem())
-        return std::unexpected(*wrong);
-    if (!MimeAppsList::isWritableName(lines.key))
-        return refusedName(QStringLiteral("content type"), lines.key);
-    const ListKey key = listKeyOf(lines.key);
+        return std::unexpected(LinesNotRestored{*wrong});
+    const ListKey key = listKeyOf(type);
+    // A record is read from a file: it may name only the type's own lines, in the lists a change writes.
+    if (auto refused = recordedLinesProblem(lines, key))
+        return std::unexpected(LinesNotRestored{*refused, true});
+
+    QStringList changedToEntries;
+    for (const QString& bundleID : changedTo)
+        if (MimeAppsList::isWritableName(bundleID))
+            changedToEntries.append(bundleID + desktopSuffix);
+    const TypeLinesUndo undo(key.canonical, key.aliases, changedToEntries);
     const QDir config(QFile::decodeName(g_get_user_config_dir()));
+    const QStringList ownLists = desktopSpecificListNames();
+    // The user's list is edited first, and says whether the default the change set still stands.
+    auto stands = std::make_shared<bool>(true);
     QList<MimeAppsFile::Edit> edits;
     for (const ListLines::List& list : lines.lists) {
-        if (!isUserListName(list.name))
-            return std::unexpected(
-                QStringLiteral("\"%1\" is not one of the lists of default applications.").arg(list.name));
-        QList<MimeAppsList::TypeLine> before;
-        for (const ListLines::Line& line : list.lines) {
-            if (!isLineOf(line, key))
-                return std::unexpected(
-                    QStringLiteral("\"%1\" is not a line of %2 that can be put back in %3.")
-                        .arg(line.text, key.canonical, config.filePath(list.name)));
-            before.append({line.at, line.group, line.text.toUtf8()});
-        }
-        edits.append({config.filePath(list.name),
-                      [key, list, before](MimeAppsList& edited) {
-                          return edited.restoreTypeLines(key.canonical, key.aliases, list.groups,
-                                                         list.lineCount, before);
-                      },
-                      list.name != QFileInfo(userList()).fileName()});
+        const bool shared = &list == &lines.lists.first();
+        // A list of another desktop's sessions is not this session's to change.
+        if (!shared && !ownLists.contains(list.name))
+            continue;
+        TypeLinesUndo::Before before{list.groups, list.lineCount, {}};
+        for (const ListLines::Line& line : list.lines)
+            before.lines.append({line.at, line.group, line.text.toUtf8()});
+        auto edit = [undo, before, shared, stands](MimeAppsList& edited) {
+            if (shared)
+                *stands = undo.defaultStands(edited, before);
+            return undo.apply(edited, before,
+                              shared ? TypeLinesUndo::Role::Shared : TypeLinesUndo::Role::DesktopOwn,
+                              *stands);
+        };
+        edits.append({config.filePath(list.name), edit, !shared});
     }
     if (auto written = MimeAppsFile::update(edits); !written)
-        return written;
-    if (expected)
-        waitForGio(lines.key, desktopFileId(expected->toLocalFile()));
-    return {};
+        return std::unexpected(LinesNotRestored{written.error()});
+    return *stands ? RestoredLines::AsRecorded : RestoredLines::LaterDefaultKept;
 }
 
 std::expected<void, QString>

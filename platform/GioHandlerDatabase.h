@@ -42,8 +42,12 @@ public:
     std::expected<void, QString> removeApplication(const QUrl& location) override;
     std::optional<ListLines> userLinesForType(const QString& systemType) const override;
     std::optional<ListLines> userLinesForURL(const QUrl& url) const override;
-    std::expected<void, QString> restoreUserLines(const ListLines& lines,
-                                                  const std::optional<QUrl>& expected) override;
+    std::expected<RestoredLines, LinesNotRestored>
+    restoreUserLinesForType(const ListLines& lines, const QString& systemType,
+                            const QStringList& changedTo) override;
+    std::expected<RestoredLines, LinesNotRestored>
+    restoreUserLinesForURL(const ListLines& lines, const QUrl& url, const QStringList& changedTo) override;
+    void awaitDefault(const ListLines& lines, const QUrl& location) const override;
     std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
 
     // Whether the path names a desktop entry inside an applications folder of $XDG_DATA_HOME or
@@ -62,6 +66,9 @@ private:
     std::expected<void, QString> setDefault(const QUrl& location, const QString& type);
     // The lines of the user's lists that name the type (a MIME name), as they stand.
     static std::optional<ListLines> userLines(const QString& type);
+    // Undoes one change to the lines of the type (a MIME name).
+    static std::expected<RestoredLines, LinesNotRestored>
+    restoreUserLines(const ListLines& lines, const QString& type, const QStringList& changedTo);
     // One change of the user's lists: `edit` of the user's list, and `shadowing` of each desktop-specific
     // list there is, all locked and parsed before any is written.
     static std::expected<void, QString> updateUserLists(const std::function<bool(MimeAppsList&)>& edit,

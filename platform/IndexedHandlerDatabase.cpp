@@ -160,12 +160,27 @@ std::optional<ListLines> IndexedHandlerDatabase::userLinesForURL(const QUrl& url
     return m_desktop->userLinesForURL(url);
 }
 
-std::expected<void, QString> IndexedHandlerDatabase::restoreUserLines(const ListLines& lines,
-                                                                      const std::optional<QUrl>& expected)
+std::expected<RestoredLines, LinesNotRestored>
+IndexedHandlerDatabase::restoreUserLinesForType(const ListLines& lines, const QString& systemType,
+                                                const QStringList& changedTo)
 {
-    auto written = m_desktop->restoreUserLines(lines, expected);
+    auto written = m_desktop->restoreUserLinesForType(lines, systemType, changedTo);
     m_index->noteWrite();
     return written;
+}
+
+std::expected<RestoredLines, LinesNotRestored>
+IndexedHandlerDatabase::restoreUserLinesForURL(const ListLines& lines, const QUrl& url,
+                                               const QStringList& changedTo)
+{
+    auto written = m_desktop->restoreUserLinesForURL(lines, url, changedTo);
+    m_index->noteWrite();
+    return written;
+}
+
+void IndexedHandlerDatabase::awaitDefault(const ListLines& lines, const QUrl& location) const
+{
+    m_desktop->awaitDefault(lines, location);
 }
 
 std::expected<void, QString> IndexedHandlerDatabase::open(const QList<QUrl>& urls, const QUrl& location)

@@ -35,8 +35,12 @@ public:
     std::expected<void, QString> removeApplication(const QUrl& location) override;
     std::optional<ListLines> userLinesForType(const QString& systemType) const override;
     std::optional<ListLines> userLinesForURL(const QUrl& url) const override;
-    std::expected<void, QString> restoreUserLines(const ListLines& lines,
-                                                  const std::optional<QUrl>& expected) override;
+    std::expected<RestoredLines, LinesNotRestored>
+    restoreUserLinesForType(const ListLines& lines, const QString& systemType,
+                            const QStringList& changedTo) override;
+    std::expected<RestoredLines, LinesNotRestored>
+    restoreUserLinesForURL(const ListLines& lines, const QUrl& url, const QStringList& changedTo) override;
+    void awaitDefault(const ListLines& lines, const QUrl& location) const override;
     std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
 
     const std::shared_ptr<HandlerDatabase>& desktop() const { return m_desktop; }

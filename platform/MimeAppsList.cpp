@@ -407,6 +407,18 @@ QList<MimeAppsList::TypeLine> MimeAppsList::typeLines(const QString& type, const
     return found;
 }
 
+QStringList MimeAppsList::typeItems(const QString& group, const QString& type,
+                                    const QStringList& aliases) const
+{
+    return gathered(groupIndex(group.toUtf8()), keysFor(type, aliases));
+}
+
+bool MimeAppsList::setTypeItems(const QString& group, const QString& type, const QStringList& aliases,
+                                const QStringList& items)
+{
+    return fold(group, keysFor(type, aliases), items);
+}
+
 QStringList MimeAppsList::presentHandlerGroups() const
 {
     QStringList present;
@@ -459,7 +471,8 @@ bool MimeAppsList::restoreTypeLines(const QString& type, const QStringList& alia
     }
     // A group added at the end of a list was set apart by a blank line.
     const qsizetype expected = lineCountBefore - before.size();
-    for (; dropped > 0 && out.size() > expected && out.last().text.trimmed().isEmpty(); --dropped)
+    for (; dropped > 0 && !out.isEmpty() && out.size() > expected && out.last().text.trimmed().isEmpty();
+         --dropped)
         out.removeLast();
 
     const auto insert = [&](qsizetype at, Out line) {
@@ -493,7 +506,9 @@ bool MimeAppsList::restoreTypeLines(const QString& type, const QStringList& alia
     QByteArray text;
     for (const Out& line : std::as_const(out)) {
         text += line.text;
-        if (line.crlf)
+        // The reader drops a "\r" only before a line break: one that ended the list would be read as part of
+        // the line.
+        if (line.crlf && line.terminated)
             text += '\r';
         if (line.terminated)
             text += '\n';

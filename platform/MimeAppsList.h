@@ -81,6 +81,13 @@ public:
     // The lines of the type and its aliases in the handler groups, in file order.
     QList<TypeLine> typeLines(const QString& type, const QStringList& aliases = {}) const;
     qsizetype lineCount() const { return m_lines.size(); }
+    // The items GIO reads for the type (and its aliases) from one group: each key's last line, keys in order
+    // of their first line.
+    QStringList typeItems(const QString& group, const QString& type, const QStringList& aliases = {}) const;
+    // Makes those the type's items in the group, in place: the first line of the type or an alias becomes the
+    // type's line, the others go; no items removes them all. Returns whether anything changed.
+    bool setTypeItems(const QString& group, const QString& type, const QStringList& aliases,
+                      const QStringList& items);
     // The handler groups the list has, in file order.
     QStringList presentHandlerGroups() const;
     // Puts the type's lines back the way an earlier look found them, when the list had `groupsBefore` of the

@@ -1,14 +1,29 @@
 #pragma once
 
 #include "ListLines.h"
+#include "RestoredLines.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <expected>
 #include <memory>
 #include <optional>
+
+// Why lines could not be put back: the desktop's own sentence. `forGood` when they never can be, because the
+// record names what is not the type's own or what no list here may hold.
+struct LinesNotRestored
+{
+    QString sentence;
+    bool forGood = false;
+};
+
+inline LinesNotRestored notRestoredHere(const ListLines& lines)
+{
+    return {QStringLiteral("The lists naming %1 cannot be put back here.").arg(lines.key), true};
+}
 
 // The desktop's database of default handlers, as the registry and the writer use it. Applications are named
 // by the location of their bundle (a desktop entry's file URL on Linux). Reads are safe from any thread; the
@@ -60,14 +75,31 @@ public:
         (void)url;
         return std::nullopt;
     }
-    // Puts those lines back as they were, taking out whatever names the association there now; then waits,
-    // like a write, for the desktop to report the application at `expected` as the default, when given.
-    // Fails with the desktop's own sentence, and then changes nothing.
-    virtual std::expected<void, QString> restoreUserLines(const ListLines& lines,
-                                                          const std::optional<QUrl>& expected)
+    // Undoes one change to those lines: what the change put in comes out and what it took out goes back,
+    // while what other programs wrote since stays; the default it replaced comes back only where the user's
+    // list still names one of `changedTo`, the desktop ids the change could have written (none: the lines go
+    // back exactly as recorded). The lines must be the type's, or the URL scheme's, own. Does not wait for
+    // the desktop to follow.
+    virtual std::expected<RestoredLines, LinesNotRestored>
+    restoreUserLinesForType(const ListLines& lines, const QString& systemType, const QStringList& changedTo)
     {
-        (void)expected;
-        return std::unexpected(QStringLiteral("The lists naming %1 cannot be put back here.").arg(lines.key));
+        (void)systemType;
+        (void)changedTo;
+        return std::unexpected(notRestoredHere(lines));
+    }
+    virtual std::expected<RestoredLines, LinesNotRestored>
+    restoreUserLinesForURL(const ListLines& lines, const QUrl& url, const QStringList& changedTo)
+    {
+        (void)url;
+        (void)changedTo;
+        return std::unexpected(notRestoredHere(lines));
+    }
+    // Waits, like a write, for the desktop to report the application at the location as the default of the
+    // lines' type; returns after a short bound when it does not.
+    virtual void awaitDefault(const ListLines& lines, const QUrl& location) const
+    {
+        (void)lines;
+        (void)location;
     }
 
     // Starts the application at the location with the files or links; never through a shell.

@@ -86,7 +86,7 @@ void AppModel::takeBrowserSlot()
         // Recorded first, as every change of defaults is: Undo gives the slot back to the browser that held
         // it.
         std::optional<QString> failure;
-        const auto recorded = engine.record(written, AppCopy::WebLinks::slotTitle(), self.name);
+        const auto recorded = engine.record(written, AppCopy::WebLinks::slotTitle(), self.name, {self});
         if (recorded) {
             auto giving = slot.give(self);
             const HandlerResult given = co_await std::move(giving);

@@ -34,6 +34,10 @@ const QString pdf = QStringLiteral("application/pdf");
 const QString cannotWrite =
     QStringLiteral("/home/u/.config/mimeapps.list is read-only, so it was left unchanged.");
 const QString jpeg = QStringLiteral("image/jpeg");
+// Types whose undo the writer answers otherwise: another program chose a default since, or the recorded lines
+// can never be put back.
+const Association laterType = Association::contentType(QStringLiteral("application/x-later"));
+const Association strangeType = Association::contentType(QStringLiteral("application/x-strange"));
 // What Quorvalen's Info.plist declares here: every content type the tables name.
 const QStringList declaredByQuorvalen{pdf, QStringLiteral("image/png"), jpeg, QStringLiteral("public.html")};
 
@@ -1024,10 +1028,10 @@ private Q_SLOTS:
         const QString editorPath = AppRef::filePathOf(editor.url);
         const QString v = viewer.bundleID;
         // Neither can ever be put back: the sentence says that Undo drops them.
-        const ApplyStatus noneRecorded =
-            ApplyStatus::failed(QStringLiteral("no previous handler recorded, so there is nothing to put "
-                                               "back: Undo leaves this type out from now on."));
-        const ApplyStatus appGone = ApplyStatus::failed(QStringLiteral(
+        const ApplyStatus noneRecorded = ApplyStatus::failedForGood(
+            QStringLiteral("no previous handler recorded, so there is nothing to put "
+                           "back: Undo leaves this type out from now on."));
+        const ApplyStatus appGone = ApplyStatus::failedForGood(QStringLiteral(
             "org.example.Gone, which opened it before, is no longer installed, so it cannot be put "
             "back: Undo leaves this type out from now on."));
         // Every row starts with a route of pdf to the viewer; commits count the batch's closing save, and one
@@ -1072,10 +1076,12 @@ private Q_SLOTS:
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::failed(QStringLiteral("The desktop refused."))}
             << QStringList{writeOf(editor, pdf)} << v << 1;
         const ListLines lines = linesNaming(pdf, QStringLiteral("org.example.Editor.desktop"));
+        const QString putBack = QStringLiteral("lists -> ") + pdf;
+        const QString confirmed = QStringLiteral("confirm -> ") + pdf;
         QTest::newRow("the lists come back as recorded, rather than a default written")
             << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath, false, std::nullopt, lines} << false
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), editor.name}
-            << QStringList{QStringLiteral("lists -> ") + pdf} << "" << 1;
+            << QStringList{putBack, confirmed} << "" << 1;
         QTest::newRow("the lists come back for a type nobody held")
             << HandlerSnapshotEntry{pdfTarget, pdfType, std::nullopt, std::nullopt, false, std::nullopt, lines} << false
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::native()}
@@ -1083,7 +1089,25 @@ private Q_SLOTS:
         QTest::newRow("the lists come back with Quorvalen and its route")
             << HandlerSnapshotEntry{pdfTarget, pdfType, proxy.bundleID, AppRef::filePathOf(proxy.url), true, editor.bundleID, lines} << false
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::native(), proxy.ref().name}
-            << QStringList{QStringLiteral("lists -> ") + pdf} << editor.bundleID << 2;
+            << QStringList{putBack, confirmed} << editor.bundleID << 2;
+        // The entries below name other types, which the writer treats specially (see revert()); pdf's route
+        // stays.
+        QTest::newRow("a default another program chose since stays, and is told")
+            << HandlerSnapshotEntry{pdfTarget, laterType, editor.bundleID, editorPath, false, std::nullopt, lines} << false
+            << ApplyResult{pdfTarget, laterType, ApplyStatus::nativeInstead(QStringLiteral(
+                   "After this change another program made Viewer the default for application/x-later, so it "
+                   "stays: Undo took back only what this change did."))}
+            << QStringList{QStringLiteral("lists -> application/x-later")} << v << 1;
+        QTest::newRow("lines that can never be put back give the recorded app, told")
+            << HandlerSnapshotEntry{pdfTarget, strangeType, editor.bundleID, editorPath, false, std::nullopt, lines} << false
+            << ApplyResult{pdfTarget, strangeType, ApplyStatus::nativeInstead(QStringLiteral(
+                   "These lines are not the type's own. Editor was made its default instead.")), editor.name}
+            << QStringList{QStringLiteral("lists -> application/x-strange"), writeOf(editor, QStringLiteral("application/x-strange"))} << v << 1;
+        QTest::newRow("lines that can never be put back, with no app, are dropped for good")
+            << HandlerSnapshotEntry{pdfTarget, strangeType, std::nullopt, std::nullopt, false, std::nullopt, lines} << false
+            << ApplyResult{pdfTarget, strangeType, ApplyStatus::failedForGood(QStringLiteral(
+                   "These lines are not the type's own. Undo leaves this type out from now on."))}
+            << QStringList{QStringLiteral("lists -> application/x-strange")} << v << 1;
         QTest::newRow("lists refused give the desktop's message, after the default is tried")
             << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath, false, std::nullopt, lines} << true
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::failed(QStringLiteral("The desktop refused."))}
@@ -1104,6 +1128,9 @@ private Q_SLOTS:
         rig.routes->commits = 0;
         if (refused)
             rig.writer->refuse(entry.association);
+        rig.writer->laterDefaults = {laterType.key()};
+        rig.writer->linesRefusedForGood = {strangeType.key()};
+        rig.hold(laterType, QStringLiteral("viewer"));
         QList<Target> progressed;
 
         auto engine = rig.engine(false);
@@ -1174,7 +1201,10 @@ private Q_SLOTS:
         const Association jpegType = Association::contentType(jpeg);
         const Association mailto = Association::urlScheme(QStringLiteral("mailto"));
         rig.writer->refuse(pdfType);
+        rig.writer->linesRefusedForGood = {strangeType.key()};
         const HandlerSnapshotEntry refused{Target::ext(QStringLiteral("pdf")), pdfType, editor.bundleID};
+        HandlerSnapshotEntry strange{Target::ext(QStringLiteral("xs")), strangeType};
+        strange.previousLines = linesNaming(strangeType.text(), QStringLiteral("org.example.Editor.desktop"));
         const HandlerSnapshot snapshot{
             QStringLiteral("s"),
             QDateTime(QDate(2024, 4, 1), QTime(8, 0), Qt::UTC),
@@ -1183,7 +1213,8 @@ private Q_SLOTS:
             {{Target::ext(QStringLiteral("png")), pngType, editor.bundleID},
              refused,
              {Target::ext(QStringLiteral("jpg")), jpegType},
-             {Target::scheme(QStringLiteral("mailto")), mailto, QStringLiteral("org.example.Gone")}}};
+             {Target::scheme(QStringLiteral("mailto")), mailto, QStringLiteral("org.example.Gone")},
+             strange}};
 
         auto engine = rig.engine(false);
         const auto results = QCoro::waitFor(engine.revert(snapshot));
@@ -1194,6 +1225,33 @@ private Q_SLOTS:
         QCOMPARE(results.at(0).status, ApplyStatus::native());
         QVERIFY(results.at(2).status.isFailed());
         QVERIFY(results.at(3).status.isFailed());
+        QVERIFY(results.at(4).status.isFailedForGood());
+    }
+
+    // A type that follows another's default (a raw format that opens as TIFF) answers for that type until its
+    // entry is put back too: every entry's lines go back before the desktop is asked about any, so no answer
+    // of a half-done undo leads to a default being pinned.
+    void revert_putsEveryEntrysLinesBackBeforeJudgingAny()
+    {
+        Rig rig;
+        const QString raw = QStringLiteral("image/x-canon-cr2");
+        const QString tiff = QStringLiteral("image/tiff");
+        HandlerSnapshotEntry rawEntry{Target::ext(QStringLiteral("cr2")), Association::contentType(raw),
+                                      viewer.bundleID, AppRef::filePathOf(viewer.url)};
+        rawEntry.previousLines = ListLines{raw, {{QStringLiteral("mimeapps.list"), true, 0, {}, {}}}};
+        HandlerSnapshotEntry tiffEntry{Target::ext(QStringLiteral("tif")), Association::contentType(tiff),
+                                       viewer.bundleID, AppRef::filePathOf(viewer.url)};
+        tiffEntry.previousLines = linesNaming(tiff, QStringLiteral("org.example.Viewer.desktop"));
+
+        auto engine = rig.engine(false);
+        const auto results = QCoro::waitFor(
+            engine.revert(HandlerSnapshot{QStringLiteral("s"), {}, {}, {}, {rawEntry, tiffEntry}}));
+
+        QCOMPARE(rig.writer->writes,
+                 (QStringList{QStringLiteral("lists -> ") + raw, QStringLiteral("lists -> ") + tiff,
+                              QStringLiteral("confirm -> ") + raw, QStringLiteral("confirm -> ") + tiff}));
+        QCOMPARE(results.at(0).status, ApplyStatus::native());
+        QCOMPARE(results.at(1).status, ApplyStatus::native());
     }
 
     // Lists that cannot be put back (on a desktop that keeps none, say) still give the recorded app back: it
@@ -1238,8 +1296,16 @@ private Q_SLOTS:
         QCOMPARE(saved.first().entries[0].beganAsking, false);
         QCOMPARE(saved.first().entries[1].beganAsking, true);
         QCOMPARE(saved.first().entries[2].beganAsking, false);
+        // A clear can only make Quorvalen the default.
+        for (const HandlerSnapshotEntry& entry : saved.first().entries)
+            QCOMPARE(entry.changedTo, QStringList{proxy.bundleID});
         // The steps found the same: the record was saved once.
         QCOMPARE(rig.snapshots->saves, 1);
+
+        // An apply may write the app, or Quorvalen with a route to it.
+        QCoro::waitFor(engine.apply(targets(words("pdf")), editor, QStringLiteral("Edit")));
+        const HandlerSnapshot applied = rig.snapshots->snapshots().first();
+        QCOMPARE(applied.entries.first().changedTo, (QStringList{editor.bundleID, proxy.bundleID}));
     }
 
     // Recording a change that is written some other way saves the same record an apply would, before
@@ -1260,7 +1326,18 @@ private Q_SLOTS:
         QVERIFY(recorded.entries[0].wasProxied);
         QCOMPARE(recorded.entries[0].previousRouteBundleID, std::optional(editor.bundleID));
         QCOMPARE(recorded.entries[1].association, Association::urlScheme(QStringLiteral("https")));
+        QVERIFY(recorded.entries[0].changedTo.isEmpty());
         QVERIFY(rig.writer->writes.isEmpty());
+
+        // The app each target goes to, or one for all.
+        QVERIFY(engine.record(targets(words("pdf https")), QStringLiteral("Back"),
+                              QStringLiteral("Editor, Viewer"), {editor, viewer}));
+        const HandlerSnapshot handedBack = rig.snapshots->snapshots().first();
+        QCOMPARE(handedBack.entries[0].changedTo, QStringList{editor.bundleID});
+        QCOMPARE(handedBack.entries[1].changedTo, QStringList{viewer.bundleID});
+        QVERIFY(engine.record(targets(words("pdf https")), QStringLiteral("Web"), QStringLiteral("Quorvalen"),
+                              {proxy.ref()}));
+        QCOMPARE(rig.snapshots->snapshots().first().entries[1].changedTo, QStringList{proxy.bundleID});
 
         rig.snapshots->saveFailure = SaveError{QStringLiteral("/s/x.json"), QStringLiteral("no room")};
         const auto refused =

@@ -86,9 +86,10 @@ private Q_SLOTS:
                                        Association::contentType(QStringLiteral("text/plain"))};
         withLines.previousLines = plainLines();
         withLines.beganAsking = true;
-        QTest::newRow("the lists' lines and the asking the change began")
+        withLines.changedTo = {QStringLiteral("org.quorvalen.Quorvalen")};
+        QTest::newRow("the lists' lines, the asking the change began and the apps it could write")
             << withLines << json(R"({"association":"text/plain","target":"txt","wasProxied":false,
-                        "beganAsking":true,
+                        "beganAsking":true,"changedTo":["org.quorvalen.Quorvalen"],
                         "previousLines":{"key":"text/plain","lists":[
                             {"existed":true,"groups":["Default Applications"],"lineCount":4,
                              "lines":[{"at":1,"group":"Default Applications",
@@ -178,6 +179,35 @@ private Q_SLOTS:
                         {"existed":true,"lineCount":1,"lines":[{"at":-1,"group":"g","text":"t"}],"name":"l"}]}})")
             << corrupted(entryPath + QStringLiteral(".previousLines.lists[0].lines[0].at"),
                          QStringLiteral("a line before the first"));
+        // An undo counts on the lines' places in a list of so many lines: a record that cannot hold them is
+        // refused, rather than undone past the end of a list.
+        const QString misplaced = entryPath + QStringLiteral(".previousLines.lists[0].lines");
+        const auto linesOfList = [](const char* list) {
+            return json(
+                (QByteArray(R"({"target":"pdf","association":"com.adobe.pdf","previousLines":{"key":"a/b",
+                                      "lists":[)") +
+                 list + "]}}")
+                    .constData());
+        };
+        QTest::newRow("more lines than the list had")
+            << linesOfList(
+                   R"({"existed":true,"lineCount":0,"lines":[{"at":0,"group":"g","text":"t"}],"name":"l"})")
+            << corrupted(misplaced, QStringLiteral("lines that no list of 0 lines holds"));
+        QTest::newRow("a line past the list's end")
+            << linesOfList(
+                   R"({"existed":true,"lineCount":2,"lines":[{"at":2,"group":"g","text":"t"}],"name":"l"})")
+            << corrupted(misplaced, QStringLiteral("lines that no list of 2 lines holds"));
+        QTest::newRow("two lines in one place")
+            << linesOfList(R"({"existed":true,"lineCount":5,"lines":[{"at":1,"group":"g","text":"t"},
+                              {"at":1,"group":"g","text":"u"}],"name":"l"})")
+            << corrupted(misplaced, QStringLiteral("lines that no list of 5 lines holds"));
+        QTest::newRow("lines of a list that was not there")
+            << linesOfList(
+                   R"({"existed":false,"lineCount":5,"lines":[{"at":1,"group":"g","text":"t"}],"name":"l"})")
+            << corrupted(misplaced, QStringLiteral("lines that no list of 5 lines holds"));
+        QTest::newRow("a negative count")
+            << linesOfList(R"({"existed":true,"lineCount":-3,"lines":[],"name":"l"})")
+            << corrupted(misplaced, QStringLiteral("lines that no list of -3 lines holds"));
         QTest::newRow("not an object")
             << QJsonValue(QStringLiteral("pdf"))
             << DecodedEntry(

@@ -808,8 +808,10 @@ private Q_SLOTS:
         QVERIFY(m_fixture->setDefault(m_editor, textPlain));
         QVERIFY(readAll(desktopList()) != gnome);
 
-        QVERIFY(
-            m_fixture->database->restoreUserLines(*lines, QUrl::fromLocalFile(m_viewer.url.toLocalFile())));
+        const auto restored =
+            m_fixture->database->restoreUserLinesForType(*lines, textPlain, {m_editor.bundleID});
+        QCOMPARE(restored, RestoredLines::AsRecorded);
+        m_fixture->database->awaitDefault(*lines, m_viewer.url);
         QCOMPARE(readAll(GioHandlerDatabase::userList()), user);
         QCOMPARE(readAll(desktopList()), gnome);
         verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
@@ -819,32 +821,41 @@ private Q_SLOTS:
     // anything else is refused, and no list is touched.
     void restoreUserLines_refusesWhatIsNotTheTypesOwn_data()
     {
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("text");
         const QString defaults = MimeAppsList::defaultApplications;
         const QString line = QStringLiteral("text/plain=org.example.Editor.desktop;");
         QTest::newRow("a list outside the config folder")
-            << QStringLiteral("../evil-mimeapps.list") << defaults << line;
+            << textPlain << QStringLiteral("../evil-mimeapps.list") << defaults << line;
         QTest::newRow("a file that is no list of defaults")
-            << QStringLiteral("user-dirs.dirs") << defaults << line;
-        QTest::newRow("a line of another type") << QStringLiteral("mimeapps.list") << defaults
+            << textPlain << QStringLiteral("user-dirs.dirs") << defaults << line;
+        QTest::newRow("a line of another type") << textPlain << QStringLiteral("mimeapps.list") << defaults
                                                 << QStringLiteral("image/png=org.example.Editor.desktop;");
-        QTest::newRow("two lines in one")
-            << QStringLiteral("mimeapps.list") << defaults << line + QStringLiteral("\n[X-Evil]");
+        QTest::newRow("two lines in one") << textPlain << QStringLiteral("mimeapps.list") << defaults
+                                          << line + QStringLiteral("\n[X-Evil]");
         QTest::newRow("another group")
-            << QStringLiteral("mimeapps.list") << QStringLiteral("X-Other") << line;
+            << textPlain << QStringLiteral("mimeapps.list") << QStringLiteral("X-Other") << line;
+        // Undone as a change of text/plain, a record of another type's lines would write them there.
+        QTest::newRow("the lines of another type's record")
+            << QStringLiteral("image/png") << QStringLiteral("mimeapps.list") << defaults
+            << QStringLiteral("image/png=org.example.Editor.desktop;");
     }
     void restoreUserLines_refusesWhatIsNotTheTypesOwn()
     {
+        QFETCH(QString, key);
         QFETCH(QString, list);
         QFETCH(QString, group);
         QFETCH(QString, text);
         const QByteArray user("[Default Applications]\ntext/plain=org.example.Viewer.desktop;\n");
         startFrom(*m_fixture, user, {}, QStringLiteral("org.example.Viewer.desktop"));
-        const ListLines lines{textPlain, {ListLines::List{list, true, 2, {group}, {{1, group, text}}}}};
+        const ListLines lines{key, {ListLines::List{list, true, 2, {group}, {{1, group, text}}}}};
 
-        QVERIFY(!m_fixture->database->restoreUserLines(lines, std::nullopt));
+        const auto restored =
+            m_fixture->database->restoreUserLinesForType(lines, textPlain, {m_editor.bundleID});
+        QVERIFY(!restored);
+        QVERIFY2(restored.error().forGood, qPrintable(restored.error().sentence));
         QCOMPARE(readAll(GioHandlerDatabase::userList()), user);
         QVERIFY(!QFile::exists(QDir(TestHome::configHome()).filePath(list)) || list == u"mimeapps.list");
     }

@@ -26,3 +26,12 @@ GioMime GioMime::query(const QString& type, const QString& desktop)
     }
     return answer;
 }
+
+void GioMime::setDefault(const QString& type, const QString& desktopFile)
+{
+    QProcess gio;
+    gio.start(QStringLiteral("gio"), {QStringLiteral("mime"), type, desktopFile});
+    if (!gio.waitForFinished(30000) || gio.exitCode() != 0)
+        qFatal("gio mime %s %s failed: %s", qPrintable(type), qPrintable(desktopFile),
+               gio.readAllStandardError().constData());
+}

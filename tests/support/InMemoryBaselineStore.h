@@ -10,10 +10,10 @@ public:
     QMap<QString, Runner> all() const override { return m_handlers; }
     std::optional<Runner> handler(const Association& association) const override
     {
-        const auto it = m_handlers.constFind(association.key());
-        if (it == m_handlers.constEnd())
+        const QString key = association.key();
+        if (!m_handlers.contains(key))
             return std::nullopt;
-        return *it;
+        return m_handlers.value(key);
     }
     void record(const QMap<QString, Runner>& handlers) override
     {

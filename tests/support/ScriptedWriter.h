@@ -56,25 +56,43 @@ public:
         removals.append(app.bundleID);
         co_return HandlerResult{};
     }
-    // Logged in `writes` as "lists -> <association key>"; the lists put back make `expected` the handler,
-    // unless the association's writes are refused or `restoresFail` says so.
-    QCoro::Task<HandlerResult> restoreUserLines(ListLines, Association association,
-                                                std::optional<AppRef> expected) override
+    // Logged in `writes` as "lists -> <association key>"; the lists put back leave the association with no
+    // handler until confirmRestored() names the app they give it, unless the association's writes are refused
+    // or `restoresFail` says so. `laterDefaults` are associations another program gave a default since;
+    // `linesRefusedForGood` those whose recorded lines can never be put back.
+    QCoro::Task<RestoreResult> restoreUserLines(ListLines, Association association,
+                                                QStringList changedTo) override
     {
         writes.append(QStringLiteral("lists -> ") + association.key());
+        lastChangedTo = changedTo;
         if (restoresFail)
             co_return std::unexpected(
                 HandlerError::workspace(QStringLiteral("The lists cannot be put back.")));
         for (const Rule& rule : std::as_const(m_rules))
             if (rule.key == association.key() && rule.kind == Rule::Refuse)
                 co_return std::unexpected(HandlerError::workspace(rule.message));
-        m_registry->setDefault(association, expected);
+        if (linesRefusedForGood.contains(association.key()))
+            co_return std::unexpected(
+                HandlerError::forGood(QStringLiteral("These lines are not the type's own.")));
+        if (laterDefaults.contains(association.key()))
+            co_return RestoredLines::LaterDefaultKept;
+        m_registry->setDefault(association, std::nullopt);
+        co_return RestoredLines::AsRecorded;
+    }
+    // Logged in `writes` as "confirm -> <association key>".
+    QCoro::Task<HandlerResult> confirmRestored(ListLines, Association association, AppRef app) override
+    {
+        writes.append(QStringLiteral("confirm -> ") + association.key());
+        m_registry->setDefault(association, app);
         co_return HandlerResult{};
     }
 
     QStringList writes;
     QStringList removals;
     bool restoresFail = false;
+    QStringList laterDefaults;
+    QStringList linesRefusedForGood;
+    QStringList lastChangedTo;
 
 private:
     struct Rule

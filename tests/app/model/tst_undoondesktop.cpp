@@ -10,9 +10,11 @@
 #include "JSONFile.h"
 #include "LinuxPlatform.h"
 #include "LoginItem.h"
+#include "MimeAppsList.h"
 #include "OwnBundle.h"
 #include "OwnEntryFixture.h"
 #include "PlistReader.h"
+#include "Profile.h"
 #include "Resources.h"
 #include "TestHome.h"
 
@@ -37,6 +39,12 @@ class TestUndoOnDesktop : public QObject
     const QString notesID = QStringLiteral("org.example.Notes");
     const QString fireflyID = QStringLiteral("org.example.Firefly");
     const QString atlasID = QStringLiteral("org.example.Atlas");
+    const QString fourthID = QStringLiteral("org.example.Fourth");
+    const QString photosID = QStringLiteral("org.example.Photos");
+    const QString darkroomID = QStringLiteral("org.example.Darkroom");
+    const QString tiff = QStringLiteral("image/tiff");
+    // A raw photo format that has no line of its own and opens as TIFF does.
+    const QString raw = QStringLiteral("image/x-canon-cr2");
     const QString text = QStringLiteral("text/plain");
     const QString markdown = QStringLiteral("text/markdown");
     const QStringList web{QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https"),
@@ -140,6 +148,8 @@ private Q_SLOTS:
             FixtureApps::install({id, id.section(u'.', -1), {text, markdown}});
         for (const QString& id : {fireflyID, atlasID})
             FixtureApps::install({id, id.section(u'.', -1), web});
+        for (const QString& id : {photosID, darkroomID})
+            FixtureApps::install({id, id.section(u'.', -1), {tiff}});
         FixtureApps::refreshDatabase();
         m_proxy = OwnEntryFixture::install();
         m_defaults = LinuxPlatform::standardDefaults();
@@ -248,6 +258,86 @@ private Q_SLOTS:
         QVERIFY(Changes::waitForRefresh(*model, 20000));
         QVERIFY(undo(*model));
         QVERIFY(model->choosers().contains(md));
+    }
+
+    // Another program makes its own app the default after a change (`gio mime text/plain fourth.desktop`,
+    // which also adds it to the type's associations). Undo takes back what the change did and only that: the
+    // later default stays, with its association, in every session, and the message says so; the change's own
+    // app leaves the type's associations; and the line the change took out of GNOME's own list stays out, as
+    // it would hide the later choice there. The record goes: all the change did is undone.
+    void undo_keepsWhatAnotherProgramWroteSince_data()
+    {
+        QTest::addColumn<QByteArray>("gnome");
+        QTest::newRow("a session of a bare window manager") << QByteArray();
+        QTest::newRow("GNOME's own list names the type")
+            << QByteArray("[Default Applications]\nimage/png=org.example.Notes.desktop;\n"
+                          "text/plain=org.example.Writer.desktop;\n");
+    }
+    void undo_keepsWhatAnotherProgramWroteSince()
+    {
+        QFETCH(QByteArray, gnome);
+        // Installed only now: the desktop's own choice for a type the lists do not name is the first app that
+        // declares it, which the tests above count on.
+        if (!m_env || !m_env->registry()->application(fourthID)) {
+            FixtureApps::install({fourthID, fourthID.section(u'.', -1), {text}});
+            FixtureApps::refreshDatabase();
+        }
+        startFrom("# mine\n[Default Applications]\ntext/plain=org.example.Writer.desktop\n\n"
+                  "[Added Associations]\ntext/plain=org.example.Writer.desktop;\n",
+                  gnome, text, writerID);
+        const auto model = start();
+        model->setHandler(app(notesID), Target::ext(QStringLiteral("txt")));
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QCOMPARE(GioMime::query(text).defaultDesktopFile, desktopFile(notesID));
+        const QString change = model->recentChanges().first().id;
+
+        GioMime::setDefault(text, desktopFile(fourthID));
+        const std::optional<QByteArray> gnomeAfterOthers = bytesOf(gnomeList());
+
+        QVERIFY(undo(*model));
+        QCOMPARE(model->message().value_or(QString()),
+                 AppCopy::Message::note(
+                     QStringLiteral(".txt"),
+                     QStringLiteral("After this change another program made Fourth the default "
+                                    "for text/plain, so it stays: Undo took back only what this "
+                                    "change did.")));
+        for (const QString& desktop : {QStringLiteral("GNOME"), otherSession}) {
+            QCOMPARE(GioMime::query(text, desktop).defaultDesktopFile, desktopFile(fourthID));
+            QCOMPARE(xdgMimeDefault(text, desktop), desktopFile(fourthID));
+        }
+        const auto shared = MimeAppsList::parse(*bytesOf(GioHandlerDatabase::userList()), QString());
+        QVERIFY(shared);
+        QCOMPARE(shared->values(MimeAppsList::defaultApplications, text), QStringList{desktopFile(fourthID)});
+        QCOMPARE(shared->values(MimeAppsList::addedAssociations, text),
+                 (QStringList{desktopFile(writerID), desktopFile(fourthID)}));
+        QCOMPARE(bytesOf(gnomeList()), gnomeAfterOthers);
+        QVERIFY(std::ranges::none_of(m_env->snapshots()->snapshots(),
+                                     [&](const HandlerSnapshot& s) { return s.id == change; }));
+    }
+
+    // A change gives a type and one that follows it (a raw photo format with no line of its own, which opens
+    // as TIFF does) to one app. Its undo puts both back without pinning the raw format to anything: every
+    // entry's lines go back before the desktop is asked about any, so the raw format's answer is not judged
+    // while TIFF still names the new app.
+    void undoOfATypeAndOneThatFollowsIt_pinsNothing()
+    {
+        startFrom("[Default Applications]\nimage/tiff=org.example.Photos.desktop;\n", {}, raw, photosID);
+        const QStringList before = seen({tiff, raw});
+        const auto model = start();
+        const Runner darkroom(app(darkroomID));
+        model->apply(Profile{QStringLiteral("raw"),
+                             QStringLiteral("Photos"),
+                             {ProfileEntry(Target::ext(QStringLiteral("cr2")), darkroom),
+                              ProfileEntry(Target::ext(QStringLiteral("tif")), darkroom)}});
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QCOMPARE(GioMime::query(raw).defaultDesktopFile, desktopFile(darkroomID));
+        QCOMPARE(GioMime::query(tiff).defaultDesktopFile, desktopFile(darkroomID));
+
+        QVERIFY(undo(*model));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QCOMPARE(seen({tiff, raw}), before);
     }
 
     // Handing unrouted types back is recorded before it writes: it is the newest change, and its undo gives
