@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Association.h"
 #include "ListLines.h"
 
 #include <QList>
@@ -59,6 +60,14 @@ public:
     {
         (void)url;
         return std::nullopt;
+    }
+    // The content types and schemes whose default, in the user's own lists, names the application at the
+    // location, each once; none where this desktop keeps no such lists. Another app listed before it may
+    // still be the default the desktop answers.
+    virtual QList<Association> userDefaultsNaming(const QUrl& location) const
+    {
+        (void)location;
+        return {};
     }
     // Puts those lines back as they were, taking out whatever names the association there now; then waits,
     // like a write, for the desktop to report the application at `expected` as the default, when given.
