@@ -40,6 +40,14 @@ public:
         return std::nullopt;
     }
 
+    // The associations whose default, in the user's own lists, names the app; none where the desktop keeps
+    // no such lists. Whether the app is the default the desktop answers is a question of its own.
+    virtual QList<Association> userDefaultsNaming(const AppRef& app) const
+    {
+        (void)app;
+        return {};
+    }
+
     std::optional<AppRef> defaultApplication(const Association& association) const;
     QList<AppRef> applications(const Association& association) const;
     // Apps compare by bundle identifier: another copy of the same app counts as the handler.

@@ -58,6 +58,11 @@ std::optional<ListLines> LaunchServicesRegistry::userLines(const Association& as
     return systemType ? m_database->userLinesForType(*systemType) : std::nullopt;
 }
 
+QList<Association> LaunchServicesRegistry::userDefaultsNaming(const AppRef& app) const
+{
+    return m_database->userDefaultsNaming(app.url);
+}
+
 std::optional<AppRef> LaunchServicesRegistry::application(const QString& bundleID) const
 {
     const auto location = m_database->applicationLocation(bundleID);

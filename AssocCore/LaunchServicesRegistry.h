@@ -27,6 +27,7 @@ public:
     void invalidate() override;
     std::shared_ptr<void> holdStill() const override;
     std::optional<ListLines> userLines(const Association& association) const override;
+    QList<Association> userDefaultsNaming(const AppRef& app) const override;
     using HandlerRegistry::application;
 
     // The made-up URL a scheme is asked about; none when the scheme cannot start a valid URL.

@@ -126,6 +126,50 @@ QCoro::Task<UninstallReport> Uninstaller::restore(Uninstaller self, Progress pro
     co_return report;
 }
 
+QCoro::Task<KeepReport> Uninstaller::keepRoutedTypes(QList<Route> routes, ProxyApp self) const
+{
+    return keep(*this, std::move(routes), std::move(self));
+}
+
+QCoro::Task<KeepReport> Uninstaller::keep(Uninstaller self, QList<Route> routes, ProxyApp proxy)
+{
+    // Apps removed since the cache was filled must count as gone.
+    self.m_registry->invalidate();
+    // What the user's lists give Quorvalen, and what its routes cover: a route alone does not make a holder,
+    // and a type held without a route is still one the desktop will send elsewhere.
+    QMap<QString, Association> held;
+    for (const Association& association : self.m_registry->userDefaultsNaming(proxy.ref()))
+        held.insert(association.key(), association);
+    QHash<QString, Route> routeOf;
+    for (const Route& route : std::as_const(routes)) {
+        const Association type = Association::contentType(route.typeIdentifier);
+        routeOf.insert(route.typeIdentifier, route);
+        held.insert(type.key(), type);
+    }
+
+    KeepReport report;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        const Association& association = it.value();
+        if (!self.m_registry->isHandler(proxy.ref(), association))
+            continue;
+        // Routes are kept for content types only.
+        const auto route = association.isScheme() ? routeOf.cend() : routeOf.constFind(association.text());
+        const std::optional<AppRef> app =
+            route == routeOf.cend() ? std::nullopt : route->resolveTarget(*self.m_registry);
+        if (!app || proxy.isSelf(*app)) {
+            report.unrouted.append(it.key());
+            continue;
+        }
+        auto writing = self.m_writer->setDefaultApplication(*app, association);
+        const HandlerResult written = co_await std::move(writing);
+        if (written)
+            report.kept.append(it.key());
+        else
+            report.failed.append({it.key(), written.error().description()});
+    }
+    co_return report;
+}
+
 QCoro::Task<HandlerResult> Uninstaller::removeFromHandlers(AppRef app) const
 {
     return m_writer->removeApplication(std::move(app));

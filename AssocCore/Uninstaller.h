@@ -3,10 +3,14 @@
 #include "BaselineStoring.h"
 #include "HandlerRegistry.h"
 #include "HandlerWriter.h"
+#include "KeepReport.h"
 #include "Locations.h"
+#include "ProxyApp.h"
+#include "Route.h"
 #include "UninstallReport.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -35,6 +39,12 @@ public:
     // are reported, never fatal.
     QCoro::Task<UninstallReport> restoreBaselines(Progress progress = {}) const;
 
+    // For an uninstall that keeps the current apps, before Quorvalen's entry goes: each association the
+    // desktop sends to Quorvalen gets the app its route names as its own default (the desktop takes any app
+    // for any type), in plain key order, one write at a time. One without a route to an installed app, and a
+    // write that fails, are reported. Nothing is recorded for undo: Quorvalen is going away.
+    QCoro::Task<KeepReport> keepRoutedTypes(QList<Route> routes, ProxyApp self) const;
+
     // Takes `app` (Quorvalen itself) out of the user's handler settings, after any restore: no default names
     // it and no association lists it as added any more, so nothing of it stays in the user's lists.
     QCoro::Task<HandlerResult> removeFromHandlers(AppRef app) const;
@@ -53,6 +63,7 @@ public:
 
 private:
     static QCoro::Task<UninstallReport> restore(Uninstaller self, Progress progress);
+    static QCoro::Task<KeepReport> keep(Uninstaller self, QList<Route> routes, ProxyApp proxy);
 
     std::shared_ptr<HandlerRegistry> m_registry;
     std::shared_ptr<HandlerWriter> m_writer;

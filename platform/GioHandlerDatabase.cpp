@@ -448,6 +448,36 @@ std::optional<ListLines> GioHandlerDatabase::userLines(const QString& type)
     return lines;
 }
 
+QList<Association> GioHandlerDatabase::userDefaultsNaming(const QUrl& location) const
+{
+    const QString desktopFile = desktopFileId(location.toLocalFile());
+    const MimeBridge bridge = m_types->bridge();
+    QList<Association> named;
+    for (const QString& path : QStringList{userList()} + desktopSpecificLists()) {
+        // Only a list the desktop can read names anything; a FIFO in its place is never opened.
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            continue;
+        const auto list = MimeAppsList::parse(file.readAll(), path);
+        if (!list)
+            continue;
+        const QByteArray group = MimeAppsList::defaultApplications.toUtf8();
+        for (const QByteArray& key : list->keys(group)) {
+            const auto items = list->items(group, key);
+            if (!items || !items->contains(desktopFile))
+                continue;
+            const QString type = QString::fromUtf8(key);
+            const Association association =
+                type.startsWith(MimeBridge::schemePrefix)
+                    ? Association::urlScheme(type.mid(MimeBridge::schemePrefix.size()))
+                    : Association::contentType(bridge.identifier(listKeyOf(type).canonical));
+            if (!named.contains(association))
+                named.append(association);
+        }
+    }
+    return named;
+}
+
 std::expected<RestoredLines, LinesNotRestored>
 GioHandlerDatabase::restoreUserLinesForType(const ListLines& lines, const QString& systemType,
                                             const QStringList& changedTo)

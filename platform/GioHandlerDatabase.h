@@ -42,6 +42,7 @@ public:
     std::expected<void, QString> removeApplication(const QUrl& location) override;
     std::optional<ListLines> userLinesForType(const QString& systemType) const override;
     std::optional<ListLines> userLinesForURL(const QUrl& url) const override;
+    QList<Association> userDefaultsNaming(const QUrl& location) const override;
     std::expected<RestoredLines, LinesNotRestored>
     restoreUserLinesForType(const ListLines& lines, const QString& systemType,
                             const QStringList& changedTo) override;

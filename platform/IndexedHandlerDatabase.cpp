@@ -160,6 +160,11 @@ std::optional<ListLines> IndexedHandlerDatabase::userLinesForURL(const QUrl& url
     return m_desktop->userLinesForURL(url);
 }
 
+QList<Association> IndexedHandlerDatabase::userDefaultsNaming(const QUrl& location) const
+{
+    return m_desktop->userDefaultsNaming(location);
+}
+
 std::expected<RestoredLines, LinesNotRestored>
 IndexedHandlerDatabase::restoreUserLinesForType(const ListLines& lines, const QString& systemType,
                                                 const QStringList& changedTo)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Association.h"
 #include "ListLines.h"
 #include "RestoredLines.h"
 
@@ -74,6 +75,14 @@ public:
     {
         (void)url;
         return std::nullopt;
+    }
+    // The content types and schemes whose default, in the user's own lists, names the application at the
+    // location, each once; none where this desktop keeps no such lists. Another app listed before it may
+    // still be the default the desktop answers.
+    virtual QList<Association> userDefaultsNaming(const QUrl& location) const
+    {
+        (void)location;
+        return {};
     }
     // Undoes one change to those lines: what the change put in comes out and what it took out goes back,
     // while what other programs wrote since stays; the default it replaced comes back only where the user's

@@ -31,7 +31,8 @@ void AppModel::uninstall(bool restoringConfiguration, bool removingSyncedSetup)
     // The services are the task's own copies: once the data is gone, the last steps run whatever happens to
     // the model meanwhile.
     const auto run = [](QPointer<AppModel> model, Uninstaller uninstaller, AppModelServices services,
-                        AppRef self, bool restoring, bool removingSynced) -> QCoro::Task<> {
+                        ProxyApp self, QList<Route> routes, bool restoring,
+                        bool removingSynced) -> QCoro::Task<> {
         auto turn = nextTurn();
         co_await std::move(turn);
         if (restoring) {
@@ -50,9 +51,16 @@ void AppModel::uninstall(bool restoringConfiguration, bool removingSyncedSetup)
                 co_return;
             }
         }
+        // The types Quorvalen holds would go to another app, or to none, with its entry: kept, each goes to
+        // the app its route names first. What is left to the desktop is told in the last message.
+        KeepReport kept;
+        if (!restoring) {
+            auto keeping = uninstaller.keepRoutedTypes(std::move(routes), self);
+            kept = co_await std::move(keeping);
+        }
         // Whichever way the types went, Quorvalen's own lines leave the user's lists: no default names it and
         // no association lists it any more. Like every removal, one that fails does not stop the others.
-        auto forgetting = uninstaller.removeFromHandlers(self);
+        auto forgetting = uninstaller.removeFromHandlers(self.ref());
         co_await std::move(forgetting);
         // A read of the handlers still under way would record them again, into the folder about to go.
         if (AppModel* const live = model.data(); live && live->m_cacheTask)
@@ -62,15 +70,20 @@ void AppModel::uninstall(bool restoringConfiguration, bool removingSyncedSetup)
         services.remains->removeDefaults();
         services.remains->removeSystemLeftovers();
         // A program the package manager installed is not Quorvalen's to move: that is how an uninstall ends
-        // here, told as information. The warning is only for a restore that left types behind (above).
+        // here, told as information. A warning is for types that no longer open where they did.
+        QStringList paragraphs;
         if (!services.remains->trashBundle())
-            services.alerts->inform({Alert::Style::Informational,
+            paragraphs.append(AppCopy::Uninstall::bundleNotTrashed());
+        if (!kept.isClean())
+            paragraphs.append(AppCopy::Uninstall::keptIncomplete(kept));
+        if (!paragraphs.isEmpty())
+            services.alerts->inform({kept.isClean() ? Alert::Style::Informational : Alert::Style::Warning,
                                      AppCopy::Uninstall::doneTitle(),
-                                     AppCopy::Uninstall::bundleNotTrashed(),
+                                     paragraphs.join(QStringLiteral("\n\n")),
                                      {}});
         services.desktop->terminate();
     };
-    run(this, m_env.uninstaller(), m_services, m_env.proxy().ref(), restoringConfiguration,
+    run(this, m_env.uninstaller(), m_services, m_env.proxy(), m_env.routes()->all(), restoringConfiguration,
         removingSyncedSetup);
 }
 

@@ -164,6 +164,26 @@ QString AppCopy::Uninstall::incomplete(const QStringList& missing, const QString
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
+QString AppCopy::Uninstall::keptIncomplete(const KeepReport& report)
+{
+    QStringList paragraphs;
+    if (!report.unrouted.isEmpty())
+        paragraphs.append(format(uninstall_keptUnrouted, {sortedList(report.unrouted)}));
+    // One paragraph per reason, in the order the reasons were first met.
+    QStringList reasons;
+    for (const KeepReport::Failure& failure : report.failed)
+        if (!reasons.contains(failure.reason))
+            reasons.append(failure.reason);
+    for (const QString& reason : std::as_const(reasons)) {
+        QStringList associations;
+        for (const KeepReport::Failure& failure : report.failed)
+            if (failure.reason == reason)
+                associations.append(failure.association);
+        paragraphs.append(format(uninstall_keptFailed, {sortedList(associations), reason}));
+    }
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
 QString AppCopy::Sidebar::copyName(const QString& name)
 {
     return format(sidebar_copyName, {name});

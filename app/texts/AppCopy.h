@@ -3,6 +3,7 @@
 #include "AppCopyKeys.h"
 #include "Changelog.h"
 #include "FileGroup.h"
+#include "KeepReport.h"
 #include "Target.h"
 
 #include <QList>
@@ -67,6 +68,9 @@ QString resetWarning(qint64 count);
 // Up to two paragraphs, the apps that are not installed and the associations that could not be restored,
 // each list sorted; empty when both lists are.
 QString incomplete(const QStringList& missing, const QStringList& failed);
+// What keeping the current apps left to the desktop: a paragraph of the associations held without a route
+// to an installed app, then one per reason of the writes that failed, each list sorted; empty when clean.
+QString keptIncomplete(const KeepReport& report);
 } // namespace Uninstall
 
 namespace Sidebar {

@@ -145,7 +145,8 @@
     K(preferences, loginItemFailed) \
     K(handBack, report) K(handBack, reportNone) \
     K(uninstall, syncedMessage) K(uninstall, resetWarning) K(uninstall, resetWarningNone) \
-    K(uninstall, incompleteMissing) K(uninstall, incompleteFailed) \
+    K(uninstall, incompleteMissing) K(uninstall, incompleteFailed) K(uninstall, keptUnrouted) \
+    K(uninstall, keptFailed) \
     K(sidebar, copyName) K(sidebar, entryCount) \
     K(header, deleteTitle) K(header, moreActions) \
     K(about, version) \

@@ -165,6 +165,78 @@ private Q_SLOTS:
         QCOMPARE(baselines->handlers.size(), 7);
     }
 
+    // Keeping the current apps: each association the desktop sends to Quorvalen goes to its route's app.
+    void keepRoutedTypes_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("heldByQuorvalen");
+        QTest::addColumn<QString>("routeTo"); // "Notes", "gone" (an app no longer installed) or none
+        QTest::addColumn<QString>("desktop"); // how the desktop takes the write: "refuses", "keeps Editor"
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("outcome"); // "kept", "unrouted", "failed: <reason>" or none
+        const QStringList noWrites;
+        const QStringList notesWrite{QStringLiteral("org.example.Notes -> text/plain")};
+        QTest::newRow("routed, installed: written") << "text/plain" << true << "Notes"
+                                                    << "" << notesWrite << "kept";
+        QTest::newRow("route's app gone: named") << "text/plain" << true << "gone"
+                                                 << "" << noWrites << "unrouted";
+        QTest::newRow("no route: named") << "text/csv" << true << ""
+                                         << "" << noWrites << "unrouted";
+        QTest::newRow("link held without a route: named") << "https:" << true << ""
+                                                          << "" << noWrites << "unrouted";
+        QTest::newRow("another app holds it: untouched") << "text/plain" << false << "Notes"
+                                                         << "" << noWrites << "";
+        QTest::newRow("write refused: reported") << "text/plain" << true << "Notes"
+                                                 << "refuses" << notesWrite << "failed: The desktop refused.";
+        QTest::newRow("write not taken: reported")
+            << "text/plain" << true << "Notes"
+            << "keeps Editor" << notesWrite << "failed: Notes did not take over text/plain";
+    }
+
+    void keepRoutedTypes()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, heldByQuorvalen);
+        QFETCH(QString, routeTo);
+        QFETCH(QString, desktop);
+        QFETCH(QStringList, writes);
+        QFETCH(QString, outcome);
+
+        const ProxyApp proxy{QStringLiteral("org.quorvalen.Quorvalen"),
+                             QUrl::fromLocalFile(QStringLiteral("/apps/org.quorvalen.Quorvalen.desktop"))};
+        const AppRef notes = app(QStringLiteral("Notes"));
+        const AppRef editor = app(QStringLiteral("Editor"));
+        registry->addApp(notes);
+        registry->addApp(editor);
+        const Association association = Association::fromKey(key);
+        registry->setDefault(association, heldByQuorvalen ? proxy.ref() : editor);
+        QList<Route> routes;
+        if (routeTo == u"Notes")
+            routes.append(Route(notes, association.text()));
+        else if (routeTo == u"gone")
+            routes.append(Route(association.text(), QStringLiteral("org.gone.Notes"),
+                                QStringLiteral("/apps/gone.desktop")));
+        if (desktop == u"refuses")
+            writer->refuse(association);
+        else if (desktop == u"keeps Editor")
+            writer->keep(association, editor);
+
+        const KeepReport report = QCoro::waitFor(uninstaller().keepRoutedTypes(routes, proxy));
+
+        QCOMPARE(writer->writes, writes);
+        KeepReport expected;
+        if (outcome == u"kept")
+            expected.kept = {key};
+        else if (outcome == u"unrouted")
+            expected.unrouted = {key};
+        else if (outcome.startsWith(u"failed: "))
+            expected.failed = {{key, outcome.mid(8)}};
+        QCOMPARE(report, expected);
+        QCOMPARE(report.isClean(), outcome.isEmpty() || outcome == u"kept");
+        // Apps removed since the last look count as gone.
+        QCOMPARE(registry->invalidations.load(), 1);
+    }
+
     void isSetAsideCopy_data()
     {
         QTest::addColumn<QString>("entry");

@@ -21,6 +21,8 @@ uninstall.resetWarningNone = nothing to reset
 uninstall.resetWarning = reset %ld
 uninstall.incompleteMissing = missing: %@
 uninstall.incompleteFailed = failed: %@
+uninstall.keptUnrouted = unrouted: %@
+uninstall.keptFailed = failed %1$@: %2$@
 list.aliasesHelp = aliases: %@
 list.dragPreviewMany = %ld items
 category.countsAll = all %ld
@@ -204,6 +206,21 @@ private Q_SLOTS:
         QTest::newRow("incomplete failed only")
             << Uninstall::incomplete({}, {QStringLiteral("pdf")}) << QStringLiteral("failed: pdf");
         QTest::newRow("incomplete nothing") << Uninstall::incomplete({}, {}) << QString();
+        const auto kept = [](const QStringList& unrouted, const QList<KeepReport::Failure>& failed) {
+            KeepReport report;
+            report.unrouted = unrouted;
+            report.failed = failed;
+            return Uninstall::keptIncomplete(report);
+        };
+        QTest::newRow("kept unrouted sorted")
+            << kept({QStringLiteral("text/csv"), QStringLiteral("https:")}, {})
+            << QStringLiteral("unrouted: https:, text/csv");
+        QTest::newRow("kept failures by reason")
+            << kept({a}, {{QStringLiteral("text/x"), QStringLiteral("no")},
+                          {c, QStringLiteral("yes")},
+                          {b, QStringLiteral("no")}})
+            << QStringLiteral("unrouted: a\n\nfailed b, text/x: no\n\nfailed c: yes");
+        QTest::newRow("kept clean") << kept({}, {}) << QString();
         QTest::newRow("link category all") << Category::counts(4, 4, 0, Target::Kind::UrlScheme)
                                            << QStringLiteral("all 4 links \u00B7 0 selected");
         QTest::newRow("file category some") << Category::counts(2, 5, 1, Target::Kind::FileExtension)

@@ -860,6 +860,32 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(QDir(TestHome::configHome()).filePath(list)) || list == u"mimeapps.list");
     }
 
+    // 22. The associations whose default in the user's lists names an app, before it is taken out of them: in
+    // the user's list and the desktop's own list there, a type named by an alias under its own name, schemes
+    // as schemes and HTML by its type identifier; an added association alone names none.
+    void userDefaultsNaming_readsTheDefaultsOfTheUsersLists()
+    {
+        startFrom(*m_fixture,
+                  "[Default Applications]\n"
+                  "text/plain=org.example.Viewer.desktop;\n"
+                  "image/png=org.example.Editor.desktop;org.example.Viewer.desktop;\n"
+                  "text/x-csv=org.example.Viewer.desktop;\n"
+                  "text/html=org.example.Viewer.desktop;\n"
+                  "x-scheme-handler/https=org.example.Viewer.desktop;\n"
+                  "image/gif=org.example.Editor.desktop;\n"
+                  "[Added Associations]\n"
+                  "image/jpeg=org.example.Viewer.desktop;\n",
+                  "[Default Applications]\napplication/pdf=org.example.Viewer.desktop;\n"
+                  "text/plain=org.example.Viewer.desktop;\n");
+
+        QStringList keys;
+        for (const Association& association : m_fixture->registry->userDefaultsNaming(m_viewer))
+            keys.append(association.key());
+        QCOMPARE(keys, (QStringList{textPlain, QStringLiteral("image/png"), QStringLiteral("text/csv"),
+                                    QStringLiteral("public.html"), QStringLiteral("https:"),
+                                    QStringLiteral("application/pdf")}));
+    }
+
 private:
     std::unique_ptr<GioHandlersFixture> m_fixture;
     AppRef m_editor;

@@ -85,6 +85,16 @@ public:
         const auto it = m_lines.constFind(association.key());
         return it == m_lines.constEnd() ? std::nullopt : std::optional(*it);
     }
+    // Every default of this registry stands in the user's own lists.
+    QList<Association> userDefaultsNaming(const AppRef& app) const override
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<Association> named;
+        for (auto it = m_defaults.cbegin(); it != m_defaults.cend(); ++it)
+            if (it.value().bundleID == app.bundleID)
+                named.append(Association::fromKey(it.key()));
+        return named;
+    }
     using HandlerRegistry::application;
 
     mutable std::atomic_int defaultQueries{0};

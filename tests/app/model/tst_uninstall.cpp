@@ -162,6 +162,43 @@ private Q_SLOTS:
         QTRY_COMPARE(world.desktop->terminations, 1);
     }
 
+    // Keeping the current apps, Quorvalen gives each type it holds to its route's app before its entry goes.
+    // A type without a route to an installed app, and a write the desktop refuses, are told, with the
+    // desktop's reason, in the last message: as a warning, since those types no longer open where they did.
+    void keep_heldTypesGoToTheirRoutesApps_whatIsLeftIsTold()
+    {
+        ModelWorld world;
+        const AppRef quorvalen = world.app(QStringLiteral("Quorvalen"));
+        const AppRef viewer = world.app(QStringLiteral("Viewer"));
+        const AppRef editor = world.app(QStringLiteral("Editor"));
+        const QString refused = QStringLiteral("The list of default applications could not be written.");
+        for (const QString& type :
+             {QStringLiteral("text/a"), QStringLiteral("text/b"), QStringLiteral("text/c")})
+            world.handlers(Association::contentType(type), {viewer}, quorvalen);
+        world.handlers(Association::contentType(QStringLiteral("text/d")), {viewer}, viewer);
+        world.routes->set(editor, QStringLiteral("text/a"));
+        world.routes->set(editor, QStringLiteral("text/b"));
+        world.routes->set(editor, QStringLiteral("text/d"));
+        world.writer->refuse(Association::contentType(QStringLiteral("text/b")), refused);
+        const auto model = world.start();
+
+        model->uninstall(false, false);
+        QTRY_COMPARE(world.desktop->terminations, 1);
+
+        QCOMPARE(world.writer->writes, (QStringList{QStringLiteral("org.example.Editor -> text/a"),
+                                                    QStringLiteral("org.example.Editor -> text/b")}));
+        QCOMPARE(world.registry->defaultApplicationForType(QStringLiteral("text/a")), std::optional(editor));
+        KeepReport left;
+        left.unrouted = {QStringLiteral("text/c")};
+        left.failed = {{QStringLiteral("text/b"), refused}};
+        const QList<Alert> expected{
+            {Alert::Style::Warning,
+             AppCopy::Uninstall::doneTitle(),
+             bundleAlert() + QStringLiteral("\n\n") + AppCopy::Uninstall::keptIncomplete(left),
+             {}}};
+        QCOMPARE(world.alerts->shown, expected);
+    }
+
     // A read of the handlers still under way when the data goes would record them again into the folder just
     // removed; it is cancelled and never installs.
     void uninstall_stopsTheReadUnderWay()
