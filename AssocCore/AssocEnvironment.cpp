@@ -141,7 +141,7 @@ ProxyRouter AssocEnvironment::router() const
 
 Uninstaller AssocEnvironment::uninstaller() const
 {
-    return Uninstaller(m_registry, m_writer, m_baselines, m_locations);
+    return Uninstaller(m_registry, m_writer, m_baselines, m_locations, m_snapshots);
 }
 
 BrowserSlot AssocEnvironment::browserSlot() const

@@ -37,8 +37,9 @@ public:
     // other programs wrote since stays. `changedTo`: the bundle identifiers of the apps the change could have
     // made the association's default; none puts the lines back exactly as recorded. Nothing is read back.
     // Fails where the desktop keeps no such lists, for good when the lines are not the association's own.
-    virtual QCoro::Task<RestoreResult> restoreUserLines(ListLines lines, Association association,
-                                                        QStringList changedTo);
+    virtual QCoro::Task<RestoreResult>
+    restoreUserLines(ListLines lines, Association association, QStringList changedTo,
+                     PreviousDefault previous = PreviousDefault::WhereItStands);
     // Completes once the desktop reports `app` as the association's default, after its lines were put back;
     // otherwise fails as a write the desktop did not take.
     virtual QCoro::Task<HandlerResult> confirmRestored(ListLines lines, Association association, AppRef app);

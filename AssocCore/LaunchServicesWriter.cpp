@@ -38,13 +38,13 @@ using LinesWritten = std::expected<RestoredLines, LinesNotRestored>;
 
 QCoro::Task<LinesWritten> writeLines(std::shared_ptr<HandlerDatabase> database, ListLines lines,
                                      std::optional<QString> systemType, std::optional<QUrl> url,
-                                     QStringList changedTo)
+                                     QStringList changedTo, PreviousDefault previous)
 {
-    return Async::detached(
-        CancellationToken::none(), [database, lines, systemType, url, changedTo](const CancellationToken&) {
-            return systemType ? database->restoreUserLinesForType(lines, *systemType, changedTo)
-                              : database->restoreUserLinesForURL(lines, *url, changedTo);
-        });
+    return Async::detached(CancellationToken::none(), [database, lines, systemType, url, changedTo,
+                                                       previous](const CancellationToken&) {
+        return systemType ? database->restoreUserLinesForType(lines, *systemType, changedTo, previous)
+                          : database->restoreUserLinesForURL(lines, *url, changedTo, previous);
+    });
 }
 
 QCoro::Task<bool> awaitDefault(std::shared_ptr<HandlerDatabase> database, ListLines lines, QUrl location)
@@ -89,7 +89,8 @@ QCoro::Task<HandlerResult> LaunchServicesWriter::setDefaultApplicationForScheme(
 }
 
 QCoro::Task<RestoreResult> LaunchServicesWriter::restoreUserLines(ListLines lines, Association association,
-                                                                  QStringList changedTo)
+                                                                  QStringList changedTo,
+                                                                  PreviousDefault previous)
 {
     // Asked as the registry asks about the association, so the lines are checked against the very type.
     std::optional<QString> systemType;
@@ -106,7 +107,7 @@ QCoro::Task<RestoreResult> LaunchServicesWriter::restoreUserLines(ListLines line
             co_return std::unexpected(
                 HandlerError::forGood(QStringLiteral("unknown content type ") + association.text()));
     }
-    auto writing = writeLines(m_database, std::move(lines), systemType, url, std::move(changedTo));
+    auto writing = writeLines(m_database, std::move(lines), systemType, url, std::move(changedTo), previous);
     const LinesWritten written = co_await std::move(writing);
     if (!written)
         co_return std::unexpected(written.error().forGood

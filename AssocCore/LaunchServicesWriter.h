@@ -19,7 +19,7 @@ public:
     QCoro::Task<HandlerResult> setDefaultApplicationForScheme(AppRef app, QString scheme) override;
     QCoro::Task<HandlerResult> removeApplication(AppRef app) override;
     QCoro::Task<RestoreResult> restoreUserLines(ListLines lines, Association association,
-                                                QStringList changedTo) override;
+                                                QStringList changedTo, PreviousDefault previous) override;
     QCoro::Task<HandlerResult> confirmRestored(ListLines lines, Association association, AppRef app) override;
 
 private:

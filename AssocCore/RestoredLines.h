@@ -8,3 +8,12 @@ enum class RestoredLines
     // Another program chose the type's default after the change; that choice stays.
     LaterDefaultKept,
 };
+
+// Which default an undo of a change's lines brings back.
+enum class PreviousDefault
+{
+    // The one the change replaced, while the lists still name the change's own: a later choice stays.
+    WhereItStands,
+    // The one the change replaced, whatever the lists name now: everything is being handed back.
+    Always,
+};

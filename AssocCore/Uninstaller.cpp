@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -65,11 +66,13 @@ void removeSnapshots(const QString& folder)
 } // namespace
 
 Uninstaller::Uninstaller(std::shared_ptr<HandlerRegistry> registry, std::shared_ptr<HandlerWriter> writer,
-                         std::shared_ptr<const BaselineStoring> baselines, Locations locations)
+                         std::shared_ptr<const BaselineStoring> baselines, Locations locations,
+                         std::shared_ptr<SnapshotStoring> snapshots)
     : m_registry(std::move(registry))
     , m_writer(std::move(writer))
     , m_baselines(std::move(baselines))
     , m_locations(std::move(locations))
+    , m_snapshots(std::move(snapshots))
 {}
 
 QCoro::Task<int> Uninstaller::changedAssociationCount() const
@@ -101,6 +104,32 @@ QCoro::Task<UninstallReport> Uninstaller::restore(Uninstaller self, Progress pro
     self.m_registry->invalidate();
     // QMap keeps its keys in plain code-unit order, which is the order of the restore.
     const QMap<QString, Runner> recorded = self.m_baselines->all();
+    const QList<HandlerSnapshot> records =
+        self.m_snapshots ? self.m_snapshots->snapshots() : QList<HandlerSnapshot>();
+
+    // Every type whose lines a record kept gets them back before any answer is judged: a type that follows
+    // another's default (JavaScript follows plain text) answers for that type until it is put back too.
+    QSet<QString> handlersBefore;
+    QHash<QString, LinesBefore> putBack;
+    for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+        const Association association = Association::fromKey(it.key());
+        const auto app = self.m_registry->application(it.value());
+        if (!app)
+            continue;
+        if (self.m_registry->isHandler(*app, association)) {
+            handlersBefore.insert(it.key());
+            continue;
+        }
+        const std::optional<LinesBefore> before = self.linesBefore(records, association);
+        if (!before)
+            continue;
+        // Everything is handed back: the first-seen app, whatever the lists name now. What other programs
+        // added to the type's associations stays.
+        auto restoring = self.m_writer->restoreUserLines(before->lines, association, before->changedTo,
+                                                         PreviousDefault::Always);
+        if (co_await std::move(restoring))
+            putBack.insert(it.key(), *before);
+    }
 
     UninstallReport report;
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
@@ -115,15 +144,74 @@ QCoro::Task<UninstallReport> Uninstaller::restore(Uninstaller self, Progress pro
                 report.missingApps.append(runner.name);
             continue;
         }
-        if (self.m_registry->isHandler(*app, association)) {
+        if (handlersBefore.contains(key)) {
             report.unchanged.append(key);
             continue;
         }
+        if (const auto lines = putBack.constFind(key); lines != putBack.cend()) {
+            auto confirming = self.m_writer->confirmRestored(lines->lines, association, *app);
+            if (co_await std::move(confirming)) {
+                report.restored.append(key);
+                continue;
+            }
+        } else if (self.m_registry->isHandler(*app, association)) {
+            report.restored.append(key);
+            continue;
+        } else {
+            auto dropping = dropUserDefault(self, association, *app);
+            if (co_await std::move(dropping)) {
+                report.restored.append(key);
+                continue;
+            }
+        }
+        // Only where the lists give the first-seen app back by no other means is it pinned as the default.
         auto writing = self.m_writer->setDefaultApplication(*app, association);
         const HandlerResult written = co_await std::move(writing);
         (written ? report.restored : report.failed).append(key);
     }
     co_return report;
+}
+
+std::optional<Uninstaller::LinesBefore> Uninstaller::linesBefore(const QList<HandlerSnapshot>& records,
+                                                                 const Association& association) const
+{
+    std::optional<LinesBefore> found;
+    QStringList changedTo;
+    // Newest first: the last entry with lines is the oldest change that kept them.
+    for (const HandlerSnapshot& record : records) {
+        for (const HandlerSnapshotEntry& entry : record.entries) {
+            if (entry.association.key() != association.key())
+                continue;
+            for (const QString& app : entry.changedTo)
+                if (!changedTo.contains(app))
+                    changedTo.append(app);
+            if (entry.previousLines)
+                found = LinesBefore{*entry.previousLines, {}};
+        }
+    }
+    if (found)
+        found->changedTo = changedTo;
+    return found;
+}
+
+QCoro::Task<bool> Uninstaller::dropUserDefault(Uninstaller self, Association association, AppRef app)
+{
+    // No record kept the lines: the user's own default line is all that can stand between the desktop and the
+    // app it would choose by itself, from the system's lists, say.
+    const std::optional<ListLines> now = self.m_registry->userLines(association);
+    if (!now || now->lists.isEmpty())
+        co_return false;
+    ListLines withoutDefault = *now;
+    withoutDefault.lists.first().lines.removeIf(
+        [](const ListLines::Line& line) { return line.group == QStringLiteral("Default Applications"); });
+    if (withoutDefault == *now)
+        co_return false;
+    auto restoring =
+        self.m_writer->restoreUserLines(withoutDefault, association, {}, PreviousDefault::Always);
+    if (!co_await std::move(restoring))
+        co_return false;
+    auto confirming = self.m_writer->confirmRestored(withoutDefault, association, app);
+    co_return bool(co_await std::move(confirming));
 }
 
 QCoro::Task<KeepReport> Uninstaller::keepRoutedTypes(QList<Route> routes, ProxyApp self) const

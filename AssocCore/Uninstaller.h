@@ -7,6 +7,7 @@
 #include "Locations.h"
 #include "ProxyApp.h"
 #include "Route.h"
+#include "SnapshotStoring.h"
 #include "UninstallReport.h"
 
 #include <QCoroTask>
@@ -23,8 +24,10 @@ public:
     // Called with each association key before it is handled.
     using Progress = std::function<void(const QString&)>;
 
+    // `snapshots`: the undo records, which keep how the user's lists named each type before a change.
     Uninstaller(std::shared_ptr<HandlerRegistry> registry, std::shared_ptr<HandlerWriter> writer,
-                std::shared_ptr<const BaselineStoring> baselines, Locations locations);
+                std::shared_ptr<const BaselineStoring> baselines, Locations locations,
+                std::shared_ptr<SnapshotStoring> snapshots = {});
 
     const std::shared_ptr<HandlerRegistry>& registry() const { return m_registry; }
     const std::shared_ptr<HandlerWriter>& writer() const { return m_writer; }
@@ -35,8 +38,12 @@ public:
     // caller going away does not stop the count.
     QCoro::Task<int> changedAssociationCount() const;
 
-    // Writes each recorded app back, in plain key order, one write at a time. Missing apps and failed writes
-    // are reported, never fatal.
+    // Gives each association its recorded app back, in plain key order, one at a time. Where an undo record
+    // kept the lines of the user's lists as Quorvalen's first recorded change of it found them, those lines
+    // go back where they stood, as an undo puts them (the desktop's own list included); without one, the
+    // user's default line goes when the desktop then answers with the recorded app by itself (from the
+    // system's lists, say). Only where neither gives the recorded app back is it written as the default.
+    // Missing apps and failed writes are reported, never fatal.
     QCoro::Task<UninstallReport> restoreBaselines(Progress progress = {}) const;
 
     // For an uninstall that keeps the current apps, before Quorvalen's entry goes: each association the
@@ -63,10 +70,23 @@ public:
 
 private:
     static QCoro::Task<UninstallReport> restore(Uninstaller self, Progress progress);
+    // How the user's lists named the association before Quorvalen first changed it, as the oldest record
+    // that kept them says, with every app the records say a change could have written there.
+    struct LinesBefore
+    {
+        ListLines lines;
+        QStringList changedTo;
+    };
+    std::optional<LinesBefore> linesBefore(const QList<HandlerSnapshot>& records,
+                                           const Association& association) const;
+    // The user's lists without their default line of the association: done when the desktop then answers
+    // with `app` by itself.
+    static QCoro::Task<bool> dropUserDefault(Uninstaller self, Association association, AppRef app);
     static QCoro::Task<KeepReport> keep(Uninstaller self, QList<Route> routes, ProxyApp proxy);
 
     std::shared_ptr<HandlerRegistry> m_registry;
     std::shared_ptr<HandlerWriter> m_writer;
     std::shared_ptr<const BaselineStoring> m_baselines;
     Locations m_locations;
+    std::shared_ptr<SnapshotStoring> m_snapshots;
 };

@@ -480,16 +480,16 @@ QList<Association> GioHandlerDatabase::userDefaultsNaming(const QUrl& location) 
 
 std::expected<RestoredLines, LinesNotRestored>
 GioHandlerDatabase::restoreUserLinesForType(const ListLines& lines, const QString& systemType,
-                                            const QStringList& changedTo)
+                                            const QStringList& changedTo, PreviousDefault previous)
 {
-    return restoreUserLines(lines, systemType, changedTo);
+    return restoreUserLines(lines, systemType, changedTo, previous);
 }
 
 std::expected<RestoredLines, LinesNotRestored>
 GioHandlerDatabase::restoreUserLinesForURL(const ListLines& lines, const QUrl& url,
-                                           const QStringList& changedTo)
+                                           const QStringList& changedTo, PreviousDefault previous)
 {
-    return restoreUserLines(lines, MimeBridge::schemeType(url.scheme()), changedTo);
+    return restoreUserLines(lines, MimeBridge::schemeType(url.scheme()), changedTo, previous);
 }
 
 void GioHandlerDatabase::awaitDefault(const ListLines& lines, const QUrl& location) const
@@ -499,7 +499,7 @@ void GioHandlerDatabase::awaitDefault(const ListLines& lines, const QUrl& locati
 
 std::expected<RestoredLines, LinesNotRestored>
 GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type,
-                                     const QStringList& changedTo)
+                                     const QStringList& changedTo, PreviousDefault previous)
 {
     if (auto wrong = HandlerLists::problem())
         return std::unexpected(LinesNotRestored{*wrong});
@@ -526,9 +526,9 @@ GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type
         TypeLinesUndo::Before before{list.groups, list.lineCount, {}};
         for (const ListLines::Line& line : list.lines)
             before.lines.append({line.at, line.group, line.text.toUtf8()});
-        auto edit = [undo, before, shared, stands](MimeAppsList& edited) {
+        auto edit = [undo, before, shared, stands, previous](MimeAppsList& edited) {
             if (shared)
-                *stands = undo.defaultStands(edited, before);
+                *stands = previous == PreviousDefault::Always || undo.defaultStands(edited, before);
             return undo.apply(edited, before,
                               shared ? TypeLinesUndo::Role::Shared : TypeLinesUndo::Role::DesktopOwn,
                               *stands);

@@ -43,11 +43,14 @@ public:
     std::optional<ListLines> userLinesForType(const QString& systemType) const override;
     std::optional<ListLines> userLinesForURL(const QUrl& url) const override;
     QList<Association> userDefaultsNaming(const QUrl& location) const override;
-    std::expected<RestoredLines, LinesNotRestored>
-    restoreUserLinesForType(const ListLines& lines, const QString& systemType,
-                            const QStringList& changedTo) override;
-    std::expected<RestoredLines, LinesNotRestored>
-    restoreUserLinesForURL(const ListLines& lines, const QUrl& url, const QStringList& changedTo) override;
+    std::expected<RestoredLines, LinesNotRestored> restoreUserLinesForType(const ListLines& lines,
+                                                                           const QString& systemType,
+                                                                           const QStringList& changedTo,
+                                                                           PreviousDefault previous) override;
+    std::expected<RestoredLines, LinesNotRestored> restoreUserLinesForURL(const ListLines& lines,
+                                                                          const QUrl& url,
+                                                                          const QStringList& changedTo,
+                                                                          PreviousDefault previous) override;
     void awaitDefault(const ListLines& lines, const QUrl& location) const override;
     std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
 
@@ -68,8 +71,10 @@ private:
     // The lines of the user's lists that name the type (a MIME name), as they stand.
     static std::optional<ListLines> userLines(const QString& type);
     // Undoes one change to the lines of the type (a MIME name).
-    static std::expected<RestoredLines, LinesNotRestored>
-    restoreUserLines(const ListLines& lines, const QString& type, const QStringList& changedTo);
+    static std::expected<RestoredLines, LinesNotRestored> restoreUserLines(const ListLines& lines,
+                                                                           const QString& type,
+                                                                           const QStringList& changedTo,
+                                                                           PreviousDefault previous);
     // One change of the user's lists: `edit` of the user's list, and `shadowing` of each desktop-specific
     // list there is, all locked and parsed before any is written.
     static std::expected<void, QString> updateUserLists(const std::function<bool(MimeAppsList&)>& edit,

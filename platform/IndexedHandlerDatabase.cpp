@@ -167,18 +167,18 @@ QList<Association> IndexedHandlerDatabase::userDefaultsNaming(const QUrl& locati
 
 std::expected<RestoredLines, LinesNotRestored>
 IndexedHandlerDatabase::restoreUserLinesForType(const ListLines& lines, const QString& systemType,
-                                                const QStringList& changedTo)
+                                                const QStringList& changedTo, PreviousDefault previous)
 {
-    auto written = m_desktop->restoreUserLinesForType(lines, systemType, changedTo);
+    auto written = m_desktop->restoreUserLinesForType(lines, systemType, changedTo, previous);
     m_index->noteWrite();
     return written;
 }
 
 std::expected<RestoredLines, LinesNotRestored>
 IndexedHandlerDatabase::restoreUserLinesForURL(const ListLines& lines, const QUrl& url,
-                                               const QStringList& changedTo)
+                                               const QStringList& changedTo, PreviousDefault previous)
 {
-    auto written = m_desktop->restoreUserLinesForURL(lines, url, changedTo);
+    auto written = m_desktop->restoreUserLinesForURL(lines, url, changedTo, previous);
     m_index->noteWrite();
     return written;
 }

@@ -432,6 +432,19 @@ bool MimeAppsList::restoreTypeLines(const QString& type, const QStringList& alia
                                     const QStringList& groupsBefore, qsizetype lineCountBefore,
                                     const QList<TypeLine>& before)
 {
+    return rewriteTypeLines(keysFor(type, aliases), groupsBefore, lineCountBefore - before.size(), &before);
+}
+
+bool MimeAppsList::dropGroupsAddedSince(const QString& type, const QStringList& aliases,
+                                        const QStringList& groupsBefore, qsizetype otherLinesBefore)
+{
+    const qsizetype typeLinesNow = typeLines(type, aliases).size();
+    return rewriteTypeLines(keysFor(type, aliases), groupsBefore, otherLinesBefore + typeLinesNow, nullptr);
+}
+
+bool MimeAppsList::rewriteTypeLines(const QList<QByteArray>& keys, const QStringList& groupsBefore,
+                                    qsizetype expected, const QList<TypeLine>* putBack)
+{
     // The new list is written out as text and read again, so it holds exactly what the reader will see.
     struct Out
     {
@@ -440,37 +453,40 @@ bool MimeAppsList::restoreTypeLines(const QString& type, const QStringList& alia
         bool isKey = false;
         bool crlf = false;
         bool terminated = true;
+        bool isGroup = false;
     };
-    const Keys keys = keysFor(type, aliases);
     const QStringList handlers = handlerGroups();
+    const QList<TypeLine> none;
+    const QList<TypeLine>& before = putBack ? *putBack : none;
     QList<Out> out;
     out.reserve(m_lines.size() + before.size());
     for (const Line& line : std::as_const(m_lines)) {
         const QString group = line.group >= 0 ? QString::fromUtf8(m_groups[line.group]) : QString();
         const bool isKey = line.kind == Kind::Key;
-        if (isKey && handlers.contains(group) && keys.contains(keyOf(line))) {
+        if (putBack && isKey && handlers.contains(group) && keys.contains(keyOf(line))) {
             // The line that ends the list keeps ending it without a line break.
             if (!line.terminated && !out.isEmpty())
                 out.last().terminated = false;
             continue;
         }
-        out.append({bytesOf(line).toByteArray(), group, isKey, line.crlf, line.terminated});
+        out.append({bytesOf(line).toByteArray(), group, isKey, line.crlf, line.terminated,
+                    line.kind == Kind::Group});
     }
 
-    // Handler groups the list did not have, left with nothing to say.
+    // Handler groups the list did not have, left with nothing to say: their headers and blank lines alone.
     int dropped = 0;
     for (const QString& group : handlers) {
         if (groupsBefore.contains(group) || groupIndex(group.toUtf8()) < 0)
             continue;
         const auto inGroup = [&](const Out& line) { return line.group == group; };
-        if (std::any_of(out.cbegin(), out.cend(),
-                        [&](const Out& line) { return inGroup(line) && line.isKey; }))
+        if (std::any_of(out.cbegin(), out.cend(), [&](const Out& line) {
+                return inGroup(line) && !line.isGroup && !line.text.trimmed().isEmpty();
+            }))
             continue;
         out.removeIf(inGroup);
         ++dropped;
     }
     // A group added at the end of a list was set apart by a blank line.
-    const qsizetype expected = lineCountBefore - before.size();
     for (; dropped > 0 && !out.isEmpty() && out.size() > expected && out.last().text.trimmed().isEmpty();
          --dropped)
         out.removeLast();
@@ -494,7 +510,7 @@ bool MimeAppsList::restoreTypeLines(const QString& type, const QStringList& alia
             const auto last = std::find_if(out.crbegin(), out.crend(),
                                            [&](const Out& other) { return other.group == line.group; });
             if (last == out.crend()) {
-                insert(out.size(), {'[' + line.group.toUtf8() + ']', line.group});
+                insert(out.size(), {'[' + line.group.toUtf8() + ']', line.group, false, false, true, true});
                 at = out.size();
             } else {
                 at = out.crend() - last;

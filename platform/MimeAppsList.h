@@ -97,6 +97,11 @@ public:
     // group where the list changed around it. Returns whether anything changed.
     bool restoreTypeLines(const QString& type, const QStringList& aliases, const QStringList& groupsBefore,
                           qsizetype lineCountBefore, const QList<TypeLine>& before);
+    // The same for the handler groups alone, the type's lines staying as they are: each handler group added
+    // since that is left without a key goes, with the blank line it was set apart by while the list has more
+    // lines than `otherLinesBefore` (the lines then that were not the type's) and the type's lines now.
+    bool dropGroupsAddedSince(const QString& type, const QStringList& aliases,
+                              const QStringList& groupsBefore, qsizetype otherLinesBefore);
 
 private:
     enum class Kind : quint8
@@ -142,6 +147,11 @@ private:
     bool fold(const QString& group, const Keys& keys, const QStringList& items);
     Line makeKeyLine(qint32 group, const QByteArray& key, const QStringList& items, bool crlf);
     void insertKeyLine(const QString& group, const QByteArray& key, const QStringList& items);
+    // Writes the list out again without the handler groups added since that are left without a key; with
+    // `putBack`, the lines of `keys` are taken out first and those put back in their places. `expected`: how
+    // many lines the list had, but for those put back.
+    bool rewriteTypeLines(const QList<QByteArray>& keys, const QStringList& groupsBefore, qsizetype expected,
+                          const QList<TypeLine>* putBack);
     void terminateLastLine();
 
     QByteArray m_bytes;

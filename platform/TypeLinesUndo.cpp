@@ -109,12 +109,8 @@ bool TypeLinesUndo::apply(MimeAppsList& list, const Before& before, Role role, b
     for (const QString& group : MimeAppsList::handlerGroups())
         if (undone.value(group) != now.value(group))
             changed = list.setTypeItems(group, m_type, m_aliases, undone.value(group)) || changed;
-    // Groups the change made that are left with nothing to say go, as they would in an exact undo. The type's
-    // lines stay where they are now.
-    const QList<MimeAppsList::TypeLine> current = list.typeLines(m_type, m_aliases);
-    const qsizetype otherLinesBefore = before.lineCount - before.lines.size();
-    changed =
-        list.restoreTypeLines(m_type, m_aliases, before.groups, otherLinesBefore + current.size(), current) ||
-        changed;
-    return changed;
+    // Groups the change made that are left with nothing to say go, as they would in an exact undo.
+    return list.dropGroupsAddedSince(m_type, m_aliases, before.groups,
+                                     before.lineCount - before.lines.size()) ||
+           changed;
 }

@@ -90,17 +90,21 @@ public:
     // back exactly as recorded). The lines must be the type's, or the URL scheme's, own. Does not wait for
     // the desktop to follow.
     virtual std::expected<RestoredLines, LinesNotRestored>
-    restoreUserLinesForType(const ListLines& lines, const QString& systemType, const QStringList& changedTo)
+    restoreUserLinesForType(const ListLines& lines, const QString& systemType, const QStringList& changedTo,
+                            PreviousDefault previous = PreviousDefault::WhereItStands)
     {
         (void)systemType;
         (void)changedTo;
+        (void)previous;
         return std::unexpected(notRestoredHere(lines));
     }
     virtual std::expected<RestoredLines, LinesNotRestored>
-    restoreUserLinesForURL(const ListLines& lines, const QUrl& url, const QStringList& changedTo)
+    restoreUserLinesForURL(const ListLines& lines, const QUrl& url, const QStringList& changedTo,
+                           PreviousDefault previous = PreviousDefault::WhereItStands)
     {
         (void)url;
         (void)changedTo;
+        (void)previous;
         return std::unexpected(notRestoredHere(lines));
     }
     // Waits, like a write, for the desktop to report the application at the location as the default of the

@@ -1,5 +1,6 @@
 #include "FileSnapshotStore.h"
 #include "InMemoryRegistry.h"
+#include "InMemorySnapshotStore.h"
 #include "ScriptedWriter.h"
 #include "TestHome.h"
 #include "Uninstaller.h"
@@ -75,10 +76,23 @@ class TestUninstaller : public QObject
     std::shared_ptr<InMemoryRegistry> registry;
     std::shared_ptr<ScriptedWriter> writer;
     std::shared_ptr<RecordedBaselines> baselines;
+    std::shared_ptr<InMemorySnapshotStore> snapshots;
 
     Uninstaller uninstaller(const Locations& locations = {}) const
     {
-        return Uninstaller(registry, writer, baselines, locations);
+        return Uninstaller(registry, writer, baselines, locations, snapshots);
+    }
+
+    static ListLines linesNaming(const QString& type, const QString& desktopFile)
+    {
+        return ListLines{
+            type,
+            {ListLines::List{QStringLiteral("mimeapps.list"),
+                             true,
+                             3,
+                             {QStringLiteral("Default Applications"), QStringLiteral("Added Associations")},
+                             {{1, QStringLiteral("Default Applications"), type + u'=' + desktopFile},
+                              {2, QStringLiteral("Added Associations"), type + u'=' + desktopFile}}}}};
     }
 
 private Q_SLOTS:
@@ -87,6 +101,7 @@ private Q_SLOTS:
         registry = std::make_shared<InMemoryRegistry>();
         writer = std::make_shared<ScriptedWriter>(registry);
         baselines = std::make_shared<RecordedBaselines>();
+        snapshots = std::make_shared<InMemorySnapshotStore>();
     }
 
     void nothingRecorded_countsZeroAndRestoresNothing()
@@ -363,6 +378,61 @@ private Q_SLOTS:
 
         uninstaller(Locations(local, local + QStringLiteral("/."))).removeFiles(false);
         QCOMPARE(entries(local), QStringList{QStringLiteral("mine.json")});
+    }
+
+    // Where the undo records kept how the user's lists named a type before Quorvalen first changed it, the
+    // restore puts those lines back as an undo does, the first-seen app whatever the lists name now, and
+    // takes out every app the records say a change wrote: nothing is pinned that was not there. Without such
+    // a record the user's own default line goes, when the desktop then answers with the first-seen app by
+    // itself. Only where neither gives it back is the app written as the default.
+    void restore_putsTheRecordedLinesBackRatherThanPinning()
+    {
+        const AppRef editor = app(QStringLiteral("Editor"));
+        const AppRef viewer = app(QStringLiteral("Viewer"));
+        registry->addApp(editor);
+        registry->addApp(viewer);
+        const Association plain = Association::contentType(QStringLiteral("text/plain"));
+        const Association pdf = Association::contentType(QStringLiteral("application/pdf"));
+        const Association png = Association::contentType(QStringLiteral("image/png"));
+        for (const Association& association : {plain, pdf, png})
+            registry->setDefault(association, viewer);
+        baselines->handlers = {
+            {plain.key(), runner(editor)}, {pdf.key(), runner(editor)}, {png.key(), runner(editor)}};
+
+        const ListLines before = linesNaming(plain.text(), QStringLiteral("org.example.Editor.desktop"));
+        HandlerSnapshotEntry first{Target::ext(QStringLiteral("txt")), plain, editor.bundleID};
+        first.previousLines = before;
+        first.changedTo = {viewer.bundleID};
+        HandlerSnapshotEntry later{Target::ext(QStringLiteral("text")), plain, viewer.bundleID};
+        later.previousLines = linesNaming(plain.text(), QStringLiteral("org.example.Viewer.desktop"));
+        later.changedTo = {QStringLiteral("org.quorvalen.Quorvalen")};
+        QVERIFY(snapshots->save({QStringLiteral("a"),
+                                 QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC),
+                                 QStringLiteral("First"),
+                                 viewer.name,
+                                 {first}}));
+        QVERIFY(snapshots->save({QStringLiteral("b"),
+                                 QDateTime(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC),
+                                 QStringLiteral("Later"),
+                                 QStringLiteral("None"),
+                                 {later}}));
+        // No record of pdf: the user's list names its default, which goes.
+        registry->setUserLines(pdf, linesNaming(pdf.text(), QStringLiteral("org.example.Viewer.desktop")));
+
+        const UninstallReport report = QCoro::waitFor(uninstaller().restoreBaselines());
+
+        QCOMPARE(report.restored, (QStringList{pdf.key(), png.key(), plain.key()}));
+        QCOMPARE(
+            writer->writes,
+            (QStringList{// Every recorded type's lines go back before any answer is judged.
+                         QStringLiteral("lists -> text/plain"), QStringLiteral("lists -> application/pdf"),
+                         QStringLiteral("confirm -> application/pdf"),
+                         // Nothing recorded, no line of the user's: the first-seen app is written.
+                         QStringLiteral("org.example.Editor -> image/png"),
+                         QStringLiteral("confirm -> text/plain")}));
+        QCOMPARE(writer->changedToOf.value(plain.key()),
+                 (QStringList{QStringLiteral("org.quorvalen.Quorvalen"), viewer.bundleID}));
+        QCOMPARE(writer->lastPrevious, PreviousDefault::Always);
     }
 };
 

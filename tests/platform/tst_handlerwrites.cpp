@@ -808,8 +808,8 @@ private Q_SLOTS:
         QVERIFY(m_fixture->setDefault(m_editor, textPlain));
         QVERIFY(readAll(desktopList()) != gnome);
 
-        const auto restored =
-            m_fixture->database->restoreUserLinesForType(*lines, textPlain, {m_editor.bundleID});
+        const auto restored = m_fixture->database->restoreUserLinesForType(
+            *lines, textPlain, {m_editor.bundleID}, PreviousDefault::WhereItStands);
         QCOMPARE(restored, RestoredLines::AsRecorded);
         m_fixture->database->awaitDefault(*lines, m_viewer.url);
         QCOMPARE(readAll(GioHandlerDatabase::userList()), user);
@@ -852,8 +852,8 @@ private Q_SLOTS:
         startFrom(*m_fixture, user, {}, QStringLiteral("org.example.Viewer.desktop"));
         const ListLines lines{key, {ListLines::List{list, true, 2, {group}, {{1, group, text}}}}};
 
-        const auto restored =
-            m_fixture->database->restoreUserLinesForType(lines, textPlain, {m_editor.bundleID});
+        const auto restored = m_fixture->database->restoreUserLinesForType(
+            lines, textPlain, {m_editor.bundleID}, PreviousDefault::WhereItStands);
         QVERIFY(!restored);
         QVERIFY2(restored.error().forGood, qPrintable(restored.error().sentence));
         QCOMPARE(readAll(GioHandlerDatabase::userList()), user);

@@ -84,7 +84,7 @@ private Q_SLOTS:
         QTest::newRow("a removed association the change took out goes back to its place")
             << removedBefore << QStringLiteral("associate fourth.desktop")
             << QByteArray("[Default Applications]\ntext/plain=first.desktop;\n[Removed Associations]\n"
-                          "text/plain=gone.desktop;org.quorvalen.Quorvalen.desktop;old.desktop;\n"
+                          "text/plain=gone.desktop;org.quorvalen.Quorvalen.desktop;old.desktop;\n\n"
                           "[Added Associations]\ntext/plain=fourth.desktop;\n")
             << true;
         QTest::newRow("groups the change made go when nothing is left in them")

@@ -4,6 +4,7 @@
 #include "InMemoryRegistry.h"
 
 #include <QCoroTimer>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QTimer>
@@ -60,11 +61,12 @@ public:
     // handler until confirmRestored() names the app they give it, unless the association's writes are refused
     // or `restoresFail` says so. `laterDefaults` are associations another program gave a default since;
     // `linesRefusedForGood` those whose recorded lines can never be put back.
-    QCoro::Task<RestoreResult> restoreUserLines(ListLines, Association association,
-                                                QStringList changedTo) override
+    QCoro::Task<RestoreResult> restoreUserLines(ListLines, Association association, QStringList changedTo,
+                                                PreviousDefault previous) override
     {
         writes.append(QStringLiteral("lists -> ") + association.key());
-        lastChangedTo = changedTo;
+        lastPrevious = previous;
+        changedToOf.insert(association.key(), changedTo);
         if (restoresFail)
             co_return std::unexpected(
                 HandlerError::workspace(QStringLiteral("The lists cannot be put back.")));
@@ -74,7 +76,7 @@ public:
         if (linesRefusedForGood.contains(association.key()))
             co_return std::unexpected(
                 HandlerError::forGood(QStringLiteral("These lines are not the type's own.")));
-        if (laterDefaults.contains(association.key()))
+        if (previous == PreviousDefault::WhereItStands && laterDefaults.contains(association.key()))
             co_return RestoredLines::LaterDefaultKept;
         m_registry->setDefault(association, std::nullopt);
         co_return RestoredLines::AsRecorded;
@@ -92,7 +94,9 @@ public:
     bool restoresFail = false;
     QStringList laterDefaults;
     QStringList linesRefusedForGood;
-    QStringList lastChangedTo;
+    // The apps each association's undo was told its change could have written.
+    QHash<QString, QStringList> changedToOf;
+    PreviousDefault lastPrevious = PreviousDefault::WhereItStands;
 
 private:
     struct Rule
