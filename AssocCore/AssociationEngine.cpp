@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace {
 
 const QString noHolderBrowser = QStringLiteral("the default browser");
@@ -171,13 +173,14 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::change(QList<ResolvedTarget> 
 {
     const Signposts::IntervalState interval = Signposts::beginInterval("Apply");
     ChangeRun run{std::move(targets), std::move(progress), std::move(act), std::move(plan), {}, {}, {}};
+    m_changedSettings = false;
+    const QHash<QString, std::optional<Route>> routesBefore = routesOf(run.targets);
 
     // The undo record exists before the first handler is written: a change that stops midway (the process
     // killed, the machine off) can still be undone. Without it the change does not begin.
-    HandlerSnapshot snapshot = snapshotBefore(run.targets, label, targetName);
-    run.recorded = snapshot.entries;
-    if (const SaveResult recorded = m_snapshots->save(snapshot); !recorded) {
-        const QString sentence = notRecordedSentence(recorded.error());
+    auto record = ChangeRecord::save(m_snapshots, snapshotBefore(run.targets, label, targetName));
+    if (!record) {
+        const QString sentence = notRecordedSentence(record.error());
         for (const ResolvedTarget& resolved : std::as_const(run.targets)) {
             const auto holder = m_registry->defaultApplication(resolved.association());
             run.results.append(ApplyResult{resolved.target, resolved.association(),
@@ -188,17 +191,22 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::change(QList<ResolvedTarget> 
         co_return run.results;
     }
 
+    run.recorded = record->snapshot().entries;
+
     ChangeRun* const running = &run;
     auto steps = [this, running] { return changeSteps(running); };
     auto batch = m_routes->batch(std::move(steps));
     co_await std::move(batch);
 
+    // A type the change set to ask every time asks now, and only its undo ends that.
+    const bool beganAsking = std::any_of(run.recorded.cbegin(), run.recorded.cend(),
+                                         [](const HandlerSnapshotEntry& entry) { return entry.beganAsking; });
+    const bool changed = m_changedSettings || beganAsking || routesOf(run.targets) != routesBefore;
     // Once more with the entries as the steps found them, when something outside Quorvalen changed a handler
     // meanwhile. The record saved first stands when this save fails.
-    if (run.entries != run.recorded) {
-        snapshot.entries = run.entries;
-        (void)m_snapshots->save(snapshot);
-    }
+    if (changed && run.entries != run.recorded)
+        record->update(run.entries);
+    record->end(changed);
 
     Signposts::endInterval(interval);
     co_return run.results;
@@ -227,9 +235,9 @@ QString AssociationEngine::notRecordedSentence(const SaveError& error)
         .arg(error.path, error.reason);
 }
 
-std::expected<void, QString> AssociationEngine::record(const QList<ResolvedTarget>& targets,
-                                                       const QString& label, const QString& targetName,
-                                                       const QList<AppRef>& apps) const
+std::expected<ChangeRecord, QString> AssociationEngine::record(const QList<ResolvedTarget>& targets,
+                                                               const QString& label, const QString& targetName,
+                                                               const QList<AppRef>& apps) const
 {
     AssociationEngine recorder = *this;
     QHash<QString, QStringList> changesTo;
@@ -238,11 +246,19 @@ std::expected<void, QString> AssociationEngine::record(const QList<ResolvedTarge
     recorder.m_changesTo = [changesTo](const ResolvedTarget& resolved) {
         return changesTo.value(resolved.target.key());
     };
-    const SaveResult recorded =
-        recorder.m_snapshots->save(recorder.snapshotBefore(targets, label, targetName));
+    auto recorded = ChangeRecord::save(m_snapshots, recorder.snapshotBefore(targets, label, targetName));
     if (!recorded)
         return std::unexpected(notRecordedSentence(recorded.error()));
-    return {};
+    return std::move(*recorded);
+}
+
+QHash<QString, std::optional<Route>> AssociationEngine::routesOf(const QList<ResolvedTarget>& targets) const
+{
+    QHash<QString, std::optional<Route>> routes;
+    for (const ResolvedTarget& resolved : targets)
+        if (const auto type = resolved.typeIdentifier())
+            routes.insert(*type, m_routes->route(*type));
+    return routes;
 }
 
 QCoro::Task<> AssociationEngine::changeSteps(ChangeRun* run)
@@ -451,8 +467,10 @@ QCoro::Task<ApplyStatus> AssociationEngine::bind(ResolvedTarget resolved, AppRef
     co_return failed(explainFailure(resolved, app));
 }
 
-void AssociationEngine::noteFailedWrite(const HandlerResult& written)
+void AssociationEngine::noteWrite(const HandlerResult& written)
 {
+    if (wasWritten(written))
+        m_changedSettings = true;
     // Only a write that took and was then undone is explained by the desktop's state; any other failure is
     // the writer's own sentence, which names the file and the reason.
     if (!written && !written.error().isNotVerified())
@@ -486,7 +504,7 @@ QCoro::Task<std::optional<ApplyStatus>> AssociationEngine::routeThroughProxy(Res
         m_wroteLaunchServices = true;
         auto writing = m_writer->setDefaultApplication(m_proxy.ref(), association);
         const HandlerResult written = co_await std::move(writing);
-        noteFailedWrite(written);
+        noteWrite(written);
         if (!written)
             co_return std::nullopt;
     }
@@ -501,7 +519,7 @@ QCoro::Task<std::optional<ApplyStatus>> AssociationEngine::bindNatively(Resolved
     m_wroteLaunchServices = true;
     auto writing = m_writer->setDefaultApplication(app, association);
     const HandlerResult written = co_await std::move(writing);
-    noteFailedWrite(written);
+    noteWrite(written);
     if (!written)
         co_return std::nullopt;
     // The desktop now opens the type in the app itself; the router must not forward it any more.
@@ -532,9 +550,9 @@ QCoro::Task<ApplyStatus> AssociationEngine::unbind(ResolvedTarget resolved)
     m_wroteLaunchServices = true;
     auto writing = m_writer->setDefaultApplication(m_proxy.ref(), association);
     const HandlerResult written = co_await std::move(writing);
+    noteWrite(written);
     if (written)
         co_return ApplyStatus::unhandled();
-    noteFailedWrite(written);
     co_return failed(association.key() + QStringLiteral(" could not be unset: the desktop kept ") +
                      holderName(association, QStringLiteral("its current handler")) +
                      QStringLiteral(". Quit that app and try again — an app that is running can "

@@ -3,12 +3,14 @@
 #include "AppRef.h"
 #include "ApplyResult.h"
 #include "ApplyStatus.h"
+#include "ChangeRecord.h"
 #include "HandlerRegistry.h"
 #include "HandlerSnapshot.h"
 #include "HandlerSnapshotEntry.h"
 #include "HandlerWriter.h"
 #include "ProxyApp.h"
 #include "ResolvedTarget.h"
+#include "Route.h"
 #include "RouteSaver.h"
 #include "RouteStoring.h"
 #include "SnapshotStoring.h"
@@ -16,6 +18,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -25,9 +28,10 @@
 
 // Makes the handler changes the user asks for: applies an app to targets (natively, or through Quorvalen's
 // router), clears targets, and reverts a recorded change. Every apply and clear first records the previous
-// handlers and always saves one snapshot of them; a revert saves none. Each target reports one ApplyResult;
-// nothing here throws. A failure is explained by the writer's own sentence when a write did not happen (it
-// names the file and the reason), and by what the desktop holds now when a write took and was undone.
+// handlers in one snapshot, which it keeps only when it changed something; a revert saves none. Each target
+// reports one ApplyResult; nothing here throws. A failure is explained by the writer's own sentence when a
+// write did not happen (it names the file and the reason), and by what the desktop holds now when a write
+// took and was undone.
 //
 // Used on the GUI thread. Each change runs on its own copy of the engine, which lives until the change has
 // finished: a caller may start a change on an engine it does not keep, and one engine may start several.
@@ -69,11 +73,11 @@ public:
     QCoro::Task<QList<ApplyResult>> revert(HandlerSnapshot snapshot, Progress progress = {});
 
     // The undo record of a change that writes the targets' handlers some other way (handing types back, the
-    // browser slot), saved just as an apply saves its own before it writes anything. `apps`: the app each
-    // target is to be given, or one app for all of them. When it cannot be saved, the sentence that says so,
-    // and nothing may be written.
-    std::expected<void, QString> record(const QList<ResolvedTarget>& targets, const QString& label,
-                                        const QString& targetName, const QList<AppRef>& apps = {}) const;
+    // browser slot), saved just as an apply saves its own before it writes anything; the change ends it with
+    // whether it wrote anything. `apps`: the app each target is to be given, or one app for all of them. When it
+    // cannot be saved, the sentence that says so, and nothing may be written.
+    std::expected<ChangeRecord, QString> record(const QList<ResolvedTarget>& targets, const QString& label,
+                                                const QString& targetName, const QList<AppRef>& apps = {}) const;
 
     // How many distinct default-handler settings the change would write; writes nothing. Only the first way a
     // bind would try counts.
@@ -115,6 +119,8 @@ private:
     QCoro::Task<QList<ApplyResult>> revertEntries(HandlerSnapshot snapshot, Progress progress);
     QCoro::Task<> revertSteps(RevertRun* run);
     Previous readPrevious(const ResolvedTarget& resolved) const;
+    // The routes of the targets' content types as they stand now.
+    QHash<QString, std::optional<Route>> routesOf(const QList<ResolvedTarget>& targets) const;
     // The targets' handlers as they stand now, one entry per target, as a change records them before it
     // writes.
     HandlerSnapshot snapshotBefore(const QList<ResolvedTarget>& targets, const QString& label,
@@ -160,8 +166,9 @@ private:
     bool bindWrites(const ResolvedTarget& resolved, const AppRef& app) const;
     bool proxyHolds(const Association& association) const;
 
-    // Keeps the writer's sentence of a write that did not happen, for the current target's failure.
-    void noteFailedWrite(const HandlerResult& written);
+    // Notes that the change wrote, when it did; keeps the writer's sentence of a write that did not happen,
+    // for the current target's failure.
+    void noteWrite(const HandlerResult& written);
     // Failed with the writer's sentence when a write of this step did not happen, else with `explained`.
     ApplyStatus failed(const QString& explained) const;
     QString explainFailure(const ResolvedTarget& resolved, const AppRef& app) const;
@@ -178,6 +185,8 @@ private:
     IdSource m_newID;
     // Set just before every attempt to write a default handler during the current target's step.
     bool m_wroteLaunchServices = false;
+    // Set once a write of the current change has changed the desktop's settings.
+    bool m_changedSettings = false;
     // The writer's own sentence for a write of the current target's step that did not happen.
     std::optional<QString> m_writeFailure;
     // Why the current target could not be routed: the routes cannot be saved.

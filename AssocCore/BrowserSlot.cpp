@@ -27,7 +27,7 @@ bool BrowserSlot::isHeldBySelf() const
     return holder && m_proxy.isSelf(*holder);
 }
 
-QCoro::Task<HandlerResult> BrowserSlot::give(AppRef app) const
+QCoro::Task<BrowserSlot::Handover> BrowserSlot::give(AppRef app) const
 {
     return write(m_registry, m_writer, std::move(app));
 }
@@ -42,25 +42,28 @@ QList<ResolvedTarget> BrowserSlot::targets(const UTIResolver& resolver)
     return targets;
 }
 
-QCoro::Task<HandlerResult> BrowserSlot::write(std::shared_ptr<const HandlerRegistry> registry,
-                                              std::shared_ptr<HandlerWriter> writer, AppRef app)
+QCoro::Task<BrowserSlot::Handover> BrowserSlot::write(std::shared_ptr<const HandlerRegistry> registry,
+                                                      std::shared_ptr<HandlerWriter> writer, AppRef app)
 {
     // Every task is named before it is awaited: GCC 12 mishandles temporaries that live across a suspension.
+    Handover handover;
     std::optional<HandlerError> kept;
     for (const QString& scheme : WebRouting::webSchemes()) {
         auto writing = writer->setDefaultApplicationForScheme(app, scheme);
         const HandlerResult written = co_await std::move(writing);
+        handover.wrote = handover.wrote || wasWritten(written);
         if (!written)
             kept = written.error();
     }
     // The desktop may keep HTML files apart from links; that alone does not decide who holds the slot.
     auto writingHTML = writer->setDefaultApplicationForType(app, htmlType);
-    co_await std::move(writingHTML);
+    const HandlerResult writtenHTML = co_await std::move(writingHTML);
+    handover.wrote = handover.wrote || wasWritten(writtenHTML);
 
-    if (!kept)
-        co_return HandlerResult{};
-    const auto holder = registry->defaultApplicationForScheme(decidingScheme);
-    if (holder && holder->bundleID == app.bundleID)
-        co_return HandlerResult{};
-    co_return std::unexpected(*kept);
+    if (kept) {
+        const auto holder = registry->defaultApplicationForScheme(decidingScheme);
+        if (!holder || holder->bundleID != app.bundleID)
+            handover.taken = std::unexpected(*kept);
+    }
+    co_return handover;
 }

@@ -17,6 +17,16 @@
 class BrowserSlot
 {
 public:
+    // What handing the slot to an app came to.
+    struct Handover
+    {
+        // Done when "https" opens with the app afterwards; otherwise the error of the "https" write, else of
+        // the "http" write.
+        HandlerResult taken;
+        // Whether any of the writes changed the desktop's settings, taken or not.
+        bool wrote = false;
+    };
+
     BrowserSlot(std::shared_ptr<const HandlerRegistry> registry, std::shared_ptr<HandlerWriter> writer,
                 ProxyApp proxy);
 
@@ -27,14 +37,14 @@ public:
     // Writes "http", "https" and HTML files to the app, each whatever the others gave. The slot counts as
     // taken when "https" opens with the app afterwards; otherwise the error of the "https" write (else of the
     // "http" write) comes back. A failed HTML write alone is never reported.
-    QCoro::Task<HandlerResult> give(AppRef app) const;
+    QCoro::Task<Handover> give(AppRef app) const;
     // What give() writes, as a change records it: the "http" and "https" links and HTML files.
     static QList<ResolvedTarget> targets(const UTIResolver& resolver);
 
 private:
     // Holds its own references, so the task stays sound after the slot it came from is gone.
-    static QCoro::Task<HandlerResult> write(std::shared_ptr<const HandlerRegistry> registry,
-                                            std::shared_ptr<HandlerWriter> writer, AppRef app);
+    static QCoro::Task<Handover> write(std::shared_ptr<const HandlerRegistry> registry,
+                                       std::shared_ptr<HandlerWriter> writer, AppRef app);
 
     std::shared_ptr<const HandlerRegistry> m_registry;
     std::shared_ptr<HandlerWriter> m_writer;

@@ -48,9 +48,7 @@ SaveResult FileSnapshotStore::save(const HandlerSnapshot& snapshot)
     // A date the file cannot hold would make the snapshot unreadable once saved.
     stored.date = std::clamp(Json::wholeSeconds(stored.date), Json::earliestDate(), Json::latestDate());
 
-    auto saved = JSONFile::saveLogged(stored.signedWith(m_key), *file);
-    prune();
-    return saved;
+    return JSONFile::saveLogged(stored.signedWith(m_key), *file);
 }
 
 QList<HandlerSnapshot> FileSnapshotStore::snapshots()

@@ -8,7 +8,7 @@
 #include <optional>
 
 // Signed before-change records, one file per snapshot named by its id in the snapshots folder. Only snapshots
-// whose MAC verifies are listed; files that fail it are never touched. Saving keeps the newest `keepLast`.
+// whose MAC verifies are listed; files that fail it are never touched. Pruning keeps the newest `keepLast`.
 // Holds nothing in memory: every read lists the folder again. Used on the GUI thread only.
 class FileSnapshotStore final : public SnapshotStoring
 {
@@ -16,10 +16,12 @@ public:
     // Touches no file.
     FileSnapshotStore(const QString& directory, const IntegrityKey& key, int keepLast);
 
-    // Signs and writes the snapshot, then keeps the newest `keepLast`. A new snapshot whose date is not later
-    // than the newest stored one becomes one second after it, so "newest first" never depends on the order
-    // the folder lists files in; a snapshot saved again under its id keeps the date it was stored with.
+    // Signs and writes the snapshot; removes none. A new snapshot whose date is not later than the newest
+    // stored one becomes one second after it, so "newest first" never depends on the order the folder lists
+    // files in; a snapshot saved again under its id keeps the date it was stored with.
     SaveResult save(const HandlerSnapshot& snapshot) override;
+    // Removes the trusted snapshots after the newest `keepLast`.
+    void prune() override;
     // The trusted snapshots, newest first. With a new key, snapshots stored before any key existed are signed
     // and written back.
     QList<HandlerSnapshot> snapshots() override;
@@ -29,7 +31,6 @@ public:
     static bool isPlainID(const QString& id);
 
 private:
-    void prune();
     // The snapshot's own file, or none for an id that must not become a path.
     std::optional<QString> fileFor(const QString& id) const;
 

@@ -15,6 +15,13 @@
 using HandlerResult = std::expected<void, HandlerError>;
 using RestoreResult = std::expected<RestoredLines, HandlerError>;
 
+// Whether a write changed the desktop's settings: it was taken, or it was written and the desktop then named
+// another handler. A refused write (a list that cannot be read, parsed, locked or written) changed nothing.
+inline bool wasWritten(const HandlerResult& result)
+{
+    return result || result.error().isNotVerified();
+}
+
 // The write side of the desktop's default-handler settings. A write completes only once the desktop has
 // taken the new handler; otherwise it gives a HandlerError. Awaited from the GUI thread.
 class HandlerWriter

@@ -60,17 +60,20 @@ QCoro::Task<Reconciler::HandedBack> Reconciler::write(Reconciler self, QList<Han
         if (!apps.contains(each.app.name))
             apps.append(each.app.name);
     }
-    if (auto recorded = self.m_recorder.record(targets, label, apps.join(QStringLiteral(", ")), given);
-        !recorded)
+    auto recorded = self.m_recorder.record(targets, label, apps.join(QStringLiteral(", ")), given);
+    if (!recorded)
         co_return std::unexpected(recorded.error());
 
     QList<HandBack> taken;
+    bool wrote = false;
     for (const HandBack& each : std::as_const(handBacks)) {
         auto writing = self.m_writer->setDefaultApplicationForType(each.app, each.type);
         const HandlerResult written = co_await std::move(writing);
+        wrote = wrote || wasWritten(written);
         if (written)
             taken.append(each);
     }
+    recorded->end(wrote);
     co_return taken;
 }
 

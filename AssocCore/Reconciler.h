@@ -20,7 +20,8 @@
 
 // Quorvalen declares many content types so that it can route them. A type it holds without a route would
 // reach it with nowhere to go; the reconciler hands such types back to the first other app that opens them.
-// Every hand-back is a change the user can undo: its record is saved before anything is written.
+// Every hand-back is a change the user can undo: its record is saved before anything is written, and kept
+// only when something was.
 class Reconciler
 {
 public:

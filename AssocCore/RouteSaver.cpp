@@ -1,5 +1,6 @@
 #include "RouteSaver.h"
 
+#include <QSet>
 #include <QStringList>
 
 RouteSaver::RouteSaver(std::shared_ptr<RouteStoring> routes)
@@ -22,7 +23,10 @@ QCoro::Task<> RouteSaver::saveAhead(QList<Change> changes)
     if (changes.isEmpty())
         co_return;
     QStringList types;
+    QHash<QString, std::optional<Route>> before;
     for (const Change& change : std::as_const(changes)) {
+        if (!before.contains(change.type))
+            before.insert(change.type, m_routes->route(change.type));
         stage(change);
         types.append(change.type);
     }
@@ -34,8 +38,8 @@ QCoro::Task<> RouteSaver::saveAhead(QList<Change> changes)
         m_before.clear();
         co_return;
     }
-    for (auto before = m_before.cbegin(); before != m_before.cend(); ++before)
-        m_aheadOfItsStep.insert(before.key());
+    // Routes that go as well as routes that change.
+    m_aheadOfItsStep = std::move(before);
 }
 
 QCoro::Task<std::optional<QString>> RouteSaver::saveNow(Change change)
@@ -65,8 +69,8 @@ bool RouteSaver::isSaved(const QString& type, const AppRef& app) const
 
 std::optional<Route> RouteSaver::routeBefore(const QString& type) const
 {
-    if (m_aheadOfItsStep.contains(type))
-        return m_before.value(type);
+    if (const auto ahead = m_aheadOfItsStep.constFind(type); ahead != m_aheadOfItsStep.cend())
+        return *ahead;
     return m_routes->route(type);
 }
 

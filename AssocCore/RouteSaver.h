@@ -9,7 +9,6 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -59,6 +58,6 @@ private:
     std::optional<SaveError> m_failure;
     // The types given a saved route, with the route each had before.
     QHash<QString, std::optional<Route>> m_before;
-    // Types saved ahead whose first step has not run yet.
-    QSet<QString> m_aheadOfItsStep;
+    // Types saved ahead whose first step has not run yet, with the route each had before.
+    QHash<QString, std::optional<Route>> m_aheadOfItsStep;
 };

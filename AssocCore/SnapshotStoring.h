@@ -14,8 +14,11 @@ public:
     virtual ~SnapshotStoring() = default;
 
     // Done when the snapshot is on disk (or wherever the store keeps it); a change must not go ahead without
-    // its undo record.
+    // its undo record. Saving removes no other record: see prune().
     virtual SaveResult save(const HandlerSnapshot& snapshot) = 0;
+    // Removes the records beyond the newest the store keeps. A change calls it only once it has written: a
+    // record saved for a change that then wrote nothing must not push out the record of a real one.
+    virtual void prune() = 0;
     // Newest first.
     virtual QList<HandlerSnapshot> snapshots() = 0;
     virtual void deleteSnapshot(const HandlerSnapshot& snapshot) = 0;

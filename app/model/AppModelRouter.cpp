@@ -89,9 +89,10 @@ void AppModel::takeBrowserSlot()
         const auto recorded = engine.record(written, AppCopy::WebLinks::slotTitle(), self.name, {self});
         if (recorded) {
             auto giving = slot.give(self);
-            const HandlerResult given = co_await std::move(giving);
-            if (!given)
-                failure = given.error().description();
+            const BrowserSlot::Handover given = co_await std::move(giving);
+            recorded->end(given.wrote);
+            if (!given.taken)
+                failure = given.taken.error().description();
         }
         const bool held = slot.isHeldBySelf();
         std::optional<QString> holder;
@@ -115,15 +116,26 @@ void AppModel::takeBrowserSlot()
 
 void AppModel::releaseBrowserSlot(const AppRef& app)
 {
-    const auto release = [](QPointer<AppModel> model, BrowserSlot slot, AppRef browser) -> QCoro::Task<> {
+    const auto release = [](QPointer<AppModel> model, BrowserSlot slot, AppRef browser,
+                            AssociationEngine engine, QList<ResolvedTarget> written) -> QCoro::Task<> {
         auto turn = nextTurn();
         co_await std::move(turn);
+        // Recorded first, like the take: Undo gives the slot back to Quorvalen, as it was.
+        const auto recorded = engine.record(written, AppCopy::WebLinks::slotTitle(), browser.name, {browser});
+        if (!recorded) {
+            if (model)
+                model->setMessage(recorded.error());
+            co_return;
+        }
         auto giving = slot.give(browser);
-        const HandlerResult given = co_await std::move(giving);
+        const BrowserSlot::Handover given = co_await std::move(giving);
+        recorded->end(given.wrote);
         if (!model)
             co_return;
-        if (!given) {
-            model->setMessage(given.error().description());
+        if (!given.taken) {
+            // What was written all the same can be undone.
+            model->setRecentChanges(model->newestSnapshots());
+            model->setMessage(given.taken.error().description());
             co_return;
         }
         const SaveResult saved = model->m_env.webRoutingStore().save(model->m_webRouting);
@@ -131,7 +143,7 @@ void AppModel::releaseBrowserSlot(const AppRef& app)
         if (model)
             model->reportSaves({saved});
     };
-    release(this, m_env.browserSlot(), app);
+    release(this, m_env.browserSlot(), app, m_env.engine(), BrowserSlot::targets(m_env.resolver()));
 }
 
 void AppModel::handBackUnroutedTypes()

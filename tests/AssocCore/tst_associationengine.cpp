@@ -123,13 +123,15 @@ struct Rig
             registry->addApp(known);
     }
 
-    // `declared`: the content types Quorvalen declares.
-    AssociationEngine engine(bool routerMode, const QStringList& declared = declaredByQuorvalen)
+    // `declared`: the content types Quorvalen declares; `store`: where the undo records go, when not
+    // `snapshots`.
+    AssociationEngine engine(bool routerMode, const QStringList& declared = declaredByQuorvalen,
+                             std::shared_ptr<SnapshotStoring> store = nullptr)
     {
         ProxyApp declaring = proxy;
         declaring.declaredTypes = declared;
         return AssociationEngine(
-            registry, writer, routes, snapshots, declaring, routerMode,
+            registry, writer, routes, store ? std::move(store) : snapshots, declaring, routerMode,
             [] { return QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC); },
             [this] { return QStringLiteral("snapshot-%1").arg(++ids); });
     }
@@ -179,6 +181,44 @@ QString statusName(const ApplyStatus& status)
     }
     return {};
 }
+
+// Snapshots in memory that log what happens to them, each with the number of desktop writes made by then, and
+// keep every snapshot saved.
+class LoggingSnapshotStore final : public SnapshotStoring
+{
+public:
+    explicit LoggingSnapshotStore(const ScriptedWriter& writer)
+        : m_writer(writer)
+    {}
+    SaveResult save(const HandlerSnapshot& snapshot) override
+    {
+        log(QStringLiteral("saved"));
+        saved.append(snapshot);
+        return m_kept.save(snapshot);
+    }
+    QList<HandlerSnapshot> snapshots() override { return m_kept.snapshots(); }
+    void deleteSnapshot(const HandlerSnapshot& snapshot) override
+    {
+        log(QStringLiteral("deleted"));
+        m_kept.deleteSnapshot(snapshot);
+    }
+    void prune() override
+    {
+        log(QStringLiteral("pruned"));
+        m_kept.prune();
+    }
+    QStringList events;
+    QList<HandlerSnapshot> saved;
+
+private:
+    void log(const QString& what)
+    {
+        events.append(what + QStringLiteral(" after %1 writes").arg(m_writer.writes.size()));
+    }
+
+    const ScriptedWriter& m_writer;
+    InMemorySnapshotStore m_kept;
+};
 
 QList<Target> targetsOf(const QList<ApplyResult>& results)
 {
@@ -585,8 +625,8 @@ private Q_SLOTS:
         QCOMPARE(engine.writeCount(steps, {}), 1);
     }
 
-    // Apply and clear each save exactly one snapshot, whatever happened; results and entries follow the
-    // targets.
+    // Apply and clear each save exactly one snapshot before anything is written, whatever happens; results
+    // and entries follow the targets. Only a change that wrote keeps it.
     void snapshot_oneForEveryChange_data()
     {
         QTest::addColumn<bool>("clearing");
@@ -620,7 +660,8 @@ private Q_SLOTS:
                 rig.writer->refuse(association);
         }
         QList<Target> progressed;
-        auto engine = rig.engine(false);
+        auto store = std::make_shared<LoggingSnapshotStore>(*rig.writer);
+        auto engine = rig.engine(false, declaredByQuorvalen, store);
         const auto progress = [&](const Target& t) { progressed.append(t); };
         const auto results =
             clearing ? QCoro::waitFor(engine.clear(targets(keys), QStringLiteral("Work"), progress))
@@ -636,8 +677,10 @@ private Q_SLOTS:
                 QVERIFY(result.status.isFailed());
         }
 
-        QCOMPARE(rig.snapshots->saves, 1);
-        const HandlerSnapshot snapshot = rig.snapshots->snapshots().value(0);
+        // Kept only by the change that wrote.
+        QCOMPARE(store->saved.size(), 1);
+        QCOMPARE(store->snapshots().size(), refuseAll || keys.isEmpty() ? 0 : 1);
+        const HandlerSnapshot snapshot = store->saved.first();
         QCOMPARE(snapshot.id, QStringLiteral("snapshot-1"));
         QCOMPARE(snapshot.date, QDateTime(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC));
         QCOMPARE(snapshot.label, QStringLiteral("Work"));
@@ -659,13 +702,15 @@ private Q_SLOTS:
         const Association association = Association::contentType(pdf);
         rig.hold(association, QStringLiteral("proxy"));
         rig.routes->set(viewer, pdf);
+        auto store = std::make_shared<LoggingSnapshotStore>(*rig.writer);
 
-        auto engine = rig.engine(false);
+        auto engine = rig.engine(false, declaredByQuorvalen, store);
         const auto results = QCoro::waitFor(engine.apply({target(QStringLiteral("pdf"))}, viewer, QString()));
 
         QCOMPARE(results[0].status, ApplyStatus::unchanged());
         QCOMPARE(results[0].previousHandler, proxy.ref().name);
-        const HandlerSnapshotEntry entry = rig.snapshots->snapshots().value(0).entries.at(0);
+        QCOMPARE(store->saved.size(), 1);
+        const HandlerSnapshotEntry entry = store->saved.first().entries.at(0);
         QVERIFY(entry.wasProxied);
         QCOMPARE(entry.previousBundleID, proxy.bundleID);
         QCOMPARE(entry.previousRouteBundleID, viewer.bundleID);
@@ -714,6 +759,7 @@ private Q_SLOTS:
             }
             QList<HandlerSnapshot> snapshots() override { return saved; }
             void deleteSnapshot(const HandlerSnapshot&) override {}
+            void prune() override {}
             QList<int> writesAtSave;
             QList<HandlerSnapshot> saved;
 
@@ -738,6 +784,89 @@ private Q_SLOTS:
             QCOMPARE(entry.previousBundleID, editor.bundleID);
         for (const ApplyResult& result : results)
             QCOMPARE(result.status, ApplyStatus::native());
+    }
+
+    // A change keeps its undo record only when it changed something: a list of the desktop written (taken by
+    // the desktop or not), a route changed, or a type set to ask every time. One that changed nothing takes
+    // its record back, so it never takes the place of a real change among the records kept; only a change
+    // that changed something lets the store make room for its record, and only once it has written.
+    void record_keptOnlyWhenTheChangeChangedSomething_data()
+    {
+        QTest::addColumn<bool>("routerMode");
+        QTest::addColumn<bool>("clearing");
+        QTest::addColumn<QString>("holder"); // of application/pdf before the change
+        QTest::addColumn<QString>("route");  // of application/pdf before the change
+        QTest::addColumn<QString>("write");  // what the desktop does with a write: "take", "refuse", "keep"
+        QTest::addColumn<bool>("beginAsking");
+        QTest::addColumn<QStringList>("events");
+
+        const auto events = [](const char* first, const char* second) {
+            return QStringList{QString::fromLatin1(first), QString::fromLatin1(second)};
+        };
+        // clang-format off
+        QTest::newRow("a write taken")
+            << false << false << "editor" << "" << "take" << false << events("saved after 0 writes", "pruned after 1 writes");
+        QTest::newRow("a write the desktop did not take")
+            << false << false << "editor" << "" << "keep" << false << events("saved after 0 writes", "pruned after 2 writes");
+        QTest::newRow("every write refused")
+            << false << false << "editor" << "" << "refuse" << false << events("saved after 0 writes", "deleted after 2 writes");
+        QTest::newRow("already as asked")
+            << false << false << "viewer" << "" << "take" << false << events("saved after 0 writes", "deleted after 0 writes");
+        QTest::newRow("router mode, refused: the route saved ahead is taken back")
+            << true << false << "editor" << "" << "refuse" << false << events("saved after 0 writes", "deleted after 2 writes");
+        QTest::newRow("router mode, only the route changes")
+            << true << false << "proxy" << "editor" << "take" << false << events("saved after 0 writes", "pruned after 0 writes");
+        QTest::newRow("a clear refused")
+            << false << true << "editor" << "" << "refuse" << false << events("saved after 0 writes", "deleted after 1 writes");
+        QTest::newRow("a clear that only takes the route out")
+            << false << true << "proxy" << "editor" << "take" << false << events("saved after 0 writes", "pruned after 0 writes");
+        QTest::newRow("a clear of a type Quorvalen holds without a route")
+            << false << true << "proxy" << "" << "take" << false << events("saved after 0 writes", "deleted after 0 writes");
+        QTest::newRow("asking every time begins, though nothing is written")
+            << false << true << "proxy" << "" << "take" << true << events("saved after 0 writes", "pruned after 0 writes");
+        // clang-format on
+    }
+    void record_keptOnlyWhenTheChangeChangedSomething()
+    {
+        QFETCH(bool, routerMode);
+        QFETCH(bool, clearing);
+        QFETCH(QString, holder);
+        QFETCH(QString, route);
+        QFETCH(QString, write);
+        QFETCH(bool, beginAsking);
+        QFETCH(QStringList, events);
+
+        Rig rig;
+        const ResolvedTarget pdfTarget = target(QStringLiteral("pdf"));
+        const Association association = pdfTarget.association();
+        rig.hold(association, holder);
+        rig.registry->declare(viewer, {association});
+        rig.registry->declare(proxy.ref(), {association});
+        if (!route.isEmpty())
+            rig.routes->set(*Rig::named(route), pdf);
+        if (write == u"refuse")
+            rig.writer->refuse(association, cannotWrite);
+        else if (write == u"keep")
+            rig.writer->keep(association, editor);
+        auto store = std::make_shared<LoggingSnapshotStore>(*rig.writer);
+        const QList<Target> asking = beginAsking ? QList<Target>{pdfTarget.target} : QList<Target>{};
+
+        auto engine = rig.engine(routerMode, declaredByQuorvalen, store);
+        const auto results =
+            clearing ? QCoro::waitFor(engine.clear({pdfTarget}, QStringLiteral("Work"), {}, asking))
+                     : QCoro::waitFor(engine.apply({pdfTarget}, viewer, QStringLiteral("Work")));
+
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(store->events, events);
+        const bool kept = events.last().startsWith(u"pruned");
+        QCOMPARE(store->snapshots().size(), kept ? 1 : 0);
+        if (!kept) {
+            // Nothing to undo: the change left everything as it was.
+            QCOMPARE(rig.holderID(association),
+                     Rig::named(holder) ? std::optional(Rig::named(holder)->bundleID) : std::nullopt);
+            QCOMPARE(routeOf(*rig.routes, pdf).value_or(QString()),
+                     Rig::named(route) ? Rig::named(route)->bundleID : QString());
+        }
     }
 
     void snapshot_thatCannotBeSavedStopsTheChange()
@@ -912,6 +1041,7 @@ private Q_SLOTS:
             }
             QList<HandlerSnapshot> snapshots() override { return {}; }
             void deleteSnapshot(const HandlerSnapshot&) override {}
+            void prune() override {}
             QStringList eventsAtSave;
 
         private:
@@ -969,6 +1099,9 @@ private Q_SLOTS:
             << true << false << "proxy" << editor.bundleID;
         QTest::newRow("clearing") << false << true << "editor"
                                   << "";
+        // The route goes before the first write; the record keeps it all the same.
+        QTest::newRow("clearing a type Quorvalen held with a route")
+            << false << true << "proxy" << editor.bundleID;
     }
     void revert_restoresTheStateBeforeTargetsSharingAType()
     {

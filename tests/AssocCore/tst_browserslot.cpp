@@ -33,22 +33,24 @@ class TestBrowserSlot : public QObject
 
 private Q_SLOTS:
     // Which failures the call reports: only a slot whose "https" ends up elsewhere fails, with the error of
-    // the last link write that failed.
+    // the last link write that failed. Whether anything was written at all is told apart: only then is
+    // there something to undo.
     void give_data()
     {
         QTest::addColumn<bool>("refuseHttp");
         QTest::addColumn<bool>("refuseHttps");
         QTest::addColumn<bool>("refuseHtml");
         QTest::addColumn<std::optional<QString>>("error");
+        QTest::addColumn<bool>("wrote");
 
         const std::optional<QString> none;
-        QTest::newRow("every write taken") << false << false << false << none;
-        QTest::newRow("http refused, https taken") << true << false << false << none;
-        QTest::newRow("HTML refused alone") << false << false << true << none;
+        QTest::newRow("every write taken") << false << false << false << none << true;
+        QTest::newRow("http refused, https taken") << true << false << false << none << true;
+        QTest::newRow("HTML refused alone") << false << false << true << none << true;
         QTest::newRow("https refused")
-            << false << true << false << std::optional(QStringLiteral("https refused"));
-        QTest::newRow("both link writes refused: the https error")
-            << true << true << true << std::optional(QStringLiteral("https refused"));
+            << false << true << false << std::optional(QStringLiteral("https refused")) << true;
+        QTest::newRow("every write refused: the https error, nothing written")
+            << true << true << true << std::optional(QStringLiteral("https refused")) << false;
     }
     void give()
     {
@@ -56,6 +58,7 @@ private Q_SLOTS:
         QFETCH(bool, refuseHttps);
         QFETCH(bool, refuseHtml);
         QFETCH(std::optional<QString>, error);
+        QFETCH(bool, wrote);
 
         auto registry = std::make_shared<InMemoryRegistry>();
         auto writer = std::make_shared<ScriptedWriter>(registry);
@@ -68,16 +71,19 @@ private Q_SLOTS:
         if (refuseHtml)
             writer->refuse(html, QStringLiteral("HTML refused"));
 
-        const HandlerResult result = QCoro::waitFor(BrowserSlot(registry, writer, proxy).give(browser));
+        const BrowserSlot::Handover given =
+            QCoro::waitFor(BrowserSlot(registry, writer, proxy).give(browser));
 
         // Every write is tried, in this order, whatever the earlier ones gave.
         QCOMPARE(writer->writes, (QStringList{writeOf(http), writeOf(https), writeOf(html)}));
-        QCOMPARE(result.has_value(), !error.has_value());
+        QCOMPARE(given.taken.has_value(), !error.has_value());
         if (error)
-            QCOMPARE(result.error(), HandlerError::workspace(*error));
+            QCOMPARE(given.taken.error(), HandlerError::workspace(*error));
+        QCOMPARE(given.wrote, wrote);
     }
 
     // A link write the desktop reports as not taken still counts when "https" opens with the app afterwards.
+    // Either way it was written.
     void give_decidesByWhoHoldsHttpsAfterwards()
     {
         auto registry = std::make_shared<InMemoryRegistry>();
@@ -86,14 +92,16 @@ private Q_SLOTS:
         writer->keep(http, otherBrowser);
 
         BrowserSlot slot(registry, writer, proxy);
-        QVERIFY(QCoro::waitFor(slot.give(browser)).has_value());
+        QVERIFY(QCoro::waitFor(slot.give(browser)).taken.has_value());
         QCOMPARE(slot.currentHolder(), browser);
 
         // The same writes leaving "https" with another browser fail with the "https" write's own error.
         writer->keep(https, otherBrowser);
-        const HandlerResult kept = QCoro::waitFor(slot.give(browser));
-        QVERIFY(!kept);
-        QCOMPARE(kept.error(), HandlerError::notVerified(browser.name, QStringLiteral("https")));
+        writer->refuse(html);
+        const BrowserSlot::Handover kept = QCoro::waitFor(slot.give(browser));
+        QVERIFY(!kept.taken);
+        QCOMPARE(kept.taken.error(), HandlerError::notVerified(browser.name, QStringLiteral("https")));
+        QVERIFY(kept.wrote);
     }
 
     void give_outlivesTheSlotItCameFrom()
@@ -101,7 +109,7 @@ private Q_SLOTS:
         auto registry = std::make_shared<InMemoryRegistry>();
         auto writer = std::make_shared<ScriptedWriter>(registry);
         auto task = BrowserSlot(registry, writer, proxy).give(browser);
-        QVERIFY(QCoro::waitFor(std::move(task)).has_value());
+        QVERIFY(QCoro::waitFor(std::move(task)).taken.has_value());
         QCOMPARE(registry->defaultApplication(https), browser);
     }
 

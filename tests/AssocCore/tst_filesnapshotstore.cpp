@@ -127,6 +127,7 @@ private Q_SLOTS:
             s.date = s.date.addMSecs(i * 100); // all in the same second
             store.save(s);
         }
+        store.prune();
         // Pruning took the two made first.
         QCOMPARE(files(dir), (QStringList{QStringLiteral("s2.json"), QStringLiteral("s3.json"),
                                           QStringLiteral("s4.json")}));
@@ -174,7 +175,9 @@ private Q_SLOTS:
             QCOMPARE(s.date, Json::latestDate());
     }
 
-    void save_keepsTheNewestTwentyAndLeavesUntrustedFiles()
+    // Saving removes nothing: a record saved for a change that then writes nothing must not have pushed out
+    // a real one. Pruning keeps the newest twenty.
+    void prune_keepsTheNewestTwentyAndLeavesUntrustedFiles()
     {
         const QString dir = folder();
         FileSnapshotStore store(dir, oldKey, 20);
@@ -185,7 +188,10 @@ private Q_SLOTS:
         }
         for (int i = 0; i < 21; ++i)
             store.save(snapshot(QStringLiteral("t%1").arg(i), i));
+        QCOMPARE(store.snapshots().size(), 21);
+        QCOMPARE(store.snapshots().last().id, QStringLiteral("t0"));
 
+        store.prune();
         const QStringList kept = ids(store.snapshots());
         QCOMPARE(kept.size(), 20);
         QCOMPARE(kept.first(), QStringLiteral("t20"));
@@ -228,7 +234,8 @@ private Q_SLOTS:
 
         FileSnapshotStore store(dir, newKey, 0);
         store.save(snapshot(QStringLiteral("b1")));
-        QVERIFY(store.snapshots().isEmpty()); // b1 pruned at once with nothing kept
+        store.prune();
+        QVERIFY(store.snapshots().isEmpty()); // b1 pruned with nothing kept
         QCOMPARE(tree(dir), before);
     }
 
@@ -325,6 +332,7 @@ private Q_SLOTS:
         // Pruning after a save of a plain id leaves them alone too.
         store.save(snapshot(QStringLiteral("plain-1")));
         store.save(snapshot(QStringLiteral("plain-2")));
+        store.prune();
         QCOMPARE(ids(store.snapshots()), QStringList{QStringLiteral("plain-2")});
         auto after = tree(root);
         after.remove(fileIn(dir, QStringLiteral("plain-2.json")));

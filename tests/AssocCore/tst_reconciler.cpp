@@ -52,41 +52,43 @@ class TestReconciler : public QObject
 
 private Q_SLOTS:
     // Each row declares "type holder candidates…" lines; a type marked "routed" has a route, one marked
-    // "refused" has its write refused.
+    // "refused" has its write refused, one marked "kept" has its write accepted while Quorvalen stays its
+    // handler.
     void repair_data()
     {
         QTest::addColumn<QStringList>("declared");
         QTest::addColumn<bool>("holdsBrowserSlot");
         QTest::addColumn<QString>("handedBack");
         QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<bool>("recorded");
 
         QTest::newRow("nothing held by Quorvalen")
             << QStringList{QStringLiteral("image/png Viewer : Viewer Quorvalen"),
                            QStringLiteral("application/pdf - : Reader")}
-            << false << QString() << QStringList();
+            << false << QString() << QStringList() << false;
         QTest::newRow("held and routed: untouched")
             << QStringList{QStringLiteral("image/png Quorvalen routed : Viewer")} << false << QString()
-            << QStringList();
+            << QStringList() << false;
         QTest::newRow("held by another app without a route: untouched")
-            << QStringList{QStringLiteral("image/png Editor : Viewer")} << false << QString()
-            << QStringList();
+            << QStringList{QStringLiteral("image/png Editor : Viewer")} << false << QString() << QStringList()
+            << false;
         QTest::newRow("the first other candidate takes it")
             << QStringList{QStringLiteral("image/png Quorvalen : Quorvalen Viewer Editor")} << false
             << QStringLiteral("image/png -> Viewer")
-            << QStringList{QStringLiteral("org.example.Viewer -> image/png")};
+            << QStringList{QStringLiteral("org.example.Viewer -> image/png")} << true;
         QTest::newRow("no other candidate: skipped")
             << QStringList{QStringLiteral("image/png Quorvalen : Quorvalen")} << false << QString()
-            << QStringList();
+            << QStringList() << false;
         QTest::newRow("HTML is handed back without the browser slot")
             << QStringList{QStringLiteral("public.html Quorvalen : Browser")} << false
             << QStringLiteral("public.html -> Browser")
-            << QStringList{QStringLiteral("org.example.Browser -> public.html")};
+            << QStringList{QStringLiteral("org.example.Browser -> public.html")} << true;
         QTest::newRow("HTML stays with the browser slot")
             << QStringList{QStringLiteral("public.html Quorvalen : Browser"),
                            QStringLiteral("public.xhtml Quorvalen : Browser"),
                            QStringLiteral("image/png Quorvalen : Viewer")}
             << true << QStringLiteral("image/png -> Viewer")
-            << QStringList{QStringLiteral("org.example.Viewer -> image/png")};
+            << QStringList{QStringLiteral("org.example.Viewer -> image/png")} << true;
         QTest::newRow("a refused write is left out, in declaration order")
             << QStringList{QStringLiteral("text/plain Quorvalen refused : Editor"),
                            QStringLiteral("image/png Quorvalen : Viewer"),
@@ -94,7 +96,18 @@ private Q_SLOTS:
             << false << QStringLiteral("image/png -> Viewer, application/pdf -> Reader")
             << QStringList{QStringLiteral("org.example.Editor -> text/plain"),
                            QStringLiteral("org.example.Viewer -> image/png"),
-                           QStringLiteral("org.example.Reader -> application/pdf")};
+                           QStringLiteral("org.example.Reader -> application/pdf")}
+            << true;
+        QTest::newRow("every write refused: nothing to undo, no record")
+            << QStringList{QStringLiteral("text/plain Quorvalen refused : Editor"),
+                           QStringLiteral("image/png Quorvalen refused : Viewer")}
+            << false << QString()
+            << QStringList{QStringLiteral("org.example.Editor -> text/plain"),
+                           QStringLiteral("org.example.Viewer -> image/png")}
+            << false;
+        QTest::newRow("a write the desktop did not take is recorded")
+            << QStringList{QStringLiteral("image/png Quorvalen kept : Viewer")} << false << QString()
+            << QStringList{QStringLiteral("org.example.Viewer -> image/png")} << true;
     }
 
     void repair()
@@ -103,6 +116,7 @@ private Q_SLOTS:
         QFETCH(bool, holdsBrowserSlot);
         QFETCH(QString, handedBack);
         QFETCH(QStringList, writes);
+        QFETCH(bool, recorded);
 
         auto registry = std::make_shared<InMemoryRegistry>();
         auto routes = std::make_shared<InMemoryRouteStore>();
@@ -119,6 +133,8 @@ private Q_SLOTS:
                 routes->set(app(QStringLiteral("Viewer")), type);
             if (head.contains(QStringLiteral("refused")))
                 writer->refuse(Association::contentType(type));
+            if (head.contains(QStringLiteral("kept")))
+                writer->keep(Association::contentType(type), app(head[1]));
             registry->setCandidates(Association::contentType(type), apps(halves[1]));
         }
         const int saves = routes->saves;
@@ -134,8 +150,11 @@ private Q_SLOTS:
         QCOMPARE(routes->saves, saves);
         for (const auto& each : result)
             QCOMPARE(registry->defaultApplicationForType(each.type), std::optional(each.app));
-        // Whatever was to be written was recorded first, as one change; nothing to write, no record.
+        // Whatever was to be written was recorded first, as one change; nothing to write, no record. The
+        // record stays only when something was written, and only then makes room for itself.
         QCOMPARE(snapshots->saves, writes.isEmpty() ? 0 : 1);
+        QCOMPARE(snapshots->snapshots().size(), recorded ? 1 : 0);
+        QCOMPARE(snapshots->prunes, recorded ? 1 : 0);
     }
 
     // The record holds every type to be handed back as Quorvalen held it before the first write, under its

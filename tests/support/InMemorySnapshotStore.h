@@ -5,7 +5,8 @@
 #include <algorithm>
 
 // Snapshots in memory, listed newest first (the later save first when two share a date); saving one with a
-// known id replaces it. `saves` counts every save; a test makes saves fail with `saveFailure`.
+// known id replaces it. `saves` counts every save and `prunes` every prune, which keeps the newest
+// `keepLast`; a test makes saves fail with `saveFailure`.
 class InMemorySnapshotStore final : public SnapshotStoring
 {
 public:
@@ -30,8 +31,17 @@ public:
     {
         m_snapshots.removeIf([&](const HandlerSnapshot& s) { return s.id == snapshot.id; });
     }
+    void prune() override
+    {
+        ++prunes;
+        const QList<HandlerSnapshot> all = snapshots();
+        for (qsizetype i = keepLast; i < all.size(); ++i)
+            deleteSnapshot(all.at(i));
+    }
 
     int saves = 0;
+    int prunes = 0;
+    int keepLast = 20;
     std::optional<SaveError> saveFailure;
 
 private:

@@ -458,9 +458,10 @@ private Q_SLOTS:
         QCOMPARE(m_world->routes->route(pdf).has_value(), routed);
         if (routed)
             QCOMPARE(m_world->routes->route(pdf)->targetBundleID, reader.bundleID);
-        // A hand-back is recorded before it is written, as Quorvalen held the type: Undo gives it back.
+        // A hand-back is recorded before it is written, as Quorvalen held the type: Undo gives it back. A
+        // refused one wrote nothing and leaves no record.
         const QList<HandlerSnapshot> recorded = m_world->snapshots->snapshots();
-        if (m_world->writer->writes.size() > writesBefore) {
+        if (m_world->writer->writes.size() > writesBefore && !refuseWrite) {
             QCOMPARE(recorded.size(), 1);
             QCOMPARE(recorded.first().label, AppCopy::Dispatcher::openIn(QStringLiteral("Viewer")));
             QCOMPARE(recorded.first().entries.size(), 1);

@@ -218,7 +218,8 @@ private Q_SLOTS:
         QSignalSpy applying(b.model.get(), &AppModel::isApplyingChanged);
         b.button(MainToolbar::applyItem)->click();
         QTRY_COMPARE(applying.size(), 2);
-        QCOMPARE(b.model->recentChanges().value(0).label, QStringLiteral("Work"));
+        // Editor opens Text files already: the profile's one target is as asked.
+        QCOMPARE(b.model->result(ext(QStringLiteral("txt"))).value().status, ApplyStatus::unchanged());
     }
 
     void select_togglesTickModeAndItsSymbol()

@@ -277,7 +277,7 @@ private Q_SLOTS:
         world.handlers(Association::contentType(QStringLiteral("application/x-none")),
                        {world.app(QStringLiteral("Drawer"))}, std::nullopt);
         const auto model = world.start();
-        model->setHandler(world.app(QStringLiteral("Painter")), ext(QStringLiteral("jpg")));
+        model->setHandler(world.app(QStringLiteral("Viewer")), ext(QStringLiteral("jpg")));
         QVERIFY(Changes::waitForChange(*model));
         model->apply(profile({to(QStringLiteral("png"), QStringLiteral("Drawer")),
                               to(QStringLiteral("txt"), QStringLiteral("Drawer")),

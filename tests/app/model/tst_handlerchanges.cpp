@@ -127,7 +127,8 @@ private Q_SLOTS:
         // Each type's write fails with a sentence of its own.
         for (const QString& type :
              {QStringLiteral("application/x-pair"), QStringLiteral("application/x-single")})
-            world.writer->refuse(Association::contentType(type), type + QStringLiteral(" cannot be written."));
+            world.writer->refuse(Association::contentType(type),
+                                 type + QStringLiteral(" cannot be written."));
         const auto model = world.start();
         model->select(SidebarSelection::group(QStringLiteral("codes")));
         model->setAllEnabled(true);
@@ -145,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(*model->message(), AppCopy::Message::failure(QStringLiteral(".aaa, .ccc"), a) +
                                         QStringLiteral("\n\n") +
                                         AppCopy::Message::failure(QStringLiteral(".bbb"), b));
-        QCOMPARE(model->recentChanges().first().label, QStringLiteral("Codes"));
+        // Nothing was written, so there is nothing to undo.
+        QVERIFY(model->recentChanges().isEmpty());
     }
 
     // A change without failures leaves an earlier message as it was.
@@ -156,7 +158,7 @@ private Q_SLOTS:
         const auto model = world.start();
         model->setMessage(QStringLiteral("Earlier"));
         QSignalSpy told(model.get(), &AppModel::messageChanged);
-        model->setHandler(world.app(QStringLiteral("Painter")), ext(QStringLiteral("jpg")));
+        model->setHandler(world.app(QStringLiteral("Viewer")), ext(QStringLiteral("jpg")));
         QVERIFY(Changes::waitForChange(*model));
         QCOMPARE(*model->message(), QStringLiteral("Earlier"));
         QCOMPARE(told.size(), 0);

@@ -258,6 +258,39 @@ private Q_SLOTS:
         QVERIFY(!model->holdsBrowserSlot());
         QVERIFY(!model->message());
         QCOMPARE(storedRouting(world), model->webRouting());
+        // A change of its own, which Undo takes back.
+        QCOMPARE(model->recentChanges().size(), 1);
+        QCOMPARE(model->recentChanges().first().label, AppCopy::WebLinks::slotTitle());
+        QCOMPARE(model->recentChanges().first().targetAppName, alpha.name);
+    }
+
+    // Taking the slot and giving it back are changes Undo takes back: without their record they write
+    // nothing, and the user is told why.
+    void browserSlot_withoutItsRecord_writesNothingAndSaysWhy_data()
+    {
+        QTest::addColumn<bool>("taking");
+        QTest::newRow("taking the slot") << true;
+        QTest::newRow("giving it back") << false;
+    }
+    void browserSlot_withoutItsRecord_writesNothingAndSaysWhy()
+    {
+        QFETCH(bool, taking);
+        ModelWorld world;
+        webDesktop(world, world.app(taking ? QStringLiteral("Zeta") : QStringLiteral("Quorvalen")));
+        world.snapshots->saveFailure =
+            SaveError{QStringLiteral("/data/snapshots/a.json"), QStringLiteral("No space left on device")};
+        const auto model = world.start();
+
+        if (taking)
+            model->takeBrowserSlot();
+        else
+            model->releaseBrowserSlot(world.app(QStringLiteral("Alpha")));
+        QTRY_COMPARE(model->message(), std::optional(QStringLiteral(
+                                           "The undo record /data/snapshots/a.json could not be saved (No "
+                                           "space left on device), so nothing was changed.")));
+        QVERIFY(world.writer->writes.isEmpty());
+        QCOMPARE(model->holdsBrowserSlot(), !taking);
+        QVERIFY(model->recentChanges().isEmpty());
     }
 
     void releaseBrowserSlot_refused_saysWhyAndWritesNothing()

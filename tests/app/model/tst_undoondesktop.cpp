@@ -251,9 +251,14 @@ private Q_SLOTS:
             QVERIFY2(warning.fix != md, qPrintable(warning.text));
         QCOMPARE(seen({markdown}), before);
 
-        // Asking that was there before the change is not the change's to end.
+        // Asking that was there before the change is not the change's to end. Another program gives Markdown
+        // files to Notes meanwhile, so the edited chooser takes them for Quorvalen again: a change of its
+        // own.
         model->saveChooser(Chooser{md, {Runner(app(writerID))}, {}});
         QVERIFY(Changes::waitForRefresh(*model, 20000));
+        QCOMPARE(QProcess::execute(QStringLiteral("gio"),
+                                   {QStringLiteral("mime"), markdown, desktopFile(notesID)}),
+                 0);
         model->saveChooser(Chooser{md, {Runner(app(notesID)), Runner(app(writerID))}, {}});
         QVERIFY(Changes::waitForRefresh(*model, 20000));
         QVERIFY(undo(*model));
