@@ -457,23 +457,32 @@ private Q_SLOTS:
         }
     }
 
-    // A file that does not exist is told as such: an alert, and nothing is opened or written, although its
-    // type is routed.
-    void missingFile_isTold_nothingOpens()
+    // What nothing opens is told as such in an alert, and the start ends with status 1, as the desktop's own
+    // openers do: a file that does not exist (although its type is routed), a link of a scheme no app opens.
+    // Nothing is opened or written.
+    void whatNothingOpens_isTold_nothingOpens_data()
     {
-        const QString missing =
-            QDir(TestHome::makeFolder(QStringLiteral("missing"))).filePath(QStringLiteral("never made.pdf"));
+        QTest::addColumn<QString>("item");
+        QTest::newRow("a file that does not exist") << QDir(TestHome::makeFolder(QStringLiteral("missing")))
+                                                           .filePath(QStringLiteral("never made.pdf"));
+        QTest::newRow("a link of a scheme no app opens") << QStringLiteral("foo://x");
+    }
+    void whatNothingOpens_isTold_nothingOpens()
+    {
+        QFETCH(QString, item);
         const QStringList before = dataFiles();
         const std::optional<QByteArray> listBefore = userListBytes();
         const int launches = launchCount();
 
-        auto forwarding = startQuorvalen({missing});
+        auto forwarding = startQuorvalen({item});
         XvfbSession& session = XvfbSession::shared();
         const auto alert = session.findWindow(QStringLiteral("^Quorvalen$"), windowTimeout);
-        QVERIFY2(alert, "no alert told that the file does not exist");
+        QVERIFY2(alert, "no alert told what nothing opens");
         QVERIFY(session.activate(*alert));
         QVERIFY(session.sendKeys(QStringLiteral("Return")));
-        QVERIFY2(endsByItself(*forwarding), "the process did not end after the alert");
+        QVERIFY2(forwarding->waitForFinished(processTimeoutMs), "the process did not end after the alert");
+        QCOMPARE(forwarding->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(forwarding->exitCode(), 1);
         QTest::qWait(1000);
         QCOMPARE(launchCount(), launches);
         QCOMPARE(dataFiles(), before);
