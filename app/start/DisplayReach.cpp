@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -33,7 +34,9 @@ bool acceptsConnections(const QByteArray& address)
 // Asked the way Qt's X11 platform asks, through libxcb (loaded for this question alone, as a start that needs
 // no window never loads it): a connection to the display named, which must have the screen it names. A name
 // alone is not enough: an SSH session that ended leaves DISPLAY naming a port nobody listens on, and a screen
-// the display does not have ends Qt as surely as no display at all.
+// the display does not have ends Qt as surely as no display at all. A connection that serves is kept for the
+// life of the process: an X server whose only client it was (a bare virtual display) starts over when it
+// ends, and the window's own connection could arrive in the middle.
 bool x11Reachable(const QByteArray& display)
 {
     // An empty name would make libxcb read DISPLAY itself.
@@ -46,23 +49,32 @@ bool x11Reachable(const QByteArray& display)
     using HasError = int (*)(void*);
     using GetSetup = const void* (*)(void*);
     using RootsLength = int (*)(const void*);
+    using FileDescriptor = int (*)(void*);
     using Disconnect = void (*)(void*);
     const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
     const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
     const auto getSetup = reinterpret_cast<GetSetup>(::dlsym(xcb, "xcb_get_setup"));
     const auto rootsLength = reinterpret_cast<RootsLength>(::dlsym(xcb, "xcb_setup_roots_length"));
+    const auto fileDescriptor = reinterpret_cast<FileDescriptor>(::dlsym(xcb, "xcb_get_file_descriptor"));
     const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
-    bool reachable = false;
-    if (connect && hasError && getSetup && rootsLength && disconnect) {
-        int screen = 0;
-        if (void* connection = connect(display.constData(), &screen)) {
-            reachable =
-                hasError(connection) == 0 && screen >= 0 && screen < rootsLength(getSetup(connection));
-            disconnect(connection);
-        }
+    if (!connect || !hasError || !getSetup || !rootsLength || !fileDescriptor || !disconnect) {
+        ::dlclose(xcb);
+        return false;
     }
-    ::dlclose(xcb);
-    return reachable;
+    int screen = 0;
+    void* connection = connect(display.constData(), &screen);
+    const bool reachable =
+        connection && hasError(connection) == 0 && screen >= 0 && screen < rootsLength(getSetup(connection));
+    if (!reachable) {
+        if (connection)
+            disconnect(connection);
+        ::dlclose(xcb);
+        return false;
+    }
+    // Not for the apps it starts.
+    const int fd = fileDescriptor(connection);
+    ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    return true;
 }
 
 // libwayland's rule: WAYLAND_SOCKET is a connection already made; else the display named (by default

@@ -48,11 +48,12 @@ private Q_SLOTS:
 
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             QSKIP("Xvfb is not installed (scripts/install-deps.sh installs it)");
-        // Xvfb picks a free display itself and writes its number once it takes connections.
+        // Xvfb picks a free display itself and writes its number once it takes connections. It must not reset
+        // when a row's connection, its only client, ends: the next row would find it starting over.
         m_xvfb.start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                      QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                      QStringLiteral("64x64x24")});
+                      QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("64x64x24")});
         QVERIFY(QTest::qWaitFor(
             [&] { return m_xvfb.canReadLine() || m_xvfb.state() == QProcess::NotRunning; }, 60000));
         m_display = ':' + m_xvfb.readLine().trimmed();
