@@ -253,6 +253,17 @@ class TestForwardingEndToEnd : public QObject
         return XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
     }
 
+    // Whether the running Quorvalen has written what its start writes: once its window is up it reads the
+    // handlers and records the first ones it sees, with their seal, on a busy machine a while later.
+    bool startWritten() const
+    {
+        const QString baselines = m_env->locations().baselinesFile();
+        const QString seal =
+            QDir(m_env->locations().integrityDirectory()).filePath(QFileInfo(baselines).fileName());
+        return QTest::qWaitFor([&] { return QFile::exists(baselines) && QFile::exists(seal); },
+                               int(std::chrono::milliseconds(windowTimeout).count()));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -427,8 +438,10 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(QString, app);
         QFETCH(QString, other);
-        if (running)
+        if (running) {
             QVERIFY2(startInteractive(), "the main window did not appear");
+            QVERIFY2(startWritten(), "the running Quorvalen did not record the handlers it found");
+        }
         const QString argument =
             item.contains(u':') ? item : writeFiles({item}, "name,size\nreport,1\n").first();
         const std::optional<QByteArray> listBefore = userListBytes();
