@@ -61,12 +61,12 @@ ProxyRouter::Plan ProxyRouter::plan(const QList<QUrl>& urls, const WebRouting& r
                 addToGroup(*holding, url);
                 continue;
             }
-            if (!holding)
-                continue;
-            if (!links)
+            if (!links && holding)
                 links = linkTarget(routing);
-            if (*links)
+            if (holding && *links)
                 addToGroup(**links, url);
+            else
+                plan.noApp.append(url);
             continue;
         }
 

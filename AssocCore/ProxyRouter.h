@@ -51,6 +51,9 @@ public:
         QList<QUrl> unroutable;
         // Files that do not exist, in arrival order: they are told as such, never offered to an app.
         QList<QUrl> missing;
+        // Links no app opens, in arrival order: the desktop has none for their scheme, or Quorvalen holds it
+        // and no other app opens web links. They are told as such.
+        QList<QUrl> noApp;
         bool operator==(const Plan&) const = default;
     };
 
@@ -60,7 +63,7 @@ public:
                 std::shared_ptr<const RouteStoring> routes, ProxyApp proxy, ChooserSet choosers,
                 FileExists exists = fileExists);
 
-    // Each URL in the given order; a link with no app to go to is dropped. The same URL twice is planned
+    // Each URL in the given order; a link with no app to go to is told as such. The same URL twice is planned
     // twice.
     Plan plan(const QList<QUrl>& urls, const WebRouting& routing) const;
 

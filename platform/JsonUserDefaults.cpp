@@ -117,9 +117,9 @@ void JsonUserDefaults::modify(const QString& key, const std::optional<QVariant>&
 {
     QDir().mkpath(QFileInfo(m_path).path());
     const QString lockPath = m_path + QStringLiteral(".lock");
-    // A lock file left by a process that died is taken over; a live holder keeps it for up to half a minute.
-    // Writing without the lock could drop another process's change: the write fails instead.
-    const auto lock = FileLock::take(lockPath, lockTimeoutMs, 30000);
+    // A lock whose holder died is free at once; a live holder is waited for. Writing without the lock could
+    // drop another process's change: the write fails instead.
+    const auto lock = FileLock::take(lockPath, lockTimeoutMs);
     if (!lock) {
         const QString reason = lock.error().sentence(lockPath, QStringLiteral("another process"));
         qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(m_path).fileName()),

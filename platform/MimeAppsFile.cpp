@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -344,7 +343,7 @@ void renewLink(const QString& link)
         std::filesystem::remove(fresh, error);
 }
 
-std::expected<std::unique_ptr<QLockFile>, QString> lock(const QString& path, const QString& file)
+std::expected<FileLock, QString> lock(const QString& path, const QString& file)
 {
     const QString lockPath = file + QStringLiteral(".lock");
     auto lock = FileLock::take(lockPath, lockTimeoutMs);
@@ -377,7 +376,7 @@ struct List
     Resolved target;
     bool mayBeIgnored = true;
     QList<const MimeAppsFile::Edit*> edits;
-    std::unique_ptr<QLockFile> lock;
+    std::optional<FileLock> lock;
     QString lockError;
     // One attempt:
     Contents before;

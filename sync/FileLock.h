@@ -1,23 +1,26 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
 #include <expected>
-#include <memory>
 #include <optional>
 
-// A lock file beside a file that several processes write, and, when it cannot be taken, the real reason: the
-// lock is held by another process, something that is not a lock file is in its place, or the folder refuses a
-// new file (read-only, full, missing), in the file system's own words.
+// A lock file beside a file that several processes write, held for as long as this object lives, and, when it
+// cannot be taken, the real reason: the lock is held by another process, something that is not a lock file is
+// in its place, or the folder refuses a new file (read-only, full, missing), in the file system's own words.
 //
-// A lock file that records no holder (a writer killed between making it and writing its name into it) is
-// taken over once it is a second old: nobody is about to fill it in. A lock that a holder kept through a
-// whole wait is not waited for again while that holder keeps it, so a change of many files waits once.
+// The holder is whoever has the kernel's lock (flock) on the file that the lock's path names: a process that
+// ends, however it ends, lets go of it at once, so a lock file left behind is simply taken by the next
+// writer, and nothing is ever removed on a guess about its age. A lock that a holder kept through a whole
+// wait is not waited for again while that holder keeps it, so a change of many files waits once.
 class FileLock
 {
 public:
-    FileLock() = delete;
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
 
     // The process a lock file names as its holder.
     struct Holder
@@ -40,15 +43,14 @@ public:
         QString sentence(const QString& lockPath, const QString& holder) const;
     };
 
-    // Waits up to `timeoutMs` for another holder; a lock whose holder died is taken over after
-    // `staleLockTimeMs`. Something in the lock's place that is not a file refuses at once.
-    static std::expected<std::unique_ptr<QLockFile>, Refusal> take(const QString& lockPath, int timeoutMs,
-                                                                   int staleLockTimeMs = 30000);
+    // Waits up to `timeoutMs` for another holder. Something in the lock's place that is not a file refuses at
+    // once.
+    static std::expected<FileLock, Refusal> take(const QString& lockPath, int timeoutMs);
 
-    // Why a new file cannot be made in the folder: its own refusal (a missing folder, a read-only one, a full
-    // disk, a quota) as the file system words it, found by making and removing a small file there.
-    static QString folderRefusal(const QString& folder);
+private:
+    FileLock(QByteArray path, int descriptor);
+    void release();
 
-    // How old a lock file that names no holder must be before it counts as left behind.
-    static constexpr int abandonedAfterMs = 1000;
+    QByteArray m_path;
+    int m_descriptor = -1;
 };

@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 #include <QSet>
 
-QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
+DirectForward::Left DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
 {
     PlatformPorts ports = LinuxPlatform::portsForOneTask();
     ForwardReads reads(ports, urls);
@@ -25,7 +25,7 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
     const std::shared_ptr<void> still = ports.handlers->holdStill();
     const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
     if (!proxy)
-        return urls;
+        return {urls, {}, {}};
     // The router reads routes, choosers and the web routing; the built-in categories play no part. The
     // settings are read once the bundle that names them is in.
     const IntegrityKey integrityKey = reads.key();
@@ -46,12 +46,12 @@ QList<QUrl> DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
     }
     Signposts::endInterval(forward);
 
-    QList<QUrl> left;
+    Left left{{}, plan.missing, plan.noApp};
     for (const QUrl& url : urls) {
         if (!opened.contains(url))
-            left.append(url);
+            left.urls.append(url);
     }
-    if (left.isEmpty()) {
+    if (left.urls.isEmpty()) {
         // The process ends next, without taking apart the indexes and stores it read: that would cost more
         // than the forward itself.
         (void)environment.release();

@@ -10,8 +10,17 @@
 // it once more and tells the user when it fails again).
 namespace DirectForward {
 
-// The URLs left for the shell; all of them when Quorvalen has no desktop entry of its own to route with. When
-// none is left the process ends next, and what was read for the forward is left for the end to take.
-QList<QUrl> openWhatNeedsNoQuestion(const QList<QUrl>& urls);
+struct Left
+{
+    // The URLs left for the shell, in the batch's order; all of them when Quorvalen has no desktop entry of
+    // its own to route with.
+    QList<QUrl> urls;
+    // Those of them that nothing opens, to be told as such: files that do not exist, links no app opens.
+    QList<QUrl> missing;
+    QList<QUrl> noApp;
+};
+
+// When no URL is left the process ends next, and what was read for the forward is left for the end to take.
+Left openWhatNeedsNoQuestion(const QList<QUrl>& urls);
 
 } // namespace DirectForward

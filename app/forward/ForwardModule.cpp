@@ -10,14 +10,23 @@ extern "C" __attribute__((visibility("default"))) int quorvalen_forward_main(For
     urls.reserve(start->urlCount);
     for (int i = 0; i < start->urlCount; ++i)
         urls.append(QUrl(QString::fromLatin1(start->urls[i]), QUrl::StrictMode));
-    const QList<QUrl> left = DirectForward::openWhatNeedsNoQuestion(urls);
-    // Left are the URLs of the batch that were not opened, in order: walk both together.
+    const DirectForward::Left left = DirectForward::openWhatNeedsNoQuestion(urls);
+    // Left are the URLs of the batch that were not opened, in order: walk both together. The same URL twice
+    // meets the same fate.
     qsizetype next = 0;
     for (int i = 0; i < start->urlCount; ++i) {
-        const bool isLeft = next < left.size() && left.at(next) == urls.at(i);
-        start->left[i] = isLeft ? 1 : 0;
-        if (isLeft)
-            ++next;
+        const QUrl& url = urls.at(i);
+        if (next >= left.urls.size() || left.urls.at(next) != url) {
+            start->fates[i] = ForwardStart::opened;
+            continue;
+        }
+        ++next;
+        if (left.missing.contains(url))
+            start->fates[i] = ForwardStart::missing;
+        else if (left.noApp.contains(url))
+            start->fates[i] = ForwardStart::noApp;
+        else
+            start->fates[i] = ForwardStart::left;
     }
     return 0;
 }

@@ -60,6 +60,8 @@ QCoro::Task<> ProxyDispatcher::run(ProxyDispatcher self, ProxyRouter::Plan plan,
     }
     if (!plan.missing.isEmpty())
         self.tellMissing(plan.missing);
+    if (!plan.noApp.isEmpty())
+        self.tellNoApp(plan.noApp);
     for (const ProxyRouter::Choice& choice : plan.choices) {
         auto asking = self.ask(choice.chooser, choice.urls);
         const std::optional<AppRef> app = co_await std::move(asking);
@@ -73,7 +75,7 @@ QCoro::Task<> ProxyDispatcher::run(ProxyDispatcher self, ProxyRouter::Plan plan,
 
     Signposts::endInterval(forward);
     if (completion)
-        completion(!plan.unroutable.isEmpty() || !plan.missing.isEmpty() || handled);
+        completion(!plan.unroutable.isEmpty() || !plan.missing.isEmpty() || !plan.noApp.isEmpty() || handled);
 }
 
 bool ProxyDispatcher::open(const QList<QUrl>& urls, const AppRef& app) const
@@ -100,6 +102,22 @@ void ProxyDispatcher::tellMissing(const QList<QUrl>& files) const
         names.append(displayName(file));
     Alert alert;
     alert.message = AppCopy::Dispatcher::missing(names);
+    m_seams.alerts->inform(alert);
+}
+
+void ProxyDispatcher::tellNoApp(const QList<QUrl>& links) const
+{
+    QStringList schemes;
+    for (const QUrl& link : links) {
+        const QString scheme = link.scheme().toLower();
+        if (!schemes.contains(scheme))
+            schemes.append(scheme);
+    }
+    QStringList sentences;
+    for (const QString& scheme : std::as_const(schemes))
+        sentences.append(AppCopy::Dispatcher::noLinkApp(scheme));
+    Alert alert;
+    alert.message = sentences.join(u' ');
     m_seams.alerts->inform(alert);
 }
 

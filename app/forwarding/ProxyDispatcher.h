@@ -24,9 +24,9 @@ class Workspace;
 // user's setup sends them: each app's items are opened in it, each ask-every-time question is put in a
 // chooser panel, and each file no route covers gets the recovery alert (open it in the best other app and
 // make that app the type's default, pick an app and route the type to it, or leave it). A file or link of a
-// type Quorvalen does not hold opens in the desktop's own default, and files that do not exist are told as
-// such. It touches neither the application model nor the handler cache. A value: make one per batch and call
-// dispatch() once.
+// type Quorvalen does not hold opens in the desktop's own default, and files that do not exist and links no
+// app opens are told as such. It touches neither the application model nor the handler cache. A value: make
+// one per batch and call dispatch() once.
 //
 // Three promises beyond the plan itself: a chooser question that comes while another panel is on screen
 // waits for its turn instead of being dropped; an app that cannot be started is told to the user with its
@@ -59,7 +59,7 @@ public:
     // Plans the batch now (the choosers and web routing as their files read at this moment), then works
     // through the plan on later turns of the event loop and calls `completion` exactly once, never from
     // within this call: true when anything was opened, a question was answered with an app that started, or
-    // the batch held files no route covers or files that do not exist.
+    // the batch held files no route covers, files that do not exist or links no app opens.
     void dispatch(const QList<QUrl>& urls, Completion completion) const;
 
     // What the recovery alert answered.
@@ -82,6 +82,8 @@ private:
     bool open(const QList<QUrl>& urls, const AppRef& app) const;
     // Tells the user that the files handed over do not exist.
     void tellMissing(const QList<QUrl>& files) const;
+    // Tells the user that no app opens links of these links' schemes.
+    void tellNoApp(const QList<QUrl>& links) const;
     QCoro::Task<std::optional<AppRef>> ask(Chooser chooser, QList<QUrl> urls) const;
     QCoro::Task<> recover(QUrl url) const;
     RecoveryAnswer askAbout(const QUrl& url, const std::optional<AppRef>& alternative) const;

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -29,27 +31,50 @@ bool acceptsConnections(const QByteArray& address)
     return connected;
 }
 
-bool isDigits(const QByteArray& text)
-{
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// "[host]:number[.screen]", as libxcb reads it. A local display listens on an abstract socket, a socket file
-// or both.
+// Asked the way Qt's X11 platform asks, through libxcb (loaded for this question alone, as a start that needs
+// no window never loads it): a connection to the display named, which must have the screen it names. A name
+// alone is not enough: an SSH session that ended leaves DISPLAY naming a port nobody listens on, and a screen
+// the display does not have ends Qt as surely as no display at all. A connection that serves is kept for the
+// life of the process: an X server whose only client it was (a bare virtual display) starts over when it
+// ends, and the window's own connection could arrive in the middle.
 bool x11Reachable(const QByteArray& display)
 {
-    const qsizetype colon = display.lastIndexOf(':');
-    if (colon < 0)
+    // An empty name would make libxcb read DISPLAY itself.
+    if (display.isEmpty())
         return false;
-    const QByteArray host = display.left(colon);
-    if (!host.isEmpty() && host != "unix")
-        return true;
-    const QByteArray number = display.mid(colon + 1).split('.').first();
-    if (!isDigits(number))
+    void* xcb = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!xcb)
         return false;
-    const QByteArray path = "/tmp/.X11-unix/X" + number;
-    return acceptsConnections('\0' + path) || acceptsConnections(path);
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using GetSetup = const void* (*)(void*);
+    using RootsLength = int (*)(const void*);
+    using FileDescriptor = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
+    const auto getSetup = reinterpret_cast<GetSetup>(::dlsym(xcb, "xcb_get_setup"));
+    const auto rootsLength = reinterpret_cast<RootsLength>(::dlsym(xcb, "xcb_setup_roots_length"));
+    const auto fileDescriptor = reinterpret_cast<FileDescriptor>(::dlsym(xcb, "xcb_get_file_descriptor"));
+    const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
+    if (!connect || !hasError || !getSetup || !rootsLength || !fileDescriptor || !disconnect) {
+        ::dlclose(xcb);
+        return false;
+    }
+    int screen = 0;
+    void* connection = connect(display.constData(), &screen);
+    const bool reachable =
+        connection && hasError(connection) == 0 && screen >= 0 && screen < rootsLength(getSetup(connection));
+    if (!reachable) {
+        if (connection)
+            disconnect(connection);
+        ::dlclose(xcb);
+        return false;
+    }
+    // Not for the apps it starts.
+    const int fd = fileDescriptor(connection);
+    ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    return true;
 }
 
 // libwayland's rule: WAYLAND_SOCKET is a connection already made; else the display named (by default

@@ -5,8 +5,8 @@
 // Whether a start that must show something has a display to show it on. Qt ends a process whose platform
 // finds no display server by aborting it, which reads as a crash (and leaves a report) where only a setting
 // is missing; a start asks first and says so instead. It asks what Qt would try: the platforms
-// QT_QPA_PLATFORM names (only X11 and Wayland need a server), else either. A local X display or a Wayland
-// display counts when its socket takes a connection; a display on another host is left for Qt to try.
+// QT_QPA_PLATFORM names (only X11 and Wayland need a server), else either. An X display counts when it takes
+// a connection and has the screen named, a Wayland display when its socket takes a connection.
 class DisplayReach
 {
 public:

@@ -6,7 +6,7 @@
 struct ForwardStart
 {
     // Changes whenever this structure does; a module built for another one is not run.
-    static constexpr int currentVersion = 2;
+    static constexpr int currentVersion = 3;
     static constexpr const char* entryPoint = "quorvalen_forward_main";
     using Main = int (*)(ForwardStart*);
 
@@ -14,6 +14,15 @@ struct ForwardStart
     // The batch: fully encoded URLs in order.
     const char* const* urls = nullptr;
     int urlCount = 0;
-    // Filled in by the module, one per URL: 1 when it is left for the shell, 0 when it was opened.
-    unsigned char* left = nullptr;
+    // What became of each URL, filled in by the module, one per URL.
+    enum Fate : unsigned char
+    {
+        opened = 0,
+        // Left for the shell: a question, a file no route covers, an app that could not be started.
+        left = 1,
+        // Not opened, nor left for a question: a file that does not exist, a link no app opens.
+        missing = 2,
+        noApp = 3,
+    };
+    unsigned char* fates = nullptr;
 };

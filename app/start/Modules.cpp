@@ -60,25 +60,31 @@ QString Modules::file(const char* name)
                                                   QString::fromLatin1(name)));
 }
 
-QList<QUrl> Modules::forwardWithoutQuestions(const QList<QUrl>& urls)
+Modules::Forwarded Modules::forwardWithoutQuestions(const QList<QUrl>& urls)
 {
     const auto main = entryPoint<ForwardStart::Main>(QUORVALEN_FORWARD_MODULE, ForwardStart::entryPoint);
     if (!main)
-        return urls;
+        return {urls, {}, {}};
     const EncodedURLs encoded(urls);
-    std::vector<unsigned char> left(std::size_t(urls.size()), 1);
+    std::vector<unsigned char> fates(std::size_t(urls.size()), ForwardStart::left);
     ForwardStart start;
     start.urls = encoded.data();
     start.urlCount = encoded.size();
-    start.left = left.data();
+    start.fates = fates.data();
     if (main(&start) != 0)
-        return urls;
-    QList<QUrl> kept;
+        return {urls, {}, {}};
+    Forwarded forwarded;
     for (qsizetype i = 0; i < urls.size(); ++i) {
-        if (left[std::size_t(i)])
-            kept.append(urls.at(i));
+        const unsigned char fate = fates[std::size_t(i)];
+        if (fate == ForwardStart::opened)
+            continue;
+        forwarded.left.append(urls.at(i));
+        if (fate == ForwardStart::missing)
+            forwarded.missing.append(urls.at(i));
+        else if (fate == ForwardStart::noApp)
+            forwarded.noApp.append(urls.at(i));
     }
-    return kept;
+    return forwarded;
 }
 
 int Modules::runShell(char* program, const OpenBatch& batch, bool hidesSetupWarnings,

@@ -17,9 +17,20 @@ namespace Modules {
 // A module's file: beside the program in the build tree, else in the installed library folder.
 QString file(const char* name);
 
-// Opens what needs no question; the URLs left for the shell, in order (all of them when the forward module
-// cannot be loaded).
-QList<QUrl> forwardWithoutQuestions(const QList<QUrl>& urls);
+// What a forward that needs no question left.
+struct Forwarded
+{
+    // The URLs left for the shell, in order (all of them when the forward module cannot be loaded).
+    QList<QUrl> left;
+    // Those of them that nothing opens, to be told as such: files that do not exist, links no app opens.
+    QList<QUrl> missing;
+    QList<QUrl> noApp;
+    // Whether any of them needs a window for more than being told.
+    bool needsAWindow() const { return left.size() > missing.size() + noApp.size(); }
+};
+
+// Opens what needs no question.
+Forwarded forwardWithoutQuestions(const QList<QUrl>& urls);
 
 // Runs the shell with the batch left to forward (none: an interactive start) and the socket won at the
 // election; its exit status, or 1 when the shell module cannot be loaded.

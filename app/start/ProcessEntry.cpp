@@ -1,6 +1,7 @@
 #include "ProcessEntry.h"
 
 #include "BundleInfo.h"
+#include "CannotOpen.h"
 #include "CommandLine.h"
 #include "CrashReporter.h"
 #include "DisplayReach.h"
@@ -53,6 +54,13 @@ void closeInheritedDescriptorsOnExec()
     std::_Exit(0);
 }
 
+// A start given something that nothing opens ends with status 1, as the desktop's own openers do, however
+// the rest went.
+int statusAfter(int status, const QByteArray& cannotOpen)
+{
+    return cannotOpen.isEmpty() || status != 0 ? status : 1;
+}
+
 } // namespace
 
 void ProcessEntry::startCrashReporter()
@@ -101,18 +109,26 @@ int ProcessEntry::run(int argc, char** argv)
         endNow();
 
     // What the command line names is forwarded, and this process forwards only; the shell gets what needs a
-    // question, or nothing is shown at all.
+    // question or must be told, or nothing is shown at all.
+    QByteArray cannotOpen;
+    bool needsAWindow = true;
     if (!batch.urls.isEmpty()) {
-        batch.urls = Modules::forwardWithoutQuestions(batch.urls);
+        const Modules::Forwarded forwarded = Modules::forwardWithoutQuestions(batch.urls);
+        batch.urls = forwarded.left;
         if (batch.urls.isEmpty()) {
             election.leave();
             endNow();
         }
+        cannotOpen = CannotOpen::sentences(forwarded.missing, forwarded.noApp);
+        needsAWindow = forwarded.needsAWindow();
     }
-    // Something must be shown now; without a display Qt would abort.
+    // Something must be shown now; without a display Qt would abort. What nothing opens is told here then.
     if (!DisplayReach::canShowWindows()) {
-        std::fputs(DisplayReach::unreachableMessage().constData(), stderr);
+        std::fputs(cannotOpen.constData(), stderr);
+        if (needsAWindow)
+            std::fputs(DisplayReach::unreachableMessage().constData(), stderr);
         return 1;
     }
-    return Modules::runShell(argv[0], batch, commandLine.hidesSetupWarnings, election);
+    return statusAfter(Modules::runShell(argv[0], batch, commandLine.hidesSetupWarnings, election),
+                       cannotOpen);
 }

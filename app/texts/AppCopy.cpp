@@ -517,6 +517,10 @@ QString AppCopy::Dispatcher::missing(const QStringList& fileNames)
 {
     return format(dispatcher_missing, {quotedFileNames(fileNames), countOf(fileNames)});
 }
+QString AppCopy::Dispatcher::noLinkApp(const QString& scheme)
+{
+    return format(dispatcher_noLinkApp, {scheme});
+}
 
 QString AppCopy::Changelog::kind(::Changelog::Kind kind)
 {

@@ -211,6 +211,8 @@ QString openIn(const QString& appName);
 QString openFailed(const QString& appName, const QStringList& fileNames);
 // Files handed over that do not exist; the names are cut after a few.
 QString missing(const QStringList& fileNames);
+// Links handed over whose scheme no app opens, the scheme without its colon.
+QString noLinkApp(const QString& scheme);
 } // namespace Dispatcher
 
 namespace Changelog {

@@ -176,7 +176,7 @@
     K(chooser, schemeRefused) K(chooser, stopped) K(chooser, askWithGroup) \
     K(integrity, routesDetail) K(integrity, settingsDetail) \
     K(dispatcher, noApp) K(dispatcher, openIn) \
-    K(dispatcher, openFailed) K(dispatcher, missing) \
+    K(dispatcher, openFailed) K(dispatcher, missing) K(dispatcher, noLinkApp) \
     K(changelog, fix) K(changelog, improved) K(changelog, new)
 // clang-format on
 

@@ -40,8 +40,8 @@ QString names(const QList<QUrl>& urls)
     return out.join(u' ');
 }
 
-// One line per group ("Viewer: a.pdf c.pdf"), per question ("ask pdf: b.pdf"), for the unroutable files and
-// for the missing ones.
+// One line per group ("Viewer: a.pdf c.pdf"), per question ("ask pdf: b.pdf"), for the unroutable files, for
+// the missing ones and for the links no app opens.
 QStringList dump(const ProxyRouter::Plan& plan)
 {
     QStringList lines;
@@ -54,6 +54,8 @@ QStringList dump(const ProxyRouter::Plan& plan)
         lines.append(QStringLiteral("unroutable: ") + names(plan.unroutable));
     if (!plan.missing.isEmpty())
         lines.append(QStringLiteral("missing: ") + names(plan.missing));
+    if (!plan.noApp.isEmpty())
+        lines.append(QStringLiteral("no app: ") + names(plan.noApp));
     return lines;
 }
 
@@ -187,9 +189,10 @@ private Q_SLOTS:
             << browsers << none << none << none << QStringLiteral("Quorvalen") << QString()
             << list(QStringLiteral("https://example.org"))
             << list(QStringLiteral("Browser: https://example.org"));
-        QTest::newRow("no link target: the link is dropped")
+        QTest::newRow("no link target: no app opens the link")
             << QStringList{QStringLiteral("Quorvalen")} << none << none << none << QString() << QString()
-            << list(QStringLiteral("https://example.org|a.pdf")) << list(QStringLiteral("unroutable: a.pdf"));
+            << list(QStringLiteral("https://example.org|a.pdf"))
+            << list(QStringLiteral("unroutable: a.pdf|no app: https://example.org"));
 
         // Routes
         QTest::newRow("apps in first-seen order, files in arrival order")
@@ -281,10 +284,10 @@ private Q_SLOTS:
             << QStringLiteral("Viewer") << QString()
             << list(QStringLiteral("https://x.org|mailto:me@x.org|ftp://host/f"))
             << list(QStringLiteral("Reader: https://x.org|Editor: mailto:me@x.org|Viewer: ftp://host/f"));
-        QTest::newRow("a link whose scheme has no default is dropped")
+        QTest::newRow("a link whose scheme has no default: no app opens it")
             << browsers << list(QStringLiteral("mailto:=")) << none << none << QString() << QString()
-            << list(QStringLiteral("mailto:me@x.org|https://x.org"))
-            << list(QStringLiteral("Browser: https://x.org"));
+            << list(QStringLiteral("mailto:me@x.org|https://x.org|mailto:you@x.org"))
+            << list(QStringLiteral("Browser: https://x.org|no app: mailto:me@x.org mailto:you@x.org"));
         QTest::newRow("a file that does not exist is missing, whatever its type")
             << browsers << list(QStringLiteral("application/pdf=Reader"))
             << list(QStringLiteral("image/png=Viewer")) << QStringList{QStringLiteral("txt: Viewer Editor")}

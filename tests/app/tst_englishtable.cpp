@@ -219,6 +219,7 @@ private Q_SLOTS:
             {n, m, o, QStringLiteral("1")});
         row("dispatcher.missing one", Dispatcher::missing({n}), {n, QStringLiteral("does not exist")});
         row("dispatcher.missing some", Dispatcher::missing({n, m}), {n, m, QStringLiteral("do not exist")});
+        row("dispatcher.noLinkApp", Dispatcher::noLinkApp(n), {n + u':', QStringLiteral("No app opens")});
     }
     void formattedTexts_showTheirArguments()
     {

@@ -281,12 +281,12 @@ private Q_SLOTS:
     {
         startFrom(*m_fixture, "# shared\n");
         const QString list = GioHandlerDatabase::userList();
-        const QString writer = QCoreApplication::applicationDirPath() + QStringLiteral("/mimeapps_writer");
+        const QString writer = QCoreApplication::applicationDirPath() + QStringLiteral("/locked_writer");
         constexpr int count = 40;
         QProcess first;
         QProcess second;
-        first.start(writer, {list, QStringLiteral("a"), QString::number(count)});
-        second.start(writer, {list, QStringLiteral("b"), QString::number(count)});
+        first.start(writer, {QStringLiteral("mimeapps"), list, QStringLiteral("a"), QString::number(count)});
+        second.start(writer, {QStringLiteral("mimeapps"), list, QStringLiteral("b"), QString::number(count)});
         QVERIFY(first.waitForFinished(60000) && second.waitForFinished(60000));
         QCOMPARE(first.exitCode(), 0);
         QCOMPARE(second.exitCode(), 0);
@@ -638,8 +638,8 @@ private Q_SLOTS:
     }
 
     // 16. A writer killed between making its lock file and writing its name into it leaves an empty lock.
-    // Once it is a second old nobody is about to fill it in: it is taken over at once, rather than every
-    // type of every change waiting for it until it looks stale by age alone.
+    // Nobody holds it, however young it is: it is taken at once, rather than every type of every change
+    // waiting for it until it looks stale by age alone.
     void emptyLockLeftBehind_isTakenOver_data()
     {
         QTest::addColumn<int>("ageSeconds");

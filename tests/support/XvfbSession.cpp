@@ -155,14 +155,20 @@ std::optional<QString> XvfbSession::run(const QString& program, const QStringLis
 std::optional<QString> XvfbSession::findWindow(const QString& titlePattern,
                                                std::chrono::milliseconds timeout) const
 {
-    const auto found = run(QStringLiteral("xdotool"),
-                           {QStringLiteral("search"), QStringLiteral("--sync"),
-                            QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern},
-                           timeout);
-    if (!found)
-        return std::nullopt;
-    const QStringList ids = found->split(u'\n', Qt::SkipEmptyParts);
-    return ids.isEmpty() ? std::nullopt : std::optional(ids.first());
+    // A search that meets a window going away (another program's, as it quits) ends with an error at once:
+    // the window looked for may still come, so the search goes on until the deadline.
+    const QDeadlineTimer deadline(timeout);
+    while (!deadline.hasExpired()) {
+        const auto found = run(QStringLiteral("xdotool"),
+                               {QStringLiteral("search"), QStringLiteral("--sync"),
+                                QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern},
+                               std::chrono::milliseconds(deadline.remainingTime()));
+        const QStringList ids = found ? found->split(u'\n', Qt::SkipEmptyParts) : QStringList();
+        if (!ids.isEmpty())
+            return ids.first();
+        QThread::msleep(50);
+    }
+    return std::nullopt;
 }
 
 QStringList XvfbSession::visibleWindows(const QString& titlePattern) const

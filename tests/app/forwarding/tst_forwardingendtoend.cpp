@@ -253,6 +253,17 @@ class TestForwardingEndToEnd : public QObject
         return XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
     }
 
+    // Whether the running Quorvalen has written what its start writes: once its window is up it reads the
+    // handlers and records the first ones it sees, with their seal, on a busy machine a while later.
+    bool startWritten() const
+    {
+        const QString baselines = m_env->locations().baselinesFile();
+        const QString seal =
+            QDir(m_env->locations().integrityDirectory()).filePath(QFileInfo(baselines).fileName());
+        return QTest::qWaitFor([&] { return QFile::exists(baselines) && QFile::exists(seal); },
+                               int(std::chrono::milliseconds(windowTimeout).count()));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -427,8 +438,10 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(QString, app);
         QFETCH(QString, other);
-        if (running)
+        if (running) {
             QVERIFY2(startInteractive(), "the main window did not appear");
+            QVERIFY2(startWritten(), "the running Quorvalen did not record the handlers it found");
+        }
         const QString argument =
             item.contains(u':') ? item : writeFiles({item}, "name,size\nreport,1\n").first();
         const std::optional<QByteArray> listBefore = userListBytes();
@@ -457,23 +470,32 @@ private Q_SLOTS:
         }
     }
 
-    // A file that does not exist is told as such: an alert, and nothing is opened or written, although its
-    // type is routed.
-    void missingFile_isTold_nothingOpens()
+    // What nothing opens is told as such in an alert, and the start ends with status 1, as the desktop's own
+    // openers do: a file that does not exist (although its type is routed), a link of a scheme no app opens.
+    // Nothing is opened or written.
+    void whatNothingOpens_isTold_nothingOpens_data()
     {
-        const QString missing =
-            QDir(TestHome::makeFolder(QStringLiteral("missing"))).filePath(QStringLiteral("never made.pdf"));
+        QTest::addColumn<QString>("item");
+        QTest::newRow("a file that does not exist") << QDir(TestHome::makeFolder(QStringLiteral("missing")))
+                                                           .filePath(QStringLiteral("never made.pdf"));
+        QTest::newRow("a link of a scheme no app opens") << QStringLiteral("foo://x");
+    }
+    void whatNothingOpens_isTold_nothingOpens()
+    {
+        QFETCH(QString, item);
         const QStringList before = dataFiles();
         const std::optional<QByteArray> listBefore = userListBytes();
         const int launches = launchCount();
 
-        auto forwarding = startQuorvalen({missing});
+        auto forwarding = startQuorvalen({item});
         XvfbSession& session = XvfbSession::shared();
         const auto alert = session.findWindow(QStringLiteral("^Quorvalen$"), windowTimeout);
-        QVERIFY2(alert, "no alert told that the file does not exist");
+        QVERIFY2(alert, "no alert told what nothing opens");
         QVERIFY(session.activate(*alert));
         QVERIFY(session.sendKeys(QStringLiteral("Return")));
-        QVERIFY2(endsByItself(*forwarding), "the process did not end after the alert");
+        QVERIFY2(forwarding->waitForFinished(processTimeoutMs), "the process did not end after the alert");
+        QCOMPARE(forwarding->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(forwarding->exitCode(), 1);
         QTest::qWait(1000);
         QCOMPARE(launchCount(), launches);
         QCOMPARE(dataFiles(), before);

@@ -72,16 +72,9 @@ private Q_SLOTS:
         m_world.reset();
     }
 
-    void nothingToForward_completesFalse_afterDispatchReturned_data()
-    {
-        QTest::addColumn<QList<QUrl>>("urls");
-        QTest::newRow("empty batch") << QList<QUrl>();
-        QTest::newRow("link with no app") << QList<QUrl>{QUrl(QStringLiteral("https://example.org"))};
-    }
     void nothingToForward_completesFalse_afterDispatchReturned()
     {
-        QFETCH(QList<QUrl>, urls);
-        const Forward forward = Forward::start(m_world->dispatcher(), urls);
+        const Forward forward = Forward::start(m_world->dispatcher(), {});
         QVERIFY(!forward.calledWithinDispatch);
         QTRY_VERIFY(forward.finished());
         QCOMPARE(forward.handled(), false);
@@ -220,6 +213,26 @@ private Q_SLOTS:
         QVERIFY(!m_world->routes->route(png));
     }
 
+    // A link no app opens is told, after what could be opened, naming each scheme once however many links of
+    // it came; nothing is written.
+    void linksNoAppOpens_areTold()
+    {
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        m_world->route(pdf, viewer);
+
+        const Forward forward =
+            Forward::start(m_world->dispatcher(),
+                           {QUrl(QStringLiteral("foo://one")), m_world->received(QStringLiteral("/d/a.pdf")),
+                            QUrl(QStringLiteral("bar:two")), QUrl(QStringLiteral("FOO://three"))});
+        QTRY_VERIFY(forward.finished());
+        QCOMPARE(forward.handled(), true);
+        QCOMPARE(m_world->events, (QStringList{QStringLiteral("open viewer.desktop: a.pdf"),
+                                               QStringLiteral("alert: No app opens \u201cfoo:\u201d links. "
+                                                              "No app opens \u201cbar:\u201d links.")}));
+        QVERIFY(m_world->alerts->shown.first().buttons.isEmpty());
+        QVERIFY(m_world->writer->writes.isEmpty());
+    }
+
     // An app that cannot be started is told, with the files it was to open, and the batch goes on.
     void failingOpen_isTold_andTheNextGroupStillOpens()
     {
@@ -319,9 +332,12 @@ private Q_SLOTS:
         const Forward second = Forward::start(m_world->dispatcher(), batch);
         answerPanel(Qt::Key_Return);
         QTRY_VERIFY(second.finished());
-        QCOMPARE(m_world->events, (QStringList{QStringLiteral("open viewer.desktop: a.pdf"),
-                                               QStringLiteral("open browser.desktop: https://example.org/x"),
-                                               QStringLiteral("open reader.desktop: a.pdf")}));
+        // The first batch had no app for the link.
+        QCOMPARE(m_world->events,
+                 (QStringList{QStringLiteral("open viewer.desktop: a.pdf"),
+                              QStringLiteral("alert: No app opens \u201chttps:\u201d links."),
+                              QStringLiteral("open browser.desktop: https://example.org/x"),
+                              QStringLiteral("open reader.desktop: a.pdf")}));
     }
 
     // ---- The recovery of a file no route covers.

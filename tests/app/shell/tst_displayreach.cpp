@@ -1,7 +1,10 @@
 #include "DisplayReach.h"
 #include "TestHome.h"
+#include "UnservedDisplays.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <sys/socket.h>
@@ -9,13 +12,16 @@
 #include <unistd.h>
 
 // What a start that must show something takes for a display: a platform that needs no display server, or a
-// display server whose socket takes connections; a name alone is not enough.
+// display server that takes a connection and has the screen named; a name alone is not enough.
 class TestDisplayReach : public QObject
 {
     Q_OBJECT
 
     int m_listening = -1;
     QString m_runtime;
+    // A display of its own: one screen, nothing on it.
+    QProcess m_xvfb;
+    QByteArray m_display;
 
     static QByteArray bytes(const QString& text) { return text.toUtf8(); }
 
@@ -39,12 +45,27 @@ private Q_SLOTS:
         const int gone = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         QCOMPARE(::bind(gone, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
         ::close(gone);
+
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            QSKIP("Xvfb is not installed (scripts/install-deps.sh installs it)");
+        // Xvfb picks a free display itself and writes its number once it takes connections. It must not reset
+        // when a row's connection, its only client, ends: the next row would find it starting over.
+        m_xvfb.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                      QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                      QStringLiteral("0"), QStringLiteral("64x64x24")});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_xvfb.canReadLine() || m_xvfb.state() == QProcess::NotRunning; }, 60000));
+        m_display = ':' + m_xvfb.readLine().trimmed();
+        QVERIFY2(m_display.size() > 1, m_xvfb.readAllStandardError().constData());
     }
 
     void cleanupTestCase()
     {
         if (m_listening >= 0)
             ::close(m_listening);
+        m_xvfb.terminate();
+        m_xvfb.waitForFinished(10000);
     }
 
     void reach_data()
@@ -65,12 +86,17 @@ private Q_SLOTS:
             << QByteArray() << QByteArray() << QByteArray("wayland-8") << QByteArray() << false;
         QTest::newRow("a Wayland connection handed over")
             << QByteArray() << QByteArray() << QByteArray() << QByteArray("5") << true;
-        QTest::newRow("an X display on another host")
-            << QByteArray() << QByteArray("remote.example.org:0") << QByteArray() << QByteArray() << true;
+        QTest::newRow("an X display") << QByteArray() << m_display << QByteArray() << QByteArray() << true;
+        QTest::newRow("an X display's only screen")
+            << QByteArray() << m_display + ".0" << QByteArray() << QByteArray() << true;
+        QTest::newRow("a screen the X display does not have")
+            << QByteArray() << m_display + ".7" << QByteArray() << QByteArray() << false;
+        QTest::newRow("an X display over the network that nobody serves")
+            << QByteArray() << UnservedDisplays::overTheNetwork() << QByteArray() << QByteArray() << false;
         QTest::newRow("an X display that makes no sense")
             << QByteArray() << QByteArray("nonsense") << QByteArray() << QByteArray() << false;
         QTest::newRow("an X display nobody serves")
-            << QByteArray() << QByteArray(":987.0") << QByteArray() << QByteArray() << false;
+            << QByteArray() << UnservedDisplays::local() + ".0" << QByteArray() << QByteArray() << false;
         QTest::newRow("offscreen") << QByteArray("offscreen") << QByteArray() << QByteArray() << QByteArray()
                                    << true;
         QTest::newRow("X11 or else offscreen")

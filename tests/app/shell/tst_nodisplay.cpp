@@ -5,6 +5,7 @@
 #include "OwnDesktopEntry.h"
 #include "PlistReader.h"
 #include "TestHome.h"
+#include "UnservedDisplays.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -70,17 +71,6 @@ class TestNoDisplay : public QObject
         return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(OwnDesktopEntry::bundleID);
     }
 
-    // A display number nobody uses on this machine.
-    static QString freeDisplay()
-    {
-        for (int number = 900; number < 1000; ++number) {
-            if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) &&
-                !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                return QStringLiteral(":%1").arg(number);
-        }
-        return QStringLiteral(":999");
-    }
-
     QString routedFile(const QString& name)
     {
         const QString file = QDir(TestHome::makeFolder(QStringLiteral("files"))).filePath(name);
@@ -116,12 +106,16 @@ private Q_SLOTS:
         TestHome::writeFile(text, "text");
         const Variables none;
         QTest::newRow("the window") << QStringList() << none;
-        QTest::newRow("a file named like an option") << QStringList{QStringLiteral("-x")} << none;
         QTest::newRow("a file no route covers") << QStringList{text} << none;
         QTest::newRow("X11 asked for")
             << QStringList() << Variables{{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}};
         QTest::newRow("a display nobody serves")
-            << QStringList() << Variables{{QStringLiteral("DISPLAY"), freeDisplay()}};
+            << QStringList()
+            << Variables{{QStringLiteral("DISPLAY"), QString::fromLatin1(UnservedDisplays::local())}};
+        QTest::newRow("a display an SSH session that ended left")
+            << QStringList()
+            << Variables{
+                   {QStringLiteral("DISPLAY"), QString::fromLatin1(UnservedDisplays::overTheNetwork())}};
         QTest::newRow("a Wayland display that is not there")
             << QStringList() << Variables{{QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-9")}};
     }
@@ -137,6 +131,49 @@ private Q_SLOTS:
         // Nothing crashed, so nothing is reported, and no folder is made for reports.
         QVERIFY2(!QFileInfo::exists(crashReports()), qPrintable(crashReports()));
         // Its socket goes with it, so the next start does not find one left behind.
+        QVERIFY(!QFileInfo::exists(socketPath()));
+    }
+
+    // What nothing can open is named in a sentence of its own, with status 1, as the desktop's own openers
+    // end: a link of a scheme no app opens, a file that does not exist. Telling needs no display; anything
+    // that would still need a window is told to be out of reach after it.
+    void startWithWhatNothingOpens_namesItAndEnds_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("errors");
+        const QString missing =
+            QDir(TestHome::makeFolder(QStringLiteral("missing"))).filePath(QStringLiteral("never made.pdf"));
+        const QByteArray missingSentence =
+            "quorvalen: \u201c" + missing.toUtf8() + "\u201d does not exist.\n";
+        const QString text =
+            QDir(TestHome::makeFolder(QStringLiteral("unrouted"))).filePath(QStringLiteral("a.txt"));
+        TestHome::writeFile(text, "text");
+        QTest::newRow("a link of a scheme no app opens")
+            << QStringList{QStringLiteral("foo://x")}
+            << QByteArray("quorvalen: No app opens \u201cfoo:\u201d links.\n");
+        QTest::newRow("web links, and no app opens web links")
+            << QStringList{QStringLiteral("https://example.org/a"), QStringLiteral("https://example.org/b")}
+            << QByteArray("quorvalen: No app opens \u201chttps:\u201d links.\n");
+        QTest::newRow("a file that does not exist") << QStringList{missing} << missingSentence;
+        QTest::newRow("a file named like an option, that does not exist")
+            << QStringList{QStringLiteral("-x")}
+            << "quorvalen: \u201c" + QFile::encodeName(QDir::current().filePath(QStringLiteral("-x"))) +
+                   "\u201d does not exist.\n";
+        QTest::newRow("both") << QStringList{missing, QStringLiteral("foo://x")}
+                              << missingSentence + "quorvalen: No app opens \u201cfoo:\u201d links.\n";
+        QTest::newRow("and a file that needs a window")
+            << QStringList{text, missing} << missingSentence + sentence;
+    }
+    void startWithWhatNothingOpens_namesItAndEnds()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, errors);
+        const Ended ended = run(arguments);
+        QCOMPARE(ended.exit, QProcess::NormalExit);
+        QCOMPARE(ended.status, 1);
+        QCOMPARE(ended.errors, errors);
+        QCOMPARE(ended.output, QByteArray());
+        QVERIFY2(!QFileInfo::exists(crashReports()), qPrintable(crashReports()));
         QVERIFY(!QFileInfo::exists(socketPath()));
     }
 

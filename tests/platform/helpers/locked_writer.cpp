@@ -1,0 +1,71 @@
+// A writer process of its own for the tests of several processes writing one file at once:
+//   locked_writer mimeapps <list> <prefix> <count>
+// sets org.example.Editor.desktop as the default of x-test/<prefix>-0 … x-test/<prefix>-<count - 1> in the
+// list, one write each, through the list's editor;
+//   locked_writer routes <routes.json> <prefix> <count>
+// saves a route of each of those types to org.example.Editor, one save each, through the route store.
+// Every write that reports success is printed as "done <type>" on its line; the first failure ends the
+// process with status 1 and its sentence on standard error.
+#include "FileRouteStore.h"
+#include "MimeAppsFile.h"
+#include "TestHome.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+
+#include <cstdio>
+
+namespace {
+
+std::expected<void, QString> writeDefault(const QString& list, const QString& type)
+{
+    return MimeAppsFile::update(list, [&](MimeAppsList& parsed) {
+        return parsed.setDefault(type, QStringLiteral("org.example.Editor.desktop"));
+    });
+}
+
+std::expected<void, QString> saveRoute(FileRouteStore& store, const QString& type)
+{
+    const AppRef editor{
+        QStringLiteral("org.example.Editor"), QStringLiteral("Editor"),
+        QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/org.example.Editor.desktop"))};
+    auto saving = store.batch([&]() -> QCoro::Task<SaveResult> {
+        store.set(editor, type);
+        auto committing = store.commit();
+        co_return co_await std::move(committing);
+    });
+    const SaveResult saved = QCoro::waitFor(std::move(saving));
+    if (!saved)
+        return std::unexpected(saved.error().path + u' ' + saved.error().reason);
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Its own throw-away home too, though it only touches the file it is given.
+    TestHome::setUpProcess();
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 5 || (arguments[1] != u"mimeapps" && arguments[1] != u"routes"))
+        return 2;
+    const QString file = arguments[2];
+    const QString prefix = arguments[3];
+    const int count = arguments[4].toInt();
+    // The same key in every writer, as in every Quorvalen process of one user.
+    std::optional<FileRouteStore> routes;
+    if (arguments[1] == u"routes")
+        routes.emplace(file, IntegrityKey(QByteArray(32, 'k'), false));
+    for (int i = 0; i < count; ++i) {
+        const QString type = QStringLiteral("x-test/%1-%2").arg(prefix).arg(i);
+        const auto written = routes ? saveRoute(*routes, type) : writeDefault(file, type);
+        if (!written) {
+            std::fprintf(stderr, "%s\n", qPrintable(written.error()));
+            return 1;
+        }
+        std::printf("done %s\n", qPrintable(type));
+        std::fflush(stdout);
+    }
+    return 0;
+}
