@@ -50,6 +50,25 @@ QList<QByteArray> linesOf(const QByteArray& text)
     return lines;
 }
 
+// Whether the line is the header of a handler group, as the reader finds one: a name between "[" and the
+// line's last "]" (cut at a NUL), and nothing after it but blanks and UTF-8 continuation bytes.
+bool isHandlerGroupHeader(const QByteArray& line)
+{
+    const QByteArray trimmed = line.trimmed();
+    const qsizetype close = trimmed.lastIndexOf(']');
+    if (!trimmed.startsWith('[') || close < 0)
+        return false;
+    for (qsizetype i = close + 1; i < trimmed.size(); ++i) {
+        const auto c = static_cast<unsigned char>(trimmed.at(i));
+        if (c != ' ' && c != '\t' && (c & 0xC0) != 0x80)
+            return false;
+    }
+    QByteArray name = trimmed.mid(1, close - 1);
+    if (const qsizetype nul = name.indexOf('\0'); nul >= 0)
+        name.truncate(nul);
+    return MimeAppsList::handlerGroups().contains(QString::fromUtf8(name));
+}
+
 // The lines that are not the type's: what an undo must leave as they are, in their order. Blank lines and the
 // headers of handler groups are left out: a group the change made goes with the blank line that set it apart,
 // and a group another program took out comes back for the lines recorded in it.
@@ -60,14 +79,9 @@ QList<QByteArray> otherLines(const MimeAppsList& list)
         ofType.insert(line.at);
     QList<QByteArray> kept;
     const QList<QByteArray> lines = linesOf(list.text());
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray trimmed = lines[i].trimmed();
-        const bool handlerGroup =
-            trimmed.startsWith('[') && trimmed.endsWith(']') &&
-            MimeAppsList::handlerGroups().contains(QString::fromUtf8(trimmed.mid(1).chopped(1)));
-        if (!ofType.contains(i) && !trimmed.isEmpty() && !handlerGroup)
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!ofType.contains(i) && !lines[i].trimmed().isEmpty() && !isHandlerGroupHeader(lines[i]))
             kept.append(lines[i]);
-    }
     return kept;
 }
 
