@@ -1,5 +1,7 @@
 #include "GioMime.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 GioMime GioMime::query(const QString& type, const QString& desktop)
@@ -34,4 +36,32 @@ void GioMime::setDefault(const QString& type, const QString& desktopFile)
     if (!gio.waitForFinished(30000) || gio.exitCode() != 0)
         qFatal("gio mime %s %s failed: %s", qPrintable(type), qPrintable(desktopFile),
                gio.readAllStandardError().constData());
+}
+
+QString GioMime::xdgMimeDefault(const QString& type, const QString& desktop)
+{
+    QProcess xdg;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+    xdg.setProcessEnvironment(environment);
+    xdg.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!xdg.waitForFinished(30000))
+        qFatal("xdg-mime did not answer");
+    return QString::fromUtf8(xdg.readAllStandardOutput()).trimmed();
+}
+
+QStringList GioMime::seenBy(const QStringList& types, const QStringList& desktops, const QStringList& lists)
+{
+    QStringList lines;
+    for (const QString& type : types)
+        for (const QString& desktop : desktops)
+            lines.append(QStringLiteral("%1 in %2: gio %3, xdg-mime %4")
+                             .arg(type, desktop, query(type, desktop).defaultDesktopFile,
+                                  xdgMimeDefault(type, desktop)));
+    for (const QString& list : lists) {
+        QFile file(list);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+        lines.append(QFileInfo(list).fileName() + QStringLiteral(": ") + QString::fromUtf8(bytes));
+    }
+    return lines;
 }

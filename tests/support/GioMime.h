@@ -15,4 +15,11 @@ struct GioMime
     // Another program's write: `gio mime <type> <desktop file>`, which makes the app the type's default in
     // the user's list and adds it to the type's associations. Ends the test when gio fails.
     static void setDefault(const QString& type, const QString& desktopFile);
+
+    // What `xdg-mime query default <type>` says in a session of `desktop`, the desktop's other tool.
+    static QString xdgMimeDefault(const QString& type, const QString& desktop);
+    // What a user of each of these desktops' sessions finds: the default of each type as both tools tell it,
+    // one line each, and then the bytes of each list ("(none)" for one that is not there).
+    static QStringList seenBy(const QStringList& types, const QStringList& desktops,
+                              const QStringList& lists);
 };

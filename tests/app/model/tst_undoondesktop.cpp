@@ -66,32 +66,11 @@ class TestUndoOnDesktop : public QObject
         return file.readAll();
     }
 
-    static QString xdgMimeDefault(const QString& type, const QString& desktop)
-    {
-        QProcess xdg;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
-        xdg.setProcessEnvironment(environment);
-        xdg.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type});
-        if (!xdg.waitForFinished(30000))
-            qFatal("xdg-mime did not answer");
-        return QString::fromUtf8(xdg.readAllStandardOutput()).trimmed();
-    }
-
     // What the desktop's own tools say opens each type in both sessions, and the bytes of both lists.
     QStringList seen(const QStringList& types) const
     {
-        QStringList lines;
-        for (const QString& type : types) {
-            for (const QString& desktop : {QStringLiteral("GNOME"), otherSession})
-                lines.append(QStringLiteral("%1 in %2: gio %3, xdg-mime %4")
-                                 .arg(type, desktop, GioMime::query(type, desktop).defaultDesktopFile,
-                                      xdgMimeDefault(type, desktop)));
-        }
-        for (const QString& list : {GioHandlerDatabase::userList(), gnomeList()})
-            lines.append(QFileInfo(list).fileName() + QStringLiteral(": ") +
-                         QString::fromUtf8(bytesOf(list).value_or("(none)")));
-        return lines;
+        return GioMime::seenBy(types, {QStringLiteral("GNOME"), otherSession},
+                               {GioHandlerDatabase::userList(), gnomeList()});
     }
 
     // Starts from these lists (empty: none), written behind the desktop's back, once GIO follows them.
@@ -309,7 +288,7 @@ private Q_SLOTS:
                                     "change did.")));
         for (const QString& desktop : {QStringLiteral("GNOME"), otherSession}) {
             QCOMPARE(GioMime::query(text, desktop).defaultDesktopFile, desktopFile(fourthID));
-            QCOMPARE(xdgMimeDefault(text, desktop), desktopFile(fourthID));
+            QCOMPARE(GioMime::xdgMimeDefault(text, desktop), desktopFile(fourthID));
         }
         const auto shared = MimeAppsList::parse(*bytesOf(GioHandlerDatabase::userList()), QString());
         QVERIFY(shared);

@@ -1,24 +1,14 @@
 #include "AppCopy.h"
-#include "AppDelegate.h"
-#include "AppModelProbe.h"
-#include "AppModelShellAdapter.h"
 #include "FixtureApps.h"
 #include "GioMime.h"
-#include "LinuxPlatform.h"
-#include "LiveModel.h"
-#include "LoginItem.h"
-#include "ModelDoubles.h"
+#include "LiveShell.h"
 #include "OwnBundle.h"
 #include "OwnEntryFixture.h"
 #include "PlistReader.h"
-#include "ShellDoubles.h"
-#include "ShellWindow.h"
-#include "UninstallSheet.h"
 #include "WidgetTestMain.h"
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QPushButton>
 #include <QTest>
 
 // "Keep Current Apps and Uninstall", chosen in the settings window as the shell builds it, over the live
@@ -66,59 +56,23 @@ private Q_SLOTS:
 
     void keep_routedTypesStayWithTheirApps_theUnroutedOneIsNamed()
     {
-        const PlatformPorts ports = LinuxPlatform::ports();
-        const auto defaults =
-            std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(m_proxy.bundleID));
-        const auto alerts = std::make_shared<ScriptedAlerts>();
-        const auto desktop = std::make_shared<RecordingDesktopActions>();
-        AppModel* model = nullptr;
-        AppDelegate::Services services;
-        services.makeModel = [&] {
-            auto adapter = std::make_unique<AppModelShellAdapter>(
-                startLiveModel(m_proxy, ports, defaults,
-                               AppModelServices{defaults, alerts, std::make_shared<ScriptedPanels>(),
-                                                std::make_shared<LoginItem>(), desktop}));
-            model = &adapter->model();
-            return adapter;
-        };
-        services.forwarder = std::make_shared<ManualForwarder>();
-        services.scheduler = std::make_shared<ManualScheduler>();
-        services.app = std::make_shared<RecordingAppActions>();
-        services.defaults = defaults;
-        services.bundle = BundleInfo{m_proxy.bundleID, {}, {}};
-        AppDelegate delegate(std::move(services));
-        delegate.showWindow();
+        LiveShell shell(m_proxy);
+        AppModel* const model = shell.model();
         QVERIFY(model);
-        const auto app = [&](const QString& id) {
-            const auto found = AppModelProbe::env(*model).registry()->application(id);
-            return found.value_or(AppRef{});
-        };
 
         // Router mode off: Notes does not declare plain text, so Quorvalen holds it and forwards it there.
-        model->setHandler(app(notesID), Target::ext(QStringLiteral("txt")));
+        model->setHandler(shell.app(notesID), Target::ext(QStringLiteral("txt")));
         changed(*model);
         model->clearHandler(Target::ext(QStringLiteral("csv")));
         changed(*model);
         model->setIsRouterMode(true);
-        model->setHandler(app(editorID), Target::ext(QStringLiteral("md")));
+        model->setHandler(shell.app(editorID), Target::ext(QStringLiteral("md")));
         changed(*model);
         for (const QString& type : {plainText, markdown, csv})
             QCOMPARE(GioMime::query(type).defaultDesktopFile, desktopFile(m_proxy.bundleID));
 
-        delegate.showPreferences(ShellModel::SettingsTab::general);
-        ShellWindow* settings = delegate.preferencesWindow();
-        QVERIFY(settings);
-        QVERIFY(QTest::qWaitForWindowExposed(settings));
-        auto* uninstall = settings->findChild<QPushButton*>(QStringLiteral("uninstall"));
-        QVERIFY(uninstall);
-        QTest::mouseClick(uninstall, Qt::LeftButton);
-        auto* sheet = settings->findChild<UninstallSheet*>();
-        QVERIFY(sheet);
-        QVERIFY(QTest::qWaitForWindowExposed(sheet));
-        auto* keep = sheet->findChild<QPushButton*>(QStringLiteral("keepButton"));
-        QVERIFY(keep);
-        QTest::mouseClick(keep, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(desktop->terminations, 1, 30000);
+        QVERIFY(shell.uninstallWith(QStringLiteral("keepButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.desktop->terminations, 1, 30000);
 
         // Quorvalen's entry is gone, and the desktop's own tool names the routed apps.
         QVERIFY(!QFileInfo::exists(m_proxy.url.toLocalFile()));
@@ -133,7 +87,7 @@ private Q_SLOTS:
                                      AppCopy::Uninstall::bundleNotTrashed() + QStringLiteral("\n\n") +
                                          AppCopy::Uninstall::keptIncomplete(leftToTheDesktop),
                                      {}}};
-        QCOMPARE(alerts->shown, expected);
+        QCOMPARE(shell.alerts->shown, expected);
     }
 };
 

@@ -1,28 +1,16 @@
-#include "AppDelegate.h"
-#include "AppModelProbe.h"
-#include "AppModelShellAdapter.h"
 #include "FixtureApps.h"
 #include "GioHandlerDatabase.h"
 #include "GioMime.h"
-#include "LinuxPlatform.h"
-#include "LiveModel.h"
-#include "LoginItem.h"
-#include "ModelDoubles.h"
+#include "LiveShell.h"
 #include "OwnBundle.h"
 #include "OwnEntryFixture.h"
 #include "PlistReader.h"
-#include "ShellDoubles.h"
-#include "ShellWindow.h"
 #include "TestHome.h"
-#include "UninstallSheet.h"
 #include "WidgetTestMain.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QPushButton>
 #include <QTest>
 #include <QThread>
 
@@ -47,37 +35,11 @@ class TestRestoreAppsUninstall : public QObject
     static QString desktopFile(const QString& id) { return id + QStringLiteral(".desktop"); }
     static QString gnomeList() { return GioHandlerDatabase::desktopSpecificLists().first(); }
 
-    static QByteArray bytesOf(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
-    }
-
-    static QString xdgMimeDefault(const QString& type, const QString& desktop)
-    {
-        QProcess xdg;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
-        xdg.setProcessEnvironment(environment);
-        xdg.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type});
-        if (!xdg.waitForFinished(30000))
-            qFatal("xdg-mime did not answer");
-        return QString::fromUtf8(xdg.readAllStandardOutput()).trimmed();
-    }
-
-    // What the desktop's own tools say opens each type in both sessions, and the bytes of both lists.
+    // What both sessions find: the default of both types as both tools tell it, and the bytes of both lists.
     QStringList seen() const
     {
-        QStringList lines;
-        for (const QString& type : {plainText, markdown})
-            for (const QString& desktop : {QStringLiteral("GNOME"), otherSession})
-                lines.append(QStringLiteral("%1 in %2: gio %3, xdg-mime %4")
-                                 .arg(type, desktop, GioMime::query(type, desktop).defaultDesktopFile,
-                                      xdgMimeDefault(type, desktop)));
-        for (const QString& list : {GioHandlerDatabase::userList(), gnomeList()})
-            lines.append(QFileInfo(list).fileName() + QStringLiteral(": ") +
-                         QString::fromUtf8(bytesOf(list)));
-        return lines;
+        return GioMime::seenBy({plainText, markdown}, {QStringLiteral("GNOME"), otherSession},
+                               {GioHandlerDatabase::userList(), gnomeList()});
     }
 
     // A change made in the window, once it has run and told nothing.
@@ -116,30 +78,10 @@ private Q_SLOTS:
     void restore_putsEveryListBackAsItWasBeforeQuorvalen()
     {
         const QStringList before = seen();
-        const PlatformPorts ports = LinuxPlatform::ports();
-        const auto defaults =
-            std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(m_proxy.bundleID));
-        const auto alerts = std::make_shared<ScriptedAlerts>();
-        const auto desktop = std::make_shared<RecordingDesktopActions>();
-        AppModel* model = nullptr;
-        AppDelegate::Services services;
-        services.makeModel = [&] {
-            auto adapter = std::make_unique<AppModelShellAdapter>(
-                startLiveModel(m_proxy, ports, defaults,
-                               AppModelServices{defaults, alerts, std::make_shared<ScriptedPanels>(),
-                                                std::make_shared<LoginItem>(), desktop}));
-            model = &adapter->model();
-            return adapter;
-        };
-        services.forwarder = std::make_shared<ManualForwarder>();
-        services.scheduler = std::make_shared<ManualScheduler>();
-        services.app = std::make_shared<RecordingAppActions>();
-        services.defaults = defaults;
-        services.bundle = BundleInfo{m_proxy.bundleID, {}, {}};
-        AppDelegate delegate(std::move(services));
-        delegate.showWindow();
+        LiveShell shell(m_proxy);
+        AppModel* const model = shell.model();
         QVERIFY(model);
-        const AppRef writer = *AppModelProbe::env(*model).registry()->application(writerID);
+        const AppRef writer = shell.app(writerID);
 
         model->setHandler(writer, Target::ext(QStringLiteral("txt")));
         changed(*model);
@@ -148,21 +90,8 @@ private Q_SLOTS:
         for (const QString& type : {plainText, markdown})
             QCOMPARE(GioMime::query(type).defaultDesktopFile, desktopFile(writerID));
 
-        delegate.showPreferences(ShellModel::SettingsTab::general);
-        ShellWindow* settings = delegate.preferencesWindow();
-        QVERIFY(settings);
-        QVERIFY(QTest::qWaitForWindowExposed(settings));
-        auto* uninstall = settings->findChild<QPushButton*>(QStringLiteral("uninstall"));
-        QVERIFY(uninstall);
-        QTest::mouseClick(uninstall, Qt::LeftButton);
-        auto* sheet = settings->findChild<UninstallSheet*>();
-        QVERIFY(sheet);
-        QVERIFY(QTest::qWaitForWindowExposed(sheet));
-        auto* restore = sheet->findChild<QPushButton*>(QStringLiteral("resetButton"));
-        QVERIFY(restore);
-        QTRY_VERIFY_WITH_TIMEOUT(restore->isEnabled(), 10000);
-        QTest::mouseClick(restore, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(desktop->terminations, 1, 30000);
+        QVERIFY(shell.uninstallWith(QStringLiteral("resetButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(shell.desktop->terminations, 1, 30000);
 
         QVERIFY(!QFileInfo::exists(m_proxy.url.toLocalFile()));
         QCOMPARE(seen(), before);
