@@ -9,6 +9,7 @@
 #include "GioMime.h"
 #include "JSONFile.h"
 #include "LinuxPlatform.h"
+#include "ListLines.h"
 #include "LoginItem.h"
 #include "MimeAppsList.h"
 #include "OwnBundle.h"
@@ -350,6 +351,49 @@ private Q_SLOTS:
         QVERIFY(undo(*model));
         QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
         QCOMPARE(seen({markdown}), held);
+    }
+
+    // A record is read from a file: one whose lines are not its own type's (written by hand, or by another
+    // version) can never be put back. Undo tells why and sets it aside, writing nothing of it, and the change
+    // before it is the newest again, so Undo goes on working.
+    void recordThatCanNeverBeUndone_isToldAndSetAside()
+    {
+        startFrom("[Default Applications]\ntext/markdown=org.example.Notes.desktop;\n", {}, markdown,
+                  notesID);
+        const auto model = start();
+        const QByteArray before = *bytesOf(GioHandlerDatabase::userList());
+        model->setHandler(app(writerID), Target::ext(QStringLiteral("md")));
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        const QString realChange = model->recentChanges().first().id;
+        const QByteArray changed = *bytesOf(GioHandlerDatabase::userList());
+
+        // Lines of plain text recorded for Markdown, and no app to fall back on.
+        HandlerSnapshotEntry entry{Target::ext(QStringLiteral("md")), Association::contentType(markdown)};
+        entry.previousLines = ListLines{markdown,
+                                        {{QStringLiteral("mimeapps.list"),
+                                          true,
+                                          2,
+                                          {MimeAppsList::defaultApplications},
+                                          {{1, MimeAppsList::defaultApplications,
+                                            QStringLiteral("text/plain=org.example.Notes.desktop;")}}}}};
+        QVERIFY(m_env->snapshots()->save(HandlerSnapshot{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                         QDateTime::currentDateTimeUtc(),
+                                                         QStringLiteral("Strange"),
+                                                         QStringLiteral("Notes"),
+                                                         {entry}}));
+        model->readChangesRecordedElsewhere();
+        QCOMPARE(model->recentChanges().first().label, QStringLiteral("Strange"));
+
+        QVERIFY(undo(*model));
+        QVERIFY(model->message().value_or(QString()).contains(
+            QStringLiteral("Undo leaves this type out from now on")));
+        QCOMPARE(*bytesOf(GioHandlerDatabase::userList()), changed);
+        QCOMPARE(model->recentChanges().first().id, realChange);
+
+        model->setMessage(std::nullopt);
+        QVERIFY(undo(*model));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QCOMPARE(*bytesOf(GioHandlerDatabase::userList()), before);
     }
 
     // A change recorded outside the model's own operations (the recovery's "Open in …" of a forward in this
