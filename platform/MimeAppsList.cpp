@@ -495,6 +495,10 @@ bool MimeAppsList::rewriteTypeLines(const QList<QByteArray>& keys, const QString
         line.crlf = at > 0 && out[at - 1].crlf;
         if (at == out.size() && !out.isEmpty()) {
             line.terminated = out.last().terminated;
+            // A last line without a line break kept a "\r" at its end that the reader would now drop: a
+            // second one keeps the line as it was read.
+            if (!out.last().terminated && out.last().text.endsWith('\r'))
+                out.last().crlf = true;
             out.last().terminated = true;
         }
         out.insert(at, std::move(line));

@@ -172,6 +172,22 @@ private Q_SLOTS:
         QCOMPARE(list.text(), QByteArray("[Default Applications]\ntext/plain=first.desktop;\n"));
     }
 
+    // A line put back after a last line that had no line break: that line keeps the "\r" it ended with, as
+    // the reader read it (which drops one "\r" before a line break).
+    void lineAfterAnUnterminatedLastLine_leavesThatLineAsItWasRead()
+    {
+        MimeAppsList list = parsed("[Default Applications]\nimage/png=v.desktop;\r");
+        const QStringList png =
+            list.typeItems(MimeAppsList::defaultApplications, QStringLiteral("image/png"));
+        QVERIFY(list.restoreTypeLines(plain, {}, {MimeAppsList::defaultApplications}, 3,
+                                      {{2, MimeAppsList::defaultApplications, "text/plain=w.desktop;"}}));
+        QCOMPARE(list.text(),
+                 QByteArray("[Default Applications]\nimage/png=v.desktop;\r\r\ntext/plain=w.desktop;"));
+        QCOMPARE(
+            parsed(list.text()).typeItems(MimeAppsList::defaultApplications, QStringLiteral("image/png")),
+            png);
+    }
+
     // A record that says the list had fewer lines than it records, on a list left with nothing but the type's
     // own group: nothing is read past the end of the list.
     void recordThatCountsFewerLinesThanItHolds_readsNothingPastTheList()
