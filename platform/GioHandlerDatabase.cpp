@@ -533,7 +533,7 @@ GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type
                               shared ? TypeLinesUndo::Role::Shared : TypeLinesUndo::Role::DesktopOwn,
                               *stands);
         };
-        edits.append({config.filePath(list.name), edit, !shared});
+        edits.append({config.filePath(list.name), edit, !shared, !list.existed});
     }
     if (auto written = MimeAppsFile::update(edits); !written)
         return std::unexpected(LinesNotRestored{written.error()});

@@ -375,6 +375,7 @@ struct List
     QString path;
     Resolved target;
     bool mayBeIgnored = true;
+    bool goesWhenEmpty = true;
     QList<const MimeAppsFile::Edit*> edits;
     std::optional<FileLock> lock;
     QString lockError;
@@ -384,6 +385,12 @@ struct List
     bool changed = false;
     QString temporary;
 };
+
+// An undo leaves a list it made empty: the file goes, as it was not there.
+bool removes(const List& list)
+{
+    return list.goesWhenEmpty && list.parsed && list.parsed->text().isEmpty();
+}
 
 void removeTemporaries(std::vector<List>& lists)
 {
@@ -422,6 +429,7 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
             same->target = *target;
         }
         same->mayBeIgnored = same->mayBeIgnored && edit.mayBeIgnored;
+        same->goesWhenEmpty = same->goesWhenEmpty && edit.goesWhenEmpty && !target->isLink;
         same->edits.append(&edit);
     }
 
@@ -474,7 +482,7 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
                 return writable;
         }
         for (List& list : lists) {
-            if (!list.changed)
+            if (!list.changed || removes(list))
                 continue;
             auto temporary = writeNew(list.path, list.target.file, *list.parsed, list.before);
             if (!temporary) {
@@ -498,7 +506,11 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
                 retry = true;
                 break;
             }
-            if (::rename(encoded(list.temporary).constData(), encoded(list.target.file).constData()) != 0) {
+            const bool done = removes(list)
+                                  ? ::unlink(encoded(list.target.file).constData()) == 0 || errno == ENOENT
+                                  : ::rename(encoded(list.temporary).constData(),
+                                             encoded(list.target.file).constData()) == 0;
+            if (!done) {
                 const int error = errno;
                 removeTemporaries(lists);
                 return std::unexpected(

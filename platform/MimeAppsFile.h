@@ -31,6 +31,9 @@ public:
         QString path;
         std::function<bool(MimeAppsList&)> edit;
         bool mayBeIgnored = false;
+        // The list was not there before the change an undo takes back: left with nothing in it, the file goes
+        // (a link is kept, as a file the user placed).
+        bool goesWhenEmpty = false;
     };
 
     static std::expected<void, QString> update(const QList<Edit>& edits);

@@ -149,6 +149,8 @@ private Q_SLOTS:
         // The desktop's own choice then: the first app that declares the type.
         QTest::newRow("a list that does not name the type")
             << QByteArray("[Default Applications]\nimage/png=org.example.Writer.desktop;\n") << notesID;
+        // The change made the list; its undo leaves none.
+        QTest::newRow("no list at all") << QByteArray() << notesID;
     }
     void undoOfQuorvalenAsDefault_leavesTheListsAsTheyWere()
     {
