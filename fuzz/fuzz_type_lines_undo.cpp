@@ -50,12 +50,14 @@ QList<QByteArray> linesOf(const QByteArray& text)
     return lines;
 }
 
-// Whether the line is the header of a handler group, as the reader finds one: a name between "[" and the
-// line's last "]" (cut at a NUL), and nothing after it but blanks and UTF-8 continuation bytes.
+// Whether the line is the header of a handler group, as the reader finds one: in the line up to a NUL, a "["
+// after blanks, the first "]" after it, and nothing after that but blanks and UTF-8 continuation bytes; the
+// name runs to the line's last "]", even one past a NUL, and is cut at the NUL.
 bool isHandlerGroupHeader(const QByteArray& line)
 {
-    const QByteArray trimmed = line.trimmed();
-    const qsizetype close = trimmed.lastIndexOf(']');
+    const QByteArray visible = line.left(line.indexOf('\0') < 0 ? line.size() : line.indexOf('\0'));
+    const QByteArray trimmed = visible.trimmed();
+    const qsizetype close = trimmed.indexOf(']');
     if (!trimmed.startsWith('[') || close < 0)
         return false;
     for (qsizetype i = close + 1; i < trimmed.size(); ++i) {
@@ -63,7 +65,8 @@ bool isHandlerGroupHeader(const QByteArray& line)
         if (c != ' ' && c != '\t' && (c & 0xC0) != 0x80)
             return false;
     }
-    QByteArray name = trimmed.mid(1, close - 1);
+    const qsizetype open = line.indexOf('[');
+    QByteArray name = line.mid(open + 1, line.lastIndexOf(']') - open - 1);
     if (const qsizetype nul = name.indexOf('\0'); nul >= 0)
         name.truncate(nul);
     return MimeAppsList::handlerGroups().contains(QString::fromUtf8(name));
