@@ -45,3 +45,8 @@ std::optional<TypeRef> LaunchServicesTypes::contentType(const QUrl& file) const
         return std::nullopt;
     return m_database->typeOfFile(file.toLocalFile());
 }
+
+QStringList LaunchServicesTypes::ancestors(const QString& identifier) const
+{
+    return m_database->ancestorsOfType(identifier);
+}

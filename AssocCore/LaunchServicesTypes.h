@@ -17,6 +17,7 @@ public:
     // Only a type that is data (not a folder or other item) counts as preferred.
     std::optional<TypeRef> preferredTypeForExtension(const QString& extension) const override;
     std::optional<TypeRef> contentType(const QUrl& file) const override;
+    QStringList ancestors(const QString& identifier) const override;
     std::optional<quint64> generation() const override;
     void load() const override;
     bool isLoaded() const override;

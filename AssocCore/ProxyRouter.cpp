@@ -211,6 +211,12 @@ std::optional<AppRef> ProxyRouter::target(const TypeRef& type, const QString& ex
                 return app;
         }
     }
+    // Then the types it inherits from, nearest first: the desktop gives a type with no handler of its own
+    // theirs, so a type whose parent is Quorvalen's comes here, and goes where the parent's files go.
+    for (const QString& ancestor : m_resolver.types().ancestors(type.identifier)) {
+        if (auto app = routed(ancestor))
+            return app;
+    }
     return std::nullopt;
 }
 

@@ -370,6 +370,24 @@ std::optional<TypeRef> MimeContentTypes::preferredTypeForExtension(const QString
     });
 }
 
+QStringList MimeContentTypes::ancestorsOfType(const QString& identifier) const
+{
+    // One question to the database, not the index: a forward-only start asks it of a file's type or two.
+    const MimeBridge names = bridge();
+    const QMimeType type = QMimeDatabase().mimeTypeForName(names.mimeName(identifier));
+    if (!type.isValid())
+        return {};
+    QStringList ancestors;
+    for (const QString& ancestor : type.allAncestors()) {
+        // The database makes it the parent of every data type that declares none, but the desktop lends a
+        // type the handlers of its declared parents only: its route would catch every type Quorvalen holds
+        // without one.
+        if (ancestor != QLatin1String("application/octet-stream"))
+            ancestors.append(names.identifier(ancestor));
+    }
+    return ancestors;
+}
+
 void MimeContentTypes::prepareForFiles()
 {
     // Any question by name loads the tables a question about a file needs.

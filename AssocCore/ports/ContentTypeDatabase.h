@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,6 +22,9 @@ public:
     virtual std::optional<TypeRef> preferredTypeForExtension(const QString& extension) const = 0;
     // The type of an existing file; none when the database has no real answer for it.
     virtual std::optional<TypeRef> typeOfFile(const QString& path) const = 0;
+    // The types the type inherits from, nearest first, in the database's order; only those the desktop
+    // gives their handlers to a type that has none of its own, never an abstract name.
+    virtual QStringList ancestorsOfType(const QString& identifier) const = 0;
     // A number that stays the same for as long as every answer stays the same; none when the database cannot
     // tell.
     virtual std::optional<quint64> generation() const { return std::nullopt; }

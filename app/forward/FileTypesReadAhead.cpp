@@ -37,6 +37,11 @@ std::optional<TypeRef> FileTypesReadAhead::typeOfFile(const QString& path) const
     return m_database->typeOfFile(path);
 }
 
+QStringList FileTypesReadAhead::ancestorsOfType(const QString& identifier) const
+{
+    return m_database->ancestorsOfType(identifier);
+}
+
 std::optional<quint64> FileTypesReadAhead::generation() const
 {
     return m_database->generation();

@@ -23,6 +23,7 @@ public:
     std::optional<TypeRef> typeWithIdentifier(const QString& identifier) const override;
     std::optional<TypeRef> preferredTypeForExtension(const QString& extension) const override;
     std::optional<TypeRef> typeOfFile(const QString& path) const override;
+    QStringList ancestorsOfType(const QString& identifier) const override;
     std::optional<quint64> generation() const override;
     void load() const override;
     bool isLoaded() const override;

@@ -82,9 +82,17 @@ Chooser chooser(const QString& text)
     return chooser;
 }
 
-const QStringList typeNames{QStringLiteral("application/pdf"),     QStringLiteral("image/png"),
-                            QStringLiteral("text/plain"),          QStringLiteral("text/markdown"),
-                            QStringLiteral("text/x-web-markdown"), QStringLiteral("public.html"),
+const QStringList typeNames{QStringLiteral("application/pdf"),
+                            QStringLiteral("image/png"),
+                            QStringLiteral("text/plain"),
+                            QStringLiteral("text/csv"),
+                            QStringLiteral("text/markdown"),
+                            QStringLiteral("text/x-web-markdown"),
+                            QStringLiteral("text/x-csrc"),
+                            QStringLiteral("text/x-c++src"),
+                            QStringLiteral("application/x-executable"),
+                            QStringLiteral("application/x-shellscript"),
+                            QStringLiteral("public.html"),
                             QStringLiteral("public.xhtml")};
 const QStringList schemeNames{QStringLiteral("https"), QStringLiteral("mailto"), QStringLiteral("ftp")};
 
@@ -94,9 +102,11 @@ Association association(const QString& key)
     return key.endsWith(u':') ? Association::urlScheme(key.chopped(1)) : Association::contentType(key);
 }
 
-// A desktop with PDF, PNG, plain text, Markdown (two types), HTML and XHTML. "notes.txt" is reported as plain
-// text by its content, "README" too, although it has no extension. Quorvalen is the default of every type and
-// every scheme until a test says otherwise; files whose names begin with "gone" do not exist.
+// A desktop with PDF, PNG, plain text, Markdown (two types), HTML and XHTML, and kinds of plain text that
+// inherit from it: comma-separated values, Markdown (its first type), C source, C++ source (a kind of C
+// source) and shell scripts (executables first, then plain text). "notes.txt" is reported as plain text by
+// its content, "README" too, although it has no extension. Quorvalen is the default of every type and every
+// scheme until a test says otherwise; files whose names begin with "gone" do not exist.
 struct World
 {
     explicit World(const QStringList& browsers)
@@ -107,8 +117,16 @@ struct World
         types->add(QStringLiteral("application/pdf"), {QStringLiteral("pdf")});
         types->add(QStringLiteral("image/png"), {QStringLiteral("png")});
         types->add(QStringLiteral("text/plain"), {QStringLiteral("txt")});
-        types->add(QStringLiteral("text/markdown"), {QStringLiteral("md")});
+        const QString plain = QStringLiteral("text/plain");
+        types->addSubtype(QStringLiteral("text/csv"), {QStringLiteral("csv")}, {plain});
+        types->addSubtype(QStringLiteral("text/markdown"), {QStringLiteral("md")}, {plain});
         types->add(QStringLiteral("text/x-web-markdown"), {QStringLiteral("md")});
+        types->addSubtype(QStringLiteral("text/x-csrc"), {QStringLiteral("c")}, {plain});
+        types->addSubtype(QStringLiteral("text/x-c++src"), {QStringLiteral("cpp")},
+                          {QStringLiteral("text/x-csrc"), plain});
+        types->add(QStringLiteral("application/x-executable"), {});
+        types->addSubtype(QStringLiteral("application/x-shellscript"), {QStringLiteral("sh")},
+                          {QStringLiteral("application/x-executable"), plain});
         types->add(QStringLiteral("public.html"), {QStringLiteral("html"), QStringLiteral("htm")});
         types->add(QStringLiteral("public.xhtml"), {QStringLiteral("xhtml")});
         types->prefer(QStringLiteral("md"), QStringLiteral("text/markdown"));
@@ -221,6 +239,41 @@ private Q_SLOTS:
         QTest::newRow("a route that finds Quorvalen at its path is skipped")
             << browsers << none << list(QStringLiteral("image/png=Impostor")) << none << QString()
             << QString() << list(QStringLiteral("a.png")) << list(QStringLiteral("unroutable: a.png"));
+
+        // A type with no usable route of its own follows the types it inherits from, as the desktop gives it
+        // their default when it has none of its own
+        QTest::newRow("a type with no route follows its parent's")
+            << browsers << none << list(QStringLiteral("text/plain=Editor")) << none << QString() << QString()
+            << list(QStringLiteral("a.csv|b.txt")) << list(QStringLiteral("Editor: a.csv b.txt"));
+        QTest::newRow("a type's own route wins over its parent's")
+            << browsers << none << list(QStringLiteral("text/csv=Viewer|text/plain=Editor")) << none
+            << QString() << QString() << list(QStringLiteral("a.csv|b.txt"))
+            << list(QStringLiteral("Viewer: a.csv|Editor: b.txt"));
+        QTest::newRow("the extension's other type's route wins over a parent's")
+            << browsers << none << list(QStringLiteral("text/x-web-markdown=Reader|text/plain=Editor"))
+            << none << QString() << QString() << list(QStringLiteral("a.md"))
+            << list(QStringLiteral("Reader: a.md"));
+        QTest::newRow("a grandparent's route when the parent has none")
+            << browsers << none << list(QStringLiteral("text/plain=Editor")) << none << QString() << QString()
+            << list(QStringLiteral("a.cpp")) << list(QStringLiteral("Editor: a.cpp"));
+        QTest::newRow("the nearest ancestor's route wins; parents in the database's order")
+            << browsers << none
+            << list(QStringLiteral("text/x-csrc=Viewer|application/x-executable=Reader|text/plain=Editor"))
+            << none << QString() << QString() << list(QStringLiteral("a.cpp|b.sh"))
+            << list(QStringLiteral("Viewer: a.cpp|Reader: b.sh"));
+        QTest::newRow("an ancestor's route to Quorvalen or to an app that is gone is skipped")
+            << browsers << none
+            << list(QStringLiteral("text/x-csrc=Quorvalen|application/x-executable=Gone|text/plain=Editor"))
+            << none << QString() << QString() << list(QStringLiteral("a.cpp|b.sh"))
+            << list(QStringLiteral("Editor: a.cpp b.sh"));
+        QTest::newRow("no ancestor with a usable route")
+            << browsers << none << list(QStringLiteral("text/x-csrc=Quorvalen|text/plain=Gone")) << none
+            << QString() << QString() << list(QStringLiteral("a.cpp"))
+            << list(QStringLiteral("unroutable: a.cpp"));
+        QTest::newRow("a kind of a routed type that another app holds opens in that app")
+            << browsers << list(QStringLiteral("text/csv=Reader"))
+            << list(QStringLiteral("text/plain=Editor")) << none << QString() << QString()
+            << list(QStringLiteral("a.csv|b.txt")) << list(QStringLiteral("Reader: a.csv|Editor: b.txt"));
 
         // Choosers
         QTest::newRow("ask, unless a path rule picks an app")

@@ -55,6 +55,11 @@ public:
             return byFile.value(file.toLocalFile());
         return std::nullopt;
     }
+    QStringList ancestors(const QString&) const override
+    {
+        ++questions;
+        return {};
+    }
 };
 
 const TypeRef source = declared(QStringLiteral("text/x-csrc"), {TypeRef::sourceCode, TypeRef::text});

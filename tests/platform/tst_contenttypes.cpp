@@ -164,6 +164,34 @@ private Q_SLOTS:
             QVERIFY2(!type->conforms(super), qPrintable(super));
     }
 
+    // The types whose defaults the desktop gives a type that has none of its own, nearest first: GIO follows
+    // the declared parents only, which the database gives as it gives the rest of its ancestors.
+    void ancestors_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QStringList>("ancestors");
+        const QString plain = QStringLiteral("text/plain");
+        QTest::newRow("comma-separated values") << QStringLiteral("text/csv") << QStringList{plain};
+        QTest::newRow("an alias, as its type") << QStringLiteral("text/x-csv") << QStringList{plain};
+        QTest::newRow("C++ source: C source, then plain text")
+            << QStringLiteral("text/x-c++src") << QStringList{QStringLiteral("text/x-csrc"), plain};
+        QTest::newRow("raw photo: both parents in the database's order")
+            << QStringLiteral("image/x-canon-cr2")
+            << QStringList{QStringLiteral("image/x-dcraw"), QStringLiteral("image/tiff")};
+        QTest::newRow("bridged names")
+            << MimeBridge::xhtml << QStringList{QStringLiteral("application/xml"), plain};
+        QTest::newRow("plain text: none, not even the bytes every type is made of") << plain << QStringList{};
+        QTest::newRow("a dynamic type") << QStringLiteral("application/x-extension-qvzz") << QStringList{};
+        QTest::newRow("an abstract name") << TypeRef::text << QStringList{};
+        QTest::newRow("no such type") << QStringLiteral("application/x-no-such-type") << QStringList{};
+    }
+    void ancestors()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(QStringList, ancestors);
+        QCOMPARE(m_types->ancestors(identifier), ancestors);
+    }
+
     void typesForExtension_everyGlobInWeightOrder()
     {
         // text/html claims *.html at weight 80, application/xhtml+xml at 50.

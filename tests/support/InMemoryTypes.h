@@ -23,6 +23,13 @@ public:
             m_byExtension[extension].append(type);
         return type;
     }
+    // Declares a type that inherits from others, given nearest first as the database lists them; it conforms
+    // to each of them.
+    TypeRef addSubtype(const QString& identifier, const QStringList& extensions, const QStringList& ancestors)
+    {
+        m_ancestors.insert(identifier, ancestors);
+        return add(identifier, extensions, true, QSet<QString>(ancestors.cbegin(), ancestors.cend()));
+    }
     // The desktop's own preference for an extension.
     void prefer(const QString& extension, const QString& identifier)
     {
@@ -46,6 +53,8 @@ public:
         ++fileQueries;
         return find(m_byFile.value(file.toLocalFile()));
     }
+
+    QStringList ancestors(const QString& identifier) const override { return m_ancestors.value(identifier); }
 
     std::optional<quint64> generation() const override
     {
@@ -74,4 +83,5 @@ private:
     QHash<QString, QList<TypeRef>> m_byExtension;
     QHash<QString, QString> m_preferred;
     QHash<QString, QString> m_byFile;
+    QHash<QString, QStringList> m_ancestors;
 };

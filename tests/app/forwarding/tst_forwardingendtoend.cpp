@@ -228,6 +228,21 @@ class TestForwardingEndToEnd : public QObject
         return list.readAll();
     }
 
+    // Router mode's change when a person gives the extension to the app: Quorvalen becomes the default of the
+    // extension's type, and a route names the app.
+    void routeThroughQuorvalen(const Target& target, const QString& appID) const
+    {
+        auto reading = m_env->readCache({target}, {}, {});
+        const HandlerCache cache = QCoro::waitFor(std::move(reading));
+        const auto resolved = cache.resolved.constFind(target.key());
+        QVERIFY(resolved != cache.resolved.cend());
+        AssociationEngine engine = m_env->engine();
+        auto applying = engine.apply({*resolved}, app(appID), target.display());
+        const QList<ApplyResult> results = QCoro::waitFor(std::move(applying));
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().status, ApplyStatus::proxied());
+    }
+
     // The targets' handlers cleared the way the model clears them: Quorvalen holds each type, with no route.
     void holdWithoutRoute(const QList<Target>& targets) const
     {
@@ -321,19 +336,9 @@ private Q_SLOTS:
 
         // Router mode: routing PDF files to the app makes Quorvalen their default and stores the route.
         RouterSettings(defaults).setOn(true);
-        const QList<Target> targets{Target::ext(QStringLiteral("pdf"))};
-        auto reading = m_env->readCache(targets, {}, {});
-        const HandlerCache cache = QCoro::waitFor(std::move(reading));
-        QList<ResolvedTarget> resolved;
-        for (auto it = cache.resolved.cbegin(); it != cache.resolved.cend(); ++it)
-            if (it.key() == targets.first().key())
-                resolved.append(it.value());
-        QCOMPARE(resolved.size(), 1);
-        AssociationEngine engine = m_env->engine();
-        auto applying = engine.apply(resolved, app(routedID), QStringLiteral("PDF"));
-        const QList<ApplyResult> results = QCoro::waitFor(std::move(applying));
-        QCOMPARE(results.size(), 1);
-        QCOMPARE(results.first().status, ApplyStatus::proxied());
+        routeThroughQuorvalen(Target::ext(QStringLiteral("pdf")), routedID);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(GioMime::query(pdf).defaultDesktopFile, QFileInfo(proxy.url.toLocalFile()).fileName());
         QCOMPARE(m_env->routes()->route(pdf)->targetBundleID, routedID);
 
@@ -468,6 +473,37 @@ private Q_SLOTS:
             m_interactive->terminate();
             QVERIFY(m_interactive->waitForFinished(processTimeoutMs));
         }
+    }
+
+    // A type with no line of its own goes where the desktop sends the types it inherits from: a Canon raw
+    // photo, after raw photos in general, which nothing opens, follows TIFF images, which Quorvalen holds
+    // once they are given to the painter. Quorvalen opens the photo where TIFF images are routed, once, with
+    // no question, and writes nothing.
+    void typeWithoutALineOfItsOwn_opensWhereItsParentIsRouted_writesNothing()
+    {
+        const QString raw = QStringLiteral("image/x-canon-cr2");
+        routeThroughQuorvalen(Target::ext(QStringLiteral("tif")), painterID);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(GioMime::query(raw).defaultDesktopFile,
+                 QFileInfo(m_env->proxy().url.toLocalFile()).fileName());
+        QVERIFY(!m_env->routes()->route(raw));
+        const QStringList paths = writeFiles({QStringLiteral("photo 1.cr2")}, QByteArray("II*\0", 4));
+        const std::optional<QByteArray> listBefore = userListBytes();
+        const QStringList before = dataFiles();
+        const int launches = launchCount();
+        const qsizetype painted = FixtureApps::recordedLaunches(painterID).size();
+
+        auto forwarding = startQuorvalen(paths, QStringLiteral("inherited"), QStringLiteral(QUORVALEN_BINARY),
+                                         withoutDisplay());
+        QVERIFY2(endsByItself(*forwarding), "the start did not open the photo by itself");
+        QVERIFY(FixtureApps::waitForLaunches(painterID, int(painted) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunches(painterID).last(), paths);
+        // A second opening, or one in another app, would be under way by now.
+        QTest::qWait(1000);
+        QCOMPARE(launchCount(), launches + 1);
+        QCOMPARE(userListBytes(), listBefore);
+        QCOMPARE(dataFiles(), before);
     }
 
     // What nothing opens is told as such in an alert, and the start ends with status 1, as the desktop's own
