@@ -1,9 +1,13 @@
+#include "AppModelProbe.h"
 #include "AssocEnvironment.h"
 #include "FixtureApps.h"
 #include "GioHandlerDatabase.h"
 #include "JSONFile.h"
 #include "LinuxPlatform.h"
+#include "LiveModel.h"
 #include "Locations.h"
+#include "LoginItem.h"
+#include "ModelDoubles.h"
 #include "OwnDesktopEntry.h"
 #include "Profile.h"
 #include "Resources.h"
@@ -72,7 +76,8 @@ QString settingsFile()
 // The real program in router mode applies a profile of 150 extensions from its window, and is killed with
 // SIGKILL as soon as the user's list gives a few types to Quorvalen. Every type the list gives to Quorvalen
 // must then have its route, as Quorvalen itself reads the routes file: otherwise its files would meet the
-// recovery alert, some of them with no earlier app to go back to.
+// recovery alert, some of them with no earlier app to go back to. And the change's record, saved before its
+// first write, still undoes it: the next start's Undo leaves the lists and the routes as they were before.
 class TestKilledRouterChange : public QObject
 {
     Q_OBJECT
@@ -81,6 +86,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(XvfbSession::shared().isReady(), qPrintable(XvfbSession::shared().error()));
+        m_listBefore = listBytes();
         const QString sink =
             FixtureApps::install({sinkID, QStringLiteral("Sink"), {QStringLiteral("application/x-sink")}});
         FixtureApps::refreshDatabase();
@@ -156,6 +162,22 @@ private Q_SLOTS:
                 withoutRoute.append(type);
         }
         QVERIFY2(withoutRoute.isEmpty(), qPrintable(withoutRoute.join(u' ')));
+
+        // The next start undoes the change the killed one left half done.
+        const auto defaults =
+            std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(proxy.bundleID));
+        const auto model = startLiveModel(
+            proxy, LinuxPlatform::ports(), defaults,
+            AppModelServices{defaults, std::make_shared<ScriptedAlerts>(), std::make_shared<ScriptedPanels>(),
+                             std::make_shared<LoginItem>(), std::make_shared<RecordingDesktopActions>()});
+        QCOMPARE(model->recentChanges().size(), 1);
+        model->revertLast();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->isApplying(), 60000);
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QCOMPARE(listBytes(), m_listBefore);
+        QVERIFY(typesGivenToQuorvalen().isEmpty());
+        QCOMPARE(AppModelProbe::env(*model).routes()->all().size(), 0);
+        QVERIFY(model->recentChanges().isEmpty());
     }
 
     void cleanupTestCase()
@@ -167,6 +189,16 @@ private Q_SLOTS:
     }
 
 private:
+    // The user's list as it stands, or none.
+    static std::optional<QByteArray> listBytes()
+    {
+        QFile file(GioHandlerDatabase::userList());
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    }
+
+    std::optional<QByteArray> m_listBefore;
     QList<Target> m_extensions;
     std::unique_ptr<QProcess> m_program;
 };
