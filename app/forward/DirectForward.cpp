@@ -22,10 +22,15 @@ DirectForward::Left DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& ur
     reads.waitForIndex();
     // The index watches nothing here: held still, it answers the rest of the forward as it has just read,
     // instead of looking at every file it read before each answer.
-    const std::shared_ptr<void> still = ports.handlers->holdStill();
+    std::shared_ptr<void> still = ports.handlers->holdStill();
+    // Except while the first start in a home registers Quorvalen's entry, which it must see appear.
+    if (!ports.handlers->applicationLocation(OwnDesktopEntry::bundleID))
+        still.reset();
     const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
     if (!proxy)
         return {urls, {}, {}};
+    if (!still)
+        still = ports.handlers->holdStill();
     // The router reads routes, choosers and the web routing; the built-in categories play no part. The
     // settings are read once the bundle that names them is in.
     const IntegrityKey integrityKey = reads.key();
