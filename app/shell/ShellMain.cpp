@@ -18,6 +18,7 @@
 #include "LaunchServicesTypes.h"
 #include "LinuxPlatform.h"
 #include "LoginItem.h"
+#include "LostDisplayGuard.h"
 #include "MessageBoxAlerts.h"
 #include "OwnBundle.h"
 #include "OwnDesktopEntry.h"
@@ -67,7 +68,10 @@ int ShellMain::run(const ShellStart& start)
 {
     int argc = 1;
     char* argv[] = {const_cast<char*>(start.program), nullptr};
+    // The display the start found may have gone away since.
+    LostDisplayGuard lostDisplay(start.socketPath);
     QApplication application(argc, argv);
+    lostDisplay.connected();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
     QGuiApplication::setDesktopFileName(OwnDesktopEntry::bundleID);
