@@ -28,7 +28,7 @@ DirectForward::Left DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& ur
         still.reset();
     const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
     if (!proxy)
-        return {urls, {}, {}};
+        return {urls, {}, {}, {}};
     if (!still)
         still = ports.handlers->holdStill();
     // The router reads routes, choosers and the web routing; the built-in categories play no part. The
@@ -45,13 +45,18 @@ DirectForward::Left DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& ur
     DesktopWorkspace workspace(ports.handlers, ports.bundles);
     reads.waitForApplicationsFolders();
     QSet<QUrl> opened;
+    Left left{{}, plan.missing, plan.noApp, {}};
     for (const ProxyRouter::Group& group : plan.grouped) {
-        if (workspace.open(group.urls, group.app.url))
+        const auto started = workspace.open(group.urls, group.app.url);
+        if (started) {
             opened.unite(QSet<QUrl>(group.urls.cbegin(), group.urls.cend()));
+            continue;
+        }
+        for (const QUrl& url : group.urls)
+            left.notStarted.append({url, group.app.name, started.error()});
     }
     Signposts::endInterval(forward);
 
-    Left left{{}, plan.missing, plan.noApp};
     for (const QUrl& url : urls) {
         if (!opened.contains(url))
             left.urls.append(url);

@@ -119,8 +119,9 @@ int ShellMain::run(const ShellStart& start)
             environment, groupsFile, declaredTypes, ReleaseNotes::read(ReleaseNotes::changelogFile()),
             SelectionStore(defaults), seams));
     };
-    services.forwarder =
+    const auto forwarder =
         std::make_shared<DispatcherForwarder>(environment, ProxyDispatcher::Seams{workspace, alerts, panels});
+    services.forwarder = forwarder;
     services.scheduler = std::make_shared<EventLoopScheduler>();
     services.app = app;
     services.defaults = defaults;
@@ -130,13 +131,14 @@ int ShellMain::run(const ShellStart& start)
     AppDelegate delegate(services);
 
     channel.setReceiver([&delegate, app](const OpenBatch& handedOver) {
+        using Verdict = InstanceChannel::Verdict;
         if (app->isTerminating())
-            return false;
-        if (handedOver.urls.isEmpty())
+            return Verdict::declined;
+        if (handedOver.urls.isEmpty()) {
             delegate.applicationShouldHandleReopen(hasVisibleWindows());
-        else
-            delegate.open(handedOver);
-        return true;
+            return Verdict::opensEverything;
+        }
+        return delegate.open(handedOver) ? Verdict::opensEverything : Verdict::cannotOpenSome;
     });
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &delegate,
                      [&delegate] { delegate.lastWindowClosed(); });
@@ -151,5 +153,6 @@ int ShellMain::run(const ShellStart& start)
     delegate.applicationDidFinishLaunching();
     QApplication::exec();
     channel.stopListening();
-    return 0;
+    // A process that only forwarded ends as the desktop's own openers do when something was not opened.
+    return !delegate.isASession() && forwarder->leftSomethingUnopened() ? 1 : 0;
 }
