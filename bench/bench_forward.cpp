@@ -35,8 +35,9 @@
 // each against `gio open` of a file of the same size whose type has the app as its default, taking turns
 // with it, 20 rounds; the minimum and the median count, and each ratio is to the `gio open` of the same
 // rounds. The first kind is measured a second time as the first start in a home, which registers
-// Quorvalen's desktop entry. Then the app's program started directly and Quorvalen's dispatcher in this process, for scale, and
-// where a forward-only start's time goes, from a fresh process making the program's calls in its order.
+// Quorvalen's desktop entry. Then the app's program started directly and Quorvalen's dispatcher in this
+// process, for scale, and where a forward-only start's time goes, from a fresh process making the program's
+// calls in its order.
 namespace {
 
 constexpr int runs = 20;

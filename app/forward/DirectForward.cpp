@@ -1,6 +1,7 @@
 #include "DirectForward.h"
 
 #include "AssocEnvironment.h"
+#include "DesktopEntry.h"
 #include "DesktopWorkspace.h"
 #include "ForwardReads.h"
 #include "LinuxPlatform.h"
@@ -9,7 +10,32 @@
 #include "Signposts.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QSet>
+
+namespace {
+
+// A file left without an app because the app its type is routed to can no longer be started: its entry is
+// gone, or the program the entry names is. Told as an app that could not be started, with why.
+std::optional<DirectForward::Left::NotStarted> routedAppGone(const QUrl& url,
+                                                             const AssocEnvironment& environment)
+{
+    const std::optional<TypeRef> type = environment.resolver().contentType(url);
+    const std::optional<Route> route = type ? environment.routes()->route(type->identifier) : std::nullopt;
+    if (!route || route->targetBundleID == environment.proxy().bundleID ||
+        route->resolveTarget(*environment.registry()))
+        return std::nullopt;
+    const std::optional<DesktopEntry> entry = DesktopEntry::read(QFile::encodeName(route->targetPath));
+    const QString name = entry && entry->name ? *entry->name : route->targetBundleID;
+    const QStringList command = entry && entry->exec ? QProcess::splitCommand(*entry->exec) : QStringList();
+    if (command.isEmpty())
+        return DirectForward::Left::NotStarted{url, name, QStringLiteral("It is no longer installed.")};
+    return DirectForward::Left::NotStarted{
+        url, name, QStringLiteral("Its program \u201c%1\u201d is missing.").arg(command.first())};
+}
+
+} // namespace
 
 DirectForward::Left DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
 {
@@ -56,6 +82,10 @@ DirectForward::Left DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& ur
             left.notStarted.append({url, group.app.name, started.error()});
     }
     Signposts::endInterval(forward);
+    for (const QUrl& url : plan.unroutable) {
+        if (auto gone = routedAppGone(url, *environment))
+            left.notStarted.append(*gone);
+    }
 
     for (const QUrl& url : urls) {
         if (!opened.contains(url))

@@ -23,7 +23,8 @@ extern "C" __attribute__((visibility("default"))) int quorvalen_forward_main(For
             continue;
         }
         ++next;
-        const auto notStarted = std::ranges::find(left.notStarted, url, &DirectForward::Left::NotStarted::url);
+        const auto notStarted =
+            std::ranges::find(left.notStarted, url, &DirectForward::Left::NotStarted::url);
         if (left.missing.contains(url)) {
             start->fates[i] = ForwardStart::missing;
         } else if (left.noApp.contains(url)) {
@@ -31,8 +32,9 @@ extern "C" __attribute__((visibility("default"))) int quorvalen_forward_main(For
         } else if (notStarted != left.notStarted.cend()) {
             start->fates[i] = ForwardStart::notStarted;
             if (start->tellNotStarted)
-                start->tellNotStarted(start->tellNotStartedContext, i, notStarted->appName.toUtf8().constData(),
-                                  notStarted->reason.toUtf8().constData());
+                start->tellNotStarted(start->tellNotStartedContext, i,
+                                      notStarted->appName.toUtf8().constData(),
+                                      notStarted->reason.toUtf8().constData());
         } else {
             start->fates[i] = ForwardStart::left;
         }

@@ -30,8 +30,8 @@ QByteArray CannotOpen::sentences(const QList<QUrl>& missing, const QList<QUrl>& 
         QByteArray reason = item.reason.trimmed().toUtf8();
         if (!reason.endsWith('.') && !reason.endsWith('!') && !reason.endsWith('?'))
             reason += '.';
-        text += "quorvalen: " + item.appName.toUtf8() + " could not be started to open \u201c" + named(item.url) +
-                "\u201d: " + reason + '\n';
+        text += "quorvalen: " + item.appName.toUtf8() + " could not be started to open \u201c" +
+                named(item.url) + "\u201d: " + reason + '\n';
     }
     return text;
 }

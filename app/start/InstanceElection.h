@@ -15,9 +15,10 @@
 // A later start connects and sends its frames, then waits for the acknowledgement for as long as the other
 // side keeps the connection open: a Quorvalen that is busy or stopped takes the batch when it gets to it,
 // and exactly one process opens each file. The verdict that follows tells the start whether the running one
-// found something it cannot open, so that it ends as a start that forwards the batch itself would. A start whose batch is not taken (the other process was ending)
-// tries again until the holder has gone and the lock is free. A holder that neither answers nor ends within
-// the patience leaves this start running alone, without a socket; the holder's stays where it is.
+// found something it cannot open, so that it ends as a start that forwards the batch itself would. A start
+// whose batch is not taken (the other process was ending) tries again until the holder has gone and the lock
+// is free. A holder that neither answers nor ends within the patience leaves this start running alone,
+// without a socket; the holder's stays where it is.
 //
 // Plain system calls only: the election runs before any application object exists.
 class InstanceElection

@@ -31,8 +31,7 @@ QByteArray ownSocketPath;
 
 void passOn(const HeldMessage& message)
 {
-    const QMessageLogContext context(message.file.isNull() ? nullptr : message.file.constData(),
-                                     message.line,
+    const QMessageLogContext context(message.file.isNull() ? nullptr : message.file.constData(), message.line,
                                      message.function.isNull() ? nullptr : message.function.constData(),
                                      message.category.isNull() ? nullptr : message.category.constData());
     previousHandler(message.type, context, message.text);

@@ -22,7 +22,8 @@ sockaddr_un addressOf(const QByteArray& path, bool abstract, socklen_t& length)
     address.sun_family = AF_UNIX;
     const std::size_t offset = abstract ? 1 : 0;
     std::memcpy(address.sun_path + offset, path.constData(), std::size_t(path.size()));
-    length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + std::size_t(path.size()) + (abstract ? 0 : 1));
+    length =
+        socklen_t(offsetof(sockaddr_un, sun_path) + offset + std::size_t(path.size()) + (abstract ? 0 : 1));
     return address;
 }
 

@@ -48,9 +48,9 @@ class TestForwardingEndToEnd : public QObject
     const QString painterID = QStringLiteral("org.example.Painter");
     const QString browserID = QStringLiteral("org.example.Browser");
     const QString readerID = QStringLiteral("org.example.Reader");
-    // RTF files are routed to an app the desktop counts as installed and that cannot be started: the
-    // interpreter its program names is gone.
-    const QString goneID = QStringLiteral("org.example.Gone");
+    // RTF files are routed to an app that cannot be started: it needs a terminal, and the starts that open
+    // them find none.
+    const QString consoleID = QStringLiteral("org.example.Console");
     // Two apps for comma-separated files, and a second browser; the desktop's default is the second by name.
     const QString alphaID = QStringLiteral("org.example.Alpha");
     const QString betaID = QStringLiteral("org.example.Beta");
@@ -308,14 +308,11 @@ private Q_SLOTS:
              QStringLiteral("Browser"),
              {QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https")}});
         FixtureApps::install({readerID, QStringLiteral("Reader"), {pdf}});
-        const QString goneProgram = QDir(TestHome::root()).filePath(QStringLiteral("gone.sh"));
-        TestHome::writeFile(goneProgram, "#!/nonexistent/interpreter\n");
-        QFile::setPermissions(goneProgram, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         TestHome::writeFile(
-            QDir(FixtureApps::applicationsFolder()).filePath(goneID + QStringLiteral(".desktop")),
-            QStringLiteral("[Desktop Entry]\nType=Application\nName=Gone\nExec=%1 %U\n"
-                           "MimeType=application/rtf;\n")
-                .arg(goneProgram)
+            QDir(FixtureApps::applicationsFolder()).filePath(consoleID + QStringLiteral(".desktop")),
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=Console\nExec=%1 %2 %U\n"
+                           "MimeType=application/rtf;\nTerminal=true\n")
+                .arg(FixtureApps::recorderScript(), consoleID)
                 .toUtf8());
         FixtureApps::install({alphaID, QStringLiteral("Alpha"), {csv}});
         FixtureApps::install({betaID, QStringLiteral("Beta"), {csv}});
@@ -349,7 +346,7 @@ private Q_SLOTS:
         // Router mode: routing PDF files to the app makes Quorvalen their default and stores the route.
         RouterSettings(defaults).setOn(true);
         routeThroughQuorvalen(Target::ext(QStringLiteral("pdf")), routedID);
-        routeThroughQuorvalen(Target::ext(QStringLiteral("rtf")), goneID);
+        routeThroughQuorvalen(Target::ext(QStringLiteral("rtf")), consoleID);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(GioMime::query(pdf).defaultDesktopFile, QFileInfo(proxy.url.toLocalFile()).fileName());
@@ -549,10 +546,14 @@ private Q_SLOTS:
         const std::optional<QByteArray> listBefore = userListBytes();
         const int launches = launchCount();
 
-        // A start that hands over never reaches the window system: it has no display to reach.
+        // A start that hands over never reaches the window system: it has no display to reach. No terminal
+        // can be found on the PATH a forward is given.
+        QProcessEnvironment noTerminal;
+        noTerminal.insert(QStringLiteral("PATH"), TestHome::makeFolder(QStringLiteral("no-programs")));
         auto forwarding = running ? startQuorvalen({item}, QStringLiteral("handing over"),
                                                    QStringLiteral(QUORVALEN_BINARY), withoutDisplay())
-                                  : startQuorvalen({item});
+                                  : startQuorvalen({item}, QStringLiteral("forwarding"),
+                                                   QStringLiteral(QUORVALEN_BINARY), noTerminal);
         if (running) {
             QVERIFY2(forwarding->waitForFinished(processTimeoutMs), "the start did not end");
             QCOMPARE(forwarding->exitStatus(), QProcess::NormalExit);
@@ -564,7 +565,8 @@ private Q_SLOTS:
         QVERIFY(session.activate(*alert));
         QVERIFY(session.sendKeys(QStringLiteral("Return")));
         if (!running) {
-            QVERIFY2(forwarding->waitForFinished(processTimeoutMs), "the process did not end after the alert");
+            QVERIFY2(forwarding->waitForFinished(processTimeoutMs),
+                     "the process did not end after the alert");
             QCOMPARE(forwarding->exitStatus(), QProcess::NormalExit);
             QCOMPARE(forwarding->exitCode(), 1);
         }

@@ -35,7 +35,7 @@ class TestNoDisplay : public QObject
     Q_OBJECT
 
     const QString readerID = QStringLiteral("org.example.Reader");
-    // Apps that cannot be started: one whose program's interpreter is gone, one that needs a terminal.
+    // Apps that cannot be started: one whose program went missing, one that needs a terminal.
     const QString goneID = QStringLiteral("org.example.Gone");
     const QString consoleID = QStringLiteral("org.example.Console");
 
@@ -89,6 +89,16 @@ class TestNoDisplay : public QObject
         return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath(OwnDesktopEntry::bundleID);
     }
 
+    // Quorvalen running on no display of its own, once it listens for later starts.
+    static bool startRunning(QProcess& running)
+    {
+        running.setProcessEnvironment(
+            environment({{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}));
+        running.start(QStringLiteral(QUORVALEN_BINARY), QStringList());
+        return running.waitForStarted(10000) &&
+               QTest::qWaitFor([] { return QFileInfo::exists(socketPath()); }, 30000);
+    }
+
     QString routedFile(const QString& name)
     {
         const QString file = QDir(TestHome::makeFolder(QStringLiteral("files"))).filePath(name);
@@ -116,22 +126,24 @@ class TestNoDisplay : public QObject
         return m_served;
     }
 
-    // A desktop entry that the desktop counts as installed and that cannot be started.
-    static void installUnstartable(const QString& id, const QString& name, const QString& type, bool terminal)
+    // The program of the app whose program goes missing once its route is stored.
+    QString goneProgram() const { return QDir(TestHome::root()).filePath(goneID + QStringLiteral(".sh")); }
+
+    // A desktop entry for an app that cannot be started: its program goes missing, or it needs a terminal.
+    void installUnstartable(const QString& id, const QString& name, const QString& type, bool terminal) const
     {
         QString program = FixtureApps::recorderScript();
         if (!terminal) {
-            // Its program is there, and the interpreter it names is not.
-            program = QDir(TestHome::root()).filePath(id + QStringLiteral(".sh"));
-            TestHome::writeFile(program, "#!/nonexistent/interpreter\n");
+            program = goneProgram();
+            TestHome::writeFile(program, "#!/bin/sh\n");
             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        TestHome::writeFile(QDir(FixtureApps::applicationsFolder()).filePath(id + QStringLiteral(".desktop")),
-                            QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %3 %U\n"
-                                           "MimeType=%4;\nTerminal=%5\n")
-                                .arg(name, program, id, type,
-                                     terminal ? QStringLiteral("true") : QStringLiteral("false"))
-                                .toUtf8());
+        TestHome::writeFile(
+            QDir(FixtureApps::applicationsFolder()).filePath(id + QStringLiteral(".desktop")),
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %3 %U\n"
+                           "MimeType=%4;\nTerminal=%5\n")
+                .arg(name, program, id, type, terminal ? QStringLiteral("true") : QStringLiteral("false"))
+                .toUtf8());
     }
 
 private Q_SLOTS:
@@ -159,6 +171,7 @@ private Q_SLOTS:
         env.routes()->set(*gone, QStringLiteral("application/rtf"));
         env.routes()->set(*console, QStringLiteral("image/gif"));
         QVERIFY(QCoro::waitFor(env.routes()->commit()));
+        QVERIFY(QFile::remove(goneProgram()));
     }
 
     void cleanupTestCase()
@@ -258,12 +271,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("app");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("its program's interpreter is gone")
-            << QStringLiteral("letter.rtf") << QByteArray("{\\rtf1 x}\n") << QStringLiteral("Gone")
-            << QStringLiteral("No such file or directory");
+        QTest::newRow("its program is missing") << QStringLiteral("letter.rtf") << QByteArray("{\\rtf1 x}\n")
+                                                << QStringLiteral("Gone") << QStringLiteral("is missing");
         QTest::newRow("it needs a terminal, and there is none")
-            << QStringLiteral("picture.gif") << QByteArray("GIF89a\x01\x00\x01\x00") << QStringLiteral("Console")
-            << QStringLiteral("terminal");
+            << QStringLiteral("picture.gif") << QByteArray("GIF89a\x01\x00\x01\x00")
+            << QStringLiteral("Console") << QStringLiteral("terminal");
     }
     void forwardWhoseAppCannotStart_namesTheFileAndWhy()
     {
@@ -378,11 +390,7 @@ private Q_SLOTS:
         QVERIFY(FixtureApps::waitForLaunches(readerID, int(++launches), 30000));
 
         QProcess running;
-        running.setProcessEnvironment(
-            environment({{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}));
-        running.start(QStringLiteral(QUORVALEN_BINARY), QStringList());
-        QVERIFY(running.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()), 30000);
+        QVERIFY2(startRunning(running), "Quorvalen did not start listening");
         const Ended handed = run({file}, display);
         QCOMPARE(handed.status, 0);
         QVERIFY(FixtureApps::waitForLaunches(readerID, int(++launches), 30000));
@@ -411,11 +419,7 @@ private Q_SLOTS:
     void handOver_needsNoDisplay()
     {
         QProcess running;
-        running.setProcessEnvironment(
-            environment({{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}}));
-        running.start(QStringLiteral(QUORVALEN_BINARY), QStringList());
-        QVERIFY(running.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socketPath()), 30000);
+        QVERIFY2(startRunning(running), "Quorvalen did not start listening");
 
         const Ended shown = run({});
         QCOMPARE(shown.exit, QProcess::NormalExit);
