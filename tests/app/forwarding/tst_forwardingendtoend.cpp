@@ -49,7 +49,8 @@ class TestForwardingEndToEnd : public QObject
     const QString browserID = QStringLiteral("org.example.Browser");
     const QString readerID = QStringLiteral("org.example.Reader");
     // RTF files are routed to an app that cannot be started: it needs a terminal, and the starts that open
-    // them find none.
+    // them find none. It declares no type, so the route goes through Quorvalen whatever the desktop's
+    // default.
     const QString consoleID = QStringLiteral("org.example.Console");
     // Two apps for comma-separated files, and a second browser; the desktop's default is the second by name.
     const QString alphaID = QStringLiteral("org.example.Alpha");
@@ -310,8 +311,7 @@ private Q_SLOTS:
         FixtureApps::install({readerID, QStringLiteral("Reader"), {pdf}});
         TestHome::writeFile(
             QDir(FixtureApps::applicationsFolder()).filePath(consoleID + QStringLiteral(".desktop")),
-            QStringLiteral("[Desktop Entry]\nType=Application\nName=Console\nExec=%1 %2 %U\n"
-                           "MimeType=application/rtf;\nTerminal=true\n")
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=Console\nExec=%1 %2 %U\nTerminal=true\n")
                 .arg(FixtureApps::recorderScript(), consoleID)
                 .toUtf8());
         FixtureApps::install({alphaID, QStringLiteral("Alpha"), {csv}});
