@@ -41,6 +41,7 @@ bool acceptsConnections(const QByteArray& address)
 // virtual display) starts over when it ends, and the window's own connection could arrive in the middle.
 // Held here, where the leak checker sees it too.
 std::atomic<void*> keptConnection{nullptr};
+std::atomic<int> keptDescriptor{-1};
 
 // Asked the way Qt's X11 platform asks, through libxcb (loaded for this question alone, as a start that needs
 // no window never loads it): a connection to the display named, which must have the screen it names. A name
@@ -85,7 +86,9 @@ bool x11Reachable(const QByteArray& display)
     ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
     // One kept connection is enough; a later question's goes.
     void* none = nullptr;
-    if (!keptConnection.compare_exchange_strong(none, connection))
+    if (keptConnection.compare_exchange_strong(none, connection))
+        keptDescriptor.store(fd);
+    else
         disconnect(connection);
     return true;
 }
@@ -161,6 +164,11 @@ bool DisplayReach::canShowWindows(const Environment& environment)
         }
     }
     return false;
+}
+
+int DisplayReach::keptConnectionDescriptor()
+{
+    return keptDescriptor.load();
 }
 
 QByteArray DisplayReach::unreachableMessage()

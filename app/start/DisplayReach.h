@@ -31,6 +31,8 @@ public:
     static constexpr std::chrono::milliseconds answerWait{5000};
 
     static bool canShowWindows(const Environment& environment = Environment::current());
+    // The descriptor of the X connection kept from an answer that found the display; -1 when none is kept.
+    static int keptConnectionDescriptor();
     // What a start that cannot show its window says, one line for standard error.
     static QByteArray unreachableMessage();
 };

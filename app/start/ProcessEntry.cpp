@@ -8,6 +8,7 @@
 #include "InstanceElection.h"
 #include "Modules.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <cstdio>
@@ -141,6 +142,10 @@ int ProcessEntry::run(int argc, char** argv)
             std::fputs(DisplayReach::unreachableMessage().constData(), stderr);
         return 1;
     }
+    // From here on, a display that goes away is no crash, whatever it makes Qt do.
+    CrashReporter::treatLostDisplayAsNoCrash(DisplayReach::keptConnectionDescriptor(),
+                                             DisplayReach::unreachableMessage(),
+                                             QFile::encodeName(election.ownSocketPath()));
     return statusAfter(Modules::runShell(argv[0], batch, commandLine.hidesSetupWarnings, election),
                        cannotOpen);
 }
