@@ -34,8 +34,10 @@
 // none runs (a forward-only start), `quorvalen FILE` while an interactive Quorvalen runs (a hand-over start),
 // each against `gio open` of a file of the same size whose type has the app as its default, taking turns
 // with it, 20 rounds; the minimum and the median count, and each ratio is to the `gio open` of the same
-// rounds. Then the app's program started directly and Quorvalen's dispatcher in this process, for scale, and
-// where a forward-only start's time goes, from a fresh process making the program's calls in its order.
+// rounds. The first kind is measured a second time as the first start in a home, which registers
+// Quorvalen's desktop entry. Then the app's program started directly and Quorvalen's dispatcher in this
+// process, for scale, and where a forward-only start's time goes, from a fresh process making the program's
+// calls in its order.
 namespace {
 
 constexpr int runs = 20;
@@ -272,6 +274,21 @@ private Q_SLOTS:
             measureStart(quorvalen, QStringLiteral(QUORVALEN_BINARY), {m_file});
         }
         report("forward-only start", quorvalen, gio, 1.5);
+    }
+
+    // `quorvalen FILE` in a home where Quorvalen never ran: the start registers Quorvalen's desktop entry
+    // first (it is removed before each round), then forwards the file and ends.
+    void firstForwardOnlyStart()
+    {
+        const QString entry = m_proxy.url.toLocalFile();
+        Figures quorvalen, gio;
+        for (int i = 0; i < runs; ++i) {
+            if (!QFile::remove(entry))
+                qFatal("Quorvalen's entry was not registered");
+            measureStart(gio, QStringLiteral("/usr/bin/gio"), {QStringLiteral("open"), m_directFile});
+            measureStart(quorvalen, QStringLiteral(QUORVALEN_BINARY), {m_file});
+        }
+        report("first forward-only start", quorvalen, gio, 1.5);
     }
 
     // `quorvalen FILE` while an interactive Quorvalen runs: it hands the file over and ends; the running one

@@ -1,6 +1,7 @@
 #include "DirectForward.h"
 
 #include "AssocEnvironment.h"
+#include "DesktopEntry.h"
 #include "DesktopWorkspace.h"
 #include "ForwardReads.h"
 #include "LinuxPlatform.h"
@@ -9,7 +10,32 @@
 #include "Signposts.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QSet>
+
+namespace {
+
+// A file left without an app because the app its type is routed to can no longer be started: its entry is
+// gone, or the program the entry names is. Told as an app that could not be started, with why.
+std::optional<DirectForward::Left::NotStarted> routedAppGone(const QUrl& url,
+                                                             const AssocEnvironment& environment)
+{
+    const std::optional<TypeRef> type = environment.resolver().contentType(url);
+    const std::optional<Route> route = type ? environment.routes()->route(type->identifier) : std::nullopt;
+    if (!route || route->targetBundleID == environment.proxy().bundleID ||
+        route->resolveTarget(*environment.registry()))
+        return std::nullopt;
+    const std::optional<DesktopEntry> entry = DesktopEntry::read(QFile::encodeName(route->targetPath));
+    const QString name = entry && entry->name ? *entry->name : route->targetBundleID;
+    const QStringList command = entry && entry->exec ? QProcess::splitCommand(*entry->exec) : QStringList();
+    if (command.isEmpty())
+        return DirectForward::Left::NotStarted{url, name, QStringLiteral("It is no longer installed.")};
+    return DirectForward::Left::NotStarted{
+        url, name, QStringLiteral("Its program \u201c%1\u201d is missing.").arg(command.first())};
+}
+
+} // namespace
 
 DirectForward::Left DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& urls)
 {
@@ -22,10 +48,15 @@ DirectForward::Left DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& ur
     reads.waitForIndex();
     // The index watches nothing here: held still, it answers the rest of the forward as it has just read,
     // instead of looking at every file it read before each answer.
-    const std::shared_ptr<void> still = ports.handlers->holdStill();
+    std::shared_ptr<void> still = ports.handlers->holdStill();
+    // Except while the first start in a home registers Quorvalen's entry, which it must see appear.
+    if (!ports.handlers->applicationLocation(OwnDesktopEntry::bundleID))
+        still.reset();
     const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
     if (!proxy)
-        return {urls, {}, {}};
+        return {urls, {}, {}, {}};
+    if (!still)
+        still = ports.handlers->holdStill();
     // The router reads routes, choosers and the web routing; the built-in categories play no part. The
     // settings are read once the bundle that names them is in.
     const IntegrityKey integrityKey = reads.key();
@@ -40,13 +71,22 @@ DirectForward::Left DirectForward::openWhatNeedsNoQuestion(const QList<QUrl>& ur
     DesktopWorkspace workspace(ports.handlers, ports.bundles);
     reads.waitForApplicationsFolders();
     QSet<QUrl> opened;
+    Left left{{}, plan.missing, plan.noApp, {}};
     for (const ProxyRouter::Group& group : plan.grouped) {
-        if (workspace.open(group.urls, group.app.url))
+        const auto started = workspace.open(group.urls, group.app.url);
+        if (started) {
             opened.unite(QSet<QUrl>(group.urls.cbegin(), group.urls.cend()));
+            continue;
+        }
+        for (const QUrl& url : group.urls)
+            left.notStarted.append({url, group.app.name, started.error()});
     }
     Signposts::endInterval(forward);
+    for (const QUrl& url : plan.unroutable) {
+        if (auto gone = routedAppGone(url, *environment))
+            left.notStarted.append(*gone);
+    }
 
-    Left left{{}, plan.missing, plan.noApp};
     for (const QUrl& url : urls) {
         if (!opened.contains(url))
             left.urls.append(url);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QUrl>
 
 // A forward-only start opens at once what needs no question, with nothing of the window system loaded: the
@@ -18,6 +19,14 @@ struct Left
     // Those of them that nothing opens, to be told as such: files that do not exist, links no app opens.
     QList<QUrl> missing;
     QList<QUrl> noApp;
+    // Those of them whose app could not be started, each with the app's name and the desktop's reason.
+    struct NotStarted
+    {
+        QUrl url;
+        QString appName;
+        QString reason;
+    };
+    QList<NotStarted> notStarted;
 };
 
 // When no URL is left the process ends next, and what was read for the forward is left for the end to take.

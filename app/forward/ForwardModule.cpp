@@ -2,6 +2,8 @@
 #include "DirectForward.h"
 #include "ForwardStart.h"
 
+#include <algorithm>
+
 extern "C" __attribute__((visibility("default"))) int quorvalen_forward_main(ForwardStart* start)
 {
     if (!start || start->version != ForwardStart::currentVersion)
@@ -21,12 +23,21 @@ extern "C" __attribute__((visibility("default"))) int quorvalen_forward_main(For
             continue;
         }
         ++next;
-        if (left.missing.contains(url))
+        const auto notStarted =
+            std::ranges::find(left.notStarted, url, &DirectForward::Left::NotStarted::url);
+        if (left.missing.contains(url)) {
             start->fates[i] = ForwardStart::missing;
-        else if (left.noApp.contains(url))
+        } else if (left.noApp.contains(url)) {
             start->fates[i] = ForwardStart::noApp;
-        else
+        } else if (notStarted != left.notStarted.cend()) {
+            start->fates[i] = ForwardStart::notStarted;
+            if (start->tellNotStarted)
+                start->tellNotStarted(start->tellNotStartedContext, i,
+                                      notStarted->appName.toUtf8().constData(),
+                                      notStarted->reason.toUtf8().constData());
+        } else {
             start->fates[i] = ForwardStart::left;
+        }
     }
     return 0;
 }

@@ -35,7 +35,7 @@ ProxyDispatcher::ProxyDispatcher(AssocEnvironment env, Seams seams)
     , m_seams(std::move(seams))
 {}
 
-void ProxyDispatcher::dispatch(const QList<QUrl>& urls, Completion completion) const
+bool ProxyDispatcher::dispatch(const QList<QUrl>& urls, Completion completion) const
 {
     const Signposts::IntervalState forward = Signposts::beginInterval("Forward");
     ProxyRouter::Plan plan = Signposts::interval("Forward plan", [&] {
@@ -43,8 +43,10 @@ void ProxyDispatcher::dispatch(const QList<QUrl>& urls, Completion completion) c
         const WebRouting routing = m_env.webRoutingStore().load();
         return router.plan(urls, routing);
     });
+    const bool everythingHasSomewhereToGo = plan.missing.isEmpty() && plan.noApp.isEmpty();
     // The task runs on by itself and keeps its own copy of everything it needs.
     run(*this, std::move(plan), forward, std::move(completion));
+    return everythingHasSomewhereToGo;
 }
 
 QCoro::Task<> ProxyDispatcher::run(ProxyDispatcher self, ProxyRouter::Plan plan,
@@ -54,9 +56,12 @@ QCoro::Task<> ProxyDispatcher::run(ProxyDispatcher self, ProxyRouter::Plan plan,
     co_await std::move(turn);
 
     bool handled = false;
+    bool allOpened = plan.missing.isEmpty() && plan.noApp.isEmpty();
     for (const ProxyRouter::Group& group : plan.grouped) {
         if (self.open(group.urls, group.app))
             handled = true;
+        else
+            allOpened = false;
     }
     if (!plan.missing.isEmpty())
         self.tellMissing(plan.missing);
@@ -65,8 +70,12 @@ QCoro::Task<> ProxyDispatcher::run(ProxyDispatcher self, ProxyRouter::Plan plan,
     for (const ProxyRouter::Choice& choice : plan.choices) {
         auto asking = self.ask(choice.chooser, choice.urls);
         const std::optional<AppRef> app = co_await std::move(asking);
-        if (app && self.open(choice.urls, *app))
+        if (!app)
+            continue;
+        if (self.open(choice.urls, *app))
             handled = true;
+        else
+            allOpened = false;
     }
     for (const QUrl& url : plan.unroutable) {
         auto recovering = self.recover(url);
@@ -74,6 +83,8 @@ QCoro::Task<> ProxyDispatcher::run(ProxyDispatcher self, ProxyRouter::Plan plan,
     }
 
     Signposts::endInterval(forward);
+    if (!allOpened && self.notOpened)
+        self.notOpened();
     if (completion)
         completion(!plan.unroutable.isEmpty() || !plan.missing.isEmpty() || !plan.noApp.isEmpty() || handled);
 }

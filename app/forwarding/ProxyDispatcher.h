@@ -55,12 +55,16 @@ public:
     Reveal reveal;
     // The activation token of the launch that handed the batch over, for the panels it shows.
     QString activationToken;
+    // Called once, before the completion, when something of the batch was not opened: a file that does not
+    // exist, a link no app opens, or an app that could not be started.
+    std::function<void()> notOpened;
 
     // Plans the batch now (the choosers and web routing as their files read at this moment), then works
     // through the plan on later turns of the event loop and calls `completion` exactly once, never from
     // within this call: true when anything was opened, a question was answered with an app that started, or
-    // the batch held files no route covers, files that do not exist or links no app opens.
-    void dispatch(const QList<QUrl>& urls, Completion completion) const;
+    // the batch held files no route covers, files that do not exist or links no app opens. Answers whether
+    // the plan has somewhere to go for everything: false when a file does not exist or no app opens a link.
+    bool dispatch(const QList<QUrl>& urls, Completion completion) const;
 
     // What the recovery alert answered.
     enum class RecoveryAnswer

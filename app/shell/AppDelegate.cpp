@@ -106,15 +106,15 @@ void AppDelegate::awaitFilesOrBecomeASession()
                                 }));
 }
 
-void AppDelegate::open(const OpenBatch& batch)
+bool AppDelegate::open(const OpenBatch& batch)
 {
     if (batch.urls.isEmpty())
-        return;
+        return true;
     if (!m_hasFinishedLaunching)
         m_isForwardingLaunch = true;
     m_hasReceivedFiles = true;
     ++m_pendingDispatches;
-    m_services.forwarder->dispatch(
+    return m_services.forwarder->dispatch(
         batch, weakly(this, [](AppDelegate& self, const Target& target) { self.reveal(target); }),
         weakly(this, [](AppDelegate& self, bool handled) { self.forwardFinished(handled); }));
 }

@@ -64,8 +64,9 @@ public:
     // The application's life cycle.
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching(const std::optional<QVariantMap>& userInfo = std::nullopt);
-    // A batch of files and links to open, in order.
-    void open(const OpenBatch& batch);
+    // A batch of files and links to open, in order. Answers at once whether everything in it has somewhere
+    // to go (see Forwarder::dispatch()); an empty batch has.
+    bool open(const OpenBatch& batch);
     // A request to show Quorvalen again (a later start without arguments); always answers true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     bool applicationShouldTerminateAfterLastWindowClosed();

@@ -7,12 +7,13 @@ DispatcherForwarder::DispatcherForwarder(AssocEnvironment environment, ProxyDisp
     , m_seams(std::move(seams))
 {}
 
-void DispatcherForwarder::dispatch(const OpenBatch& batch, Reveal reveal, Completion completion)
+bool DispatcherForwarder::dispatch(const OpenBatch& batch, Reveal reveal, Completion completion)
 {
     ProxyDispatcher dispatcher(m_environment, m_seams);
     dispatcher.reveal = std::move(reveal);
     dispatcher.activationToken = batch.activationToken;
-    dispatcher.dispatch(batch.urls, std::move(completion));
+    dispatcher.notOpened = [unopened = m_leftSomethingUnopened] { *unopened = true; };
+    return dispatcher.dispatch(batch.urls, std::move(completion));
 }
 
 bool DispatcherForwarder::isChooserShowing() const

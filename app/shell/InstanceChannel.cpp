@@ -123,11 +123,15 @@ void InstanceChannel::read(Peer* peer)
     // (other peers, a flood) are served meanwhile.
     const std::unique_ptr<Peer> taken = release(peer);
     const QPointer<QLocalSocket> socket = taken->socket;
-    const bool accepted = m_receiver && m_receiver(taken->reader.batch());
+    const Verdict verdict = m_receiver ? m_receiver(taken->reader.batch()) : Verdict::declined;
     if (!socket)
         return;
-    if (accepted && socket->state() == QLocalSocket::ConnectedState) {
-        socket->write(QByteArray(1, HandOverFrame::acknowledgement));
+    if (verdict != Verdict::declined && socket->state() == QLocalSocket::ConnectedState) {
+        // Both in one write: the sender reads the verdict right after the acknowledgement.
+        const char answer[] = {HandOverFrame::acknowledgement, verdict == Verdict::opensEverything
+                                                                   ? HandOverFrame::opensEverything
+                                                                   : HandOverFrame::cannotOpenSome};
+        socket->write(answer, sizeof(answer));
         socket->flush();
         socket->disconnectFromServer();
     } else {

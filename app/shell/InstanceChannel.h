@@ -26,8 +26,15 @@ class InstanceChannel : public QObject
     Q_OBJECT
 
 public:
-    // Takes a batch handed over; answers whether it was taken (a process that is ending takes none).
-    using Receiver = std::function<bool(const OpenBatch&)>;
+    // What the receiver did with a batch handed over: declined it (a process that is ending takes none), or
+    // took it, finding that everything in it has somewhere to go, or that something cannot be opened.
+    enum class Verdict
+    {
+        declined,
+        opensEverything,
+        cannotOpenSome
+    };
+    using Receiver = std::function<Verdict(const OpenBatch&)>;
 
     static constexpr int maximumPeers = 64;
     // A peer that sends nothing for this long is closed.

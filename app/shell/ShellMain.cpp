@@ -18,6 +18,7 @@
 #include "LaunchServicesTypes.h"
 #include "LinuxPlatform.h"
 #include "LoginItem.h"
+#include "LostDisplayGuard.h"
 #include "MessageBoxAlerts.h"
 #include "OwnBundle.h"
 #include "OwnDesktopEntry.h"
@@ -67,7 +68,10 @@ int ShellMain::run(const ShellStart& start)
 {
     int argc = 1;
     char* argv[] = {const_cast<char*>(start.program), nullptr};
+    // The display the start found may have gone away since.
+    LostDisplayGuard lostDisplay(start.socketPath);
     QApplication application(argc, argv);
+    lostDisplay.connected();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
     QGuiApplication::setDesktopFileName(OwnDesktopEntry::bundleID);
@@ -115,8 +119,9 @@ int ShellMain::run(const ShellStart& start)
             environment, groupsFile, declaredTypes, ReleaseNotes::read(ReleaseNotes::changelogFile()),
             SelectionStore(defaults), seams));
     };
-    services.forwarder =
+    const auto forwarder =
         std::make_shared<DispatcherForwarder>(environment, ProxyDispatcher::Seams{workspace, alerts, panels});
+    services.forwarder = forwarder;
     services.scheduler = std::make_shared<EventLoopScheduler>();
     services.app = app;
     services.defaults = defaults;
@@ -126,13 +131,14 @@ int ShellMain::run(const ShellStart& start)
     AppDelegate delegate(services);
 
     channel.setReceiver([&delegate, app](const OpenBatch& handedOver) {
+        using Verdict = InstanceChannel::Verdict;
         if (app->isTerminating())
-            return false;
-        if (handedOver.urls.isEmpty())
+            return Verdict::declined;
+        if (handedOver.urls.isEmpty()) {
             delegate.applicationShouldHandleReopen(hasVisibleWindows());
-        else
-            delegate.open(handedOver);
-        return true;
+            return Verdict::opensEverything;
+        }
+        return delegate.open(handedOver) ? Verdict::opensEverything : Verdict::cannotOpenSome;
     });
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &delegate,
                      [&delegate] { delegate.lastWindowClosed(); });
@@ -147,5 +153,6 @@ int ShellMain::run(const ShellStart& start)
     delegate.applicationDidFinishLaunching();
     QApplication::exec();
     channel.stopListening();
-    return 0;
+    // A process that only forwarded ends as the desktop's own openers do when something was not opened.
+    return !delegate.isASession() && forwarder->leftSomethingUnopened() ? 1 : 0;
 }

@@ -19,8 +19,9 @@ public:
 
     virtual ~Forwarder() = default;
     // `reveal` shows the main window on a target; `completion` runs once, on the GUI thread, with whether
-    // anything was handled.
-    virtual void dispatch(const OpenBatch& batch, Reveal reveal, Completion completion) = 0;
+    // anything was handled. Answers at once whether everything in the batch has somewhere to go: false when a
+    // file does not exist or no app opens a link, which the user is told.
+    virtual bool dispatch(const OpenBatch& batch, Reveal reveal, Completion completion) = 0;
     // A chooser panel is on screen; shared by every dispatch of the process.
     virtual bool isChooserShowing() const = 0;
 };

@@ -14,6 +14,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,6 +43,10 @@ char eventMessages[eventCount][256];
 // The backtrace's lines as the C library writes them, before they are filtered.
 char backtraceText[64 * 1024];
 std::atomic<bool> reporting{false};
+// The display connection whose loss makes a fatal signal no crash, what is said then and the socket removed.
+std::atomic<int> displayConnection{-1};
+char lostDisplayMessage[512];
+char lostDisplaySocket[pathCapacity];
 
 QMutex breadcrumbMutex;
 QList<Breadcrumb> breadcrumbList;
@@ -237,8 +242,24 @@ void writeReport(int signal, const char* exceptionType, const char* exceptionVal
     ::close(fd);
 }
 
+// Whether the other side has closed the display connection; async-signal-safe.
+bool displayLost()
+{
+    const int fd = displayConnection.load();
+    if (fd < 0)
+        return false;
+    pollfd connection{fd, POLLRDHUP, 0};
+    return ::poll(&connection, 1, 0) == 1 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 void onFatalSignal(int signal)
 {
+    if (displayLost()) {
+        writeText(STDERR_FILENO, lostDisplayMessage);
+        if (lostDisplaySocket[0] != '\0')
+            ::unlink(lostDisplaySocket);
+        ::_exit(1);
+    }
     if (!reporting.exchange(true))
         writeReport(signal, nullptr, nullptr);
     std::signal(signal, SIG_DFL);
@@ -355,6 +376,14 @@ void CrashReporter::start(const std::function<void(Options&)>& configure)
         sigaction(signal, &action, nullptr);
     std::set_terminate(onTerminate);
     previousMessageHandler = qInstallMessageHandler(collectMessage);
+}
+
+void CrashReporter::treatLostDisplayAsNoCrash(int connection, const QByteArray& message,
+                                              const QByteArray& socketPath)
+{
+    copyText(lostDisplayMessage, sizeof(lostDisplayMessage), message);
+    copyText(lostDisplaySocket, sizeof(lostDisplaySocket), socketPath);
+    displayConnection.store(connection);
 }
 
 void CrashReporter::addBreadcrumb(Breadcrumb breadcrumb)

@@ -2,6 +2,7 @@
 
 #include "CrashFilters.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -33,6 +34,14 @@ public:
 
     // Runs `configure` on the calling thread, then installs the handlers. Call it once, first thing.
     static void start(const std::function<void(Options&)>& configure);
+
+    // A process whose display went away is ended by what it uses of the display, often in a way that reads
+    // as a crash (Qt reads a reply that never came, or takes itself apart as it exits). When a fatal signal
+    // comes after the other side closed `displayConnection` (the start's own connection to the display), the
+    // display was lost: `message` goes to standard error, `socketPath` (when not empty) is removed, and the
+    // process ends with status 1, without a report.
+    static void treatLostDisplayAsNoCrash(int displayConnection, const QByteArray& message,
+                                          const QByteArray& socketPath);
 
     // The client's own collection point (Qt's messages arrive here); runs the breadcrumb filter first.
     static void addBreadcrumb(Breadcrumb breadcrumb);

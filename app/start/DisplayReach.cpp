@@ -2,8 +2,14 @@
 
 #include <QList>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -31,12 +37,16 @@ bool acceptsConnections(const QByteArray& address)
     return connected;
 }
 
+// The connection that served, kept for the life of the process: an X server whose only client it was (a bare
+// virtual display) starts over when it ends, and the window's own connection could arrive in the middle.
+// Held here, where the leak checker sees it too.
+std::atomic<void*> keptConnection{nullptr};
+std::atomic<int> keptDescriptor{-1};
+
 // Asked the way Qt's X11 platform asks, through libxcb (loaded for this question alone, as a start that needs
 // no window never loads it): a connection to the display named, which must have the screen it names. A name
 // alone is not enough: an SSH session that ended leaves DISPLAY naming a port nobody listens on, and a screen
-// the display does not have ends Qt as surely as no display at all. A connection that serves is kept for the
-// life of the process: an X server whose only client it was (a bare virtual display) starts over when it
-// ends, and the window's own connection could arrive in the middle.
+// the display does not have ends Qt as surely as no display at all.
 bool x11Reachable(const QByteArray& display)
 {
     // An empty name would make libxcb read DISPLAY itself.
@@ -74,7 +84,36 @@ bool x11Reachable(const QByteArray& display)
     // Not for the apps it starts.
     const int fd = fileDescriptor(connection);
     ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    // One kept connection is enough; a later question's goes.
+    void* none = nullptr;
+    if (keptConnection.compare_exchange_strong(none, connection))
+        keptDescriptor.store(fd);
+    else
+        disconnect(connection);
     return true;
+}
+
+// The same question, waited for no longer than a display that serves takes to answer: one that takes the
+// connection and never answers (a stopped server, a socket nobody serves behind) would keep libxcb waiting
+// for good. The question is left to its thread then; the process ends soon after, with the sentence.
+bool x11ReachableInTime(const QByteArray& display)
+{
+    struct Answer
+    {
+        std::mutex mutex;
+        std::condition_variable given;
+        std::optional<bool> reachable;
+    };
+    const auto answer = std::make_shared<Answer>();
+    std::thread([answer, display] {
+        const bool reachable = x11Reachable(display);
+        const std::lock_guard lock(answer->mutex);
+        answer->reachable = reachable;
+        answer->given.notify_all();
+    }).detach();
+    std::unique_lock lock(answer->mutex);
+    answer->given.wait_for(lock, DisplayReach::answerWait, [&] { return answer->reachable.has_value(); });
+    return answer->reachable.value_or(false);
 }
 
 // libwayland's rule: WAYLAND_SOCKET is a connection already made; else the display named (by default
@@ -111,10 +150,10 @@ bool DisplayReach::canShowWindows(const Environment& environment)
             platforms.append(name);
     }
     if (platforms.isEmpty())
-        return x11Reachable(environment.x11Display) || waylandReachable(environment, false);
+        return x11ReachableInTime(environment.x11Display) || waylandReachable(environment, false);
     for (const QByteArray& platform : platforms) {
         if (platform == "xcb") {
-            if (x11Reachable(environment.x11Display))
+            if (x11ReachableInTime(environment.x11Display))
                 return true;
         } else if (platform.startsWith("wayland")) {
             if (waylandReachable(environment, true))
@@ -125,6 +164,11 @@ bool DisplayReach::canShowWindows(const Environment& environment)
         }
     }
     return false;
+}
+
+int DisplayReach::keptConnectionDescriptor()
+{
+    return keptDescriptor.load();
 }
 
 QByteArray DisplayReach::unreachableMessage()

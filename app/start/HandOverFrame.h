@@ -9,7 +9,8 @@
 // What a later start sends the running Quorvalen: one batch in one or more frames, each a 4-byte big-endian
 // length, then that many bytes of a JSON object {"urls": [absolute URLs], "activationToken": text, "more":
 // true}. "more" says that another frame of the same batch follows; the token comes with the first frame. No
-// URLs at all means "show yourself". The receiver answers one byte once it has taken the whole batch.
+// URLs at all means "show yourself". The receiver answers one byte once it has taken the whole batch, and one
+// more with its verdict on it.
 namespace HandOverFrame {
 
 // Far more than any launcher passes in one frame; a longer frame is refused before it is read.
@@ -19,6 +20,11 @@ constexpr qsizetype framePayload = 256 * 1024;
 // All frames of one batch together; more is refused. An argument vector holds a few megabytes at most.
 constexpr qsizetype maximumBatch = 64 * 1024 * 1024;
 constexpr char acknowledgement = '\x06';
+// The verdict, from the plan the receiver makes as it takes the batch: everything in it has somewhere to go,
+// or something cannot be opened (a file that does not exist, a link no app opens), which the receiver tells
+// its user. A receiver that closes without a verdict (an earlier version) is taken to have found nothing.
+constexpr char opensEverything = '+';
+constexpr char cannotOpenSome = '-';
 
 // The frames of a batch, in order.
 QList<QByteArray> encode(const OpenBatch& batch);

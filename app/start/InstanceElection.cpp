@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -69,6 +71,27 @@ int connectTo(const QString& path)
         return -1;
     }
     return fd;
+}
+
+// The byte after the acknowledgement; none when the other side closes (or stays silent) instead.
+std::optional<char> readVerdict(int fd)
+{
+    pollfd readable{fd, POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + InstanceElection::verdictWait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int ready = ::poll(&readable, 1, int(std::max<qint64>(0, left.count())));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return std::nullopt;
+        char verdict = 0;
+        const ssize_t count = ::read(fd, &verdict, 1);
+        if (count < 0 && errno == EINTR)
+            continue;
+        return count == 1 ? std::optional(verdict) : std::nullopt;
+    }
 }
 
 bool sendAll(int fd, const QByteArray& bytes)
@@ -131,8 +154,15 @@ InstanceElection::Outcome InstanceElection::elect(const OpenBatch& batch)
             return electWithoutLock(batch);
         }
         // A live process holds the lock: it is the one to hand the batch to.
-        if (handOver(batch) == HandOver::acknowledged)
+        switch (handOver(batch)) {
+        case HandOver::acknowledged:
             return Outcome::handedOver;
+        case HandOver::acknowledgedNotAllOpened:
+            return Outcome::handedOverNotAllOpened;
+        case HandOver::declined:
+        case HandOver::unreachable:
+            break;
+        }
         const auto now = std::chrono::steady_clock::now();
         if (!giveUp)
             giveUp = now + m_patience;
@@ -146,8 +176,15 @@ InstanceElection::Outcome InstanceElection::electWithoutLock(const OpenBatch& ba
 {
     // Without a lock (a folder that takes no files) nobody can tell a socket left behind from a live one:
     // hand over when someone answers, and listen only where no socket is.
-    if (handOver(batch) == HandOver::acknowledged)
+    switch (handOver(batch)) {
+    case HandOver::acknowledged:
         return Outcome::handedOver;
+    case HandOver::acknowledgedNotAllOpened:
+        return Outcome::handedOverNotAllOpened;
+    case HandOver::declined:
+    case HandOver::unreachable:
+        break;
+    }
     return listen(false) ? Outcome::listening : Outcome::alone;
 }
 
@@ -167,8 +204,10 @@ InstanceElection::HandOver InstanceElection::handOver(const OpenBatch& batch) co
     do
         count = ::read(connection.get(), &answer, 1);
     while (count < 0 && errno == EINTR);
-    return count == 1 && answer == HandOverFrame::acknowledgement ? HandOver::acknowledged
-                                                                  : HandOver::declined;
+    if (count != 1 || answer != HandOverFrame::acknowledgement)
+        return HandOver::declined;
+    return readVerdict(connection.get()) == HandOverFrame::cannotOpenSome ? HandOver::acknowledgedNotAllOpened
+                                                                          : HandOver::acknowledged;
 }
 
 int InstanceElection::takeListeningSocket()

@@ -14,9 +14,11 @@
 //
 // A later start connects and sends its frames, then waits for the acknowledgement for as long as the other
 // side keeps the connection open: a Quorvalen that is busy or stopped takes the batch when it gets to it,
-// and exactly one process opens each file. A start whose batch is not taken (the other process was ending)
-// tries again until the holder has gone and the lock is free. A holder that neither answers nor ends within
-// the patience leaves this start running alone, without a socket; the holder's stays where it is.
+// and exactly one process opens each file. The verdict that follows tells the start whether the running one
+// found something it cannot open, so that it ends as a start that forwards the batch itself would. A start
+// whose batch is not taken (the other process was ending) tries again until the holder has gone and the lock
+// is free. A holder that neither answers nor ends within the patience leaves this start running alone,
+// without a socket; the holder's stays where it is.
 //
 // Plain system calls only: the election runs before any application object exists.
 class InstanceElection
@@ -25,6 +27,8 @@ public:
     enum class Outcome
     {
         handedOver,
+        // Handed over, and the running process found something in the batch that it cannot open.
+        handedOverNotAllOpened,
         listening,
         // Neither handed over nor listening (no socket could be made, or the holder never answered).
         alone
@@ -33,6 +37,8 @@ public:
     enum class HandOver
     {
         acknowledged,
+        // Taken, with the verdict that something in it cannot be opened (told there).
+        acknowledgedNotAllOpened,
         // Connected, but the other side closed without taking the batch.
         declined,
         // Nobody to connect to.
@@ -71,6 +77,8 @@ public:
     // How long a holder that neither takes a batch nor ends is waited for.
     void setPatience(std::chrono::milliseconds patience) { m_patience = patience; }
     static constexpr std::chrono::milliseconds defaultPatience{10000};
+    // How long the verdict is waited for after the acknowledgement; it comes with it.
+    static constexpr std::chrono::milliseconds verdictWait{1000};
 
 private:
     Outcome electWithoutLock(const OpenBatch& batch);

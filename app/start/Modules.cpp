@@ -64,16 +64,27 @@ Modules::Forwarded Modules::forwardWithoutQuestions(const QList<QUrl>& urls)
 {
     const auto main = entryPoint<ForwardStart::Main>(QUORVALEN_FORWARD_MODULE, ForwardStart::entryPoint);
     if (!main)
-        return {urls, {}, {}};
+        return {urls, {}, {}, {}};
     const EncodedURLs encoded(urls);
     std::vector<unsigned char> fates(std::size_t(urls.size()), ForwardStart::left);
+    Forwarded forwarded;
+    struct Told
+    {
+        const QList<QUrl>& urls;
+        Forwarded& forwarded;
+    } told{urls, forwarded};
     ForwardStart start;
     start.urls = encoded.data();
     start.urlCount = encoded.size();
     start.fates = fates.data();
+    start.tellNotStartedContext = &told;
+    start.tellNotStarted = [](void* context, int url, const char* appName, const char* reason) {
+        auto* into = static_cast<Told*>(context);
+        into->forwarded.notStarted.append(
+            {into->urls.at(url), QString::fromUtf8(appName), QString::fromUtf8(reason)});
+    };
     if (main(&start) != 0)
-        return {urls, {}, {}};
-    Forwarded forwarded;
+        return {urls, {}, {}, {}};
     for (qsizetype i = 0; i < urls.size(); ++i) {
         const unsigned char fate = fates[std::size_t(i)];
         if (fate == ForwardStart::opened)

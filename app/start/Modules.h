@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CannotOpen.h"
 #include "OpenBatch.h"
 
 #include <QList>
@@ -25,8 +26,10 @@ struct Forwarded
     // Those of them that nothing opens, to be told as such: files that do not exist, links no app opens.
     QList<QUrl> missing;
     QList<QUrl> noApp;
+    // Those of them whose app could not be started; the shell tries once more.
+    QList<CannotOpen::NotStarted> notStarted;
     // Whether any of them needs a window for more than being told.
-    bool needsAWindow() const { return left.size() > missing.size() + noApp.size(); }
+    bool needsAWindow() const { return left.size() > missing.size() + noApp.size() + notStarted.size(); }
 };
 
 // Opens what needs no question.

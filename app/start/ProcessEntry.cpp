@@ -8,6 +8,7 @@
 #include "InstanceElection.h"
 #include "Modules.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <cstdio>
@@ -48,10 +49,10 @@ void closeInheritedDescriptorsOnExec()
 
 // Ends the process now. A start that has handed its batch over, or opened all of it, has nothing left to
 // do; taking apart what it loaded and read would cost more than the rest of the start.
-[[noreturn]] void endNow()
+[[noreturn]] void endNow(int status = 0)
 {
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(status);
 }
 
 // A start given something that nothing opens ends with status 1, as the desktop's own openers do, however
@@ -105,12 +106,21 @@ int ProcessEntry::run(int argc, char** argv)
     // build of Quorvalen meets at the socket named after its own identifier.
     OpenBatch batch{commandLine.urls, token};
     InstanceElection election(InstanceElection::runtimeFolder(), BundleInfo::builtInIdentifier());
-    if (election.elect(batch) == InstanceElection::Outcome::handedOver)
+    switch (election.elect(batch)) {
+    case InstanceElection::Outcome::handedOver:
         endNow();
+    case InstanceElection::Outcome::handedOverNotAllOpened:
+        // The running Quorvalen tells what it cannot open; this start ends as one that forwarded it would.
+        endNow(1);
+    case InstanceElection::Outcome::listening:
+    case InstanceElection::Outcome::alone:
+        break;
+    }
 
     // What the command line names is forwarded, and this process forwards only; the shell gets what needs a
     // question or must be told, or nothing is shown at all.
     QByteArray cannotOpen;
+    QByteArray notStarted;
     bool needsAWindow = true;
     if (!batch.urls.isEmpty()) {
         const Modules::Forwarded forwarded = Modules::forwardWithoutQuestions(batch.urls);
@@ -120,15 +130,22 @@ int ProcessEntry::run(int argc, char** argv)
             endNow();
         }
         cannotOpen = CannotOpen::sentences(forwarded.missing, forwarded.noApp);
+        notStarted = CannotOpen::sentences({}, {}, forwarded.notStarted);
         needsAWindow = forwarded.needsAWindow();
     }
-    // Something must be shown now; without a display Qt would abort. What nothing opens is told here then.
+    // Something must be shown now; without a display Qt would abort. What was not opened is told here then.
+    // With one, the shell tells it, and tries the apps that could not be started once more.
     if (!DisplayReach::canShowWindows()) {
         std::fputs(cannotOpen.constData(), stderr);
+        std::fputs(notStarted.constData(), stderr);
         if (needsAWindow)
             std::fputs(DisplayReach::unreachableMessage().constData(), stderr);
         return 1;
     }
+    // From here on, a display that goes away is no crash, whatever it makes Qt do.
+    CrashReporter::treatLostDisplayAsNoCrash(DisplayReach::keptConnectionDescriptor(),
+                                             DisplayReach::unreachableMessage(),
+                                             QFile::encodeName(election.ownSocketPath()));
     return statusAfter(Modules::runShell(argv[0], batch, commandLine.hidesSetupWarnings, election),
                        cannotOpen);
 }

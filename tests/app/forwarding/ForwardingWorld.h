@@ -168,12 +168,21 @@ struct Forward
 {
     std::shared_ptr<std::optional<bool>> result = std::make_shared<std::optional<bool>>();
     bool calledWithinDispatch = false;
+    // What the dispatch answered at once, and how often it told that something was not opened.
+    bool everythingHasSomewhereToGo = false;
+    std::shared_ptr<int> toldNotOpened = std::make_shared<int>(0);
 
     static Forward start(const ProxyDispatcher& dispatcher, const QList<QUrl>& urls)
     {
         Forward forward;
         auto result = forward.result;
-        dispatcher.dispatch(urls, [result](bool handled) {
+        ProxyDispatcher telling = dispatcher;
+        telling.notOpened = [told = forward.toldNotOpened, result] {
+            if (result->has_value())
+                qFatal("Something not opened was told after the completion");
+            ++*told;
+        };
+        forward.everythingHasSomewhereToGo = telling.dispatch(urls, [result](bool handled) {
             if (result->has_value())
                 qFatal("A completion was called twice");
             *result = handled;

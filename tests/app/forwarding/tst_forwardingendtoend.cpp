@@ -48,6 +48,10 @@ class TestForwardingEndToEnd : public QObject
     const QString painterID = QStringLiteral("org.example.Painter");
     const QString browserID = QStringLiteral("org.example.Browser");
     const QString readerID = QStringLiteral("org.example.Reader");
+    // RTF files are routed to an app that cannot be started: it needs a terminal, and the starts that open
+    // them find none. It declares no type, so the route goes through Quorvalen whatever the desktop's
+    // default.
+    const QString consoleID = QStringLiteral("org.example.Console");
     // Two apps for comma-separated files, and a second browser; the desktop's default is the second by name.
     const QString alphaID = QStringLiteral("org.example.Alpha");
     const QString betaID = QStringLiteral("org.example.Beta");
@@ -305,6 +309,11 @@ private Q_SLOTS:
              QStringLiteral("Browser"),
              {QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https")}});
         FixtureApps::install({readerID, QStringLiteral("Reader"), {pdf}});
+        TestHome::writeFile(
+            QDir(FixtureApps::applicationsFolder()).filePath(consoleID + QStringLiteral(".desktop")),
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=Console\nExec=%1 %2 %U\nTerminal=true\n")
+                .arg(FixtureApps::recorderScript(), consoleID)
+                .toUtf8());
         FixtureApps::install({alphaID, QStringLiteral("Alpha"), {csv}});
         FixtureApps::install({betaID, QStringLiteral("Beta"), {csv}});
         FixtureApps::install(
@@ -337,6 +346,7 @@ private Q_SLOTS:
         // Router mode: routing PDF files to the app makes Quorvalen their default and stores the route.
         RouterSettings(defaults).setOn(true);
         routeThroughQuorvalen(Target::ext(QStringLiteral("pdf")), routedID);
+        routeThroughQuorvalen(Target::ext(QStringLiteral("rtf")), consoleID);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(GioMime::query(pdf).defaultDesktopFile, QFileInfo(proxy.url.toLocalFile()).fileName());
@@ -506,34 +516,68 @@ private Q_SLOTS:
         QCOMPARE(dataFiles(), before);
     }
 
-    // What nothing opens is told as such in an alert, and the start ends with status 1, as the desktop's own
-    // openers do: a file that does not exist (although its type is routed), a link of a scheme no app opens.
-    // Nothing is opened or written.
+    // What is not opened is told as such in an alert, and the start ends with status 1, as the desktop's own
+    // openers do: a file that does not exist (although its type is routed), a link of a scheme no app opens,
+    // a file whose app cannot be started. Handed to a running Quorvalen, the alert is that one's, and the
+    // start that handed it over ends with status 1 all the same. Nothing is opened or written.
     void whatNothingOpens_isTold_nothingOpens_data()
     {
+        QTest::addColumn<bool>("running");
         QTest::addColumn<QString>("item");
-        QTest::newRow("a file that does not exist") << QDir(TestHome::makeFolder(QStringLiteral("missing")))
-                                                           .filePath(QStringLiteral("never made.pdf"));
-        QTest::newRow("a link of a scheme no app opens") << QStringLiteral("foo://x");
+        const QString missing =
+            QDir(TestHome::makeFolder(QStringLiteral("missing"))).filePath(QStringLiteral("never made.pdf"));
+        const QString unstartable =
+            writeFiles({QStringLiteral("letter.rtf")}, QByteArray("{\\rtf1 x}\n")).first();
+        QTest::newRow("a file that does not exist") << false << missing;
+        QTest::newRow("a link of a scheme no app opens") << false << QStringLiteral("foo://x");
+        QTest::newRow("a file whose app cannot be started") << false << unstartable;
+        QTest::newRow("a file that does not exist, handed over") << true << missing;
+        QTest::newRow("a link of a scheme no app opens, handed over") << true << QStringLiteral("foo://x");
     }
     void whatNothingOpens_isTold_nothingOpens()
     {
+        QFETCH(bool, running);
         QFETCH(QString, item);
+        if (running) {
+            QVERIFY2(startInteractive(), "the main window did not appear");
+            QVERIFY2(startWritten(), "the running Quorvalen did not record the handlers it found");
+        }
         const QStringList before = dataFiles();
         const std::optional<QByteArray> listBefore = userListBytes();
         const int launches = launchCount();
 
-        auto forwarding = startQuorvalen({item});
+        // A start that hands over never reaches the window system: it has no display to reach. No terminal
+        // can be found on the PATH a forward is given.
+        QProcessEnvironment noTerminal;
+        noTerminal.insert(QStringLiteral("PATH"), TestHome::makeFolder(QStringLiteral("no-programs")));
+        auto forwarding = running ? startQuorvalen({item}, QStringLiteral("handing over"),
+                                                   QStringLiteral(QUORVALEN_BINARY), withoutDisplay())
+                                  : startQuorvalen({item}, QStringLiteral("forwarding"),
+                                                   QStringLiteral(QUORVALEN_BINARY), noTerminal);
+        if (running) {
+            QVERIFY2(forwarding->waitForFinished(processTimeoutMs), "the start did not end");
+            QCOMPARE(forwarding->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(forwarding->exitCode(), 1);
+        }
         XvfbSession& session = XvfbSession::shared();
         const auto alert = session.findWindow(QStringLiteral("^Quorvalen$"), windowTimeout);
-        QVERIFY2(alert, "no alert told what nothing opens");
+        QVERIFY2(alert, "no alert told what was not opened");
         QVERIFY(session.activate(*alert));
         QVERIFY(session.sendKeys(QStringLiteral("Return")));
-        QVERIFY2(forwarding->waitForFinished(processTimeoutMs), "the process did not end after the alert");
-        QCOMPARE(forwarding->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(forwarding->exitCode(), 1);
+        if (!running) {
+            QVERIFY2(forwarding->waitForFinished(processTimeoutMs),
+                     "the process did not end after the alert");
+            QCOMPARE(forwarding->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(forwarding->exitCode(), 1);
+        }
         QTest::qWait(1000);
         QCOMPARE(launchCount(), launches);
+        if (running) {
+            QCOMPARE(m_interactive->state(), QProcess::Running);
+            m_interactive->terminate();
+            QVERIFY(m_interactive->waitForFinished(processTimeoutMs));
+            return;
+        }
         QCOMPARE(dataFiles(), before);
         QCOMPARE(userListBytes(), listBefore);
     }

@@ -233,6 +233,51 @@ private Q_SLOTS:
         QVERIFY(m_world->writer->writes.isEmpty());
     }
 
+    // What is not opened (a file that does not exist, a link no app opens, an app that cannot be started) is
+    // told once, before the completion, for the process's exit status; what nothing opens is known as soon as
+    // the batch is planned, for the start that handed it over.
+    void whatIsNotOpened_isToldOnce_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<bool>("viewerFails");
+        QTest::addColumn<bool>("everythingHasSomewhereToGo");
+        QTest::addColumn<int>("toldNotOpened");
+        QTest::newRow("everything opens") << QStringList{QStringLiteral("a.pdf")} << false << true << 0;
+        QTest::newRow("a file that does not exist")
+            << QStringList{QStringLiteral("a.pdf"), QStringLiteral("gone:lost.pdf")} << false << false << 1;
+        QTest::newRow("a link no app opens")
+            << QStringList{QStringLiteral("a.pdf"), QStringLiteral("foo://x")} << false << false << 1;
+        QTest::newRow("an app that cannot be started")
+            << QStringList{QStringLiteral("a.pdf")} << true << true << 1;
+    }
+    void whatIsNotOpened_isToldOnce()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(bool, viewerFails);
+        QFETCH(bool, everythingHasSomewhereToGo);
+        QFETCH(int, toldNotOpened);
+        const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
+        m_world->route(pdf, viewer);
+        if (viewerFails)
+            m_world->workspace->failing.append(viewer.url);
+        QList<QUrl> urls;
+        for (const QString& item : std::as_const(items)) {
+            if (item.startsWith(QLatin1String("gone:")))
+                urls.append(
+                    QUrl::fromLocalFile(TestHome::makeFolder(QStringLiteral("gone")) + u'/' + item.mid(5)));
+            else if (item.contains(u':'))
+                urls.append(QUrl(item));
+            else
+                urls.append(m_world->received(QStringLiteral("/d/") + item));
+        }
+
+        const Forward forward = Forward::start(m_world->dispatcher(), urls);
+        QCOMPARE(forward.everythingHasSomewhereToGo, everythingHasSomewhereToGo);
+        QCOMPARE(*forward.toldNotOpened, 0);
+        QTRY_VERIFY(forward.finished());
+        QCOMPARE(*forward.toldNotOpened, toldNotOpened);
+    }
+
     // An app that cannot be started is told, with the files it was to open, and the batch goes on.
     void failingOpen_isTold_andTheNextGroupStillOpens()
     {

@@ -109,10 +109,13 @@ public:
     };
     QList<Dispatch> dispatches;
     bool chooserShowing = false;
+    // What the next dispatches answer: whether everything has somewhere to go.
+    bool everythingHasSomewhereToGo = true;
 
-    void dispatch(const OpenBatch& batch, Reveal reveal, Completion completion) override
+    bool dispatch(const OpenBatch& batch, Reveal reveal, Completion completion) override
     {
         dispatches.append({batch, std::move(reveal), std::move(completion)});
+        return everythingHasSomewhereToGo;
     }
     bool isChooserShowing() const override { return chooserShowing; }
     void finish(qsizetype index, bool handled) { dispatches[index].completion(handled); }

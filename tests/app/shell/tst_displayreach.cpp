@@ -1,8 +1,11 @@
 #include "DisplayReach.h"
+#include "FaultyDisplay.h"
+#include "SanitizerSlowdown.h"
 #include "TestHome.h"
 #include "UnservedDisplays.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -118,6 +121,22 @@ private Q_SLOTS:
         const DisplayReach::Environment environment{platform, x11Display, waylandDisplay, waylandSocket,
                                                     QFile::encodeName(m_runtime)};
         QCOMPARE(DisplayReach::canShowWindows(environment), reachable);
+    }
+
+    // A display that takes the connection and never answers (a stopped server) cannot be reached: it is
+    // given as long as a display that serves takes to answer, and no longer.
+    void displayThatNeverAnswers_isNotReached_inTime()
+    {
+        const FaultyDisplay silent(FaultyDisplay::Fault::neverAnswers);
+        QVERIFY(!silent.name().isEmpty());
+        const DisplayReach::Environment environment{QByteArray(), silent.name(), QByteArray(), QByteArray(),
+                                                    QFile::encodeName(m_runtime)};
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!DisplayReach::canShowWindows(environment));
+        QVERIFY2(timer.elapsed() < DisplayReach::answerWait.count() + SanitizerSlowdown::scaled(2000),
+                 qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        QVERIFY(silent.clients() > 0);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "TestHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFuture>
 
@@ -21,6 +22,9 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(InstanceChannel::Verdict)
+Q_DECLARE_METATYPE(InstanceElection::Outcome)
 
 namespace {
 
@@ -131,7 +135,7 @@ struct Running
         channel = std::make_unique<InstanceChannel>(election.takeListeningSocket(), election.ownSocketPath());
         channel->setReceiver([this, takes](const OpenBatch& handedOver) {
             received << handedOver;
-            return takes;
+            return takes ? verdict : InstanceChannel::Verdict::declined;
         });
     }
 
@@ -139,6 +143,8 @@ struct Running
     InstanceElection::Outcome outcome;
     std::unique_ptr<InstanceChannel> channel;
     QList<OpenBatch> received;
+    // What it finds in the batches it takes.
+    InstanceChannel::Verdict verdict = InstanceChannel::Verdict::opensEverything;
 };
 
 InstanceElection::Outcome laterStart(const QString& runtime, const OpenBatch& handed,
@@ -181,6 +187,56 @@ private Q_SLOTS:
         QCOMPARE(first.received, (QList<OpenBatch>{batch, OpenBatch()}));
     }
 
+    // The running Quorvalen's verdict on a batch reaches the start that handed it over, which ends by it.
+    void verdict_reachesTheLaterStart_data()
+    {
+        QTest::addColumn<InstanceChannel::Verdict>("verdict");
+        QTest::addColumn<InstanceElection::Outcome>("outcome");
+        QTest::newRow("everything has somewhere to go")
+            << InstanceChannel::Verdict::opensEverything << InstanceElection::Outcome::handedOver;
+        QTest::newRow("something cannot be opened")
+            << InstanceChannel::Verdict::cannotOpenSome << InstanceElection::Outcome::handedOverNotAllOpened;
+    }
+    void verdict_reachesTheLaterStart()
+    {
+        QFETCH(InstanceChannel::Verdict, verdict);
+        QFETCH(InstanceElection::Outcome, outcome);
+        const QString runtime = folder();
+        Running first(runtime);
+        first.verdict = verdict;
+        QCOMPARE(whileServing([&] { return laterStart(runtime, batch); }), outcome);
+        QCOMPARE(first.received, QList<OpenBatch>{batch});
+    }
+
+    // A running Quorvalen of an earlier version acknowledges a batch and closes, with no verdict: the start
+    // takes it as handed over, at once.
+    void earlierRunningVersion_withoutVerdict_isHandedOver()
+    {
+        const QString runtime = folder();
+        InstanceElection running(runtime, QStringLiteral("q"));
+        QCOMPARE(running.elect({}), InstanceElection::Outcome::listening);
+        const int listening = running.takeListeningSocket();
+        ::fcntl(listening, F_SETFL, ::fcntl(listening, F_GETFL) & ~O_NONBLOCK);
+        QFuture<OpenBatch> served = QtConcurrent::run([listening] {
+            const int peer = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+            HandOverFrame::BatchReader reader;
+            char buffer[4096];
+            ssize_t count = 0;
+            while (reader.status() == HandOverFrame::BatchReader::Status::incomplete &&
+                   (count = ::read(peer, buffer, sizeof(buffer))) > 0)
+                reader.add(QByteArrayView(buffer, count));
+            (void)!::write(peer, &HandOverFrame::acknowledgement, 1);
+            ::close(peer);
+            return reader.batch();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(laterStart(runtime, batch), InstanceElection::Outcome::handedOver);
+        QVERIFY(timer.elapsed() < InstanceElection::verdictWait.count());
+        QCOMPARE(served.result(), batch);
+        ::close(listening);
+    }
+
     // A running Quorvalen that does not answer for a while (busy, or stopped) still gets the batch, and the
     // later start waits for it however long that takes: it never runs the batch itself as well.
     void busyInstance_laterStartWaitsForIt()
@@ -209,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(first.election.socketPath()));
         first.channel->setReceiver([&](const OpenBatch& handedOver) {
             first.received << handedOver;
-            return true;
+            return InstanceChannel::Verdict::opensEverything;
         });
         first.received.clear();
         QCOMPARE(whileServing([&] { return laterStart(runtime, batch); }),
