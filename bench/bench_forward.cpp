@@ -379,7 +379,7 @@ private Q_SLOTS:
     // The dispatcher's parts in this process, each alone: warm, as in a running Quorvalen.
     void dispatcherPartsInARunningProcess()
     {
-        QList<qint64> environment, plan, launch;
+        QList<qint64> environment, plan, followingPlan, launch;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
@@ -391,13 +391,21 @@ private Q_SLOTS:
                 env.router().plan({QUrl::fromLocalFile(m_file)}, env.webRoutingStore().load());
             plan.append(timer.nsecsElapsed());
             QCOMPARE(planned.grouped.size(), 1);
+            timer.restart();
+            const auto following =
+                env.router().plan({QUrl::fromLocalFile(m_followingFile)}, env.webRoutingStore().load());
+            followingPlan.append(timer.nsecsElapsed());
+            QCOMPARE(following.grouped.size(), 1);
             launch.append(measure([&] {
                 QVERIFY(m_workspace->open({QUrl::fromLocalFile(m_file)}, planned.grouped.first().app.url));
             }));
         }
-        qInfo("in a running process, minimum of %d: environment and key %.2f ms, plan %.3f ms, launch to the "
-              "app's exec %.2f ms",
-              runs, ms(minimum(environment)), ms(minimum(plan)), ms(minimum(launch)));
+        qInfo(
+            "in a running process, minimum (median) of %d: environment and key %.2f ms (%.2f), plan %.3f ms "
+            "(%.3f), plan of a type that follows its parent %.3f ms (%.3f), launch to the app's exec %.2f ms "
+            "(%.2f)",
+            runs, ms(minimum(environment)), ms(median(environment)), ms(minimum(plan)), ms(median(plan)),
+            ms(minimum(followingPlan)), ms(median(followingPlan)), ms(minimum(launch)), ms(median(launch)));
     }
 };
 
