@@ -176,11 +176,11 @@ QCoro::Task<HandlerCache> AssocEnvironment::refreshCache(HandlerCache cache, QLi
                                                          CancellationToken cancellation) const
 {
     // The token only marks the work as cancelled: a refresh does not look at it and always finishes.
-    auto refresh = [registry = m_registry, resolver = m_resolver, cache = std::move(cache),
+    auto refresh = [registry = m_registry, resolver = m_resolver, proxy = m_proxy, cache = std::move(cache),
                     changed = std::move(changed), targets = std::move(targets), runners = std::move(runners),
                     routes = std::move(routes)](const CancellationToken&) {
         return Signposts::interval("Cache refresh", [&] {
-            return cache.refreshed(changed, targets, runners, routes, *registry, resolver);
+            return cache.refreshed(changed, targets, runners, routes, *registry, resolver, proxy);
         });
     };
     return Async::detached(std::move(cancellation), std::move(refresh));

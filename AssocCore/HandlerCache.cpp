@@ -1,5 +1,6 @@
 #include "HandlerCache.h"
 
+#include "InheritedRoute.h"
 #include "Signposts.h"
 
 #include <QScopeGuard>
@@ -125,6 +126,7 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
 
     cache.findRunners(runners, registry, {});
     cache.resolveRoutes(routes, registry, {});
+    cache.followRoutes(registry, resolver.types(), proxy);
 
     cache.browserHolder = registry.defaultApplicationForScheme(https);
     cache.browserCandidates = byName(proxy.withoutSelf(registry.applicationsForScheme(https)));
@@ -135,7 +137,8 @@ HandlerCache HandlerCache::read(const QList<Target>& targets, const QList<Runner
 
 HandlerCache HandlerCache::refreshed(const QList<Association>& changed, const QList<Target>& targets,
                                      const QList<Runner>& runners, const QList<Route>& routes,
-                                     const HandlerRegistry& registry, const UTIResolver& resolver) const
+                                     const HandlerRegistry& registry, const UTIResolver& resolver,
+                                     const ProxyApp& proxy) const
 {
     HandlerCache copy = *this;
 
@@ -199,6 +202,8 @@ HandlerCache HandlerCache::refreshed(const QList<Association>& changed, const QL
             keeping.remove(key);
     }
     copy.resolveRoutes(routes, registry, keeping);
+    // Any change may have given a type a line of its own, or its parent a route: followed afresh.
+    copy.followRoutes(registry, resolver.types(), proxy);
     // A runner named since the last read (a profile entry just picked, say) is looked for like a new target.
     copy.findRunners(runners, registry, askedRunners);
 
@@ -296,6 +301,36 @@ void HandlerCache::resolveRoutes(const QList<Route>& routes, const HandlerRegist
     }
     routeTargets = std::move(next);
     routeApps = unique(apps);
+}
+
+void HandlerCache::followRoutes(const HandlerRegistry& registry, const TypeResolving& types,
+                                const ProxyApp& proxy)
+{
+    inheritedRouteTargets.clear();
+    if (routeTargets.isEmpty())
+        return;
+    const auto routed = [&](const QString& identifier) -> std::optional<AppRef> {
+        const auto app = routeTargets.constFind(identifier);
+        if (app == routeTargets.constEnd() || proxy.isSelf(*app))
+            return std::nullopt;
+        return *app;
+    };
+    std::optional<QSet<QString>> own;
+    const auto ownDefaults = [&]() -> const QSet<QString>& {
+        if (!own)
+            own = InheritedRoute::ownDefaults(registry, proxy);
+        return *own;
+    };
+    for (auto held = handlersByAssociation.cbegin(); held != handlersByAssociation.cend(); ++held) {
+        if (!proxy.isSelf(*held))
+            continue;
+        const Association association = Association::fromKey(held.key());
+        if (association.isScheme() || routed(association.text()))
+            continue;
+        const QString& type = association.text();
+        if (auto app = InheritedRoute::follow(type, types.ancestors(type), routed, ownDefaults))
+            inheritedRouteTargets.insert(type, *app);
+    }
 }
 
 QList<AppRef> HandlerCache::unique(const QList<AppRef>& apps)

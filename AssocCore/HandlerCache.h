@@ -46,6 +46,9 @@ struct HandlerCache
     QList<AppRef> routeApps;
     // Content type of a route → the app the route resolves to.
     QHash<QString, AppRef> routeTargets;
+    // Content type Quorvalen holds only through a type it inherits from, with no usable route of its own →
+    // the app of the route it follows there (InheritedRoute): where its files go.
+    QHash<QString, AppRef> inheritedRouteTargets;
     // Who opens "https" links; Quorvalen while it holds the browser slot.
     std::optional<AppRef> browserHolder;
     // Apps for "https" links and for HTML files, Quorvalen left out, by name.
@@ -66,7 +69,8 @@ struct HandlerCache
     // looked for now.
     HandlerCache refreshed(const QList<Association>& changed, const QList<Target>& targets,
                            const QList<Runner>& runners, const QList<Route>& routes,
-                           const HandlerRegistry& registry, const UTIResolver& resolver) const;
+                           const HandlerRegistry& registry, const UTIResolver& resolver,
+                           const ProxyApp& proxy) const;
 
     bool operator==(const HandlerCache&) const = default;
 
@@ -88,5 +92,7 @@ private:
                      const QSet<QString>& known);
     void resolveRoutes(const QList<Route>& routes, const HandlerRegistry& registry,
                        const QSet<QString>& keeping);
+    // Finds, after the handlers and routes, the routes the types Quorvalen holds through others follow.
+    void followRoutes(const HandlerRegistry& registry, const TypeResolving& types, const ProxyApp& proxy);
     static QList<AppRef> unique(const QList<AppRef>& apps);
 };

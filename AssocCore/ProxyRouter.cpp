@@ -1,5 +1,7 @@
 #include "ProxyRouter.h"
 
+#include "InheritedRoute.h"
+
 #include <QHash>
 
 #include <filesystem>
@@ -176,11 +178,11 @@ std::optional<AppRef> ProxyRouter::typedTarget(const QUrl& file, const TypeRef& 
     const QString key = type.identifier + u'\n' + extension;
     if (const auto known = memo.apps.constFind(key); known != memo.apps.constEnd())
         return *known;
-    return *memo.apps.insert(key, target(type, extension, routing));
+    return *memo.apps.insert(key, target(type, extension, routing, memo));
 }
 
 std::optional<AppRef> ProxyRouter::target(const TypeRef& type, const QString& extension,
-                                          const WebRouting& routing) const
+                                          const WebRouting& routing, Memo& memo) const
 {
     // HTML belongs to the browser slot: the web routing decides, never a route.
     if (WebRouting::isBrowserOwned(type.identifier) || isHtmlExtension(extension)) {
@@ -211,13 +213,15 @@ std::optional<AppRef> ProxyRouter::target(const TypeRef& type, const QString& ex
                 return app;
         }
     }
-    // Then the types it inherits from, nearest first: the desktop gives a type with no handler of its own
-    // theirs, so a type whose parent is Quorvalen's comes here, and goes where the parent's files go.
-    for (const QString& ancestor : m_resolver.types().ancestors(type.identifier)) {
-        if (auto app = routed(ancestor))
-            return app;
-    }
-    return std::nullopt;
+    // Then the types it inherits from: the desktop gives a type with no handler of its own theirs, so a type
+    // whose parent is Quorvalen's comes here, and goes where the parent's files go.
+    const auto ownDefaults = [&]() -> const QSet<QString>& {
+        if (!memo.ownDefaults)
+            memo.ownDefaults = InheritedRoute::ownDefaults(*m_registry, m_proxy);
+        return *memo.ownDefaults;
+    };
+    return InheritedRoute::follow(type.identifier, m_resolver.types().ancestors(type.identifier), routed,
+                                  ownDefaults);
 }
 
 std::optional<AppRef> ProxyRouter::otherApp(const Runner& runner) const

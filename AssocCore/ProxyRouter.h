@@ -11,6 +11,7 @@
 #include "WebRouting.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -88,6 +89,9 @@ private:
         QHash<QString, std::optional<AppRef>> apps;
         // The desktop's default of each content type and of each scheme (by association key).
         QHash<QString, std::optional<AppRef>> holders;
+        // The content types that name Quorvalen by a default line of their own, read once a type may follow
+        // another's route.
+        std::optional<QSet<QString>> ownDefaults;
     };
 
     // The file's content type, else its extension's.
@@ -96,8 +100,8 @@ private:
     std::optional<AppRef> holder(const Association& association, Memo& memo) const;
     std::optional<AppRef> typedTarget(const QUrl& file, const TypeRef& type, const WebRouting& routing,
                                       Memo& memo) const;
-    std::optional<AppRef> target(const TypeRef& type, const QString& extension,
-                                 const WebRouting& routing) const;
+    std::optional<AppRef> target(const TypeRef& type, const QString& extension, const WebRouting& routing,
+                                 Memo& memo) const;
     // The installed app of a recorded runner, unless that is Quorvalen.
     std::optional<AppRef> otherApp(const Runner& runner) const;
 

@@ -31,7 +31,9 @@
 // run, on a real display (Xvfb with openbox), measured two ways: exec to exit (the whole process) and exec to
 // the app's exec (the app's program writes the moment it started into a stamp file). The file's type is
 // Quorvalen's, with a route to the app, as router mode leaves it. The starts measured: `quorvalen FILE` while
-// none runs (a forward-only start), `quorvalen FILE` while an interactive Quorvalen runs (a hand-over start),
+// none runs (a forward-only start), the same with a file whose type has no line of its own and follows the
+// route of the type it inherits from (a log file after plain text), `quorvalen FILE` while an interactive
+// Quorvalen runs (a hand-over start),
 // each against `gio open` of a file of the same size whose type has the app as its default, taking turns
 // with it, 20 rounds; the minimum and the median count, and each ratio is to the `gio open` of the same
 // rounds. The first kind is measured a second time as the first start in a home, which registers
@@ -44,6 +46,8 @@ constexpr int runs = 20;
 // The routed type, which Quorvalen holds, and the type `gio open` opens in the app itself.
 const QString type = QStringLiteral("application/pdf");
 const QString directType = QStringLiteral("text/csv");
+// The routed type a log file, which has no line of its own, follows.
+const QString parentType = QStringLiteral("text/plain");
 
 qint64 nowNs()
 {
@@ -181,6 +185,7 @@ class BenchForward : public QObject
     QString m_stamp;
     QString m_file;
     QString m_directFile;
+    QString m_followingFile;
     QString m_entry;
     ProxyApp m_proxy;
     std::optional<AssocEnvironment> m_env;
@@ -239,6 +244,8 @@ private Q_SLOTS:
         TestHome::writeFile(m_file, "%PDF-1.4\n");
         m_directFile = files.filePath(QStringLiteral("report 1.csv"));
         TestHome::writeFile(m_directFile, "ab,cd,ef\n");
+        m_followingFile = files.filePath(QStringLiteral("report 1.log"));
+        TestHome::writeFile(m_followingFile, "ab cd ef\n");
         const QString applications = FixtureApps::applicationsFolder();
         QDir().mkpath(applications);
         m_entry = QDir(applications).filePath(QStringLiteral("org.example.Stamp.desktop"));
@@ -255,9 +262,11 @@ private Q_SLOTS:
         const auto stamp = m_env->registry()->applicationAt(QUrl::fromLocalFile(m_entry));
         QVERIFY(stamp);
         // The route Quorvalen follows for the type it holds, and the default `gio open` follows.
-        m_env->routes()->set(*stamp, type);
-        auto holding = m_env->writer()->setDefaultApplicationForType(m_proxy.ref(), type);
-        QVERIFY(QCoro::waitFor(std::move(holding)));
+        for (const QString& routed : {type, parentType}) {
+            m_env->routes()->set(*stamp, routed);
+            auto holding = m_env->writer()->setDefaultApplicationForType(m_proxy.ref(), routed);
+            QVERIFY(QCoro::waitFor(std::move(holding)));
+        }
         auto writing = m_env->writer()->setDefaultApplicationForType(*stamp, directType);
         QVERIFY(QCoro::waitFor(std::move(writing)));
         // The program's first start registers its own entry; not counted.
@@ -289,6 +298,18 @@ private Q_SLOTS:
             measureStart(quorvalen, QStringLiteral(QUORVALEN_BINARY), {m_file});
         }
         report("first forward-only start", quorvalen, gio, 1.5);
+    }
+
+    // The same with a file whose type follows the routed type it inherits from: the user's own lines are read
+    // to tell that it has none of its own.
+    void forwardOnlyStartOfATypeThatFollowsItsParent()
+    {
+        Figures quorvalen, gio;
+        for (int i = 0; i < runs; ++i) {
+            measureStart(gio, QStringLiteral("/usr/bin/gio"), {QStringLiteral("open"), m_directFile});
+            measureStart(quorvalen, QStringLiteral(QUORVALEN_BINARY), {m_followingFile});
+        }
+        report("forward-only start, a type that follows its parent", quorvalen, gio, 1.5);
     }
 
     // `quorvalen FILE` while an interactive Quorvalen runs: it hands the file over and ends; the running one
@@ -375,7 +396,7 @@ private Q_SLOTS:
     // The dispatcher's parts in this process, each alone: warm, as in a running Quorvalen.
     void dispatcherPartsInARunningProcess()
     {
-        QList<qint64> environment, plan, launch;
+        QList<qint64> environment, plan, followingPlan, launch;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
@@ -387,13 +408,21 @@ private Q_SLOTS:
                 env.router().plan({QUrl::fromLocalFile(m_file)}, env.webRoutingStore().load());
             plan.append(timer.nsecsElapsed());
             QCOMPARE(planned.grouped.size(), 1);
+            timer.restart();
+            const auto following =
+                env.router().plan({QUrl::fromLocalFile(m_followingFile)}, env.webRoutingStore().load());
+            followingPlan.append(timer.nsecsElapsed());
+            QCOMPARE(following.grouped.size(), 1);
             launch.append(measure([&] {
                 QVERIFY(m_workspace->open({QUrl::fromLocalFile(m_file)}, planned.grouped.first().app.url));
             }));
         }
-        qInfo("in a running process, minimum of %d: environment and key %.2f ms, plan %.3f ms, launch to the "
-              "app's exec %.2f ms",
-              runs, ms(minimum(environment)), ms(minimum(plan)), ms(minimum(launch)));
+        qInfo(
+            "in a running process, minimum (median) of %d: environment and key %.2f ms (%.2f), plan %.3f ms "
+            "(%.3f), plan of a type that follows its parent %.3f ms (%.3f), launch to the app's exec %.2f ms "
+            "(%.2f)",
+            runs, ms(minimum(environment)), ms(median(environment)), ms(minimum(plan)), ms(median(plan)),
+            ms(minimum(followingPlan)), ms(median(followingPlan)), ms(minimum(launch)), ms(median(launch)));
     }
 };
 

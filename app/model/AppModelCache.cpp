@@ -160,14 +160,10 @@ std::optional<AppRef> AppModel::opener(const Target& target) const
         return std::nullopt;
     if (!m_env.proxy().isSelf(*handler))
         return *handler;
-    // Quorvalen holds it: the route's app opens it, if there is one.
     const auto resolved = m_cache.resolved.constFind(key);
-    if (resolved == m_cache.resolved.constEnd() || !resolved->type)
+    if (resolved == m_cache.resolved.constEnd())
         return std::nullopt;
-    const auto routed = m_cache.routeTargets.constFind(resolved->type->identifier);
-    if (routed == m_cache.routeTargets.constEnd() || m_env.proxy().isSelf(*routed))
-        return std::nullopt;
-    return *routed;
+    return routeTarget(*handler, *resolved);
 }
 
 std::optional<AppRef> AppModel::routeTarget(const std::optional<AppRef>& handler,
@@ -175,8 +171,14 @@ std::optional<AppRef> AppModel::routeTarget(const std::optional<AppRef>& handler
 {
     if (!handler || !resolved || !resolved->type || !m_env.proxy().isSelf(*handler))
         return std::nullopt;
-    const auto routed = m_cache.routeTargets.constFind(resolved->type->identifier);
-    if (routed == m_cache.routeTargets.constEnd())
-        return std::nullopt;
-    return *routed;
+    // Quorvalen holds it: its route's app opens it, else the app of the route it follows through a type it
+    // inherits from, as the router forwards it.
+    const QString& type = resolved->type->identifier;
+    if (const auto routed = m_cache.routeTargets.constFind(type);
+        routed != m_cache.routeTargets.constEnd() && !m_env.proxy().isSelf(*routed))
+        return *routed;
+    if (const auto inherited = m_cache.inheritedRouteTargets.constFind(type);
+        inherited != m_cache.inheritedRouteTargets.constEnd())
+        return *inherited;
+    return std::nullopt;
 }

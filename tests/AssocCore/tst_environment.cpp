@@ -553,7 +553,7 @@ private Q_SLOTS:
             env.refreshCache(before, {Association::contentType(textPlain)}, targets, {}, {}, cancellation);
         const HandlerCache after = QCoro::waitFor(std::move(refreshing));
         QCOMPARE(after, before.refreshed({Association::contentType(textPlain)}, targets, {}, {}, *registry,
-                                         UTIResolver(types)));
+                                         UTIResolver(types), env.proxy()));
         QCOMPARE(after.handlers.value(QStringLiteral("txt")), viewer);
         QVERIFY(after.resolved.contains(QStringLiteral("png")));
     }

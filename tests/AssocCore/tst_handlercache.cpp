@@ -341,7 +341,7 @@ private Q_SLOTS:
         world.registry.locationLookups = 0;
 
         const HandlerCache after = before.refreshed({Association::contentType(png)}, targets, {}, routes,
-                                                    world.registry, world.resolver);
+                                                    world.registry, world.resolver, proxy);
 
         QCOMPARE(before, kept);
         QCOMPARE(world.registry.asked,
@@ -381,13 +381,58 @@ private Q_SLOTS:
         world.registry.setDefault(Association::contentType(csv), editor); // what the desktop answers now
         world.registry.asked.clear();
         const HandlerCache after = before.refreshed({Association::contentType(plain)}, targets, {}, {},
-                                                    world.registry, world.resolver);
+                                                    world.registry, world.resolver, proxy);
 
         QCOMPARE(after.handlers.value(QStringLiteral("txt")), editor);
         QCOMPARE(after.handlers.value(QStringLiteral("csv")), editor);
         QCOMPARE(after.handlersByAssociation.value(csv), editor);
         QCOMPARE(after.handlers.value(QStringLiteral("png")), viewer);
         QVERIFY(!world.registry.asked.contains(QStringLiteral("default ") + png));
+    }
+
+    // A type Quorvalen holds only through the type it inherits from (no line of its own) goes where that
+    // type's route goes, also through a grandparent; a type that names Quorvalen by a line of its own (one
+    // the user cleared), or a type that reaches Quorvalen through such a type, follows no route, and a type
+    // routed itself keeps its route. A refresh after the parent's route changes follows the new one.
+    void read_typeHeldThroughItsParent_followsTheParentsRoute()
+    {
+        World world;
+        const QString plain = QStringLiteral("text/plain");
+        const QString log = QStringLiteral("text/x-log");
+        const QString csv = QStringLiteral("text/csv");
+        const QString tsv = QStringLiteral("text/tab-separated-values");
+        const QString source = QStringLiteral("text/x-csrc");
+        const QString header = QStringLiteral("text/x-chdr");
+        const QString rst = QStringLiteral("text/x-rst");
+        world.types->add(plain, {QStringLiteral("txt")});
+        world.types->addSubtype(log, {QStringLiteral("log")}, {plain});
+        world.types->addSubtype(csv, {QStringLiteral("csv")}, {plain});
+        world.types->addSubtype(tsv, {QStringLiteral("tsv")}, {csv, plain});
+        world.types->addSubtype(source, {QStringLiteral("c")}, {plain});
+        world.types->addSubtype(header, {QStringLiteral("h")}, {source, plain});
+        world.types->addSubtype(rst, {QStringLiteral("rst")}, {plain});
+        world.registry.setDefault(Association::contentType(plain), self);
+        world.registry.setDefault(Association::contentType(csv), self);
+        world.registry.setDefault(Association::contentType(rst), self);
+        for (const QString& type : {log, tsv, source, header})
+            world.registry.setInheritedDefault(Association::contentType(type), self);
+        const QList<Target> targets{ext("txt"), ext("log"), ext("csv"), ext("tsv"),
+                                    ext("c"),   ext("h"),   ext("rst"), ext("png")};
+
+        const HandlerCache before =
+            world.read(targets, {}, {Route(editor, plain), Route(aardvark, rst), Route(self, source)});
+        QCOMPARE(before.inheritedRouteTargets,
+                 (QHash<QString, AppRef>{{log, editor}, {source, editor}, {header, editor}}));
+
+        const HandlerCache after = before.refreshed({Association::contentType(plain)}, targets, {},
+                                                    {Route(viewer, plain), Route(aardvark, rst)},
+                                                    world.registry, world.resolver, proxy);
+        QCOMPARE(after.inheritedRouteTargets,
+                 (QHash<QString, AppRef>{{log, viewer}, {source, viewer}, {header, viewer}}));
+        const HandlerCache none =
+            after.refreshed({Association::contentType(plain)}, targets, {}, {Route(aardvark, rst)},
+                            world.registry, world.resolver, proxy);
+        QVERIFY(none.inheritedRouteTargets.isEmpty());
     }
 
     void refresh_changedScheme_keepsEveryRoute()
@@ -400,8 +445,9 @@ private Q_SLOTS:
         world.registry.setDefault(Association::contentType(png), editor);
         const int lookups = world.registry.locationLookups + world.registry.bundleLookups;
 
-        const HandlerCache after = before.refreshed({Association::urlScheme(QStringLiteral("mailto"))},
-                                                    targets, {}, routes, world.registry, world.resolver);
+        const HandlerCache after =
+            before.refreshed({Association::urlScheme(QStringLiteral("mailto"))}, targets, {}, routes,
+                             world.registry, world.resolver, proxy);
 
         QCOMPARE(after.handlers.value(QStringLiteral("mailto:")), browser);
         QCOMPARE(after.handlersByAssociation.value(QStringLiteral("mailto:")), browser);
@@ -419,7 +465,7 @@ private Q_SLOTS:
 
         const HandlerCache after = before.refreshed(
             {Association::contentType(jpeg), Association::contentType(QStringLiteral("text/plain"))}, targets,
-            {}, {}, world.registry, world.resolver);
+            {}, {}, world.registry, world.resolver, proxy);
 
         QVERIFY(!after.handlers.contains(QStringLiteral("jpg")));
         QVERIFY(!after.handlers.contains(QStringLiteral("jpeg")));
@@ -442,7 +488,7 @@ private Q_SLOTS:
         world.registry.locationLookups = 0;
 
         const HandlerCache after = before.refreshed({}, {ext("png")}, {Runner(viewer), gone, Runner(editor)},
-                                                    {}, world.registry, world.resolver);
+                                                    {}, world.registry, world.resolver, proxy);
 
         QCOMPARE(world.registry.bundleLookups + world.registry.locationLookups, 1);
         QCOMPARE(after.runners.value(editor.bundleID), editor);
@@ -458,7 +504,7 @@ private Q_SLOTS:
         world.registry.asked.clear();
 
         const HandlerCache after =
-            before.refreshed({}, {ext("png"), ext("jpg")}, {}, {}, world.registry, world.resolver);
+            before.refreshed({}, {ext("png"), ext("jpg")}, {}, {}, world.registry, world.resolver, proxy);
 
         QCOMPARE(world.registry.count(QStringLiteral("default ") + jpeg), 1);
         QCOMPARE(world.registry.count(QStringLiteral("candidates ") + jpeg), 1);

@@ -106,7 +106,9 @@ Association association(const QString& key)
 // inherit from it: comma-separated values, Markdown (its first type), C source, C++ source (a kind of C
 // source) and shell scripts (executables first, then plain text). "notes.txt" is reported as plain text by
 // its content, "README" too, although it has no extension. Quorvalen is the default of every type and every
-// scheme until a test says otherwise; files whose names begin with "gone" do not exist.
+// scheme until a test says otherwise: the kinds of plain text and of executables have no line of their own
+// and take it from the types they inherit from, every other type and scheme by a line of its own. Files
+// whose names begin with "gone" do not exist.
 struct World
 {
     explicit World(const QStringList& browsers)
@@ -137,13 +139,19 @@ struct World
         for (const QString& name : browsers)
             https.append(app(name));
         registry->setCandidates(Association::urlScheme(QStringLiteral("https")), https);
-        for (const QString& type : typeNames)
-            registry->setDefault(Association::contentType(type), app(QStringLiteral("Quorvalen")));
+        for (const QString& type : typeNames) {
+            const Association association = Association::contentType(type);
+            if (type == u"application/x-executable" || !types->ancestors(type).isEmpty())
+                registry->setInheritedDefault(association, app(QStringLiteral("Quorvalen")));
+            else
+                registry->setDefault(association, app(QStringLiteral("Quorvalen")));
+        }
         for (const QString& scheme : schemeNames)
             registry->setDefault(Association::urlScheme(scheme), app(QStringLiteral("Quorvalen")));
     }
 
-    // "application/pdf=Reader" makes Reader the type's default, "https:=" leaves the scheme without one.
+    // "application/pdf=Reader" makes Reader the type's default by a line of its own ("text/csv=Quorvalen":
+    // the type was cleared), "https:=" leaves the scheme without one.
     void setDefaults(const QStringList& defaults) const
     {
         for (const QString& line : defaults) {
@@ -270,6 +278,23 @@ private Q_SLOTS:
             << browsers << none << list(QStringLiteral("text/x-csrc=Quorvalen|text/plain=Gone")) << none
             << QString() << QString() << list(QStringLiteral("a.cpp"))
             << list(QStringLiteral("unroutable: a.cpp"));
+        // Only a type with no line of its own follows: one that names Quorvalen by a line of its own (a type
+        // the user cleared) asks, and so does every type that reaches Quorvalen through it
+        QTest::newRow("a cleared type asks rather than follow its parent's route")
+            << browsers << list(QStringLiteral("text/csv=Quorvalen"))
+            << list(QStringLiteral("text/plain=Editor")) << none << QString() << QString()
+            << list(QStringLiteral("a.csv|b.txt|c.md"))
+            << list(QStringLiteral("Editor: b.txt c.md|unroutable: a.csv"));
+        QTest::newRow("a type that reaches Quorvalen through a cleared parent asks")
+            << browsers << list(QStringLiteral("text/x-csrc=Quorvalen"))
+            << list(QStringLiteral("text/plain=Editor")) << none << QString() << QString()
+            << list(QStringLiteral("a.cpp|b.c|c.sh"))
+            << list(QStringLiteral("Editor: c.sh|unroutable: a.cpp b.c"));
+        QTest::newRow("a cleared type asks while its parent is routed; its own route still wins")
+            << browsers << list(QStringLiteral("text/x-c++src=Quorvalen|text/csv=Quorvalen"))
+            << list(QStringLiteral("text/x-csrc=Viewer|text/csv=Reader|text/plain=Editor")) << none
+            << QString() << QString() << list(QStringLiteral("a.cpp|b.c|c.csv"))
+            << list(QStringLiteral("Viewer: b.c|Reader: c.csv|unroutable: a.cpp"));
         QTest::newRow("a kind of a routed type that another app holds opens in that app")
             << browsers << list(QStringLiteral("text/csv=Reader"))
             << list(QStringLiteral("text/plain=Editor")) << none << QString() << QString()
@@ -398,6 +423,36 @@ private Q_SLOTS:
         QCOMPARE(world.registry->locationLookups.load(), 2);
         // Who holds the type is asked once for the batch.
         QCOMPARE(world.registry->defaultQueries.load(), 1);
+    }
+
+    // Whether a type has a line of its own is read from the user's lists once per batch, and only when a
+    // type Quorvalen holds without a route of its own has an ancestor with one.
+    void plan_readsTheUsersOwnLinesOnlyForATypeThatMayFollow_data()
+    {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("routed types") << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.pdf")} << 0;
+        QTest::newRow("no ancestor with a route") << QStringList{QStringLiteral("a.png")} << 0;
+        QTest::newRow("kinds of a routed type")
+            << QStringList{QStringLiteral("a.csv"), QStringLiteral("b.cpp"), QStringLiteral("c.csv"),
+                           QStringLiteral("d.sh")}
+            << 1;
+    }
+    void plan_readsTheUsersOwnLinesOnlyForATypeThatMayFollow()
+    {
+        QFETCH(QStringList, urls);
+        QFETCH(int, reads);
+        World world({QStringLiteral("Browser")});
+        world.routes->set(app(QStringLiteral("Editor")), QStringLiteral("text/plain"));
+        world.routes->set(app(QStringLiteral("Viewer")), QStringLiteral("application/pdf"));
+        QList<QUrl> batch;
+        for (const QString& text : std::as_const(urls))
+            batch.append(url(text));
+
+        const ProxyRouter::Plan plan = world.router().plan(batch, {});
+
+        QCOMPARE(plan.unroutable.isEmpty(), reads > 0 || urls.size() > 1);
+        QCOMPARE(world.registry->userDefaultsQueries.load(), reads);
     }
 
     // Files a chooser asks about are typed, since only a type Quorvalen holds asks; the desktop is asked who

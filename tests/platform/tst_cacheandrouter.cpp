@@ -72,7 +72,7 @@ private Q_SLOTS:
         const AppRef opener = m_fixture->app(QStringLiteral("org.example.Opener"));
         QVERIFY(m_fixture->setDefault(opener, text));
         const HandlerCache after = cache.refreshed({Association::contentType(text)}, targets, {}, routes,
-                                                   *m_fixture->registry, *m_resolver);
+                                                   *m_fixture->registry, *m_resolver, TestApps::proxy());
         QCOMPARE(after.handlers.value(QStringLiteral("txt")), opener);
         QCOMPARE(after.handlersByAssociation.value(text), opener);
     }

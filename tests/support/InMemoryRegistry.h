@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 
 #include <atomic>
 
@@ -20,10 +21,19 @@ public:
     void setDefault(const Association& association, const std::optional<AppRef>& app)
     {
         QMutexLocker lock(&m_mutex);
+        m_inherited.remove(association.key());
         if (app)
             m_defaults.insert(association.key(), *app);
         else
             m_defaults.remove(association.key());
+    }
+    // A default the desktop gives the association from a type it inherits from: no line of the user's own
+    // names it there.
+    void setInheritedDefault(const Association& association, const AppRef& app)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_defaults.insert(association.key(), app);
+        m_inherited.insert(association.key());
     }
     void setCandidates(const Association& association, const QList<AppRef>& apps)
     {
@@ -85,13 +95,14 @@ public:
         const auto it = m_lines.constFind(association.key());
         return it == m_lines.constEnd() ? std::nullopt : std::optional(*it);
     }
-    // Every default of this registry stands in the user's own lists.
+    // Every default of this registry stands in the user's own lists, except the inherited ones.
     QList<Association> userDefaultsNaming(const AppRef& app) const override
     {
         QMutexLocker lock(&m_mutex);
+        ++userDefaultsQueries;
         QList<Association> named;
         for (auto it = m_defaults.cbegin(); it != m_defaults.cend(); ++it)
-            if (it.value().bundleID == app.bundleID)
+            if (it.value().bundleID == app.bundleID && !m_inherited.contains(it.key()))
                 named.append(Association::fromKey(it.key()));
         return named;
     }
@@ -101,6 +112,7 @@ public:
     mutable std::atomic_int candidateQueries{0};
     mutable std::atomic_int bundleLookups{0};
     mutable std::atomic_int locationLookups{0};
+    mutable std::atomic_int userDefaultsQueries{0};
     std::atomic_int invalidations{0};
 
 private:
@@ -123,6 +135,7 @@ private:
     mutable QMutex m_mutex;
     QList<AppRef> m_apps;
     QHash<QString, AppRef> m_defaults;
+    QSet<QString> m_inherited;
     QHash<QString, QList<AppRef>> m_candidates;
     QHash<QString, ListLines> m_lines;
 };

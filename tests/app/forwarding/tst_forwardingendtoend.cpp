@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -514,6 +515,56 @@ private Q_SLOTS:
         QCOMPARE(launchCount(), launches + 1);
         QCOMPARE(userListBytes(), listBefore);
         QCOMPARE(dataFiles(), before);
+    }
+
+    // Once plain text goes to an app through Quorvalen, a log file, which has no line of its own, opens in
+    // that app with no question. A comma-separated file that was cleared (Quorvalen is its default by a line
+    // of its own, and it has no route) is not sent after plain text: the recovery alert asks, and Escape
+    // opens nothing. Both changes are undone afterwards, newest first, as the model undoes changes.
+    void clearedType_asks_typeWithoutALine_opensWhereItsParentIsRouted()
+    {
+        const qsizetype changes = m_env->snapshots()->snapshots().size();
+        const auto undo = qScopeGuard([&] {
+            AssociationEngine engine = m_env->engine();
+            for (QList<HandlerSnapshot> made = m_env->snapshots()->snapshots(); made.size() > changes;
+                 made = m_env->snapshots()->snapshots()) {
+                auto reverting = engine.revert(made.first());
+                (void)QCoro::waitFor(std::move(reverting));
+                m_env->snapshots()->deleteSnapshot(made.first());
+            }
+        });
+        routeThroughQuorvalen(Target::ext(QStringLiteral("txt")), routedID);
+        if (QTest::currentTestFailed())
+            return;
+        holdWithoutRoute({Target::ext(QStringLiteral("csv"))});
+        if (QTest::currentTestFailed())
+            return;
+        const QString self = QFileInfo(m_env->proxy().url.toLocalFile()).fileName();
+        QCOMPARE(GioMime::query(csv).defaultDesktopFile, self);
+        QCOMPARE(GioMime::query(QStringLiteral("text/x-log")).defaultDesktopFile, self);
+        QVERIFY(!m_env->routes()->route(csv));
+
+        const QStringList logs = writeFiles({QStringLiteral("build 1.log")}, "done\n");
+        const qsizetype routed = FixtureApps::recordedLaunches(routedID).size();
+        auto following = startQuorvalen(logs, QStringLiteral("follows"), QStringLiteral(QUORVALEN_BINARY),
+                                        withoutDisplay());
+        QVERIFY2(endsByItself(*following), "the start did not open the log file by itself");
+        QVERIFY(FixtureApps::waitForLaunches(routedID, int(routed) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunches(routedID).last(), logs);
+
+        const QStringList tables = writeFiles({QStringLiteral("cleared.csv")}, "name,size\nreport,1\n");
+        const int launches = launchCount();
+        auto asking = startQuorvalen(tables, QStringLiteral("cleared"));
+        XvfbSession& session = XvfbSession::shared();
+        const auto alert = session.findWindow(QStringLiteral("^Quorvalen$"), windowTimeout);
+        QVERIFY2(alert, "the recovery alert did not appear");
+        QVERIFY(session.activate(*alert));
+        QVERIFY(session.sendKeys(QStringLiteral("Escape")));
+        QVERIFY2(endsByItself(*asking), "the process did not end after Escape");
+        // A launch would have been started before the process ended; give its recorder a moment to write.
+        QTest::qWait(1000);
+        QCOMPARE(launchCount(), launches);
+        QCOMPARE(GioMime::query(csv).defaultDesktopFile, self);
     }
 
     // What is not opened is told as such in an alert, and the start ends with status 1, as the desktop's own

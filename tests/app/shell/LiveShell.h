@@ -46,6 +46,7 @@ public:
 
     // None until the window has made it.
     AppModel* model() const { return m_model; }
+    AppDelegate& delegate() const { return *m_delegate; }
     AppRef app(const QString& bundleID) const
     {
         return AppModelProbe::env(*m_model).registry()->application(bundleID).value_or(AppRef{});
