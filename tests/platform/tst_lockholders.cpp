@@ -290,59 +290,69 @@ private Q_SLOTS:
 
     // A lock file another user left (root, after a run with sudo) that no process holds: in the user's own
     // folder it is taken over as any lock a writer left; where the user may not remove it, or may not read it
-    // to see whether a process holds it, the list is left as it was and the sentence names the lock file, its
+    // to see whether a process holds it, the file is left as it was and the sentence names the lock file, its
     // owner and what to do.
     void anotherUsersLeftoverLock_isTakenOverWhereTheUserMayRemoveIt_data()
     {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("why"); // empty: taken over
-        QTest::newRow("readable, in the user's own folder") << QStringLiteral("own folder") << QString();
-        QTest::newRow("in a shared folder that keeps each user's files")
-            << QStringLiteral("sticky folder") << QStringLiteral("this user may not remove it");
-        QTest::newRow("unreadable, in the user's own folder")
-            << QStringLiteral("unreadable")
+        const QString mayNotRemove = QStringLiteral("this user may not remove it");
+        for (const QString& kind : {QStringLiteral("mimeapps"), QStringLiteral("routes")}) {
+            QTest::addRow("%s, readable, in the user's own folder", qPrintable(kind))
+                << kind << QStringLiteral("own folder") << QString();
+            QTest::addRow("%s, in a shared folder that keeps each user's files", qPrintable(kind))
+                << kind << QStringLiteral("sticky folder") << mayNotRemove;
+        }
+        QTest::newRow("mimeapps, unreadable, in the user's own folder")
+            << QStringLiteral("mimeapps") << QStringLiteral("unreadable")
             << QStringLiteral("this user may not read it to see whether it is held");
     }
     void anotherUsersLeftoverLock_isTakenOverWhereTheUserMayRemoveIt()
     {
+        QFETCH(QString, kind);
         QFETCH(QString, place);
         QFETCH(QString, why);
         if (const auto whyNot = FileSystemFaults::whyNoOrdinaryUser())
             QSKIP(qPrintable(*whyNot));
         constexpr uid_t anotherUser = 4321;
-        const QString file = guardedFile(QStringLiteral("mimeapps"), QStringLiteral("another-user"));
-        const QByteArray lockPath = QFile::encodeName(file + QStringLiteral(".lock"));
-        plantLeftover(file + QStringLiteral(".lock"), QStringLiteral("ended"));
-        QCOMPARE(::chown(lockPath.constData(), anotherUser, anotherUser), 0);
+        const QString file = guardedFile(kind, QStringLiteral("another-user"));
+        const QString lockPath = file + QStringLiteral(".lock");
+        const QByteArray encodedLock = QFile::encodeName(lockPath);
+        plantLeftover(lockPath, QStringLiteral("ended"));
+        QCOMPARE(::chown(encodedLock.constData(), anotherUser, anotherUser), 0);
         if (place == u"sticky folder") {
             // Like /tmp: everybody may add files, and only a file's owner or the folder's may remove one.
             const QByteArray folder = QFile::encodeName(QFileInfo(file).path());
             QCOMPARE(::chown(folder.constData(), anotherUser, anotherUser), 0);
             QCOMPARE(::chmod(folder.constData(), 01777), 0);
         } else if (place == u"unreadable") {
-            QCOMPARE(::chmod(lockPath.constData(), 0600), 0);
+            QCOMPARE(::chmod(encodedLock.constData(), 0600), 0);
         }
         const QByteArray before = contents(file);
 
-        Writer writer(QStringLiteral("mimeapps"), file, QStringLiteral("writer"), QString(), 1,
-                      RunAs::OrdinaryUser);
+        Writer writer(kind, file, QStringLiteral("writer"), QString(), 1, RunAs::OrdinaryUser);
         const QStringList done = writer.finish();
 
         if (why.isEmpty()) {
             QVERIFY2(writer.succeeded(), qPrintable(writer.errors()));
             QCOMPARE(done.size(), 1);
-            QCOMPARE(heldTypes(QStringLiteral("mimeapps"), file, done), done);
-            QVERIFY(!QFile::exists(QFile::decodeName(lockPath)));
+            QCOMPARE(heldTypes(kind, file, done), done);
+            QVERIFY(!QFile::exists(lockPath));
             return;
         }
         const QString owner = userName(anotherUser);
-        QCOMPARE(writer.errors(),
-                 refusal(file, QStringLiteral("belongs to %1, and %2. Once no program run as %1 is using it, "
-                                              "remove it (for example: sudo rm '%3').")
-                                   .arg(owner, why, QFile::decodeName(lockPath))));
+        const QString named = QStringLiteral("belongs to %1, and %2. Once no program run as %1 is using it, "
+                                             "remove it (for example: sudo rm '%3').")
+                                  .arg(owner, why, lockPath);
+        // The list's editor says what it left unchanged; the route store names the file it could not save
+        // (after its own log line).
+        QCOMPARE(writer.errors().section(u'\n', -1),
+                 kind == u"mimeapps" ? refusal(file, named)
+                                     : file + QStringLiteral(" its lock file routes.json.lock ") + named);
         QVERIFY(!writer.succeeded());
         QCOMPARE(contents(file), before);
-        QVERIFY(QFile::exists(QFile::decodeName(lockPath)));
+        QVERIFY(QFile::exists(lockPath));
     }
 
     // Another program deleted the lock file while the first writer held it, and a second writer made and took
