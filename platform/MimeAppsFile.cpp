@@ -364,6 +364,10 @@ std::expected<FileLock, QString> lock(const QString& path, const QString& file)
                 "%1 was left unchanged: its lock file %2 is held, and names no program running here.")
                 .arg(path, lockPath));
     }
+    if (const auto& owner = lock.error().owner)
+        return std::unexpected(
+            QStringLiteral("%1 was left unchanged: its lock file %2 belongs to %3, and %4. %5")
+                .arg(path, lockPath, *owner, lock.error().reason, lock.error().remedy(lockPath)));
     return std::unexpected(
         QStringLiteral("%1 was left unchanged: its lock file %2 could not be created (%3).")
             .arg(path, lockPath, lock.error().reason));

@@ -7,12 +7,16 @@
 
 // A lock file beside a file that several processes write, held for as long as this object lives, and, when it
 // cannot be taken, the real reason: the lock is held by another process, something that is not a lock file is
-// in its place, or the folder refuses a new file (read-only, full, missing), in the file system's own words.
+// in its place, another user's lock file is there and this user may not take it over, or the folder refuses a
+// new file (read-only, full, missing), in the file system's own words.
 //
 // The holder is whoever has the kernel's lock (flock) on the file that the lock's path names: a process that
 // ends, however it ends, lets go of it at once, so a lock file left behind is simply taken by the next
-// writer, and nothing is ever removed on a guess about its age. A lock that a holder kept through a whole
-// wait is not waited for again while that holder keeps it, so a change of many files waits once.
+// writer (one of another user's that this user may not write is removed and made anew), and nothing is ever
+// removed on a guess about its age. A holder removes only the very file it locked. Only a file that a lock
+// made is ever written into, and nothing in the lock's place keeps a writer waiting beyond its wait. A lock
+// that a holder kept through a whole wait is not waited for again while that holder keeps it, so a change of
+// many files waits once.
 class FileLock
 {
 public:
@@ -37,10 +41,16 @@ public:
         QString reason;
         // The holder the lock file names, when it names one running on this machine.
         std::optional<Holder> holder;
+        // The user a lock file belongs to when it is another user's that no process may be holding and this
+        // user cannot take over; `reason` says why not ("this user may not remove it").
+        std::optional<QString> owner;
 
-        // For a log line of the file the lock guards: "<holder> holds its lock", or "its lock file <lock
-        // name> could not be created (<reason>)".
+        // For a log line of the file the lock guards: "<holder> holds its lock", "its lock file <lock name>
+        // belongs to <owner>, and <reason>. <remedy>", or "its lock file <lock name> could not be created
+        // (<reason>)".
         QString sentence(const QString& lockPath, const QString& holder) const;
+        // For a lock file of another user's: what to do about it, as a sentence.
+        QString remedy(const QString& lockPath) const;
     };
 
     // Waits up to `timeoutMs` for another holder. Something in the lock's place that is not a file refuses at

@@ -3,6 +3,7 @@
 // write a writer reported done is missing afterwards.
 #include "FileLock.h"
 #include "FileRouteStore.h"
+#include "FileSystemFaults.h"
 #include "MimeAppsFile.h"
 #include "TestHome.h"
 
@@ -15,6 +16,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,12 +52,20 @@ void plantLeftover(const QString& lockPath, const QString& leftover)
     }
 }
 
+// Who runs a writer: the test's own user, or that user bound by other users' files and folders as an ordinary
+// user is (see FileSystemFaults::becomeOrdinaryUser).
+enum class RunAs
+{
+    Self,
+    OrdinaryUser
+};
+
 // One writer process, stopped at a step of its locked write until released (see helpers/lock_pause.cpp).
 class Writer
 {
 public:
     Writer(const QString& kind, const QString& file, const QString& name, const QString& pauseAt,
-           int count = 1)
+           int count = 1, RunAs runAs = RunAs::Self)
         : m_signals(QFileInfo(file).dir().filePath(name))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -65,6 +78,8 @@ public:
         if (!pauseAt.isEmpty())
             environment.insert(QStringLiteral("LOCK_PAUSE_AT"), pauseAt);
         m_process.setProcessEnvironment(environment);
+        if (runAs == RunAs::OrdinaryUser)
+            m_process.setChildProcessModifier(FileSystemFaults::becomeOrdinaryUser);
         m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/locked_writer"),
                         {kind, file, name, QString::number(count)});
     }
@@ -145,6 +160,26 @@ QString guardedFile(const QString& kind, const QString& folder)
         dir.filePath(routes ? QStringLiteral("routes.json") : QStringLiteral("mimeapps.list"));
     TestHome::writeFile(file, routes ? QByteArray("[]\n") : QByteArray("[Default Applications]\n"));
     return file;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// How a sentence names the user a file belongs to.
+QString userName(uid_t user)
+{
+    if (const passwd* entry = ::getpwuid(user))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return QStringLiteral("user %1").arg(user);
+}
+
+// The lock file of a list, as a writer that refuses to change the list names it.
+QString refusal(const QString& file, const QString& why)
+{
+    return QStringLiteral("%1 was left unchanged: its lock file %2.lock ").arg(file, file) + why;
 }
 
 } // namespace
@@ -251,6 +286,207 @@ private Q_SLOTS:
             QVERIFY2(lock, qPrintable(lock ? QString() : lock.error().reason));
         }
         QVERIFY(!QFile::exists(lockPath));
+    }
+
+    // A lock file another user left (root, after a run with sudo) that no process holds: in the user's own
+    // folder it is taken over as any lock a writer left; where the user may not remove it, or may not read it
+    // to see whether a process holds it, the file is left as it was and the sentence names the lock file, its
+    // owner and what to do.
+    void anotherUsersLeftoverLock_isTakenOverWhereTheUserMayRemoveIt_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("why"); // empty: taken over
+        const QString mayNotRemove = QStringLiteral("this user may not remove it");
+        for (const QString& kind : {QStringLiteral("mimeapps"), QStringLiteral("routes")}) {
+            QTest::addRow("%s, readable, in the user's own folder", qPrintable(kind))
+                << kind << QStringLiteral("own folder") << QString();
+            QTest::addRow("%s, in a shared folder that keeps each user's files", qPrintable(kind))
+                << kind << QStringLiteral("sticky folder") << mayNotRemove;
+        }
+        QTest::newRow("mimeapps, unreadable, in the user's own folder")
+            << QStringLiteral("mimeapps") << QStringLiteral("unreadable")
+            << QStringLiteral("this user may not read it to see whether it is held");
+    }
+    void anotherUsersLeftoverLock_isTakenOverWhereTheUserMayRemoveIt()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, place);
+        QFETCH(QString, why);
+        if (const auto whyNot = FileSystemFaults::whyNoOrdinaryUser())
+            QSKIP(qPrintable(*whyNot));
+        constexpr uid_t anotherUser = 4321;
+        const QString file = guardedFile(kind, QStringLiteral("another-user"));
+        const QString lockPath = file + QStringLiteral(".lock");
+        const QByteArray encodedLock = QFile::encodeName(lockPath);
+        plantLeftover(lockPath, QStringLiteral("ended"));
+        QCOMPARE(::chown(encodedLock.constData(), anotherUser, anotherUser), 0);
+        if (place == u"sticky folder") {
+            // Like /tmp: everybody may add files, and only a file's owner or the folder's may remove one.
+            const QByteArray folder = QFile::encodeName(QFileInfo(file).path());
+            QCOMPARE(::chown(folder.constData(), anotherUser, anotherUser), 0);
+            QCOMPARE(::chmod(folder.constData(), 01777), 0);
+        } else if (place == u"unreadable") {
+            QCOMPARE(::chmod(encodedLock.constData(), 0600), 0);
+        }
+        const QByteArray before = contents(file);
+
+        Writer writer(kind, file, QStringLiteral("writer"), QString(), 1, RunAs::OrdinaryUser);
+        const QStringList done = writer.finish();
+
+        if (why.isEmpty()) {
+            QVERIFY2(writer.succeeded(), qPrintable(writer.errors()));
+            QCOMPARE(done.size(), 1);
+            QCOMPARE(heldTypes(kind, file, done), done);
+            QVERIFY(!QFile::exists(lockPath));
+            return;
+        }
+        const QString owner = userName(anotherUser);
+        const QString named = QStringLiteral("belongs to %1, and %2. Once no program run as %1 is using it, "
+                                             "remove it (for example: sudo rm '%3').")
+                                  .arg(owner, why, lockPath);
+        // The list's editor says what it left unchanged; the route store names the file it could not save
+        // (after its own log line).
+        QCOMPARE(writer.errors().section(u'\n', -1),
+                 kind == u"mimeapps" ? refusal(file, named)
+                                     : file + QStringLiteral(" its lock file routes.json.lock ") + named);
+        QVERIFY(!writer.succeeded());
+        QCOMPARE(contents(file), before);
+        QVERIFY(QFile::exists(lockPath));
+    }
+
+    // Another program deleted the lock file while the first writer held it, and a second writer made and took
+    // a new one: the first writer's release leaves the second's lock in place, so a third waits for it.
+    void release_removesOnlyItsOwnLockFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("mimeapps") << QStringLiteral("mimeapps");
+        QTest::newRow("routes") << QStringLiteral("routes");
+    }
+    void release_removesOnlyItsOwnLockFile()
+    {
+        QFETCH(QString, kind);
+        const QString file = guardedFile(kind, QStringLiteral("release"));
+        const QString lockPath = file + QStringLiteral(".lock");
+
+        Writer first(kind, file, QStringLiteral("first"), QStringLiteral("replace"));
+        QVERIFY(first.settles());
+        QVERIFY(first.has(".paused"));
+        QVERIFY(QFile::remove(lockPath));
+        Writer second(kind, file, QStringLiteral("second"), QStringLiteral("replace"));
+        QVERIFY(second.settles());
+        QVERIFY(second.has(".paused"));
+        struct stat secondsLock
+        {};
+        QCOMPARE(::stat(QFile::encodeName(lockPath).constData(), &secondsLock), 0);
+
+        first.finish();
+        QVERIFY2(first.succeeded(), qPrintable(first.errors()));
+        struct stat now
+        {};
+        QCOMPARE(::stat(QFile::encodeName(lockPath).constData(), &now), 0);
+        QCOMPARE(now.st_ino, secondsLock.st_ino);
+
+        Writer third(kind, file, QStringLiteral("third"), QString());
+        QVERIFY(third.settles());
+        QVERIFY(third.has(".contended"));
+        QVERIFY(!third.hasEnded());
+        // The first writer's write may be lost to the second, which held the lock at the same time through
+        // no fault of either; the second's and the third's are kept.
+        QStringList done = second.finish();
+        done += third.finish();
+        QVERIFY2(second.succeeded(), qPrintable(second.errors()));
+        QVERIFY2(third.succeeded(), qPrintable(third.errors()));
+        QCOMPARE(heldTypes(kind, file, done), done);
+        QCOMPARE(done.size(), 2);
+    }
+
+    // A writer that waited out another's lock reads the holder the lock file names; a FIFO that took the lock
+    // file's place by then does not stop it: it ends with its sentence.
+    void fifoInTheLocksPlace_doesNotHangAWaitingWriter()
+    {
+        const QString file = guardedFile(QStringLiteral("mimeapps"), QStringLiteral("fifo"));
+        const QString lockPath = file + QStringLiteral(".lock");
+        Writer holder(QStringLiteral("mimeapps"), file, QStringLiteral("holder"), QStringLiteral("replace"));
+        QVERIFY(holder.settles());
+        QVERIFY(holder.has(".paused"));
+        Writer waiting(QStringLiteral("mimeapps"), file, QStringLiteral("waiting"), QStringLiteral("read"));
+        QVERIFY(QTest::qWaitFor([&] { return waiting.has(".paused") || waiting.hasEnded(); }, 60000));
+        QVERIFY(waiting.has(".paused"));
+
+        QVERIFY(QFile::remove(lockPath));
+        QCOMPARE(::mkfifo(QFile::encodeName(lockPath).constData(), 0644), 0);
+        waiting.release();
+        QVERIFY(QTest::qWaitFor([&] { return waiting.hasEnded(); }, 10000));
+        waiting.finish();
+        QCOMPARE(waiting.errors(),
+                 refusal(file, QStringLiteral("is held, and names no program running here.")));
+
+        QVERIFY(QFile::remove(lockPath));
+        holder.finish();
+        QVERIFY2(holder.succeeded(), qPrintable(holder.errors()));
+    }
+
+    // A file in the lock file's place that has other names (a hard link to a file of the user's) or that no
+    // lock made is never written into: the write is refused and the file keeps its bytes.
+    void fileThatIsNoLock_isNeverWrittenInto_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("a hard link to notes") << QStringLiteral("link") << QByteArray("Shopping: milk\n");
+        QTest::newRow("a hard link to an empty file") << QStringLiteral("link") << QByteArray();
+        QTest::newRow("notes moved into its place") << QString() << QByteArray("Shopping: milk\n");
+    }
+    void fileThatIsNoLock_isNeverWrittenInto()
+    {
+        QFETCH(QString, other);
+        QFETCH(QByteArray, bytes);
+        const QString file = guardedFile(QStringLiteral("mimeapps"), QStringLiteral("no-lock"));
+        const QString lockPath = file + QStringLiteral(".lock");
+        const QString notes = QFileInfo(file).dir().filePath(QStringLiteral("notes.txt"));
+        TestHome::writeFile(other.isEmpty() ? lockPath : notes, bytes);
+        if (!other.isEmpty())
+            QCOMPARE(::link(QFile::encodeName(notes).constData(), QFile::encodeName(lockPath).constData()),
+                     0);
+        const QByteArray before = contents(file);
+
+        Writer writer(QStringLiteral("mimeapps"), file, QStringLiteral("writer"), QString());
+        writer.finish();
+
+        QCOMPARE(writer.errors(),
+                 refusal(file, QStringLiteral("could not be created (something that is not a "
+                                              "lock file is in its place).")));
+        QCOMPARE(contents(lockPath), bytes);
+        if (!other.isEmpty())
+            QCOMPARE(contents(notes), bytes);
+        QCOMPARE(contents(file), before);
+    }
+
+    // A lock file whose holder's process id is beyond any process id names no holder, even where the number
+    // cut to a process id's width is a running process (this one, or -1: every process).
+    void holderBeyondAnyProcessId_isNotNamed_data()
+    {
+        QTest::addColumn<qint64>("pid");
+        QTest::newRow("2^32 + this process") << (qint64(1) << 32) + ::getpid();
+        QTest::newRow("2^32 - 1") << (qint64(1) << 32) - 1;
+    }
+    void holderBeyondAnyProcessId_isNotNamed()
+    {
+        QFETCH(qint64, pid);
+        const QByteArray lockPath = QFile::encodeName(
+            QDir(TestHome::makeFolder(QStringLiteral("pid"))).filePath(QStringLiteral("routes.json.lock")));
+        const int held = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(held >= 0);
+        const QByteArray lines =
+            QByteArray::number(pid) + "\nimpostor\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+        const bool planted = ::write(held, lines.constData(), size_t(lines.size())) == lines.size() &&
+                             ::flock(held, LOCK_EX | LOCK_NB) == 0;
+        const auto lock = FileLock::take(QFile::decodeName(lockPath), 0);
+        ::close(held);
+        QVERIFY(planted);
+        QVERIFY(!lock);
+        QVERIFY(lock.error().heldByAnother);
+        QCOMPARE(lock.error().holder, std::nullopt);
     }
 };
 

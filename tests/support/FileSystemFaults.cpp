@@ -9,11 +9,14 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace FileSystemFaults {
@@ -186,6 +189,59 @@ QString RefusingFolder::reason(const QString& cause)
     if (cause == u"full disk")
         return qt_error_string(ENOSPC);
     return QStringLiteral("something that is not a lock file is in its place");
+}
+
+namespace {
+
+// The powers that let root read, write, search and remove what is not its own.
+constexpr int powersOverFiles[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+
+bool capabilities(__user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3], bool set)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
+bool has(const __user_cap_data_struct (&data)[_LINUX_CAPABILITY_U32S_3], int capability)
+{
+    return (data[CAP_TO_INDEX(capability)].effective & CAP_TO_MASK(capability)) != 0;
+}
+
+} // namespace
+
+std::optional<QString> whyNoOrdinaryUser()
+{
+    if (!isRoot())
+        return QStringLiteral("only root can leave files of another user's behind");
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (!capabilities(data, false))
+        return systemError("the process's powers cannot be read");
+    // Giving up powers for a child's program takes the power to change powers.
+    if (!has(data, CAP_SETPCAP))
+        return QStringLiteral("this root may not give up its powers (no CAP_SETPCAP)");
+    for (const int power : powersOverFiles)
+        if (!has(data, power))
+            return QStringLiteral("this root is already bound by permissions");
+    return std::nullopt;
+}
+
+void becomeOrdinaryUser()
+{
+    // A program root starts gets the powers of its bounding and inheritable sets: take them out of both.
+    for (const int power : powersOverFiles)
+        if (::prctl(PR_CAPBSET_DROP, power, 0, 0, 0) != 0)
+            ::_exit(126);
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (!capabilities(data, false))
+        ::_exit(126);
+    for (auto& word : data)
+        word.inheritable = 0;
+    for (const int power : powersOverFiles) {
+        data[CAP_TO_INDEX(power)].effective &= ~CAP_TO_MASK(power);
+        data[CAP_TO_INDEX(power)].permitted &= ~CAP_TO_MASK(power);
+    }
+    if (!capabilities(data, true) || ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0)
+        ::_exit(126);
 }
 
 } // namespace FileSystemFaults

@@ -54,6 +54,16 @@ private:
 // Whether the process runs as root, for whom permissions alone make no write fail.
 bool isRoot();
 
+// Why this process cannot start a program bound by permissions as an ordinary user is (see
+// becomeOrdinaryUser); none when it can: it runs as root, with the power to give up root's other powers.
+std::optional<QString> whyNoOrdinaryUser();
+
+// For a child process before it starts its program (QProcess's child process modifier): it keeps root's user
+// and group, and so owns what root owns, but loses root's power over files that are not its own, now and in
+// the program it starts, so other users' files and folders bind it as they bind an ordinary user. Only calls
+// that are safe after fork; a child that cannot ends with status 126.
+void becomeOrdinaryUser();
+
 // A fresh folder of the temporary home where a lock file cannot be made, for one of the causes a table of
 // them names: "read-only folder", "full disk" (a small disk of its own), or "lock is a folder" (a folder
 // stands where the lock `lockName` goes). The refusal lasts until end() or the end of its life.

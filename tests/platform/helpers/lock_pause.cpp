@@ -5,6 +5,7 @@
 //   lock     a lock file is open and about to be locked (flock)
 //   unlink   a lock file is about to be removed
 //   replace  a file is about to be renamed into place (the guarded file's new contents)
+//   read     a lock file is about to be opened for reading only (to read the holder it names)
 // Whenever a lock is refused because another process holds it, <dir>/<name>.contended is created: the
 // process is waiting for the lock.
 //
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,9 +88,65 @@ Function next(const char* name)
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
+// The mode argument of an open call, present only when the call may create a file.
+mode_t modeOf(int flags, va_list arguments)
+{
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
+}
+
+void pauseBeforeOpen(const char* path, int flags)
+{
+    if ((flags & O_ACCMODE) == O_RDONLY && isLockPath(path))
+        pauseAt("read");
+}
+
 } // namespace
 
 extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    static const auto real = next<int (*)(const char*, int, ...)>("open");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    pauseBeforeOpen(path, flags);
+    return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    static const auto real = next<int (*)(const char*, int, ...)>("open64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    pauseBeforeOpen(path, flags);
+    return real(path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...)
+{
+    static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    pauseBeforeOpen(path, flags);
+    return real(dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...)
+{
+    static const auto real = next<int (*)(int, const char*, int, ...)>("openat64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    pauseBeforeOpen(path, flags);
+    return real(dirfd, path, flags, mode);
+}
 
 int flock(int fd, int operation)
 {
