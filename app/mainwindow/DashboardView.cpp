@@ -21,6 +21,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr bool newestSystem = false;
@@ -47,7 +49,10 @@ QString DashboardView::detail(const HandlerSnapshot& change, const QDateTime& no
     QString typesPart = types.mid(0, 2).join(QStringLiteral(", "));
     if (types.size() > 2)
         typesPart = AppCopy::Common::andMore(typesPart, types.size() - 2);
-    return QStringList{app, typesPart, relativeTime(change.date, now)}.join(QStringLiteral(" \u00B7 "));
+    // A change is recorded when it is made, so it is never one still to come: a record dated after now (the
+    // clock was set back since) reads as made just now.
+    const QDateTime made = std::min(change.date, now);
+    return QStringList{app, typesPart, relativeTime(made, now)}.join(QStringLiteral(" \u00B7 "));
 }
 
 QString DashboardView::syncValue(SyncMode mode)

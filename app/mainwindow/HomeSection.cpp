@@ -6,6 +6,7 @@
 #include "LabelStyle.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -58,15 +59,18 @@ HomeSection::HomeSection(const QString& title, int columnCount, QAbstractItemMod
                 rebuild();
                 return;
             }
+            holdFocus();
             for (int row = from.row(); row <= to.row() && row < m_tiles.size(); ++row)
                 if (const auto* tile = qobject_cast<HomeTile*>(m_tiles.at(row)); tile && tile->accessory())
                     tile->accessory()->setEnabled(m_lines->index(row, 0).data(HomeTileRole::CanAct).toBool());
+            returnFocus();
         });
     rebuild();
 }
 
 void HomeSection::rebuild()
 {
+    holdFocus();
     // The old tiles may be in the middle of their own click: they go on the next turn.
     for (QWidget* tile : std::as_const(m_tiles)) {
         m_grid->removeWidget(tile);
@@ -81,8 +85,50 @@ void HomeSection::rebuild()
         m_tiles.append(tile);
     }
     // Shown again only inside a page: shown on its own it would be a window.
-    if (count == 0)
+    if (count == 0) {
+        // Hidden with the focus, the section would hand it on and scroll: the page around it keeps it.
+        if (hasFocus() && parentWidget())
+            parentWidget()->setFocus(Qt::OtherFocusReason);
+        m_heldFocus.reset();
         hide();
-    else if (parentWidget())
+    } else if (parentWidget()) {
         show();
+    }
+    returnFocus();
+}
+
+void HomeSection::holdFocus()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused == this || !isAncestorOf(focused))
+        return;
+    m_heldFocus.reset();
+    for (int row = 0; row < m_tiles.size(); ++row) {
+        QWidget* tile = m_tiles.at(row);
+        if (tile == focused || tile->isAncestorOf(focused)) {
+            m_heldFocus = HeldFocus{row, tile != focused};
+            break;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+void HomeSection::returnFocus()
+{
+    if (!m_heldFocus)
+        return;
+    // Someone else took the focus meanwhile: it stays there.
+    if (!hasFocus()) {
+        m_heldFocus.reset();
+        return;
+    }
+    if (m_heldFocus->row >= m_tiles.size())
+        return;
+    QWidget* tile = m_tiles.at(m_heldFocus->row);
+    const auto* homeTile = qobject_cast<HomeTile*>(tile);
+    QWidget* place = m_heldFocus->onAccessory ? (homeTile ? homeTile->accessory() : nullptr) : tile;
+    if (!place || !place->isEnabled())
+        return;
+    m_heldFocus.reset();
+    place->setFocus(Qt::OtherFocusReason);
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAbstractItemModel;
 class QGridLayout;
@@ -42,11 +43,25 @@ public:
     QList<QWidget*> tiles() const { return m_tiles; }
 
 private:
+    // Where the focus was among the tiles while the section itself holds it.
+    struct HeldFocus
+    {
+        int row;
+        bool onAccessory;
+    };
+
     void rebuild();
+    // A focused control that is disabled, or a focused tile that goes, hands the focus to the next widget,
+    // and the scroll area around the page scrolls to show that one: the page would move under the pointer.
+    // The section takes the focus first, without scrolling, and gives it back to the same place once that
+    // can take it again.
+    void holdFocus();
+    void returnFocus();
 
     int m_columnCount;
     QAbstractItemModel* m_lines;
     TileFactory m_makeTile;
     QGridLayout* m_grid;
     QList<QWidget*> m_tiles;
+    std::optional<HeldFocus> m_heldFocus;
 };

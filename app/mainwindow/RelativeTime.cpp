@@ -35,8 +35,10 @@ QString relativeTime(const QDateTime& moment, const QDateTime& now)
         unit = UDAT_REL_UNIT_MINUTE;
         per = minute;
     }
-    // Whole units, towards zero, keeping the direction.
-    const double offset = double(seconds / per);
+    // Whole units, towards zero, keeping the direction. The formatter reads a plain zero forwards ("in 0
+    // seconds"); no distance at all is a moment just gone.
+    const qint64 whole = seconds / per;
+    const double offset = whole == 0 ? -0.0 : double(whole);
 
     UErrorCode status = U_ZERO_ERROR;
     // The C locale is ICU's POSIX English.

@@ -178,28 +178,34 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("types");
         QTest::addColumn<qint64>("secondsAgo");
         QTest::addColumn<QString>("expectedStart");
+        // How long ago the line says the change was.
+        QTest::addColumn<qint64>("shownSecondsAgo");
 
         const QString dot = QStringLiteral(" \u00B7 ");
         QTest::newRow("one type") << QStringLiteral("Viewer") << QStringList{QStringLiteral("pdf")}
                                   << qint64(7200)
-                                  << QStringLiteral("Viewer") + dot + QStringLiteral(".pdf") + dot;
+                                  << QStringLiteral("Viewer") + dot + QStringLiteral(".pdf") + dot
+                                  << qint64(7200);
         QTest::newRow("cleared") << QStringLiteral("None") << QStringList{QStringLiteral("pdf")} << qint64(60)
-                                 << AppCopy::Picker::none() + dot + QStringLiteral(".pdf") + dot;
+                                 << AppCopy::Picker::none() + dot + QStringLiteral(".pdf") + dot
+                                 << qint64(60);
         QTest::newRow("two types") << QStringLiteral("Viewer")
                                    << QStringList{QStringLiteral("pdf"), QStringLiteral("mailto:")}
                                    << qint64(5)
-                                   << QStringLiteral("Viewer") + dot + QStringLiteral(".pdf, mailto:") + dot;
+                                   << QStringLiteral("Viewer") + dot + QStringLiteral(".pdf, mailto:") + dot
+                                   << qint64(5);
         QTest::newRow("three types") << QStringLiteral("Viewer")
                                      << QStringList{QStringLiteral("pdf"), QStringLiteral("txt"),
                                                     QStringLiteral("md")}
                                      << qint64(86400 * 3)
                                      << QStringLiteral("Viewer") + dot +
-                                            AppCopy::Common::andMore(QStringLiteral(".pdf, .txt"), 1) + dot;
+                                            AppCopy::Common::andMore(QStringLiteral(".pdf, .txt"), 1) + dot
+                                     << qint64(86400 * 3);
         QTest::newRow("no types") << QStringLiteral("Viewer") << QStringList() << qint64(3600)
-                                  << QStringLiteral("Viewer") + dot + dot;
+                                  << QStringLiteral("Viewer") + dot + dot << qint64(3600);
         QTest::newRow("in the future")
             << QStringLiteral("Viewer") << QStringList{QStringLiteral("pdf")} << qint64(-7200)
-            << QStringLiteral("Viewer") + dot + QStringLiteral(".pdf") + dot;
+            << QStringLiteral("Viewer") + dot + QStringLiteral(".pdf") + dot << qint64(0);
     }
     void summaryLines()
     {
@@ -207,6 +213,7 @@ private Q_SLOTS:
         QFETCH(QStringList, types);
         QFETCH(qint64, secondsAgo);
         QFETCH(QString, expectedStart);
+        QFETCH(qint64, shownSecondsAgo);
         QList<Target> targets;
         for (const QString& key : types)
             targets.append(*Target::parse(key, Target::Kind::FileExtension));
@@ -214,7 +221,7 @@ private Q_SLOTS:
         const QString line =
             DashboardView::detail(change(QStringLiteral("x"), QStringLiteral("L"), app, targets, date), now);
         QVERIFY2(line.startsWith(expectedStart), qPrintable(line));
-        const QString time = relativeTime(date, now);
+        const QString time = relativeTime(now.addSecs(-shownSecondsAgo), now);
         QCOMPARE(line, expectedStart + time);
         QVERIFY(!time.isEmpty());
     }
@@ -233,6 +240,7 @@ private Q_SLOTS:
         QTest::newRow("future hours") << qint64(-7200) << QStringLiteral("in 2 hours");
         QTest::newRow("future days") << qint64(-86400 * 2) << QStringLiteral("in 2 days");
         QTest::newRow("one hour") << qint64(3600) << QStringLiteral("1 hour ago");
+        QTest::newRow("the same moment") << qint64(0) << QStringLiteral("0 seconds ago");
     }
     void relativeTimes()
     {
@@ -245,6 +253,33 @@ private Q_SLOTS:
             QCOMPARE(relativeTime(now.addSecs(-secondsAgo), now), expected);
         }
         QLocale::setDefault(before);
+    }
+
+    // Records are dated in whole seconds, and the clock may have been set back since one was made: a change
+    // is shown as made a moment ago or earlier, never as one still to come.
+    void summaryLine_neverReadsAsComing_data()
+    {
+        QTest::addColumn<qint64>("msecsAfterNow");
+        QTest::addColumn<QString>("expectedTime");
+        QTest::newRow("this very moment") << qint64(0) << QStringLiteral("0 seconds ago");
+        QTest::newRow("under a second ago") << qint64(-700) << QStringLiteral("0 seconds ago");
+        QTest::newRow("under a second ahead") << qint64(400) << QStringLiteral("0 seconds ago");
+        QTest::newRow("seconds ahead") << qint64(3000) << QStringLiteral("0 seconds ago");
+        QTest::newRow("hours ahead") << qint64(2 * 3600 * 1000) << QStringLiteral("0 seconds ago");
+        QTest::newRow("a second ago") << qint64(-1000) << QStringLiteral("1 second ago");
+    }
+    void summaryLine_neverReadsAsComing()
+    {
+        QFETCH(qint64, msecsAfterNow);
+        QFETCH(QString, expectedTime);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString line =
+            DashboardView::detail(change(QStringLiteral("x"), QStringLiteral("L"), QStringLiteral("Viewer"),
+                                         {ext(QStringLiteral("pdf"))}, now.addMSecs(msecsAfterNow)),
+                                  now);
+        QLocale::setDefault(before);
+        QCOMPARE(line, QStringLiteral("Viewer \u00B7 .pdf \u00B7 ") + expectedTime);
     }
 
     void undoOnlyOnTheNewest()

@@ -1,5 +1,7 @@
 #include "XvfbSession.h"
 
+#include "LoginItem.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -103,6 +105,25 @@ private Q_SLOTS:
         QCOMPARE(forwarding->exitStatus(), QProcess::NormalExit);
         QCOMPARE(forwarding->exitCode(), 0);
         QVERIFY(!QFileInfo::exists(local + QStringLiteral("/baselines.json")));
+    }
+
+    // Launch at login: the entry the program writes, started as the session starts it at login (through
+    // GIO), opens the main window, as the setting's explanation says.
+    void loginEntry_opensTheMainWindow()
+    {
+        XvfbSession& session = XvfbSession::shared();
+        QVERIFY(session.visibleWindows(QStringLiteral("^Quorvalen$")).isEmpty());
+        // What ticking the setting in the program writes: the running program is this binary.
+        LoginItem item(LoginItem::standardFolder(), QStringLiteral(QUORVALEN_BINARY));
+        QVERIFY(item.set(true));
+        auto login = session.start(QStringLiteral("gio"), {QStringLiteral("launch"), item.entryPath()});
+        QVERIFY(login->waitForFinished(10000));
+        QCOMPARE(login->exitCode(), 0);
+        const auto window = session.findWindow(QStringLiteral("^Quorvalen$"));
+        QVERIFY2(window, "the login start showed no main window");
+        QVERIFY(session.activate(*window));
+        QVERIFY(session.sendKeys(QStringLiteral("ctrl+q")));
+        QTRY_VERIFY_WITH_TIMEOUT(session.visibleWindows(QStringLiteral("^Quorvalen$")).isEmpty(), 10000);
     }
 
     void cleanupTestCase()
