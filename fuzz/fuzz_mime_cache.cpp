@@ -1,10 +1,12 @@
 // A MIME folder's binary cache, read for its aliases and parent types: a cache it takes answers every name
 // from its own bytes (the sanitizers watch every read), each type's parents once each, and the same cache
-// read again as a second folder changes no answer. The names asked are those the cache holds.
+// read again as a second folder changes no answer. Every name read as a type stands for it, and the look for
+// a loop of parents ends. The names asked are those the cache holds.
 // Seeds: fuzz/corpus/mime_cache/.
 
 #include "DeclaredMimeTypes.h"
 #include "FuzzSupport.h"
+#include "MimeAncestors.h"
 
 #include <QSet>
 
@@ -29,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(QSet<QString>(parents.cbegin(), parents.cend()).size() == parents.size());
         FUZZ_CHECK(twice.parentsOf(name) == parents);
         FUZZ_CHECK(twice.unaliased(name) == once.unaliased(name));
+        for (const QString& same : once.namesOf(name))
+            FUZZ_CHECK(once.unaliased(same) == name);
     }
+    FUZZ_CHECK(MimeAncestors::anyLoop(twice) == MimeAncestors::anyLoop(once));
     return 0;
 }

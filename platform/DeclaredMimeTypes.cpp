@@ -3,6 +3,8 @@
 #include "RegularFile.h"
 
 #include <QDir>
+#include <QSet>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <cstring>
@@ -102,6 +104,12 @@ DeclaredMimeTypes DeclaredMimeTypes::read(const QStringList& mimeFolders)
             RegularFile::readAll(dir.filePath(QStringLiteral("subclasses"))).value_or(QByteArray()));
     }
     return fromFiles;
+}
+
+DeclaredMimeTypes DeclaredMimeTypes::current()
+{
+    return read(QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                          QStandardPaths::LocateDirectory));
 }
 
 bool DeclaredMimeTypes::addCache(const QByteArray& cache)
@@ -253,4 +261,66 @@ QStringList DeclaredMimeTypes::parentsOf(const QString& type) const
         }
     }
     return parents;
+}
+
+namespace {
+
+// The names of a cache list's entries.
+void addNames(const QByteArray& cache, quint32 list, quint32 entries, QStringList& names, QSet<QString>& seen)
+{
+    const CacheBytes bytes(cache);
+    for (quint64 i = 0; i < entries; ++i) {
+        const QString name = fromUtf8(bytes.checkedText(entryAt(list, i)));
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    }
+}
+
+template<class Hash>
+void addKeys(const Hash& hash, QStringList& names, QSet<QString>& seen)
+{
+    for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
+        if (!seen.contains(it.key())) {
+            seen.insert(it.key());
+            names.append(it.key());
+        }
+    }
+}
+
+} // namespace
+
+QStringList DeclaredMimeTypes::aliases() const
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const Folder& folder : m_folders) {
+        addNames(folder.cache, folder.aliases.at, folder.aliases.entries, names, seen);
+        addKeys(folder.aliasTargets, names, seen);
+    }
+    return names;
+}
+
+QStringList DeclaredMimeTypes::typesWithParents() const
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const Folder& folder : m_folders) {
+        addNames(folder.cache, folder.parents.at, folder.parents.entries, names, seen);
+        addKeys(folder.parentLists, names, seen);
+    }
+    return names;
+}
+
+QStringList DeclaredMimeTypes::namesOf(const QString& type) const
+{
+    QStringList names;
+    if (unaliased(type) == type)
+        names.append(type);
+    for (const QString& alias : aliases()) {
+        if (alias != type && unaliased(alias) == type)
+            names.append(alias);
+    }
+    return names;
 }

@@ -25,11 +25,20 @@ public:
 
     // From the MIME folders ("…/mime") in precedence order.
     static DeclaredMimeTypes read(const QStringList& mimeFolders);
+    // From the MIME folders of the data folders, as this process finds them now.
+    static DeclaredMimeTypes current();
 
     // The type an alias stands for, from the first folder that names it; any other name as it is.
     QString unaliased(const QString& name) const;
     // The declared parents of the type, gathered over the folders in their order, each once.
     QStringList parentsOf(const QString& type) const;
+    // Every name a folder lists as an alias, and every type a folder declares parents for, each once, in the
+    // folders' order: the names unaliased() and parentsOf() may answer for, and maybe a few more.
+    QStringList aliases() const;
+    QStringList typesWithParents() const;
+    // The names GLib reads as `type`: the type itself, where it stands for itself, and every alias that
+    // stands for it.
+    QStringList namesOf(const QString& type) const;
 
     // One folder's cache; false when the bytes are no cache this reader knows (nothing is added then).
     bool addCache(const QByteArray& cache);

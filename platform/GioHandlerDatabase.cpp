@@ -1,6 +1,7 @@
 #include "GioHandlerDatabase.h"
 #include "CurrentDesktops.h"
 
+#include "DeclaredMimeTypes.h"
 #include "DesktopEntry.h"
 #include "HandlerLists.h"
 #include "MimeAppsFile.h"
@@ -188,8 +189,11 @@ std::expected<void, QString> launchCommand(const QString& path, const QList<QUrl
     return {};
 }
 
-// A type as the lists name it: GIO reads every alias of a type as the type itself, and the lists name the
-// type by its canonical name.
+// A type as the lists name it. GIO reads every key as the type it stands for, one step through the MIME
+// database's aliases, and asks about a type the same way: the lines it reads for a type are those whose key
+// stands for what the type stands for. They are written under the name that stands for itself. Where two
+// names are each other's alias neither does, and each reads only its own lines: the type is written under
+// the name asked about, and the other name's lines are another type's.
 struct ListKey
 {
     QString canonical;
@@ -198,13 +202,20 @@ struct ListKey
 
 ListKey listKeyOf(const QString& type)
 {
-    ListKey key{type, {}};
-    if (const QMimeType known = QMimeDatabase().mimeTypeForName(type); known.isValid()) {
-        key.canonical = known.name();
-        key.aliases = known.aliases();
-        key.aliases.removeAll(key.canonical);
-    }
+    const DeclaredMimeTypes names = DeclaredMimeTypes::current();
+    const QString meant = names.unaliased(type);
+    QStringList same = names.namesOf(meant);
+    ListKey key{same.contains(meant) ? meant : type, {}};
+    same.removeAll(key.canonical);
+    key.aliases = same;
     return key;
+}
+
+// The type Quorvalen knows by a key of the lists: the database's own name for it.
+QString typeNamed(const QString& key)
+{
+    const QMimeType known = QMimeDatabase().mimeTypeForName(key);
+    return known.isValid() ? known.name() : key;
 }
 
 // GIO notices edits it did not make itself only after a moment; a write is done when it reports the entry as
@@ -470,7 +481,7 @@ QList<Association> GioHandlerDatabase::userDefaultsNaming(const QUrl& location) 
             const Association association =
                 type.startsWith(MimeBridge::schemePrefix)
                     ? Association::urlScheme(type.mid(MimeBridge::schemePrefix.size()))
-                    : Association::contentType(bridge.identifier(listKeyOf(type).canonical));
+                    : Association::contentType(bridge.identifier(typeNamed(type)));
             if (!named.contains(association))
                 named.append(association);
         }

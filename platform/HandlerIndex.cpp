@@ -7,7 +7,6 @@
 #include "RegularFile.h"
 
 #include <QFile>
-#include <QStandardPaths>
 
 #include <glib.h>
 
@@ -342,8 +341,7 @@ void HandlerIndex::rebuild()
             m_mimeStamps.insert(cache, Seen::now(cache));
         }
         // Stamped first, so a change while they are read shows next time.
-        m_mimeTypes = DeclaredMimeTypes::read(QStandardPaths::locateAll(
-            QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory));
+        m_mimeTypes = DeclaredMimeTypes::current();
     }
 
     // Listings and lists not found stale are reused; those no longer reached are forgotten afterwards.
@@ -586,13 +584,18 @@ const QStringList& HandlerIndex::typesFor(const QString& mimeType)
     // As GLib lists them: the type unaliased, then breadth first for each type listed, the name it stands
     // for and the parents declared for that, each once. A parent stays as declared: one named by an alias
     // brings in the type it stands for only at its own turn.
+    // The database is outside input: a name met again, through a loop of parents or aliases, is not listed
+    // again, and a long chain costs each of its names once.
     QStringList types{unaliased(mimeType)};
+    QSet<QString> listed{types.first()};
     for (qsizetype i = 0; i < types.size(); ++i) {
         const QString own = unaliased(types[i]);
         const QStringList parents = m_mimeTypes.parentsOf(own);
         for (const QString& name : QStringList{own} + parents) {
-            if (!types.contains(name))
+            if (!listed.contains(name)) {
+                listed.insert(name);
                 types.append(name);
+            }
         }
     }
     return *m_types.insert(mimeType, types);

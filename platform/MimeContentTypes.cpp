@@ -1,7 +1,9 @@
 #include "MimeContentTypes.h"
 
+#include "DeclaredMimeTypes.h"
 #include "FileNameGlobs.h"
 #include "GlobWeights.h"
+#include "MimeAncestors.h"
 #include "MimeTypeSuffixes.h"
 #include "RegularFile.h"
 
@@ -22,6 +24,9 @@ constexpr qint64 checkIntervalMs = 1000;
 // QMimeDatabase itself looks for changes at most every five seconds: an index built sooner than that after
 // a change may still hold the old types, so it is built again later.
 constexpr qint64 settleMs = 6000;
+// How far up a type's supertypes reach. Every type's are kept, so a chain of thousands of parents would cost
+// each of its types the whole chain; the database's own types are a few generations deep.
+constexpr int supertypeGenerations = 64;
 
 struct FileStamp
 {
@@ -134,6 +139,12 @@ struct MimeContentTypes::Index
     }
 };
 
+struct MimeContentTypes::Loops
+{
+    QList<FileStamp> stamps;
+    bool any = false;
+};
+
 MimeContentTypes::MimeContentTypes() = default;
 MimeContentTypes::~MimeContentTypes() = default;
 
@@ -161,22 +172,25 @@ TypeRef MimeContentTypes::typeRef(const Index& index, const QMimeType& type) con
     if (const auto it = index.byMime.constFind(type.name()); it != index.byMime.constEnd())
         return *it;
     // Not in the index: the database was reloaded since it was built.
-    return describe(index, type, type.suffixes());
+    MimeAncestors ancestors(supertypeGenerations);
+    return describe(index, type, type.suffixes(), ancestors);
 }
 
-TypeRef MimeContentTypes::describe(const Index& index, const QMimeType& type, QStringList suffixes)
+TypeRef MimeContentTypes::describe(const Index& index, const QMimeType& type, QStringList suffixes,
+                                   MimeAncestors& walker)
 {
     TypeRef ref;
     ref.identifier = index.bridge.identifier(type.name());
     ref.isDeclared = true;
-    const QStringList ancestors = type.allAncestors();
+    const QStringList ancestors = walker.of(type);
     for (const QString& ancestor : ancestors)
         ref.supertypes.insert(index.bridge.identifier(ancestor));
     if (!type.name().startsWith(QLatin1String("inode/"))) {
         ref.supertypes.insert(MimeBridge::item);
         ref.supertypes.insert(MimeBridge::data);
     }
-    if (type.inherits(QStringLiteral("text/plain")))
+    const QString plainText = QStringLiteral("text/plain");
+    if (type.name() == plainText || ancestors.contains(plainText))
         ref.supertypes.insert(TypeRef::text);
     const QSet<QString>& sourceCode = MimeBridge::sourceCodeMimeTypes();
     if (sourceCode.contains(type.name()) ||
@@ -232,8 +246,9 @@ std::shared_ptr<const MimeContentTypes::Index> MimeContentTypes::index() const
     auto secondHalf = std::async(policy, readSuffixes, half, all.size());
     QList<TypeRef> described;
     described.reserve(all.size());
+    MimeAncestors ancestors(supertypeGenerations);
     for (const QMimeType& type : all)
-        described.append(describe(*index, type, {}));
+        described.append(describe(*index, type, {}, ancestors));
     const QList<QStringList> allSuffixes = firstHalf.get() + secondHalf.get();
     Globs globs = globsRead.get();
     const GlobWeights& weights = globs.weights;
@@ -378,7 +393,7 @@ QStringList MimeContentTypes::ancestorsOfType(const QString& identifier) const
     if (!type.isValid())
         return {};
     QStringList ancestors;
-    for (const QString& ancestor : type.allAncestors()) {
+    for (const QString& ancestor : MimeAncestors().of(type)) {
         // The database makes it the parent of every data type that declares none, but the desktop lends a
         // type the handlers of its declared parents only: its route would catch every type Quorvalen holds
         // without one.
@@ -394,12 +409,47 @@ void MimeContentTypes::prepareForFiles()
     (void)QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream"));
 }
 
+bool MimeContentTypes::parentsLoop() const
+{
+    QList<FileStamp> stamps = databaseStamps();
+    std::lock_guard lock(m_mutex);
+    if (!m_loops || m_loops->stamps != stamps)
+        m_loops = std::make_shared<const Loops>(
+            Loops{std::move(stamps), MimeAncestors::anyLoop(DeclaredMimeTypes::current())});
+    return m_loops->any;
+}
+
+QMimeType MimeContentTypes::mimeTypeOfFile(const QFileInfo& file) const
+{
+    const QMimeDatabase database;
+    if (!file.isFile() || !parentsLoop())
+        return database.mimeTypeForFile(file);
+    // Where some type is its own ancestor, Qt's weighing of a file's contents against its name walks parents
+    // without end. The same weighing, over the name's strongest patterns, walks them here.
+    const QList<QMimeType> byName = database.mimeTypesForFileName(file.fileName());
+    if (byName.size() == 1)
+        return byName.first();
+    const QMimeType byContent = database.mimeTypeForFile(file, QMimeDatabase::MatchContent);
+    if (byContent.isValid() && !byContent.isDefault()) {
+        if (byName.isEmpty() || byName.contains(byContent))
+            return byContent;
+        MimeAncestors ancestors;
+        for (const QMimeType& type : byName) {
+            if (ancestors.inherits(type, byContent.name()))
+                return type;
+        }
+    }
+    if (!byName.isEmpty())
+        return std::ranges::min(byName, {}, &QMimeType::name);
+    return byContent;
+}
+
 std::optional<TypeRef> MimeContentTypes::typeOfFile(const QString& path) const
 {
     const QFileInfo file(path);
     if (!file.exists())
         return std::nullopt;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+    const QMimeType type = mimeTypeOfFile(file);
     // The database's fallback answer says only that it does not know.
     if (!type.isValid() || type.isDefault())
         return std::nullopt;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+class MimeAncestors;
+class QFileInfo;
 class QMimeType;
 
 // Content types from shared-mime-info through QMimeDatabase. Types for an extension come from one
@@ -48,10 +50,19 @@ private:
     TypeRef typeRef(const Index& index, const QMimeType& type) const;
     // The type an identifier names, its entry made as `index` makes its entries.
     std::optional<TypeRef> identified(const Index& index, const QString& identifier) const;
-    static TypeRef describe(const Index& index, const QMimeType& type, QStringList suffixes);
+    static TypeRef describe(const Index& index, const QMimeType& type, QStringList suffixes,
+                            MimeAncestors& ancestors);
 
+    // Whether some type of the database is its own ancestor, as Qt walks parents; asked of the database as it
+    // is now and kept while it stays so.
+    bool parentsLoop() const;
+    // The type QMimeDatabase gives the file, by name and contents.
+    QMimeType mimeTypeOfFile(const QFileInfo& file) const;
+
+    struct Loops;
     mutable std::mutex m_mutex;
     mutable std::shared_ptr<const Index> m_index;
+    mutable std::shared_ptr<const Loops> m_loops;
     mutable QElapsedTimer m_lastCheck;
     mutable quint64 m_builds = 0;
 };

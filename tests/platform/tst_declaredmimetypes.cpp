@@ -1,4 +1,5 @@
 #include "DeclaredMimeTypes.h"
+#include "MimeAncestors.h"
 #include "MimeCacheBytes.h"
 #include "TestHome.h"
 
@@ -6,6 +7,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -141,6 +143,83 @@ private Q_SLOTS:
                                 QStringLiteral("text/x-ignored")};
         for (qsizetype i = 0; i < names.size(); ++i)
             QCOMPARE(types.unaliased(names[i]), unaliased[i]);
+    }
+
+    // The names GLib reads as a type: the type where it stands for itself, and the aliases that stand for
+    // it. Two names that are each other's alias are two types, each read under its own name alone.
+    void namesOf_areWhatGLibReadsAsTheType_data()
+    {
+        QTest::addColumn<Aliases>("aliases");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("names");
+        const Aliases plain{{"application/x-a", "application/a"}, {"application/x-aa", "application/a"}};
+        QTest::newRow("a type and its aliases")
+            << plain << QStringLiteral("application/a")
+            << QStringList{QStringLiteral("application/a"), QStringLiteral("application/x-a"),
+                           QStringLiteral("application/x-aa")};
+        QTest::newRow("an alias stands for another type")
+            << plain << QStringLiteral("application/x-a") << QStringList{};
+        QTest::newRow("no alias") << plain << QStringLiteral("text/plain")
+                                  << QStringList{QStringLiteral("text/plain")};
+        const Aliases mutual{{"application/pkcs12", "application/x-pkcs12"},
+                             {"application/x-pkcs12", "application/pkcs12"}};
+        QTest::newRow("each the other's alias") << mutual << QStringLiteral("application/pkcs12")
+                                                << QStringList{QStringLiteral("application/x-pkcs12")};
+        QTest::newRow("each the other's alias, the other way")
+            << mutual << QStringLiteral("application/x-pkcs12")
+            << QStringList{QStringLiteral("application/pkcs12")};
+        QTest::newRow("its own alias")
+            << Aliases{{"application/x-self", "application/x-self"}} << QStringLiteral("application/x-self")
+            << QStringList{QStringLiteral("application/x-self")};
+    }
+    void namesOf_areWhatGLibReadsAsTheType()
+    {
+        QFETCH(Aliases, aliases);
+        QFETCH(QString, type);
+        QFETCH(QStringList, names);
+        DeclaredMimeTypes types;
+        QVERIFY(types.addCache(MimeCacheBytes::of({{"text/x-c", {"text/plain"}}}, aliases)));
+        QCOMPARE(types.namesOf(type), names);
+        QCOMPARE(types.typesWithParents(), QStringList{QStringLiteral("text/x-c")});
+    }
+
+    // A loop as Qt walks parents: declared ones, an alias taken for its type, and Qt's own parent of a type
+    // that declares none (plain text for text, the bytes every file is made of for the rest).
+    void anyLoop_asQtWalksParents_data()
+    {
+        QTest::addColumn<Declared>("declared");
+        QTest::addColumn<Aliases>("aliases");
+        QTest::addColumn<bool>("loops");
+        QTest::newRow("a tree") << inOrder << Aliases{} << false;
+        QTest::newRow("its own parent")
+            << Declared{{"application/x-self", {"application/x-self"}}} << Aliases{} << true;
+        QTest::newRow("each the other's parent") << Declared{{"application/x-ping", {"application/x-pong"}},
+                                                             {"application/x-pong", {"application/x-ping"}}}
+                                                 << Aliases{} << true;
+        QTest::newRow("through a parent named by its alias")
+            << Declared{{"application/x-far", {"application/x-near"}},
+                        {"application/x-near", {"application/x-faraway"}}}
+            << Aliases{{"application/x-faraway", "application/x-far"}} << true;
+        QTest::newRow("through the bytes' parent, which declares none")
+            << Declared{{"application/octet-stream", {"application/x-bytes"}}} << Aliases{} << true;
+        QTest::newRow("through plain text's parent")
+            << Declared{{"text/plain", {"text/x-mine"}}} << Aliases{} << true;
+        QTest::newRow("each the other's alias, no parents")
+            << inOrder
+            << Aliases{{"application/pkcs12", "application/x-pkcs12"},
+                       {"application/x-pkcs12", "application/pkcs12"}}
+            << false;
+    }
+    void anyLoop_asQtWalksParents()
+    {
+        QFETCH(Declared, declared);
+        QFETCH(Aliases, aliases);
+        QFETCH(bool, loops);
+        std::ranges::sort(declared, {}, &Declared::value_type::first);
+        std::ranges::sort(aliases, {}, &Aliases::value_type::first);
+        DeclaredMimeTypes types;
+        QVERIFY(types.addCache(MimeCacheBytes::of(declared, aliases)));
+        QCOMPARE(MimeAncestors::anyLoop(types), loops);
     }
 };
 

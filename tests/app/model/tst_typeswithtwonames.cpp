@@ -1,0 +1,277 @@
+#include "support/Changes.h"
+#include "support/ModelDoubles.h"
+
+#include "AppModel.h"
+#include "AssocEnvironment.h"
+#include "FixtureApps.h"
+#include "GioHandlerDatabase.h"
+#include "GioMime.h"
+#include "LinuxPlatform.h"
+#include "LoginItem.h"
+#include "OwnBundle.h"
+#include "OwnEntryFixture.h"
+#include "PlistReader.h"
+#include "Resources.h"
+#include "TestHome.h"
+#include "UserMimeTypes.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+// Two types can each be the other's alias: the crypto types' package that comes with the keyring makes
+// application/pkcs12 and application/x-pkcs12 so, and a user's package can do the same. GIO then reads each
+// name's own lines, and gives a file the type of the strongest pattern it matches. Giving such an extension
+// to an app writes the name GIO gives its files and reads it back under that name, leaves the other name's
+// lines alone, and its undo puts back every byte of both lists, as a GNOME session and a bare one see them.
+class TestTypesWithTwoNames : public QObject
+{
+    Q_OBJECT
+
+    const QString keysID = QStringLiteral("org.example.Keys");
+    const QString vaultID = QStringLiteral("org.example.Vault");
+    const QString safeID = QStringLiteral("org.example.Safe");
+    const QString pkcs12 = QStringLiteral("application/pkcs12");
+    const QString xPkcs12 = QStringLiteral("application/x-pkcs12");
+    const QString otherSession = QStringLiteral("openbox");
+    ProxyApp m_proxy;
+    std::shared_ptr<UserDefaults> m_defaults;
+    std::optional<AssocEnvironment> m_env;
+
+    static QString desktopFile(const QString& id) { return id + QStringLiteral(".desktop"); }
+    static QString gnomeList() { return GioHandlerDatabase::desktopSpecificLists().first(); }
+
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    }
+
+    // The lines of both lists whose key is exactly `type`, each with its list's name.
+    static QStringList linesNaming(const QString& type)
+    {
+        QStringList lines;
+        for (const QString& list : {GioHandlerDatabase::userList(), gnomeList()}) {
+            for (const QByteArray& line : bytesOf(list).split('\n')) {
+                if (line.startsWith(type.toUtf8() + '='))
+                    lines.append(QFileInfo(list).fileName() + QStringLiteral(": ") + QString::fromUtf8(line));
+            }
+        }
+        return lines;
+    }
+
+    // A file of that name, in a folder of its own.
+    static QString sampleFile(const QString& fileName)
+    {
+        const QString path = TestHome::makeFolder(QStringLiteral("files")) + u'/' + fileName;
+        TestHome::writeFile(path, "no magic in here\n");
+        return path;
+    }
+
+    // The content type GIO gives the file, as a file manager asks it.
+    static QString desktopTypeOf(const QString& path)
+    {
+        QProcess gio;
+        gio.start(QStringLiteral("gio"), {QStringLiteral("info"), QStringLiteral("-a"),
+                                          QStringLiteral("standard::content-type"), path});
+        if (!gio.waitForFinished(30000) || gio.exitCode() != 0)
+            qFatal("gio info failed");
+        const auto match = QRegularExpression(QStringLiteral("standard::content-type: (\\S+)"))
+                               .match(QString::fromUtf8(gio.readAllStandardOutput()));
+        return match.hasMatch() ? match.captured(1) : QString();
+    }
+
+    QStringList seen(const QStringList& types) const
+    {
+        return GioMime::seenBy(types, {QStringLiteral("GNOME"), otherSession},
+                               {GioHandlerDatabase::userList(), gnomeList()});
+    }
+
+    // Starts from these lists (empty: none), written behind the desktop's back, once GIO follows them.
+    static void startFrom(const QByteArray& shared, const QByteArray& gnome, const QString& type,
+                          const QString& expectedDefault)
+    {
+        for (const auto& [path, bytes] :
+             {std::pair{GioHandlerDatabase::userList(), shared}, std::pair{gnomeList(), gnome}}) {
+            QFile::remove(path);
+            if (!bytes.isEmpty())
+                TestHome::writeFile(path, bytes);
+        }
+        QDeadlineTimer deadline(10000);
+        while (GioMime::query(type).defaultDesktopFile != desktopFile(expectedDefault)) {
+            if (deadline.hasExpired())
+                qFatal("GIO did not follow the case's starting lists");
+            QThread::msleep(20);
+        }
+    }
+
+    std::unique_ptr<AppModel> start()
+    {
+        m_env = AssocEnvironment::live(m_proxy, Resources::path(QStringLiteral("groups.json")), m_defaults,
+                                       LinuxPlatform::ports());
+        AppModelServices services{m_defaults, std::make_shared<ScriptedAlerts>(),
+                                  std::make_shared<ScriptedPanels>(), std::make_shared<LoginItem>(),
+                                  std::make_shared<RecordingDesktopActions>()};
+        auto model =
+            std::make_unique<AppModel>(*m_env, Resources::path(QStringLiteral("groups.json")), QStringList(),
+                                       QList<Changelog::Release>(), SelectionStore(m_defaults), services);
+        QSignalSpy installed(model.get(), &AppModel::cacheChanged);
+        if (!installed.wait(20000))
+            qFatal("The first read of the handlers did not arrive");
+        return model;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        UserMimeTypes::installTwoNames();
+        OwnBundle::install(PlistReader());
+        for (const QString& id : {keysID, vaultID, safeID})
+            FixtureApps::install(
+                {id, id.section(u'.', -1), {pkcs12, xPkcs12, UserMimeTypes::left, UserMimeTypes::right}});
+        FixtureApps::refreshDatabase();
+        m_proxy = OwnEntryFixture::install();
+        m_defaults = LinuxPlatform::standardDefaults();
+        // The database this machine's desktop reads has the two names, each the other's alias.
+        QFile aliases(QStringLiteral("/usr/share/mime/aliases"));
+        QVERIFY(aliases.open(QIODevice::ReadOnly));
+        const QByteArray declared = aliases.readAll();
+        QVERIFY2(declared.contains("\napplication/pkcs12 application/x-pkcs12\n") &&
+                     declared.contains("\napplication/x-pkcs12 application/pkcs12\n"),
+                 "the system's MIME database lacks the crypto types' package (gcr)");
+    }
+
+    void applyAndUndo_writeTheNameFilesAreGiven_andPutBackEveryByte_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("named"); // the type GIO gives the extension's files
+        QTest::addColumn<QString>("other"); // its other name
+        QTest::addColumn<QByteArray>("shared");
+        QTest::addColumn<QByteArray>("gnome");
+        QTest::addColumn<QString>("before"); // what opens the files first, in a GNOME session
+        QTest::newRow("the list names the files' type")
+            << QStringLiteral("p12") << xPkcs12 << pkcs12
+            << QByteArray("[Default Applications]\napplication/x-pkcs12=org.example.Keys.desktop\n")
+            << QByteArray() << keysID;
+        QTest::newRow("each name its own app, in both groups")
+            << QStringLiteral("p12") << xPkcs12 << pkcs12
+            << QByteArray("# mine\n[Default Applications]\napplication/pkcs12=org.example.Vault.desktop;\n"
+                          "application/x-pkcs12=org.example.Keys.desktop;\n\n[Added Associations]\n"
+                          "application/pkcs12=org.example.Vault.desktop;\n"
+                          "application/x-pkcs12=org.example.Keys.desktop;org.example.Vault.desktop;\n")
+            << QByteArray() << keysID;
+        QTest::newRow("only the other name has a default")
+            << QStringLiteral("p12") << xPkcs12 << pkcs12
+            << QByteArray("[Default Applications]\napplication/pkcs12=org.example.Keys.desktop;\n\n"
+                          "[Added Associations]\napplication/x-pkcs12=org.example.Vault.desktop;\n")
+            << QByteArray() << vaultID;
+        QTest::newRow("GNOME's own list names both")
+            << QStringLiteral("p12") << xPkcs12 << pkcs12
+            << QByteArray("[Default Applications]\napplication/x-pkcs12=org.example.Keys.desktop;\n")
+            << QByteArray("[Default Applications]\napplication/pkcs12=org.example.Keys.desktop;\n"
+                          "application/x-pkcs12=org.example.Vault.desktop;\n")
+            << vaultID;
+        QTest::newRow("a user's own package, the list names the files' type")
+            << QStringLiteral("qvtwo") << UserMimeTypes::right << UserMimeTypes::left
+            << QByteArray("[Default Applications]\napplication/x-qv-right=org.example.Keys.desktop;\n")
+            << QByteArray() << keysID;
+        QTest::newRow("a user's own package, each name its own app")
+            << QStringLiteral("qvtwo") << UserMimeTypes::right << UserMimeTypes::left
+            << QByteArray("[Default Applications]\napplication/x-qv-left=org.example.Vault.desktop;\n"
+                          "application/x-qv-right=org.example.Keys.desktop;\n")
+            << QByteArray("[Default Applications]\napplication/x-qv-left=org.example.Keys.desktop;\n")
+            << keysID;
+    }
+    void applyAndUndo_writeTheNameFilesAreGiven_andPutBackEveryByte()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QString, named);
+        QFETCH(QString, other);
+        QFETCH(QByteArray, shared);
+        QFETCH(QByteArray, gnome);
+        QFETCH(QString, before);
+        const QString file = sampleFile(QStringLiteral("sample.") + extension);
+        QCOMPARE(desktopTypeOf(file), named);
+        startFrom(shared, gnome, named, before);
+        const QStringList seenBefore = seen({named, other});
+        const QStringList otherLines = linesNaming(other);
+        const auto model = start();
+
+        model->setHandler(*m_env->registry()->application(safeID), Target::ext(extension));
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        for (const QString& desktop : {QStringLiteral("GNOME"), otherSession})
+            QCOMPARE(GioMime::query(named, desktop).defaultDesktopFile, desktopFile(safeID));
+        // The other name is another type to GIO: its lines and its default stay as they were.
+        QCOMPARE(linesNaming(other), otherLines);
+        QCOMPARE(seen({other}).mid(0, 2), seenBefore.mid(2, 2));
+        QVERIFY(!bytesOf(GioHandlerDatabase::userList()).contains(m_proxy.bundleID.toUtf8()));
+        // A file of the extension opens in the app now.
+        const qsizetype launches = FixtureApps::recordedLaunches(safeID).size();
+        QCOMPARE(QProcess::execute(QStringLiteral("gio"), {QStringLiteral("open"), file}), 0);
+        QVERIFY(FixtureApps::waitForLaunches(safeID, int(launches) + 1));
+
+        model->revertLast();
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QCOMPARE(seen({named, other}), seenBefore);
+        QVERIFY(model->recentChanges().isEmpty());
+    }
+
+    // Asking every time makes Quorvalen the default of the name GIO gives the files, so a file of the
+    // extension reaches Quorvalen, which asks about it. The undo puts back every byte.
+    void askEveryTime_andUndo_takeTheNameFilesAreGiven_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QByteArray>("shared");
+        QTest::newRow("crypto types")
+            << QStringLiteral("p12") << xPkcs12 << pkcs12
+            << QByteArray("[Default Applications]\napplication/pkcs12=org.example.Vault.desktop;\n"
+                          "application/x-pkcs12=org.example.Keys.desktop;\n");
+        QTest::newRow("a user's own package")
+            << QStringLiteral("qvtwo") << UserMimeTypes::right << UserMimeTypes::left
+            << QByteArray("[Default Applications]\napplication/x-qv-left=org.example.Vault.desktop;\n"
+                          "application/x-qv-right=org.example.Keys.desktop;\n");
+    }
+    void askEveryTime_andUndo_takeTheNameFilesAreGiven()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QString, named);
+        QFETCH(QString, other);
+        QFETCH(QByteArray, shared);
+        const QString file = sampleFile(QStringLiteral("sample.") + extension);
+        startFrom(shared, {}, named, keysID);
+        const QStringList seenBefore = seen({named, other});
+        const auto model = start();
+        const Target target = Target::ext(extension);
+        const QList<Runner> apps{Runner(*m_env->registry()->application(safeID)),
+                                 Runner(*m_env->registry()->application(vaultID))};
+
+        model->saveChooser(Chooser{target, apps, {}});
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        for (const QString& desktop : {QStringLiteral("GNOME"), otherSession})
+            QCOMPARE(GioMime::query(named, desktop).defaultDesktopFile,
+                     QFileInfo(m_proxy.url.toLocalFile()).fileName());
+        QCOMPARE(seen({other}).mid(0, 2), seenBefore.mid(2, 2));
+        const ProxyRouter::Plan plan = m_env->router().plan({QUrl::fromLocalFile(file)}, WebRouting());
+        QCOMPARE(plan.choices.size(), 1);
+        QCOMPARE(plan.choices.first().chooser.target, target);
+
+        model->revertLast();
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QVERIFY(!model->choosers().contains(target));
+        QCOMPARE(seen({named, other}), seenBefore);
+    }
+};
+
+QUORVALEN_TEST_MAIN_ON_DESKTOP(TestTypesWithTwoNames, QStringLiteral("GNOME"))
+#include "tst_typeswithtwonames.moc"
