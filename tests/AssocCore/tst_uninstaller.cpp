@@ -107,7 +107,7 @@ private Q_SLOTS:
     void nothingRecorded_countsZeroAndRestoresNothing()
     {
         int calls = 0;
-        QCOMPARE(QCoro::waitFor(uninstaller().changedAssociationCount()), 0);
+        QCOMPARE(QCoro::waitFor(uninstaller().changedAssociationCount(app(QStringLiteral("Quorvalen")))), 0);
         const UninstallReport report =
             QCoro::waitFor(uninstaller().restoreBaselines([&](const QString&) { ++calls; }));
         QCOMPARE(calls, 0);
@@ -129,13 +129,14 @@ private Q_SLOTS:
             {QStringLiteral("mailto:"), runner(editor)},         // nobody holds it: counted
             {QStringLiteral("image/png"), missing(QStringLiteral("a"), QStringLiteral("Gone"))},
         };
-        QCOMPARE(QCoro::waitFor(uninstaller().changedAssociationCount()), 2);
+        QCOMPARE(QCoro::waitFor(uninstaller().changedAssociationCount(app(QStringLiteral("Quorvalen")))), 2);
         QVERIFY(writer->writes.isEmpty());
     }
 
     // The uninstall sheet counts the types the restore gives back: those Quorvalen's records changed and
-    // those the user's lists give a default of their own. One that only follows another (every kind of plain
-    // text, once plain text goes through Quorvalen) comes back with it and is not counted.
+    // those the user's lists give a default of their own, and those Quorvalen holds with no first-seen app,
+    // which go to the desktop's own choice. One that only follows another (every kind of plain text, once
+    // plain text goes through Quorvalen) comes back with it and is not counted.
     void count_leavesOutTypesThatOnlyFollowAnother()
     {
         const AppRef editor = app(QStringLiteral("Editor"));
@@ -164,8 +165,11 @@ private Q_SLOTS:
         addedOnly.lists.first().lines.removeFirst();
         registry->setUserLines(csv, addedOnly);
         registry->setUserLines(png, linesNaming(png.text(), QStringLiteral("org.example.Quorvalen.desktop")));
+        // Quorvalen held JPEG when it was first seen; the editor, with nothing recorded, is no change of its.
+        registry->setDefault(Association::contentType(QStringLiteral("image/jpeg")), self);
+        registry->setDefault(Association::contentType(QStringLiteral("image/gif")), editor);
 
-        QCOMPARE(QCoro::waitFor(uninstaller().changedAssociationCount()), 2);
+        QCOMPARE(QCoro::waitFor(uninstaller().changedAssociationCount(self)), 3);
         QVERIFY(writer->writes.isEmpty());
     }
 

@@ -41,9 +41,13 @@ class FirstSeenApps : public QObject
     const QString viewerID = QStringLiteral("org.example.Viewer");
     const QString photosID = QStringLiteral("org.example.Photos");
     const QString codeID = QStringLiteral("org.example.Code");
+    const QString readerID = QStringLiteral("org.example.Reader");
+    const QString pdf = QStringLiteral("application/pdf");
+    const QString text = QStringLiteral("application/vnd.oasis.opendocument.text");
     const QString plainText = QStringLiteral("text/plain");
     const QString markdown = QStringLiteral("text/markdown");
     const QString png = QStringLiteral("image/png");
+    const QString tiff = QStringLiteral("image/tiff");
     // Their types follow plain text.
     const QStringList sourceTypes = {QStringLiteral("text/x-erlang"), QStringLiteral("text/x-cobol"),
                                      QStringLiteral("text/x-fortran")};
@@ -131,7 +135,10 @@ class FirstSeenApps : public QObject
         return recorded();
     }
 
-    static bool anything(const QJsonObject& baselines) { return !baselines.isEmpty(); }
+    QJsonObject startUntilReaderIsRecorded() const
+    {
+        return startUntil([this](const QJsonObject& baselines) { return baselines.contains(pdf); });
+    }
 
     // A change made in the window, once it has run and told nothing.
     static void changed(const AppModel& model)
@@ -173,6 +180,8 @@ private Q_SLOTS:
         FixtureApps::install({kateID, QStringLiteral("Kate"), {plainText}});
         FixtureApps::install({viewerID, QStringLiteral("Viewer"), {png}});
         FixtureApps::install({photosID, QStringLiteral("Photos"), {png}});
+        // Whatever else a start records, it records Reader for PDF: once there, the start has recorded all.
+        FixtureApps::install({readerID, QStringLiteral("Reader"), {pdf}});
         FixtureApps::refreshDatabase();
         TestHome::writeFile(
             QDir(TestHome::fixtureData()).filePath(QStringLiteral("applications/mimeapps.list")),
@@ -195,10 +204,11 @@ private Q_SLOTS:
         m_proxy = OwnEntryFixture::install();
     }
 
-    // Router mode on and plain text routed to Kate, a new category adds ".erl .cob .f90", whose types follow
-    // plain text (Gedit opened them before Quorvalen), and Code, which declares them, is installed. The next
-    // start records no app for them: the desktop answers Quorvalen. The uninstall sheet counts plain text
-    // alone, and the uninstall leaves both lists and every answer as they were before Quorvalen.
+    // Router mode on and plain text routed to Kate, a new category adds ".erl .cob .f90", whose types no app
+    // declares, so they follow plain text (Gedit opened them before Quorvalen), and Code, another app for
+    // plain text, is installed. The next start records no app for them: the desktop answers Quorvalen. The
+    // uninstall sheet counts plain text alone, and the uninstall leaves both lists and every answer as they
+    // were before Quorvalen.
     void routedParent_typesThatFollowIt_getNoFirstSeenApp_andTheUninstallPinsNone()
     {
         TestHome::writeFile(GioHandlerDatabase::userList(), "# mine\n[Default Applications]\n");
@@ -220,14 +230,12 @@ private Q_SLOTS:
             model->addGroup(Target::Kind::FileExtension);
             model->addTargets(QStringLiteral("erl cob f90"));
         }
-        FixtureApps::install({codeID, QStringLiteral("Code"),
-                              QStringList{plainText, QStringLiteral("application/pdf")} + sourceTypes});
+        FixtureApps::install({codeID, QStringLiteral("Code"), {plainText, text}});
         FixtureApps::refreshDatabase();
 
-        // Code is the only app for PDF: once that is recorded, the start has recorded all it will.
-        const QJsonObject next = startUntil([](const QJsonObject& baselines) {
-            return baselines.contains(QStringLiteral("application/pdf"));
-        });
+        // Code is the only app for OpenDocument text: once that is recorded, the start has recorded all.
+        const QJsonObject next =
+            startUntil([this](const QJsonObject& baselines) { return baselines.contains(text); });
         QCOMPARE(notAnswered(first, next), QStringList());
         for (const QString& type : sourceTypes)
             QVERIFY2(!next.contains(type), qPrintable(type));
@@ -249,7 +257,7 @@ private Q_SLOTS:
         const QByteArray userBefore = bytesOf(GioHandlerDatabase::userList());
         const QByteArray gnomeBefore = bytesOf(gnomeList());
 
-        QVERIFY(!startUntil(anything).isEmpty());
+        QVERIFY(startUntilReaderIsRecorded().contains(pdf));
         {
             LiveShell shell(m_proxy);
             AppModel* const model = shell.model();
@@ -263,13 +271,14 @@ private Q_SLOTS:
         QCOMPARE(GioMime::query(png).defaultDesktopFile, desktopFile(m_proxy.bundleID));
         QVERIFY(QDir(TestHome::localDataDir()).removeRecursively());
 
-        const QJsonObject next = startUntil(anything);
-        QVERIFY(!next.isEmpty());
+        const QJsonObject next = startUntilReaderIsRecorded();
+        QVERIFY(next.contains(pdf));
         QCOMPARE(notAnswered({}, next), QStringList());
         for (const QString& type : types)
             QVERIFY2(!next.contains(type), qPrintable(type));
 
-        restoreAndUninstall(m_proxy);
+        // Plain text and PNG, which Quorvalen holds with no first-seen app, go to the desktop's own choice.
+        QCOMPARE(restoreAndUninstall(m_proxy), AppCopy::Uninstall::resetWarning(2));
         QCOMPARE(seen(types).mid(0, types.size() * 2), answersBefore);
         // What the lost records kept cannot come back; nothing else was added.
         for (const auto& [list, bytes] :
@@ -280,9 +289,10 @@ private Q_SLOTS:
     }
 
     // Quorvalen holds plain text in the user's list at its first start. It records the answer of every other
-    // type and none for plain text or the types that follow it; router mode then sends Markdown to Kate. The
-    // uninstall takes Quorvalen's lines and those its change wrote out, and pins no app: plain text and
-    // Markdown open in Gedit again, from the system's list.
+    // type and none for plain text or the types that follow it, nor for TIFF images, which no app opens;
+    // router mode then sends Markdown and TIFF images to Kate. The uninstall takes Quorvalen's lines and
+    // those its changes wrote out, and pins no app: plain text and Markdown open in Gedit again, from the
+    // system's list, TIFF images in nothing, and the lists read as before but for Quorvalen's line.
     void heldByQuorvalenAtFirstStart_recordsOnlyWhatTheDesktopAnswers()
     {
         const QByteArray mine = "# mine\n[Default Applications]\n";
@@ -293,10 +303,11 @@ private Q_SLOTS:
         TestHome::writeFile(gnomeList(), gnome);
         QCOMPARE(GioMime::query(plainText).defaultDesktopFile, desktopFile(m_proxy.bundleID));
 
-        const QJsonObject first = startUntil(anything);
-        QVERIFY(!first.isEmpty());
+        const QJsonObject first = startUntilReaderIsRecorded();
+        QVERIFY(first.contains(pdf));
         QCOMPARE(notAnswered({}, first), QStringList());
         QVERIFY(!first.contains(plainText));
+        QVERIFY(!first.contains(tiff));
         QCOMPARE(first.value(png).toObject().value(QStringLiteral("bundleID")).toString(), viewerID);
         {
             LiveShell shell(m_proxy);
@@ -305,14 +316,19 @@ private Q_SLOTS:
             model->setIsRouterMode(true);
             model->setHandler(shell.app(kateID), Target::ext(QStringLiteral("md")));
             changed(*model);
+            model->setHandler(shell.app(kateID), Target::ext(QStringLiteral("tiff")));
+            changed(*model);
         }
+        QCOMPARE(GioMime::query(tiff).defaultDesktopFile, desktopFile(m_proxy.bundleID));
 
-        QCOMPARE(restoreAndUninstall(m_proxy), AppCopy::Uninstall::resetWarning(0));
+        // Plain text, which Quorvalen held, and Markdown and TIFF images, which its changes gave it.
+        QCOMPARE(restoreAndUninstall(m_proxy), AppCopy::Uninstall::resetWarning(3));
         QCOMPARE(bytesOf(GioHandlerDatabase::userList()), mine);
         QCOMPARE(bytesOf(gnomeList()), gnome);
         for (const QString& desktop : {QStringLiteral("GNOME"), QStringLiteral("openbox")})
             for (const QString& type : {plainText, markdown})
                 QCOMPARE(GioMime::query(type, desktop).defaultDesktopFile, desktopFile(geditID));
+        QCOMPARE(GioMime::query(tiff).defaultDesktopFile, QString());
     }
 
 private:
