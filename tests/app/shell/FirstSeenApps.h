@@ -147,6 +147,30 @@ class FirstSeenApps : public QObject
         QCOMPARE(model.message(), std::optional<QString>());
     }
 
+    // In the window, as a person does it: router mode on, then each extension given to its app, one change
+    // after the other; then `more`, when given.
+    void routeInWindow(const QList<std::pair<QString, QString>>& routes,
+                       const std::function<void(AppModel&)>& more = {}) const
+    {
+        LiveShell shell(m_proxy);
+        AppModel* const model = shell.model();
+        QVERIFY(model);
+        model->setIsRouterMode(true);
+        for (const auto& [appID, extension] : routes) {
+            model->setHandler(shell.app(appID), Target::ext(extension));
+            changed(*model);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        if (more)
+            more(*model);
+    }
+
+    static QString recordedApp(const QJsonObject& baselines, const QString& key)
+    {
+        return baselines.value(key).toObject().value(QStringLiteral("bundleID")).toString();
+    }
+
     // "Restore Original Apps and Uninstall", chosen in the settings window; what its sheet said would change.
     static QString restoreAndUninstall(const ProxyApp& proxy)
     {
@@ -219,17 +243,12 @@ private Q_SLOTS:
 
         const QJsonObject first =
             startUntil([this](const QJsonObject& baselines) { return baselines.contains(plainText); });
-        QCOMPARE(first.value(plainText).toObject().value(QStringLiteral("bundleID")).toString(), geditID);
-        {
-            LiveShell shell(m_proxy);
-            AppModel* const model = shell.model();
-            QVERIFY(model);
-            model->setIsRouterMode(true);
-            model->setHandler(shell.app(kateID), Target::ext(QStringLiteral("txt")));
-            changed(*model);
-            model->addGroup(Target::Kind::FileExtension);
-            model->addTargets(QStringLiteral("erl cob f90"));
-        }
+        QCOMPARE(recordedApp(first, plainText), geditID);
+        routeInWindow({{kateID, QStringLiteral("txt")}}, [](AppModel& model) {
+            model.addGroup(Target::Kind::FileExtension);
+            model.addTargets(QStringLiteral("erl cob f90"));
+        });
+        QVERIFY(!QTest::currentTestFailed());
         FixtureApps::install({codeID, QStringLiteral("Code"), {plainText, text}});
         FixtureApps::refreshDatabase();
 
@@ -258,16 +277,8 @@ private Q_SLOTS:
         const QByteArray gnomeBefore = bytesOf(gnomeList());
 
         QVERIFY(startUntilReaderIsRecorded().contains(pdf));
-        {
-            LiveShell shell(m_proxy);
-            AppModel* const model = shell.model();
-            QVERIFY(model);
-            model->setIsRouterMode(true);
-            model->setHandler(shell.app(kateID), Target::ext(QStringLiteral("txt")));
-            changed(*model);
-            model->setHandler(shell.app(photosID), Target::ext(QStringLiteral("png")));
-            changed(*model);
-        }
+        routeInWindow({{kateID, QStringLiteral("txt")}, {photosID, QStringLiteral("png")}});
+        QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(GioMime::query(png).defaultDesktopFile, desktopFile(m_proxy.bundleID));
         QVERIFY(QDir(TestHome::localDataDir()).removeRecursively());
 
@@ -308,17 +319,9 @@ private Q_SLOTS:
         QCOMPARE(notAnswered({}, first), QStringList());
         QVERIFY(!first.contains(plainText));
         QVERIFY(!first.contains(tiff));
-        QCOMPARE(first.value(png).toObject().value(QStringLiteral("bundleID")).toString(), viewerID);
-        {
-            LiveShell shell(m_proxy);
-            AppModel* const model = shell.model();
-            QVERIFY(model);
-            model->setIsRouterMode(true);
-            model->setHandler(shell.app(kateID), Target::ext(QStringLiteral("md")));
-            changed(*model);
-            model->setHandler(shell.app(kateID), Target::ext(QStringLiteral("tiff")));
-            changed(*model);
-        }
+        QCOMPARE(recordedApp(first, png), viewerID);
+        routeInWindow({{kateID, QStringLiteral("md")}, {kateID, QStringLiteral("tiff")}});
+        QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(GioMime::query(tiff).defaultDesktopFile, desktopFile(m_proxy.bundleID));
 
         // Plain text, which Quorvalen held, and Markdown and TIFF images, which its changes gave it.
