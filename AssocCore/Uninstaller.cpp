@@ -16,6 +16,7 @@
 namespace {
 
 const QString snapshotsFolder = QStringLiteral("snapshots");
+const QString defaultsGroup = QStringLiteral("Default Applications");
 const QString integrityFolder = QStringLiteral("integrity");
 
 QString standardized(const QString& folder)
@@ -75,19 +76,33 @@ Uninstaller::Uninstaller(std::shared_ptr<HandlerRegistry> registry, std::shared_
     , m_snapshots(std::move(snapshots))
 {}
 
-QCoro::Task<int> Uninstaller::changedAssociationCount() const
+QCoro::Task<int> Uninstaller::changedAssociationCount(AppRef self) const
 {
     // Taken here, on the caller's thread; the count itself only asks the registry, which is safe anywhere.
     const QMap<QString, Runner> recorded = m_baselines->all();
+    const QSet<QString> changed = changedKeys(records());
     const std::shared_ptr<const HandlerRegistry> registry = m_registry;
-    auto count = [registry, recorded](const CancellationToken&) {
-        int changed = 0;
+    auto count = [registry, recorded, changed, self](const CancellationToken&) {
+        int going = 0;
         for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
+            const Association association = Association::fromKey(it.key());
             const auto app = registry->application(it.value());
-            if (app && !registry->isHandler(*app, Association::fromKey(it.key())))
-                ++changed;
+            if (!app || registry->isHandler(*app, association))
+                continue;
+            // A type that only follows another (a routed parent, say) comes back with it: the user changed
+            // one type, not every type that follows it.
+            if (changed.contains(it.key()) || !onlyFollows(*registry, association))
+                ++going;
         }
-        return changed;
+        // With no first-seen app, a type Quorvalen holds by a line of its own or by a recorded change goes to
+        // whatever the desktop then chooses.
+        QSet<QString> unrecorded = changed;
+        for (const Association& held : registry->userDefaultsNaming(self))
+            unrecorded.insert(held.key());
+        for (const QString& key : std::as_const(unrecorded))
+            if (!recorded.contains(key) && registry->isHandler(self, Association::fromKey(key)))
+                ++going;
+        return going;
     };
     // A token of its own: nothing the caller cancels reaches the count.
     return Async::detached(CancellationToken(), count);
@@ -104,8 +119,7 @@ QCoro::Task<UninstallReport> Uninstaller::restore(Uninstaller self, Progress pro
     self.m_registry->invalidate();
     // QMap keeps its keys in plain code-unit order, which is the order of the restore.
     const QMap<QString, Runner> recorded = self.m_baselines->all();
-    const QList<HandlerSnapshot> records =
-        self.m_snapshots ? self.m_snapshots->snapshots() : QList<HandlerSnapshot>();
+    const QList<HandlerSnapshot> records = self.records();
 
     // Every type whose lines a record kept gets them back before any answer is judged: a type that follows
     // another's default (JavaScript follows plain text) answers for that type until it is put back too.
@@ -130,8 +144,28 @@ QCoro::Task<UninstallReport> Uninstaller::restore(Uninstaller self, Progress pro
         if (co_await std::move(restoring))
             putBack.insert(it.key(), *before);
     }
-
+    // A type with no first-seen app had none but Quorvalen when it was first seen: no app is pinned for it.
+    // What Quorvalen's changes wrote comes out, so it follows its parent or the desktop's default again;
+    // Quorvalen's own lines go with the rest of them afterwards.
     UninstallReport report;
+    QStringList unrecorded;
+    for (const QString& key : changedKeys(records))
+        if (!recorded.contains(key))
+            unrecorded.append(key);
+    unrecorded.sort();
+    for (const QString& key : std::as_const(unrecorded)) {
+        const Association association = Association::fromKey(key);
+        const std::optional<LinesBefore> before = self.linesBefore(records, association);
+        // Without the apps a change wrote, its lines cannot be told from what others wrote since.
+        if (!before || before->changedTo.isEmpty())
+            continue;
+        if (progress)
+            progress(key);
+        auto releasing = self.m_writer->restoreUserLines(before->lines, association, before->changedTo,
+                                                         PreviousDefault::WhereItStands);
+        (co_await std::move(releasing) ? report.released : report.failed).append(key);
+    }
+
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
         const QString& key = it.key();
         const Runner& runner = it.value();
@@ -172,6 +206,32 @@ QCoro::Task<UninstallReport> Uninstaller::restore(Uninstaller self, Progress pro
     co_return report;
 }
 
+QList<HandlerSnapshot> Uninstaller::records() const
+{
+    return m_snapshots ? m_snapshots->snapshots() : QList<HandlerSnapshot>();
+}
+
+QSet<QString> Uninstaller::changedKeys(const QList<HandlerSnapshot>& records)
+{
+    QSet<QString> keys;
+    for (const HandlerSnapshot& record : records)
+        for (const HandlerSnapshotEntry& entry : record.entries)
+            keys.insert(entry.association.key());
+    return keys;
+}
+
+bool Uninstaller::onlyFollows(const HandlerRegistry& registry, const Association& association)
+{
+    // Lists that cannot be read say nothing of it: counted as a type of its own.
+    const std::optional<ListLines> lines = registry.userLines(association);
+    if (!lines)
+        return false;
+    return std::ranges::none_of(lines->lists, [](const ListLines::List& list) {
+        return std::ranges::any_of(list.lines,
+                                   [](const ListLines::Line& line) { return line.group == defaultsGroup; });
+    });
+}
+
 std::optional<Uninstaller::LinesBefore> Uninstaller::linesBefore(const QList<HandlerSnapshot>& records,
                                                                  const Association& association) const
 {
@@ -203,7 +263,7 @@ QCoro::Task<bool> Uninstaller::dropUserDefault(Uninstaller self, Association ass
         co_return false;
     ListLines withoutDefault = *now;
     withoutDefault.lists.first().lines.removeIf(
-        [](const ListLines::Line& line) { return line.group == QStringLiteral("Default Applications"); });
+        [](const ListLines::Line& line) { return line.group == defaultsGroup; });
     if (withoutDefault == *now)
         co_return false;
     auto restoring =

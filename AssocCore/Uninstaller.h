@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -34,15 +35,20 @@ public:
     const std::shared_ptr<const BaselineStoring>& baselines() const { return m_baselines; }
     const Locations& locations() const { return m_locations; }
 
-    // How many recorded apps are installed and are not the handler now. Counted off the GUI thread; the
-    // caller going away does not stop the count.
-    QCoro::Task<int> changedAssociationCount() const;
+    // How many types a restore gives back: those whose recorded app is installed and is not the handler now,
+    // counting only the types Quorvalen's records changed or that have a default of their own in the user's
+    // lists (one that only follows another type comes back with it), and those with no recorded app that
+    // `self` (Quorvalen) holds by a default of their own or by a recorded change. Counted off the GUI thread;
+    // the caller going away does not stop the count.
+    QCoro::Task<int> changedAssociationCount(AppRef self) const;
 
     // Gives each association its recorded app back, in plain key order, one at a time. Where an undo record
     // kept the lines of the user's lists as Quorvalen's first recorded change of it found them, those lines
     // go back where they stood, as an undo puts them (the desktop's own list included); without one, the
     // user's default line goes when the desktop then answers with the recorded app by itself (from the
     // system's lists, say). Only where neither gives the recorded app back is it written as the default.
+    // An association the records changed that has no recorded app gets no app: what the changes wrote is
+    // taken out, and a default another program chose since stays.
     // Missing apps and failed writes are reported, never fatal.
     QCoro::Task<UninstallReport> restoreBaselines(Progress progress = {}) const;
 
@@ -79,6 +85,11 @@ private:
     };
     std::optional<LinesBefore> linesBefore(const QList<HandlerSnapshot>& records,
                                            const Association& association) const;
+    QList<HandlerSnapshot> records() const;
+    // The association keys the records name.
+    static QSet<QString> changedKeys(const QList<HandlerSnapshot>& records);
+    // Whether the user's lists give the association no default of its own, so it follows its parent's.
+    static bool onlyFollows(const HandlerRegistry& registry, const Association& association);
     // The user's lists without their default line of the association: done when the desktop then answers
     // with `app` by itself.
     static QCoro::Task<bool> dropUserDefault(Uninstaller self, Association association, AppRef app);

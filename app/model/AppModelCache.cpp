@@ -90,20 +90,13 @@ void AppModel::install(const HandlerCache& cache)
 
 QMap<QString, Runner> AppModel::baselines(const HandlerCache& cache) const
 {
+    // Only what the desktop answers. Where it answers Quorvalen (for the type itself or for the type it
+    // follows), no other app opened it then: any app named for it would be a guess, later pinned at
+    // uninstall.
     QMap<QString, Runner> baselines;
-    for (auto it = cache.handlersByAssociation.cbegin(); it != cache.handlersByAssociation.cend(); ++it) {
-        if (!m_env.proxy().isSelf(it.value())) {
+    for (auto it = cache.handlersByAssociation.cbegin(); it != cache.handlersByAssociation.cend(); ++it)
+        if (!m_env.proxy().isSelf(it.value()))
             baselines.insert(it.key(), Runner(it.value()));
-            continue;
-        }
-        // Quorvalen holds it: what the user would want back is the first other app the desktop lists.
-        for (const AppRef& candidate : cache.candidates.value(it.key())) {
-            if (!m_env.proxy().isSelf(candidate)) {
-                baselines.insert(it.key(), Runner(candidate));
-                break;
-            }
-        }
-    }
     return baselines;
 }
 

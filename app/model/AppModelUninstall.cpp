@@ -11,15 +11,15 @@ void AppModel::countResetPrompts()
 {
     setResetPromptCount(std::nullopt);
     // Each count stores its own result when it is done; a later one does not cancel an earlier one.
-    const auto count = [](QPointer<AppModel> model, Uninstaller uninstaller) -> QCoro::Task<> {
+    const auto count = [](QPointer<AppModel> model, Uninstaller uninstaller, AppRef self) -> QCoro::Task<> {
         auto turn = nextTurn();
         co_await std::move(turn);
-        auto counting = uninstaller.changedAssociationCount();
+        auto counting = uninstaller.changedAssociationCount(std::move(self));
         const int changed = co_await std::move(counting);
         if (model)
             model->setResetPromptCount(changed);
     };
-    count(this, m_env.uninstaller());
+    count(this, m_env.uninstaller(), m_env.proxy().ref());
 }
 
 void AppModel::uninstall(bool restoringConfiguration, bool removingSyncedSetup)

@@ -107,7 +107,7 @@ private Q_SLOTS:
     void nothingRecorded_countsZeroAndRestoresNothing()
     {
         int calls = 0;
-        QCOMPARE(QCoro::waitFor(uninstaller().changedAssociationCount()), 0);
+        QCOMPARE(QCoro::waitFor(uninstaller().changedAssociationCount(app(QStringLiteral("Quorvalen")))), 0);
         const UninstallReport report =
             QCoro::waitFor(uninstaller().restoreBaselines([&](const QString&) { ++calls; }));
         QCOMPARE(calls, 0);
@@ -129,7 +129,47 @@ private Q_SLOTS:
             {QStringLiteral("mailto:"), runner(editor)},         // nobody holds it: counted
             {QStringLiteral("image/png"), missing(QStringLiteral("a"), QStringLiteral("Gone"))},
         };
-        QCOMPARE(QCoro::waitFor(uninstaller().changedAssociationCount()), 2);
+        QCOMPARE(QCoro::waitFor(uninstaller().changedAssociationCount(app(QStringLiteral("Quorvalen")))), 2);
+        QVERIFY(writer->writes.isEmpty());
+    }
+
+    // The uninstall sheet counts the types the restore gives back: those Quorvalen's records changed and
+    // those the user's lists give a default of their own, and those Quorvalen holds with no first-seen app,
+    // which go to the desktop's own choice. One that only follows another (every kind of plain text, once
+    // plain text goes through Quorvalen) comes back with it and is not counted.
+    void count_leavesOutTypesThatOnlyFollowAnother()
+    {
+        const AppRef editor = app(QStringLiteral("Editor"));
+        const AppRef self = app(QStringLiteral("Quorvalen"));
+        registry->addApp(editor);
+        registry->addApp(self);
+        const Association plain = Association::contentType(QStringLiteral("text/plain"));
+        const Association log = Association::contentType(QStringLiteral("text/x-log"));
+        const Association csv = Association::contentType(QStringLiteral("text/csv"));
+        const Association png = Association::contentType(QStringLiteral("image/png"));
+        for (const Association& association : {plain, log, csv, png}) {
+            registry->setDefault(association, self);
+            baselines->handlers.insert(association.key(), runner(editor));
+        }
+        // Plain text has its record; the two that follow it have no default line of their own (CSV only an
+        // added association); PNG was given a default of its own outside any record.
+        QVERIFY(snapshots->save(
+            {QStringLiteral("a"),
+             QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC),
+             QStringLiteral("Plain Text"),
+             QStringLiteral("Editor"),
+             {HandlerSnapshotEntry{Target::ext(QStringLiteral("txt")), plain, editor.bundleID}}}));
+        registry->setUserLines(
+            log, ListLines{log.text(), {ListLines::List{QStringLiteral("mimeapps.list"), true, 1, {}, {}}}});
+        ListLines addedOnly = linesNaming(csv.text(), QStringLiteral("org.example.Quorvalen.desktop"));
+        addedOnly.lists.first().lines.removeFirst();
+        registry->setUserLines(csv, addedOnly);
+        registry->setUserLines(png, linesNaming(png.text(), QStringLiteral("org.example.Quorvalen.desktop")));
+        // Quorvalen held JPEG when it was first seen; the editor, with nothing recorded, is no change of its.
+        registry->setDefault(Association::contentType(QStringLiteral("image/jpeg")), self);
+        registry->setDefault(Association::contentType(QStringLiteral("image/gif")), editor);
+
+        QCOMPARE(QCoro::waitFor(uninstaller().changedAssociationCount(self)), 3);
         QVERIFY(writer->writes.isEmpty());
     }
 
@@ -433,6 +473,70 @@ private Q_SLOTS:
         QCOMPARE(writer->changedToOf.value(plain.key()),
                  (QStringList{QStringLiteral("org.quorvalen.Quorvalen"), viewer.bundleID}));
         QCOMPARE(writer->lastPrevious, PreviousDefault::Always);
+    }
+
+    // A type with no first-seen app had only Quorvalen when it was first seen. The restore pins no app for
+    // it: what the records say its changes wrote comes out (a default another program chose since stays),
+    // so it follows its parent or the desktop's default again. A record that kept no apps (an older one)
+    // cannot tell its lines from others' and is not used.
+    void restore_typeWithoutFirstSeenApp_takesOutItsChangesLinesAndPinsNothing_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("taken out") << false;
+        QTest::newRow("lists refused") << true;
+    }
+    void restore_typeWithoutFirstSeenApp_takesOutItsChangesLinesAndPinsNothing()
+    {
+        QFETCH(bool, refused);
+        const AppRef viewer = app(QStringLiteral("Viewer"));
+        registry->addApp(viewer);
+        const QString self = QStringLiteral("org.quorvalen.Quorvalen");
+        const Association markdown = Association::contentType(QStringLiteral("text/markdown"));
+        const Association csv = Association::contentType(QStringLiteral("text/csv"));
+        const Association log = Association::contentType(QStringLiteral("text/x-log"));
+        HandlerSnapshotEntry first{Target::ext(QStringLiteral("md")), markdown, self};
+        first.wasProxied = true;
+        first.previousLines = linesNaming(markdown.text(), self + QStringLiteral(".desktop"));
+        first.changedTo = {viewer.bundleID, self};
+        HandlerSnapshotEntry later{Target::ext(QStringLiteral("md")), markdown, viewer.bundleID};
+        later.previousLines = linesNaming(markdown.text(), QStringLiteral("org.example.Viewer.desktop"));
+        later.changedTo = {self};
+        HandlerSnapshotEntry other{Target::ext(QStringLiteral("csv")), csv, self};
+        other.previousLines = linesNaming(csv.text(), self + QStringLiteral(".desktop"));
+        other.changedTo = {viewer.bundleID};
+        HandlerSnapshotEntry older{Target::ext(QStringLiteral("log")), log, self};
+        older.previousLines = linesNaming(log.text(), self + QStringLiteral(".desktop"));
+        QVERIFY(snapshots->save({QStringLiteral("a"),
+                                 QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC),
+                                 QStringLiteral("First"),
+                                 viewer.name,
+                                 {first, other, older}}));
+        QVERIFY(snapshots->save({QStringLiteral("b"),
+                                 QDateTime(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC),
+                                 QStringLiteral("Later"),
+                                 QStringLiteral("Quorvalen"),
+                                 {later}}));
+        for (const Association& association : {markdown, csv, log})
+            registry->setDefault(association, viewer);
+        if (refused)
+            writer->refuse(markdown);
+        writer->laterDefaults = {csv.key()};
+
+        QStringList progress;
+        const UninstallReport report =
+            QCoro::waitFor(uninstaller().restoreBaselines([&](const QString& key) { progress.append(key); }));
+
+        // The oldest record's lines, with every app any record says a change could have written there.
+        QCOMPARE(writer->writes, (QStringList{QStringLiteral("lists -> text/csv"),
+                                              QStringLiteral("lists -> text/markdown")}));
+        QCOMPARE(writer->changedToOf.value(markdown.key()), (QStringList{self, viewer.bundleID}));
+        QCOMPARE(writer->lastPrevious, PreviousDefault::WhereItStands);
+        QCOMPARE(progress, (QStringList{csv.key(), markdown.key()}));
+        UninstallReport expected;
+        expected.released = refused ? QStringList{csv.key()} : QStringList{csv.key(), markdown.key()};
+        if (refused)
+            expected.failed = {markdown.key()};
+        QCOMPARE(report, expected);
     }
 };
 

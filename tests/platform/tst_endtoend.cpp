@@ -166,7 +166,7 @@ private Q_SLOTS:
         const QString local = m_env->locations().local;
         TestHome::writeFile(QDir(local).filePath(QStringLiteral("my notes.txt")), "mine\n");
         const Uninstaller uninstaller = m_env->uninstaller();
-        QCOMPARE(QCoro::waitFor(uninstaller.changedAssociationCount()), 1);
+        QCOMPARE(QCoro::waitFor(uninstaller.changedAssociationCount(m_env->proxy().ref())), 1);
 
         auto restoring = uninstaller.restoreBaselines();
         const UninstallReport report = QCoro::waitFor(std::move(restoring));

@@ -53,8 +53,9 @@ private Q_SLOTS:
         QVERIFY(routes.expired());
     }
 
-    // Quorvalen's own associations are recorded with the first other app listed, or not at all; a baseline,
-    // once recorded, stays whatever the handler becomes.
+    // What the desktop answers is recorded, and nothing where it answers Quorvalen: Markdown, which Quorvalen
+    // holds, gets no app, though Writer is listed for it. A baseline, once recorded, stays whatever the
+    // handler becomes.
     void install_recordsBaselinesOnce()
     {
         ModelWorld world;
@@ -65,7 +66,7 @@ private Q_SLOTS:
             return runner ? runner->name : QString();
         };
         QCOMPARE(baseline(QStringLiteral("text/plain")), QStringLiteral("Editor"));
-        QCOMPARE(baseline(QStringLiteral("text/markdown")), QStringLiteral("Writer"));
+        QCOMPARE(baseline(QStringLiteral("text/markdown")), QString());
         QCOMPARE(baseline(QStringLiteral("image/png")), QString());
         QCOMPARE(world.baselines->saves, 1);
 

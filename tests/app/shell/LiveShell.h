@@ -11,6 +11,7 @@
 #include "ShellWindow.h"
 #include "UninstallSheet.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -70,10 +71,14 @@ public:
         auto* chosen = sheet->findChild<QPushButton*>(button);
         if (!chosen || !QTest::qWaitFor([chosen] { return chosen->isEnabled(); }, 10000))
             return false;
+        if (auto* warning = sheet->findChild<QLabel*>(QStringLiteral("resetWarning")))
+            resetWarning = warning->text();
         QTest::mouseClick(chosen, Qt::LeftButton);
         return true;
     }
 
+    // What the sheet said a restore would change, when uninstallWith() pressed its button.
+    QString resetWarning;
     const std::shared_ptr<ScriptedAlerts> alerts = std::make_shared<ScriptedAlerts>();
     const std::shared_ptr<RecordingDesktopActions> desktop = std::make_shared<RecordingDesktopActions>();
 
