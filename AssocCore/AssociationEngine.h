@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -74,10 +75,11 @@ public:
 
     // The undo record of a change that writes the targets' handlers some other way (handing types back, the
     // browser slot), saved just as an apply saves its own before it writes anything; the change ends it with
-    // whether it wrote anything. `apps`: the app each target is to be given, or one app for all of them. When it
-    // cannot be saved, the sentence that says so, and nothing may be written.
+    // whether it wrote anything. `apps`: the app each target is to be given, or one app for all of them. When
+    // it cannot be saved, the sentence that says so, and nothing may be written.
     std::expected<ChangeRecord, QString> record(const QList<ResolvedTarget>& targets, const QString& label,
-                                                const QString& targetName, const QList<AppRef>& apps = {}) const;
+                                                const QString& targetName,
+                                                const QList<AppRef>& apps = {}) const;
 
     // How many distinct default-handler settings the change would write; writes nothing. Only the first way a
     // bind would try counts.
@@ -137,6 +139,10 @@ private:
     std::optional<RouteSaver::Change> routeForBinding(const ResolvedTarget& resolved, const AppRef& app,
                                                       bool wasProxied) const;
     std::optional<RouteSaver::Change> routeForClearing(const ResolvedTarget& resolved) const;
+    // Whether a target answers otherwise than recorded (`found`) only because an earlier step of the change
+    // wrote a type it follows (one of `written`): its own lines are as recorded.
+    bool answersThroughEarlierStep(const ResolvedTarget& resolved, const HandlerSnapshotEntry& found,
+                                   const HandlerSnapshotEntry& recorded, const QSet<QString>& written) const;
     // The app whose route a reverted entry brings back with Quorvalen; none for any other entry.
     std::optional<AppRef> routeAppOf(const HandlerSnapshotEntry& entry) const;
     // How one entry's handler went back.
@@ -187,6 +193,10 @@ private:
     bool m_wroteLaunchServices = false;
     // Set once a write of the current change has changed the desktop's settings.
     bool m_changedSettings = false;
+    // The same for the current target's step.
+    bool m_stepChangedSettings = false;
+    // A write of the current target's step changed some of the desktop's lists and failed at another.
+    bool m_partlyWritten = false;
     // The writer's own sentence for a write of the current target's step that did not happen.
     std::optional<QString> m_writeFailure;
     // Why the current target could not be routed: the routes cannot be saved.
