@@ -26,9 +26,9 @@
 
 // A profile gives plain text and types that follow it to one app: Markdown, CSV, logs, C sources and
 // JavaScript have no line of their own in the lists and open as plain text does. Whatever the order of its
-// types, the change's Undo leaves both lists byte for byte as they were, and the desktop's own tools, in this
-// GNOME session and in a bare window manager's session, answer for every type as before: nothing is pinned to
-// the profile's app because the change's own plain-text write made a later type answer it.
+// types, the change's Undo leaves both lists byte for byte as they were, and `gio mime`, in this GNOME
+// session and in a bare window manager's session, answers for every type as before: nothing is pinned to the
+// profile's app because the change's own plain-text write made a later type answer it.
 class TestUndoFollowers : public QObject
 {
     Q_OBJECT
@@ -60,11 +60,20 @@ class TestUndoFollowers : public QObject
         return types;
     }
 
+    // What `gio mime` says opens each type in this GNOME session and in a bare window manager's session, and
+    // the bytes of both lists. (xdg-mime agrees with GIO on such lists: the other tests of undo ask both.)
     static QStringList seen(const QStringList& types)
     {
-        return GioMime::seenBy(
-            types, {QStringLiteral("GNOME"), QStringLiteral("openbox")},
-            {GioHandlerDatabase::userList(), GioHandlerDatabase::desktopSpecificLists().first()});
+        QStringList lines;
+        for (const QString& type : types)
+            for (const QString& desktop : {QStringLiteral("GNOME"), QStringLiteral("openbox")})
+                lines.append(type + QStringLiteral(" in ") + desktop + QStringLiteral(": ") +
+                             GioMime::query(type, desktop).defaultDesktopFile);
+        for (const QString& list :
+             {GioHandlerDatabase::userList(), GioHandlerDatabase::desktopSpecificLists().first()})
+            lines.append(list + QStringLiteral(": ") +
+                         QString::fromUtf8(Changes::bytesOf(list).value_or("(none)")));
+        return lines;
     }
 
     // Plain text opens in Writer and nothing else has a line, written behind the desktop's back, once GIO
