@@ -1,8 +1,9 @@
+#include "support/AppModelProbe.h"
 #include "support/Changes.h"
+#include "support/LiveModel.h"
 #include "support/ModelDoubles.h"
 
 #include "AppModel.h"
-#include "AssocEnvironment.h"
 #include "FixtureApps.h"
 #include "GioHandlerDatabase.h"
 #include "GioMime.h"
@@ -12,13 +13,11 @@
 #include "OwnEntryFixture.h"
 #include "PlistReader.h"
 #include "Profile.h"
-#include "Resources.h"
 #include "TestHome.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
-#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -44,8 +43,6 @@ class TestUndoFollowers : public QObject
                                          {QStringLiteral("c"), QStringLiteral("text/x-csrc")},
                                          {QStringLiteral("js"), QStringLiteral("application/javascript")}};
     ProxyApp m_proxy;
-    std::shared_ptr<UserDefaults> m_defaults;
-    std::optional<AssocEnvironment> m_env;
     // What each set of types looked like before any change, from the same starting lists.
     QHash<QString, QStringList> m_before;
 
@@ -92,21 +89,14 @@ class TestUndoFollowers : public QObject
     }
 
     // A model over a fresh live environment, as a new start of the program makes it.
-    std::unique_ptr<AppModel> start()
+    std::unique_ptr<AppModel> start() const
     {
-        m_env = AssocEnvironment::live(m_proxy, Resources::path(QStringLiteral("groups.json")), m_defaults,
-                                       LinuxPlatform::ports());
-        AppModelServices services{m_defaults, std::make_shared<ScriptedAlerts>(),
-                                  std::make_shared<ScriptedPanels>(), std::make_shared<LoginItem>(),
-                                  std::make_shared<RecordingDesktopActions>()};
-        const QString builtIn = Resources::path(QStringLiteral("groups.json"));
-        auto model =
-            std::make_unique<AppModel>(*m_env, builtIn, QStringList{text}, QList<Changelog::Release>(),
-                                       SelectionStore(m_defaults), services);
-        QSignalSpy installed(model.get(), &AppModel::cacheChanged);
-        if (!installed.wait(20000))
-            qFatal("The first read of the handlers did not arrive");
-        return model;
+        const auto defaults =
+            std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(m_proxy.bundleID));
+        return startLiveModel(
+            m_proxy, LinuxPlatform::ports(), defaults,
+            AppModelServices{defaults, std::make_shared<ScriptedAlerts>(), std::make_shared<ScriptedPanels>(),
+                             std::make_shared<LoginItem>(), std::make_shared<RecordingDesktopActions>()});
     }
 
 private Q_SLOTS:
@@ -117,7 +107,6 @@ private Q_SLOTS:
             FixtureApps::install({id, id.section(u'.', -1), {text, QStringLiteral("text/markdown")}});
         FixtureApps::refreshDatabase();
         m_proxy = OwnEntryFixture::install();
-        m_defaults = LinuxPlatform::standardDefaults();
     }
 
     void undoOfATypeAndTheTypesThatFollowIt_isExact_data()
@@ -139,7 +128,7 @@ private Q_SLOTS:
         if (!m_before.contains(key))
             m_before.insert(key, seen(types));
         const auto model = start();
-        const AppRef notes = *m_env->registry()->application(notesID);
+        const AppRef notes = *AppModelProbe::env(*model).registry()->application(notesID);
 
         Profile profile{QStringLiteral("notes"), QStringLiteral("Notes"), {}};
         for (const QString& extension : std::as_const(extensions))

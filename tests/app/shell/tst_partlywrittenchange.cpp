@@ -4,22 +4,18 @@
 #include "FixtureApps.h"
 #include "GioHandlerDatabase.h"
 #include "GioMime.h"
-#include "JSONFile.h"
 #include "LinuxPlatform.h"
 #include "LiveModel.h"
-#include "Locations.h"
 #include "LoginItem.h"
 #include "ModelDoubles.h"
 #include "OwnDesktopEntry.h"
-#include "Profile.h"
+#include "ProfileOnShow.h"
 #include "XvfbSession.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -41,12 +37,6 @@ QString desktopFile(const QString& id)
 QString gnomeList()
 {
     return QDir(TestHome::configHome()).filePath(QStringLiteral("gnome-mimeapps.list"));
-}
-
-QString settingsFile()
-{
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("org.quorvalen.Quorvalen.json"));
 }
 
 ProxyApp proxy()
@@ -98,15 +88,9 @@ private Q_SLOTS:
             AppRef{notesID, QStringLiteral("Notes"),
                    QUrl::fromLocalFile(TestHome::fixtureData() + QStringLiteral("/applications/") +
                                        desktopFile(notesID))});
-        const Profile profile{QStringLiteral("text"),
-                              QStringLiteral("Text"),
-                              {ProfileEntry(Target::ext(QStringLiteral("txt")), notes)}};
-        const Locations locations(TestHome::localDataDir(), TestHome::portableDataDir());
-        QVERIFY(JSONFile::save(QList<Profile>{profile}, locations.profilesFile()));
-        const QJsonObject settings{{QStringLiteral("sidebarSelection"), QStringLiteral("profile:text")},
-                                   {QStringLiteral("routerIntroSeen"), true},
-                                   {QStringLiteral("whatsNewSeenVersion"), QStringLiteral("9999")}};
-        TestHome::writeFile(settingsFile(), QJsonDocument(settings).toJson());
+        ProfileOnShow::leaveOpen(Profile{QStringLiteral("text"),
+                                         QStringLiteral("Text"),
+                                         {ProfileEntry(Target::ext(QStringLiteral("txt")), notes)}});
     }
 
     void changeThatWroteOneListAndFailedAtAnother_keepsItsRecord_undoPutsBothBack()
@@ -129,24 +113,12 @@ private Q_SLOTS:
         // The first read of the handlers arrives after the first paint; the page settles with it.
         QTest::qWait(1500);
 
-        // Return applies the profile on show; what went wrong comes in an alert of its own. The first press
-        // may come before the page is ready: then it is pressed again, as a person would.
-        QStringList alerts;
-        for (int press = 0; press < 4 && alerts.isEmpty(); ++press) {
-            QVERIFY(session.activate(*window));
-            QVERIFY(session.sendKeys(QStringLiteral("Return")));
-            QTest::qWaitFor(
-                [&] {
-                    alerts = session.visibleWindows(QStringLiteral("^Quorvalen$"));
-                    alerts.removeAll(*window);
-                    return !alerts.isEmpty();
-                },
-                10000);
-        }
-        QVERIFY2(!alerts.isEmpty(), "no alert told what happened");
+        // Return applies the profile on show; what went wrong comes in an alert of its own.
+        const auto alert = ProfileOnShow::applyUntilAlert(session, *window, 4, 10000);
+        QVERIFY2(alert, "no alert told what happened");
         if (const QString folder = qEnvironmentVariable("QUORVALEN_SCREENSHOT_DIR"); !folder.isEmpty())
             XvfbSession::grabScreen().save(QDir(folder).filePath(QStringLiteral("partly-written.png")));
-        QVERIFY(session.activate(alerts.first()));
+        QVERIFY(session.activate(*alert));
         QVERIFY(session.sendKeys(QStringLiteral("Return")));
         QVERIFY(session.activate(*window));
         QVERIFY(session.sendKeys(QStringLiteral("ctrl+q")));
