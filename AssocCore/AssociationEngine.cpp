@@ -274,23 +274,40 @@ QCoro::Task<> AssociationEngine::changeSteps(ChangeRun* run)
     co_await std::move(savingAhead);
 
     EntryRecorder recorder;
+    // The content types this change's steps have written so far.
+    QSet<QString> written;
     for (const ResolvedTarget& resolved : std::as_const(run->targets)) {
         if (run->progress)
             run->progress(resolved.target);
+        const HandlerSnapshotEntry& recorded = run->recorded.at(run->entries.size());
         const Previous previous = readPrevious(resolved);
-        run->entries.append(recorder.entry(previous));
+        Previous found = previous;
+        // What the change itself did is no change of another program's: the record keeps what was there
+        // before its first write.
+        if (answersThroughEarlierStep(resolved, found.entry, recorded, written)) {
+            found.entry.previousBundleID = recorded.previousBundleID;
+            found.entry.previousPath = recorded.previousPath;
+            found.entry.wasProxied = recorded.wasProxied;
+            found.entry.previousRouteBundleID = recorded.previousRouteBundleID;
+        }
+        run->entries.append(recorder.entry(found));
         // The lists as they were before the change's first write, whatever its own steps wrote since.
-        run->entries.last().previousLines = run->recorded.at(run->entries.size() - 1).previousLines;
+        run->entries.last().previousLines = recorded.previousLines;
 
         m_wroteLaunchServices = false;
+        m_stepChangedSettings = false;
+        m_partlyWritten = false;
         m_writeFailure.reset();
         m_routeFailure.reset();
         // The step decides on what it finds now, not on the recorded state.
         auto acting = run->act(resolved, previous.entry.wasProxied);
         const ApplyStatus status = co_await std::move(acting);
         // From now on the type's steps find what this one left.
-        if (const auto type = resolved.typeIdentifier())
+        if (const auto type = resolved.typeIdentifier()) {
             m_routeSaver.stepped(*type);
+            if (m_stepChangedSettings)
+                written.insert(*type);
+        }
 
         std::optional<QString> previousHandler;
         if (previous.holder)
@@ -299,6 +316,28 @@ QCoro::Task<> AssociationEngine::changeSteps(ChangeRun* run)
             ApplyResult{resolved.target, previous.entry.association, status, previousHandler});
     }
     m_routeSaver.putBackFailures(run->results);
+}
+
+bool AssociationEngine::answersThroughEarlierStep(const ResolvedTarget& resolved,
+                                                  const HandlerSnapshotEntry& found,
+                                                  const HandlerSnapshotEntry& recorded,
+                                                  const QSet<QString>& written) const
+{
+    const auto differs = [&] {
+        return found.previousBundleID != recorded.previousBundleID ||
+               found.previousPath != recorded.previousPath || found.wasProxied != recorded.wasProxied ||
+               found.previousRouteBundleID != recorded.previousRouteBundleID;
+    };
+    if (!resolved.type || written.isEmpty() || !differs())
+        return false;
+    // A type with a line of its own answers by that line: when another program wrote it, the answer is
+    // theirs.
+    const auto lines = m_registry->userLines(resolved.association());
+    if (lines.has_value() != recorded.previousLines.has_value() ||
+        (lines && !lines->sameLinesAs(*recorded.previousLines)))
+        return false;
+    return std::ranges::any_of(resolved.type->supertypes,
+                               [&](const QString& supertype) { return written.contains(supertype); });
 }
 
 std::optional<RouteSaver::Change> AssociationEngine::routeForBinding(const ResolvedTarget& resolved,
@@ -444,6 +483,10 @@ QCoro::Task<ApplyStatus> AssociationEngine::bind(ResolvedTarget resolved, AppRef
         auto routing = routeThroughProxy(resolved, app);
         if (const auto status = co_await std::move(routing))
             co_return *status;
+        // A write that changed some lists and failed at another is not written over by another way: what it
+        // changed stays for the change's undo to take back.
+        if (m_partlyWritten)
+            co_return failed(explainFailure(resolved, app));
         auto binding = bindNatively(resolved, app);
         if (const auto status = co_await std::move(binding)) {
             // Router mode asked for a route: the user must know the router no longer decides this type.
@@ -459,8 +502,11 @@ QCoro::Task<ApplyStatus> AssociationEngine::bind(ResolvedTarget resolved, AppRef
         co_return *status;
     if (!resolved.typeIdentifier())
         co_return failed(explainSchemeFailure(resolved, app));
-    // A typed target the app cannot take natively can still reach it through the router, even outside router
-    // mode.
+    // A typed target the app cannot take natively, or that the desktop took from it again, can still reach it
+    // through the router, even outside router mode. A write that failed is no reason: Quorvalen's would fail
+    // the same way, or write over what the failed one changed.
+    if (m_writeFailure)
+        co_return failed(explainFailure(resolved, app));
     auto routing = routeThroughProxy(resolved, app);
     if (const auto status = co_await std::move(routing))
         co_return *status;
@@ -469,16 +515,23 @@ QCoro::Task<ApplyStatus> AssociationEngine::bind(ResolvedTarget resolved, AppRef
 
 void AssociationEngine::noteWrite(const HandlerResult& written)
 {
-    if (wasWritten(written))
+    if (wasWritten(written)) {
         m_changedSettings = true;
+        m_stepChangedSettings = true;
+    }
     // Only a write that took and was then undone is explained by the desktop's state; any other failure is
     // the writer's own sentence, which names the file and the reason.
     if (!written && !written.error().isNotVerified())
         m_writeFailure = written.error().description();
+    if (!written && written.error().isPartlyWritten())
+        m_partlyWritten = true;
 }
 
 ApplyStatus AssociationEngine::failed(const QString& explained) const
 {
+    // A type whose lists were partly changed was not left as it was, whatever else went wrong.
+    if (m_partlyWritten && m_writeFailure)
+        return ApplyStatus::failed(*m_writeFailure);
     if (m_routeFailure)
         return ApplyStatus::failed(*m_routeFailure);
     return ApplyStatus::failed(m_writeFailure.value_or(explained));
@@ -505,6 +558,9 @@ QCoro::Task<std::optional<ApplyStatus>> AssociationEngine::routeThroughProxy(Res
         auto writing = m_writer->setDefaultApplication(m_proxy.ref(), association);
         const HandlerResult written = co_await std::move(writing);
         noteWrite(written);
+        // Some list may name Quorvalen now: the route stays with it, whatever becomes of the step.
+        if (m_partlyWritten)
+            m_routeSaver.keep(*type);
         if (!written)
             co_return std::nullopt;
     }

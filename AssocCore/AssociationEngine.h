@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -137,6 +138,10 @@ private:
     std::optional<RouteSaver::Change> routeForBinding(const ResolvedTarget& resolved, const AppRef& app,
                                                       bool wasProxied) const;
     std::optional<RouteSaver::Change> routeForClearing(const ResolvedTarget& resolved) const;
+    // Whether a target answers otherwise than recorded (`found`) only because an earlier step of the change
+    // wrote a type it follows (one of `written`): its own lines are as recorded.
+    bool answersThroughEarlierStep(const ResolvedTarget& resolved, const HandlerSnapshotEntry& found,
+                                   const HandlerSnapshotEntry& recorded, const QSet<QString>& written) const;
     // The app whose route a reverted entry brings back with Quorvalen; none for any other entry.
     std::optional<AppRef> routeAppOf(const HandlerSnapshotEntry& entry) const;
     // How one entry's handler went back.
@@ -187,6 +192,10 @@ private:
     bool m_wroteLaunchServices = false;
     // Set once a write of the current change has changed the desktop's settings.
     bool m_changedSettings = false;
+    // The same for the current target's step.
+    bool m_stepChangedSettings = false;
+    // A write of the current target's step changed some of the desktop's lists and failed at another.
+    bool m_partlyWritten = false;
     // The writer's own sentence for a write of the current target's step that did not happen.
     std::optional<QString> m_writeFailure;
     // Why the current target could not be routed: the routes cannot be saved.

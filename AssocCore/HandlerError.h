@@ -20,6 +20,8 @@ public:
         QString message;
         // Trying again cannot help: what was asked for can never be written.
         bool forGood = false;
+        // Some of the lists were changed before another could not be: the change is partly made.
+        bool partlyWritten = false;
         bool operator==(const Workspace&) const = default;
     };
 
@@ -29,12 +31,21 @@ public:
     }
     static HandlerError workspace(const QString& message) { return HandlerError(Workspace{message}); }
     static HandlerError forGood(const QString& message) { return HandlerError(Workspace{message, true}); }
+    static HandlerError partlyWritten(const QString& message)
+    {
+        return HandlerError(Workspace{message, false, true});
+    }
 
     bool isNotVerified() const { return std::holds_alternative<NotVerified>(m_value); }
     bool isForGood() const
     {
         const auto* failed = std::get_if<Workspace>(&m_value);
         return failed && failed->forGood;
+    }
+    bool isPartlyWritten() const
+    {
+        const auto* failed = std::get_if<Workspace>(&m_value);
+        return failed && failed->partlyWritten;
     }
     const std::variant<NotVerified, Workspace>& value() const { return m_value; }
 

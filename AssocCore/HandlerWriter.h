@@ -15,11 +15,12 @@
 using HandlerResult = std::expected<void, HandlerError>;
 using RestoreResult = std::expected<RestoredLines, HandlerError>;
 
-// Whether a write changed the desktop's settings: it was taken, or it was written and the desktop then named
-// another handler. A refused write (a list that cannot be read, parsed, locked or written) changed nothing.
+// Whether a write changed the desktop's settings: it was taken, it was written and the desktop then named
+// another handler, or it changed some of the lists before it failed at another. A refused write (a list that
+// cannot be read, parsed, locked or written) changed nothing.
 inline bool wasWritten(const HandlerResult& result)
 {
-    return result || result.error().isNotVerified();
+    return result || result.error().isNotVerified() || result.error().isPartlyWritten();
 }
 
 // The write side of the desktop's default-handler settings. A write completes only once the desktop has

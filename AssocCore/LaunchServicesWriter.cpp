@@ -7,7 +7,14 @@
 
 namespace {
 
-using Written = std::expected<void, QString>;
+using Written = std::expected<void, NotWritten>;
+
+// The database's sentence, and whether the write changed some of the lists before it failed.
+HandlerError errorOf(const NotWritten& failure)
+{
+    return failure.partlyWritten ? HandlerError::partlyWritten(failure.sentence)
+                                 : HandlerError::workspace(failure.sentence);
+}
 
 // The desktop's writes block (they wait for the desktop to follow), so they run on the pool while the caller
 // awaits. Built outside the coroutines on purpose: GCC 12 mishandles lambdas that capture a coroutine's
@@ -70,7 +77,7 @@ QCoro::Task<HandlerResult> LaunchServicesWriter::setDefaultApplicationForType(Ap
         co_return std::unexpected(HandlerError::workspace(QStringLiteral("unknown content type ") + type));
     const Written written = co_await writeType(m_database, app.url, *systemType);
     if (!written)
-        co_return std::unexpected(HandlerError::workspace(written.error()));
+        co_return std::unexpected(errorOf(written.error()));
     // Read back once, at once: the write itself waited until the desktop reported its state.
     if (!m_registry->isHandler(app, Association::contentType(type)))
         co_return std::unexpected(HandlerError::notVerified(app.name, type));
@@ -81,7 +88,7 @@ QCoro::Task<HandlerResult> LaunchServicesWriter::setDefaultApplicationForScheme(
 {
     const Written written = co_await writeScheme(m_database, app.url, scheme);
     if (!written)
-        co_return std::unexpected(HandlerError::workspace(written.error()));
+        co_return std::unexpected(errorOf(written.error()));
     const auto current = m_registry->defaultApplicationForScheme(scheme);
     if (!current || current->bundleID != app.bundleID)
         co_return std::unexpected(HandlerError::notVerified(app.name, scheme));
@@ -130,6 +137,6 @@ QCoro::Task<HandlerResult> LaunchServicesWriter::removeApplication(AppRef app)
 {
     const Written written = co_await writeRemoval(m_database, app.url);
     if (!written)
-        co_return std::unexpected(HandlerError::workspace(written.error()));
+        co_return std::unexpected(errorOf(written.error()));
     co_return HandlerResult{};
 }

@@ -70,6 +70,32 @@ Decoded<ListLines::List> ListLines::List::fromJson(const QJsonValue& value, cons
     return r.finish(list);
 }
 
+namespace {
+
+// The lines of the list of that name, as group and text; none when there is no such list.
+QList<std::pair<QString, QString>> linesOf(const ListLines& lines, const QString& name)
+{
+    QList<std::pair<QString, QString>> found;
+    for (const ListLines::List& list : lines.lists)
+        if (list.name == name)
+            for (const ListLines::Line& line : list.lines)
+                found.append({line.group, line.text});
+    return found;
+}
+
+} // namespace
+
+bool ListLines::sameLinesAs(const ListLines& other) const
+{
+    if (key != other.key)
+        return false;
+    for (const ListLines* side : {this, &other})
+        for (const List& list : side->lists)
+            if (linesOf(*this, list.name) != linesOf(other, list.name))
+                return false;
+    return true;
+}
+
 QJsonValue ListLines::toJson() const
 {
     return Json::ObjectWriter().set(QStringLiteral("key"), key).set(QStringLiteral("lists"), lists);

@@ -45,6 +45,9 @@ struct ListLines
     QList<List> lists;
 
     bool operator==(const ListLines&) const = default;
+    // The same lines in each list, wherever they stand: a write of another type may move them, or make a
+    // list that was not there.
+    bool sameLinesAs(const ListLines& other) const;
     QJsonValue toJson() const;
     static Decoded<ListLines> fromJson(const QJsonValue& value, const QString& path);
 };

@@ -88,6 +88,11 @@ std::optional<QString> RouteSaver::leftAsItWas() const
         .arg(m_failure->path, m_failure->reason);
 }
 
+void RouteSaver::keep(const QString& type)
+{
+    m_before.remove(type);
+}
+
 void RouteSaver::putBackFailures(const QList<ApplyResult>& results)
 {
     QSet<QString> changed;

@@ -46,6 +46,10 @@ public:
     // The sentence for a type left as it was because its route could not be saved; none while routes can be.
     std::optional<QString> leftAsItWas() const;
 
+    // The type keeps the route it was given although its step fails: a write that failed partway may have
+    // made Quorvalen its handler in some list.
+    void keep(const QString& type);
+
     // The types the change gave a route, none of whose steps succeeded, get back the route they had. The
     // batch around the change saves them; should that fail, such a type keeps a route while another app holds
     // it, which sends nothing anywhere.

@@ -344,21 +344,21 @@ bool GioHandlerDatabase::exists(const QString& path) const
     return QFileInfo::exists(path);
 }
 
-std::expected<void, QString> GioHandlerDatabase::setDefaultApplicationForType(const QUrl& location,
-                                                                              const QString& systemType)
+std::expected<void, NotWritten> GioHandlerDatabase::setDefaultApplicationForType(const QUrl& location,
+                                                                                 const QString& systemType)
 {
     return setDefault(location, systemType);
 }
 
-std::expected<void, QString> GioHandlerDatabase::setDefaultApplicationForScheme(const QUrl& location,
-                                                                                const QString& scheme)
+std::expected<void, NotWritten> GioHandlerDatabase::setDefaultApplicationForScheme(const QUrl& location,
+                                                                                   const QString& scheme)
 {
     if (!MimeAppsList::isWritableName(scheme))
         return refusedName(QStringLiteral("URL scheme"), scheme);
     return setDefault(location, MimeBridge::schemeType(scheme));
 }
 
-std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location, const QString& type)
+std::expected<void, NotWritten> GioHandlerDatabase::setDefault(const QUrl& location, const QString& type)
 {
     // GIO, which reports the write, would wait for ever on a list that is a FIFO; the lists are changed only
     // where the desktop can read them.
@@ -397,7 +397,7 @@ std::expected<void, QString> GioHandlerDatabase::setDefault(const QUrl& location
     return {};
 }
 
-std::expected<void, QString> GioHandlerDatabase::removeApplication(const QUrl& location)
+std::expected<void, NotWritten> GioHandlerDatabase::removeApplication(const QUrl& location)
 {
     if (auto wrong = HandlerLists::problem())
         return std::unexpected(*wrong);
@@ -547,11 +547,11 @@ GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type
         edits.append({config.filePath(list.name), edit, !shared, !list.existed});
     }
     if (auto written = MimeAppsFile::update(edits); !written)
-        return std::unexpected(LinesNotRestored{written.error()});
+        return std::unexpected(LinesNotRestored{written.error().sentence});
     return *stands ? RestoredLines::AsRecorded : RestoredLines::LaterDefaultKept;
 }
 
-std::expected<void, QString>
+std::expected<void, NotWritten>
 GioHandlerDatabase::updateUserLists(const std::function<bool(MimeAppsList&)>& edit,
                                     const std::function<bool(MimeAppsList&)>& shadowing)
 {

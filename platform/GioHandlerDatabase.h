@@ -35,11 +35,11 @@ public:
     std::optional<QString> bundleIdentifier(const QUrl& location) const override;
     bool exists(const QString& path) const override;
 
-    std::expected<void, QString> setDefaultApplicationForType(const QUrl& location,
-                                                              const QString& systemType) override;
-    std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location,
-                                                                const QString& scheme) override;
-    std::expected<void, QString> removeApplication(const QUrl& location) override;
+    std::expected<void, NotWritten> setDefaultApplicationForType(const QUrl& location,
+                                                                 const QString& systemType) override;
+    std::expected<void, NotWritten> setDefaultApplicationForScheme(const QUrl& location,
+                                                                   const QString& scheme) override;
+    std::expected<void, NotWritten> removeApplication(const QUrl& location) override;
     std::optional<ListLines> userLinesForType(const QString& systemType) const override;
     std::optional<ListLines> userLinesForURL(const QUrl& url) const override;
     QList<Association> userDefaultsNaming(const QUrl& location) const override;
@@ -67,7 +67,7 @@ public:
     static QStringList desktopSpecificLists();
 
 private:
-    std::expected<void, QString> setDefault(const QUrl& location, const QString& type);
+    std::expected<void, NotWritten> setDefault(const QUrl& location, const QString& type);
     // The lines of the user's lists that name the type (a MIME name), as they stand.
     static std::optional<ListLines> userLines(const QString& type);
     // Undoes one change to the lines of the type (a MIME name).
@@ -77,8 +77,9 @@ private:
                                                                            PreviousDefault previous);
     // One change of the user's lists: `edit` of the user's list, and `shadowing` of each desktop-specific
     // list there is, all locked and parsed before any is written.
-    static std::expected<void, QString> updateUserLists(const std::function<bool(MimeAppsList&)>& edit,
-                                                        const std::function<bool(MimeAppsList&)>& shadowing);
+    static std::expected<void, NotWritten>
+    updateUserLists(const std::function<bool(MimeAppsList&)>& edit,
+                    const std::function<bool(MimeAppsList&)>& shadowing);
 
     std::shared_ptr<const MimeContentTypes> m_types;
 };

@@ -127,23 +127,23 @@ std::shared_ptr<void> IndexedHandlerDatabase::holdStill() const
     return m_index->holdStill();
 }
 
-std::expected<void, QString> IndexedHandlerDatabase::setDefaultApplicationForType(const QUrl& location,
-                                                                                  const QString& systemType)
+std::expected<void, NotWritten>
+IndexedHandlerDatabase::setDefaultApplicationForType(const QUrl& location, const QString& systemType)
 {
     auto written = m_desktop->setDefaultApplicationForType(location, systemType);
     m_index->noteWrite();
     return written;
 }
 
-std::expected<void, QString> IndexedHandlerDatabase::setDefaultApplicationForScheme(const QUrl& location,
-                                                                                    const QString& scheme)
+std::expected<void, NotWritten> IndexedHandlerDatabase::setDefaultApplicationForScheme(const QUrl& location,
+                                                                                       const QString& scheme)
 {
     auto written = m_desktop->setDefaultApplicationForScheme(location, scheme);
     m_index->noteWrite();
     return written;
 }
 
-std::expected<void, QString> IndexedHandlerDatabase::removeApplication(const QUrl& location)
+std::expected<void, NotWritten> IndexedHandlerDatabase::removeApplication(const QUrl& location)
 {
     auto written = m_desktop->removeApplication(location);
     m_index->noteWrite();

@@ -28,11 +28,11 @@ public:
     std::optional<quint64> applicationsGeneration() const override;
     std::shared_ptr<void> holdStill() const override;
 
-    std::expected<void, QString> setDefaultApplicationForType(const QUrl& location,
-                                                              const QString& systemType) override;
-    std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location,
-                                                                const QString& scheme) override;
-    std::expected<void, QString> removeApplication(const QUrl& location) override;
+    std::expected<void, NotWritten> setDefaultApplicationForType(const QUrl& location,
+                                                                 const QString& systemType) override;
+    std::expected<void, NotWritten> setDefaultApplicationForScheme(const QUrl& location,
+                                                                   const QString& scheme) override;
+    std::expected<void, NotWritten> removeApplication(const QUrl& location) override;
     std::optional<ListLines> userLinesForType(const QString& systemType) const override;
     std::optional<ListLines> userLinesForURL(const QUrl& url) const override;
     QList<Association> userDefaultsNaming(const QUrl& location) const override;

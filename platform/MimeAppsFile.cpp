@@ -407,13 +407,13 @@ void removeTemporaries(std::vector<List>& lists)
 
 } // namespace
 
-std::expected<void, QString> MimeAppsFile::update(const QString& path,
-                                                  const std::function<bool(MimeAppsList&)>& edit)
+std::expected<void, NotWritten> MimeAppsFile::update(const QString& path,
+                                                     const std::function<bool(MimeAppsList&)>& edit)
 {
     return update(QList<Edit>{Edit{path, edit, false}});
 }
 
-std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
+std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
 {
     std::vector<List> lists;
     for (const Edit& edit : edits) {
@@ -457,6 +457,17 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
             removeStaleTemporaries(list.target.file);
 
     QString changing;
+    // The lists already replaced: a failure after them leaves the change partly made.
+    QStringList replaced;
+    const auto failed = [&replaced](const QString& sentence) {
+        if (replaced.isEmpty())
+            return std::unexpected(NotWritten(sentence));
+        return std::unexpected(NotWritten(
+            QStringLiteral("Partly done: %1 %2 changed, but %3")
+                .arg(replaced.join(QStringLiteral(" and ")),
+                     replaced.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"), sentence),
+            true));
+    };
     for (int attempt = 0; attempt < attempts; ++attempt) {
         // Every list read, parsed and edited before any is written.
         for (List& list : lists) {
@@ -466,12 +477,12 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
             if (!before && list.mayBeIgnored)
                 continue;
             if (!before)
-                return std::unexpected(before.error());
+                return failed(before.error());
             auto parsed = MimeAppsList::parse(before->bytes, list.path);
             if (!parsed && list.mayBeIgnored)
                 continue;
             if (!parsed)
-                return std::unexpected(parsed.error());
+                return failed(parsed.error());
             list.before = std::move(*before);
             list.parsed = std::move(*parsed);
             for (const Edit* edit : std::as_const(list.edits))
@@ -481,9 +492,9 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
             if (!list.changed)
                 continue;
             if (!list.lockError.isEmpty())
-                return std::unexpected(list.lockError);
+                return failed(list.lockError);
             if (auto writable = checkWritable(list.path, list.target.file, list.before); !writable)
-                return writable;
+                return failed(writable.error());
         }
         for (List& list : lists) {
             if (!list.changed || removes(list))
@@ -491,7 +502,7 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
             auto temporary = writeNew(list.path, list.target.file, *list.parsed, list.before);
             if (!temporary) {
                 removeTemporaries(lists);
-                return std::unexpected(temporary.error());
+                return failed(temporary.error());
             }
             list.temporary = *temporary;
         }
@@ -517,10 +528,12 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
             if (!done) {
                 const int error = errno;
                 removeTemporaries(lists);
-                return std::unexpected(
+                return failed(
                     QStringLiteral("%1 could not be written: %2").arg(list.path, qt_error_string(error)));
             }
             list.temporary.clear();
+            if (!replaced.contains(list.path))
+                replaced.append(list.path);
             if (list.target.isLink)
                 renewLink(list.path);
         }
@@ -528,9 +541,8 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
         if (!retry)
             return {};
     }
-    return std::unexpected(
-        QStringLiteral("%1 kept changing while it was being written, so it was left unchanged.")
-            .arg(changing));
+    return failed(QStringLiteral("%1 kept changing while it was being written, so it was left unchanged.")
+                      .arg(changing));
 }
 
 void MimeAppsFile::setBeforeChangeCheck(std::function<void(const QString&)> hook)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MimeAppsList.h"
+#include "ports/NotWritten.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,8 @@
 // instant; a list that changed is read again and the edit applied on top. A symlinked list is written through
 // to its target and the link itself is replaced, so a watcher of the link's folder sees the change. A rewrite
 // keeps the file's mode and owner. A list that cannot be read, parsed or safely written is never overwritten;
-// every failure is a sentence that begins with the list's path.
+// every failure is a sentence that begins with the list's path. A failure after a list was already replaced
+// says so, and names that list: the change is then partly made.
 class MimeAppsFile
 {
 public:
@@ -36,9 +38,9 @@ public:
         bool goesWhenEmpty = false;
     };
 
-    static std::expected<void, QString> update(const QList<Edit>& edits);
-    static std::expected<void, QString> update(const QString& path,
-                                               const std::function<bool(MimeAppsList&)>& edit);
+    static std::expected<void, NotWritten> update(const QList<Edit>& edits);
+    static std::expected<void, NotWritten> update(const QString& path,
+                                                  const std::function<bool(MimeAppsList&)>& edit);
 
     // Tests only: called with the file's path when its new text is on disk, immediately before the check that
     // nobody changed it since it was read. Set it while no update runs.

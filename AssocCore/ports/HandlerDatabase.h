@@ -2,6 +2,7 @@
 
 #include "Association.h"
 #include "ListLines.h"
+#include "NotWritten.h"
 #include "RestoredLines.h"
 
 #include <QList>
@@ -54,15 +55,16 @@ public:
     // See HandlerRegistry::holdStill().
     virtual std::shared_ptr<void> holdStill() const { return {}; }
 
-    // Makes the application at the location the default; fails with the desktop's own sentence. Returns once
-    // the desktop reports the new state, or after a short bound when it does not follow.
-    virtual std::expected<void, QString> setDefaultApplicationForType(const QUrl& location,
-                                                                      const QString& systemType) = 0;
-    virtual std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location,
-                                                                        const QString& scheme) = 0;
+    // Makes the application at the location the default; fails with the desktop's own sentence, which says
+    // when some of the lists were changed all the same. Returns once the desktop reports the new state, or
+    // after a short bound when it does not follow.
+    virtual std::expected<void, NotWritten> setDefaultApplicationForType(const QUrl& location,
+                                                                         const QString& systemType) = 0;
+    virtual std::expected<void, NotWritten> setDefaultApplicationForScheme(const QUrl& location,
+                                                                           const QString& scheme) = 0;
     // Takes the application at the location out of the user's own handler settings: no default of the user's
-    // names it and no association of the user's lists it as added. Fails with the desktop's own sentence.
-    virtual std::expected<void, QString> removeApplication(const QUrl& location) = 0;
+    // names it and no association of the user's lists it as added. Fails as a write of a default does.
+    virtual std::expected<void, NotWritten> removeApplication(const QUrl& location) = 0;
 
     // The lines of the user's own lists that name the type, or the URL's scheme, as a change about to be made
     // finds them; none where this desktop keeps no such lists or they cannot be read.

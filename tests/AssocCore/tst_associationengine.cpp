@@ -34,6 +34,10 @@ const QString pdf = QStringLiteral("application/pdf");
 const QString cannotWrite =
     QStringLiteral("/home/u/.config/mimeapps.list is read-only, so it was left unchanged.");
 const QString jpeg = QStringLiteral("image/jpeg");
+// Plain text, and two types that follow it while they have no line of their own.
+const QString plainText = QStringLiteral("text/plain");
+const QString markdown = QStringLiteral("text/markdown");
+const QString csv = QStringLiteral("text/csv");
 // Types whose undo the writer answers otherwise: another program chose a default since, or the recorded lines
 // can never be put back.
 const Association laterType = Association::contentType(QStringLiteral("application/x-later"));
@@ -57,6 +61,12 @@ ResolvedTarget target(const QString& key)
         return typed(key, jpeg);
     if (key == u"html")
         return typed(key, QStringLiteral("public.html"));
+    if (key == u"txt")
+        return typed(key, plainText);
+    if (key == u"md" || key == u"markdown")
+        return ResolvedTarget::ext(key, TypeRef{markdown, true, {plainText}, {QStringLiteral("md")}});
+    if (key == u"csv")
+        return ResolvedTarget::ext(key, TypeRef{csv, true, {plainText}, {key}});
     if (key == u"xyz") // an extension no type claims
         return ResolvedTarget{Target::ext(key), std::nullopt, {}};
     return ResolvedTarget::scheme(key);
@@ -275,15 +285,15 @@ private Q_SLOTS:
             << QStringList{writeOf(proxy.ref(), pdfKey)} << v;
         QTest::newRow("native mode, Quorvalen already holds it: only the route changes")
             << false << "pdf" << "proxy" << "" << false << true << QStringList{} << "proxied" << QStringList{} << v;
-        QTest::newRow("native mode, app and Quorvalen both refused")
+        QTest::newRow("native mode, the app refused: Quorvalen is not tried")
             << false << "pdf" << "editor" << "" << true << true << QStringList{v, q} << "failed"
-            << QStringList{writeOf(viewer, pdfKey), writeOf(proxy.ref(), pdfKey)} << "";
+            << QStringList{writeOf(viewer, pdfKey)} << "";
         QTest::newRow("native mode, undeclared app and Quorvalen refused")
             << false << "pdf" << "editor" << "" << false << true << QStringList{q} << "failed"
             << QStringList{writeOf(proxy.ref(), pdfKey)} << "";
-        QTest::newRow("native write refused falls back to the router")
-            << false << "pdf" << "editor" << "" << true << true << QStringList{v} << "proxied"
-            << QStringList{writeOf(viewer, pdfKey), writeOf(proxy.ref(), pdfKey)} << v;
+        QTest::newRow("a refused native write does not fall back to the router")
+            << false << "pdf" << "editor" << "" << true << true << QStringList{v} << "failed"
+            << QStringList{writeOf(viewer, pdfKey)} << "";
         QTest::newRow("router mode goes through Quorvalen first")
             << true << "pdf" << "editor" << "" << true << true << QStringList{} << "proxied"
             << QStringList{writeOf(proxy.ref(), pdfKey)} << v;
@@ -809,7 +819,7 @@ private Q_SLOTS:
         QTest::newRow("a write the desktop did not take")
             << false << false << "editor" << "" << "keep" << false << events("saved after 0 writes", "pruned after 2 writes");
         QTest::newRow("every write refused")
-            << false << false << "editor" << "" << "refuse" << false << events("saved after 0 writes", "deleted after 2 writes");
+            << false << false << "editor" << "" << "refuse" << false << events("saved after 0 writes", "deleted after 1 writes");
         QTest::newRow("already as asked")
             << false << false << "viewer" << "" << "take" << false << events("saved after 0 writes", "deleted after 0 writes");
         QTest::newRow("router mode, refused: the route saved ahead is taken back")
@@ -1082,6 +1092,165 @@ private Q_SLOTS:
 
         auto clearing = rig.engine(false).clear(both, QString());
         QCOMPARE(QCoro::waitFor(std::move(clearing)).size(), 2);
+    }
+
+    // The record says what each type answered before the change's first write. A type with no line of its own
+    // follows the type it inherits from, so once an earlier step wrote that type it answers the new app: that
+    // is the change's own doing, not another program's, and the record keeps what was there before. What
+    // another program changed meanwhile is recorded as the step found it, as before.
+    void record_isWhatWasThereBeforeTheFirstWrite_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("routerMode");
+        // What another program does as Markdown's step begins: "" nothing, "ownLine" gives Markdown a line of
+        // its own, "parent" changes plain text's default.
+        QTest::addColumn<QString>("outside");
+        QTest::addColumn<QString>("recorded"); // for Markdown and CSV
+
+        // clang-format off
+        QTest::newRow("a type after the type it follows") << words("txt md") << false << "" << "editor";
+        QTest::newRow("a type before the type it follows") << words("md txt") << false << "" << "editor";
+        QTest::newRow("types before, after and twice") << words("csv txt md markdown") << false << "" << "editor";
+        QTest::newRow("router mode: the type it follows goes to Quorvalen") << words("txt md csv") << true << "" << "editor";
+        QTest::newRow("another program gave it a line of its own meanwhile") << words("txt md") << false << "ownLine" << "namesake";
+        QTest::newRow("another program changed the type it follows, which the change did not write")
+            << words("pdf md") << false << "parent" << "namesake";
+        // clang-format on
+    }
+    void record_isWhatWasThereBeforeTheFirstWrite()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(bool, routerMode);
+        QFETCH(QString, outside);
+        QFETCH(QString, recorded);
+
+        Rig rig;
+        const Association text = Association::contentType(plainText);
+        const Association md = Association::contentType(markdown);
+        rig.hold(text, QStringLiteral("editor"));
+        rig.hold(Association::contentType(pdf), QStringLiteral("editor"));
+        rig.registry->setUserLines(text,
+                                   linesNaming(plainText, QStringLiteral("org.example.Editor.desktop")));
+        for (const QString& follower : {markdown, csv}) {
+            rig.registry->follow(Association::contentType(follower), text);
+            rig.registry->declare(viewer, {Association::contentType(follower)});
+        }
+        rig.registry->declare(viewer, {text, Association::contentType(pdf)});
+
+        bool done = false;
+        const auto progress = [&](const Target& step) {
+            if (done || step != Target::ext(QStringLiteral("md")))
+                return;
+            done = true;
+            if (outside == u"ownLine") {
+                rig.hold(md, QStringLiteral("namesake"));
+                rig.registry->setUserLines(
+                    md, linesNaming(markdown, QStringLiteral("org.example.ViewerTwo.desktop")));
+            } else if (outside == u"parent") {
+                rig.hold(text, QStringLiteral("namesake"));
+            }
+        };
+        auto engine = rig.engine(routerMode, {plainText, markdown, csv, pdf});
+        const auto results =
+            QCoro::waitFor(engine.apply(targets(keys), viewer, QStringLiteral("Text"), progress));
+        for (const ApplyResult& result : results)
+            QVERIFY2(!result.status.isFailed(),
+                     qPrintable(result.status.failureSentence().value_or(QString())));
+
+        const QList<HandlerSnapshot> kept = rig.snapshots->snapshots();
+        QCOMPARE(kept.size(), 1);
+        const QString expected = Rig::named(recorded)->bundleID;
+        for (const HandlerSnapshotEntry& entry : kept.first().entries) {
+            const bool follows =
+                entry.association == md || entry.association == Association::contentType(csv);
+            QCOMPARE(entry.previousBundleID, follows ? expected : editor.bundleID);
+            QVERIFY(!entry.wasProxied);
+            QVERIFY(!entry.previousRouteBundleID);
+        }
+    }
+
+    // A write that fails is never written over another way: the way through Quorvalen is for a desktop that
+    // takes a type back from the app it was given, not for a list that could not be written, which
+    // Quorvalen's own write would meet again. A write that changed one list and failed at another says so in
+    // the writer's sentence, and its record stays for Undo to take back what it changed; a list it made name
+    // Quorvalen keeps Quorvalen's route.
+    void aWriteThatFailed_isNotWrittenOver_data()
+    {
+        QTest::addColumn<bool>("routerMode");
+        QTest::addColumn<bool>("clearing");
+        // How the desktop answers the app's write and Quorvalen's: "take", "refuse", "keep" (takes it back),
+        // "partly" (one list changed, another not).
+        QTest::addColumn<QString>("appWrite");
+        QTest::addColumn<QString>("proxyWrite");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("routeAfter");
+        QTest::addColumn<bool>("recordKept");
+        QTest::addColumn<QString>("sentence"); // of a failure: "refused", "partly" or "" for none
+
+        const QString toViewer = writeOf(viewer, pdf);
+        const QString toProxy = writeOf(proxy.ref(), pdf);
+        const QString v = viewer.bundleID;
+        // clang-format off
+        QTest::newRow("the desktop took the type back from the app: through Quorvalen")
+            << false << false << "keep" << "take" << "proxied" << QStringList{toViewer, toProxy} << v << true << "";
+        QTest::newRow("a refused write is not tried again through Quorvalen")
+            << false << false << "refuse" << "take" << "failed" << QStringList{toViewer} << "" << false << "refused";
+        QTest::newRow("a write partly made: nothing more is written, and its record stays")
+            << false << false << "partly" << "take" << "failed" << QStringList{toViewer} << "" << true << "partly";
+        QTest::newRow("router mode, Quorvalen's write partly made: its route stays")
+            << true << false << "take" << "partly" << "failed" << QStringList{toProxy} << v << true << "partly";
+        QTest::newRow("router mode, Quorvalen's write refused: natively next")
+            << true << false << "take" << "refuse" << "native" << QStringList{toProxy, toViewer} << "" << true << "";
+        QTest::newRow("a clear partly made keeps its record")
+            << false << true << "take" << "partly" << "failed" << QStringList{toProxy} << "" << true << "partly";
+        // clang-format on
+    }
+    void aWriteThatFailed_isNotWrittenOver()
+    {
+        QFETCH(bool, routerMode);
+        QFETCH(bool, clearing);
+        QFETCH(QString, appWrite);
+        QFETCH(QString, proxyWrite);
+        QFETCH(QString, status);
+        QFETCH(QStringList, writes);
+        QFETCH(QString, routeAfter);
+        QFETCH(bool, recordKept);
+        QFETCH(QString, sentence);
+
+        const QString partly = QStringLiteral(
+            "Partly done: /home/u/.config/mimeapps.list was changed, but /home/u/.config/gnome-mimeapps.list "
+            "could not be written: Device or resource busy");
+        Rig rig;
+        const Association association = Association::contentType(pdf);
+        rig.hold(association, QStringLiteral("editor"));
+        rig.registry->declare(viewer, {association});
+        rig.registry->declare(proxy.ref(), {association});
+        for (const auto& [how, who] : {std::pair{appWrite, viewer}, std::pair{proxyWrite, proxy.ref()}}) {
+            if (how == u"refuse")
+                rig.writer->refuse(association, cannotWrite, who.bundleID);
+            else if (how == u"keep")
+                rig.writer->keep(association, editor, who.bundleID);
+            else if (how == u"partly")
+                rig.writer->partlyWrite(association, partly, editor, who.bundleID);
+        }
+
+        auto engine = rig.engine(routerMode);
+        const auto results =
+            clearing ? QCoro::waitFor(engine.clear({target(QStringLiteral("pdf"))}, QStringLiteral("Work")))
+                     : QCoro::waitFor(
+                           engine.apply({target(QStringLiteral("pdf"))}, viewer, QStringLiteral("Work")));
+
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(statusName(results.at(0).status), status);
+        const QString expected = sentence == u"refused"  ? cannotWrite
+                                 : sentence == u"partly" ? partly
+                                                         : QString();
+        QCOMPARE(results.at(0).status.failureSentence().value_or(QString()), expected);
+        QCOMPARE(rig.writer->writes, writes);
+        QCOMPARE(routeOf(*rig.routes, pdf).value_or(QString()), routeAfter);
+        QCOMPARE(savedRouteOf(*rig.routes, pdf).value_or(QString()), routeAfter);
+        QCOMPARE(rig.snapshots->snapshots().size(), recordKept ? 1 : 0);
     }
 
     void revert_restoresTheStateBeforeTargetsSharingAType_data()

@@ -52,14 +52,33 @@ private Q_SLOTS:
         QVERIFY(f.database->writes.isEmpty());
     }
 
+    // The desktop's sentence, and whether the write changed some lists before it failed at another: then it
+    // counts as written, for the change to keep its record.
+    void desktopError_isPassedOnUnchanged_data()
+    {
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<bool>("partlyWritten");
+        QTest::newRow("nothing written")
+            << QStringLiteral("Cannot write /x/mimeapps.list: No space left on device") << false;
+        QTest::newRow("one list written, another not")
+            << QStringLiteral("Partly done: /x/mimeapps.list was changed, but /x/gnome-mimeapps.list could "
+                              "not be written: Device or resource busy")
+            << true;
+    }
     void desktopError_isPassedOnUnchanged()
     {
+        QFETCH(QString, sentence);
+        QFETCH(bool, partlyWritten);
         Fixture f;
-        f.database->failWrites(QStringLiteral("Cannot write /x/mimeapps.list: No space left on device"));
-        QCOMPARE(f.forType(QStringLiteral("com.adobe.pdf")).error().description(),
-                 QStringLiteral("Cannot write /x/mimeapps.list: No space left on device"));
-        QCOMPARE(f.forScheme(QStringLiteral("mailto")).error().description(),
-                 QStringLiteral("Cannot write /x/mimeapps.list: No space left on device"));
+        f.database->failWrites(sentence, partlyWritten);
+        for (const HandlerResult& result :
+             {f.forType(QStringLiteral("com.adobe.pdf")), f.forScheme(QStringLiteral("mailto"))}) {
+            QVERIFY(!result);
+            QCOMPARE(result.error().description(), sentence);
+            QCOMPARE(result.error().isPartlyWritten(), partlyWritten);
+            QVERIFY(!result.error().isNotVerified());
+            QCOMPARE(wasWritten(result), partlyWritten);
+        }
     }
 
     void acceptedButNotTaken_isNotVerified_data()

@@ -561,7 +561,7 @@ private Q_SLOTS:
             const QString type = QStringLiteral("x-test/ours-%1").arg(ours);
             const auto written = MimeAppsFile::update(
                 list, [&](MimeAppsList& parsed) { return parsed.setDefault(type, editorFile); });
-            QVERIFY2(written, qPrintable(written ? QString() : written.error()));
+            QVERIFY2(written, qPrintable(written ? QString() : written.error().sentence));
             ++ours;
             // A busy desktop's pace, not a tight loop.
             gio.waitForFinished(2);

@@ -215,7 +215,7 @@ private Q_SLOTS:
         };
         const auto refused = MimeAppsFile::update(userList.path(), setDefault);
         QVERIFY(!refused);
-        QVERIFY2(refused.error().startsWith(userList.path()), qPrintable(refused.error()));
+        QVERIFY2(refused.error().sentence.startsWith(userList.path()), qPrintable(refused.error().sentence));
         QVERIFY(isFifo(userList.path()));
 
         const QString real = folder + QStringLiteral("/real-mimeapps.list");
@@ -281,10 +281,10 @@ private Q_SLOTS:
 
         const auto written = ports.handlers->setDefaultApplicationForType(QUrl::fromLocalFile(reader), pdf);
         QVERIFY(!written);
-        QCOMPARE(written.error(), why);
+        QCOMPARE(written.error().sentence, why);
         const auto removed = ports.handlers->removeApplication(QUrl::fromLocalFile(reader));
         QVERIFY(!removed);
-        QCOMPARE(removed.error(), why);
+        QCOMPARE(removed.error().sentence, why);
         QVERIFY(isFifo(fifo.path()));
         QVERIFY(!fifo.wasOpened());
     }

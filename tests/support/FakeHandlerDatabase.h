@@ -44,10 +44,11 @@ public:
     {
         locked([&] { m_installed.insert(bundleID, path); });
     }
-    // What the next write does: fail with a sentence, or make `takes` the default (empty: nobody).
-    void failWrites(const QString& message)
+    // What the next write does: fail with a sentence (having changed some lists, when `partlyWritten`), or
+    // make `takes` the default (empty: nobody).
+    void failWrites(const QString& message, bool partlyWritten = false)
     {
-        locked([&] { m_writeError = message; });
+        locked([&] { m_writeError = NotWritten(message, partlyWritten); });
     }
     void writesMake(const QString& path)
     {
@@ -117,18 +118,18 @@ public:
         QMutexLocker lock(&m_mutex);
         return generation;
     }
-    std::expected<void, QString> setDefaultApplicationForType(const QUrl& location,
-                                                              const QString& systemType) override
+    std::expected<void, NotWritten> setDefaultApplicationForType(const QUrl& location,
+                                                                 const QString& systemType) override
     {
         return write(location, systemType, systemType);
     }
-    std::expected<void, QString> setDefaultApplicationForScheme(const QUrl& location,
-                                                                const QString& scheme) override
+    std::expected<void, NotWritten> setDefaultApplicationForScheme(const QUrl& location,
+                                                                   const QString& scheme) override
     {
         // Schemes are case-insensitive to the desktop.
         return write(location, scheme + u':', scheme.toLower() + u':');
     }
-    std::expected<void, QString> removeApplication(const QUrl& location) override
+    std::expected<void, NotWritten> removeApplication(const QUrl& location) override
     {
         locked([&] { removals.append(QDir::cleanPath(location.toLocalFile())); });
         return {};
@@ -150,12 +151,12 @@ private:
         QMutexLocker lock(&m_mutex);
         f();
     }
-    std::expected<void, QString> write(const QUrl& location, const QString& asked, const QString& key)
+    std::expected<void, NotWritten> write(const QUrl& location, const QString& asked, const QString& key)
     {
         QMutexLocker lock(&m_mutex);
         writes.append(asked);
-        if (!m_writeError.isEmpty())
-            return std::unexpected(m_writeError);
+        if (m_writeError)
+            return std::unexpected(*m_writeError);
         const QString path = m_writeFollows ? location.toLocalFile() : m_writeResult;
         if (path.isEmpty())
             m_defaults.remove(key);
@@ -187,7 +188,7 @@ private:
     QHash<QString, QString> m_defaults;
     QHash<QString, QStringList> m_candidates;
     QHash<QString, QString> m_installed;
-    QString m_writeError;
+    std::optional<NotWritten> m_writeError;
     QString m_writeResult;
     bool m_writeFollows = true;
 };

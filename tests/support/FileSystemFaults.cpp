@@ -144,6 +144,21 @@ UnwritableFolder::~UnwritableFolder()
                                         QFile::ExeOther);
 }
 
+MountedInPlace::MountedInPlace(const QString& file)
+    : m_path(QFile::encodeName(file))
+{
+    if (const auto& refused = privateMountsRefused())
+        m_whyNot = *refused;
+    else if (::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) != 0)
+        m_whyNot = systemError("the file cannot be mounted in place");
+}
+
+MountedInPlace::~MountedInPlace()
+{
+    if (!m_whyNot)
+        ::umount2(m_path.constData(), MNT_DETACH);
+}
+
 bool isRoot()
 {
     return ::geteuid() == 0;

@@ -51,6 +51,24 @@ private:
     std::optional<QString> m_whyNot;
 };
 
+// While it lives, the file is mounted on itself, as a file bind-mounted in place is: it reads and writes as
+// before, but nothing can be renamed onto it (EBUSY). Needs mounts of the process's own (usePrivateMounts).
+class MountedInPlace
+{
+public:
+    explicit MountedInPlace(const QString& file);
+    ~MountedInPlace();
+    MountedInPlace(const MountedInPlace&) = delete;
+    MountedInPlace& operator=(const MountedInPlace&) = delete;
+
+    // Why the file could not be mounted in place; none when it is.
+    const std::optional<QString>& whyNot() const { return m_whyNot; }
+
+private:
+    QByteArray m_path;
+    std::optional<QString> m_whyNot;
+};
+
 // Whether the process runs as root, for whom permissions alone make no write fail.
 bool isRoot();
 

@@ -35,6 +35,13 @@ public:
         m_defaults.insert(association.key(), app);
         m_inherited.insert(association.key());
     }
+    // With no default of its own, the association answers as `parent` does, as a type with no line of its
+    // own follows the type it inherits from.
+    void follow(const Association& association, const Association& parent)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_parents.insert(association.key(), parent.key());
+    }
     void setCandidates(const Association& association, const QList<AppRef>& apps)
     {
         QMutexLocker lock(&m_mutex);
@@ -120,10 +127,15 @@ private:
     {
         QMutexLocker lock(&m_mutex);
         ++defaultQueries;
-        const auto it = m_defaults.constFind(association.key());
-        if (it == m_defaults.constEnd())
-            return std::nullopt;
-        return *it;
+        QString key = association.key();
+        for (qsizetype hops = 0; hops <= m_parents.size(); ++hops) {
+            if (const auto it = m_defaults.constFind(key); it != m_defaults.constEnd())
+                return *it;
+            if (!m_parents.contains(key))
+                break;
+            key = m_parents.value(key);
+        }
+        return std::nullopt;
     }
     QList<AppRef> lookupCandidates(const Association& association) const
     {
@@ -138,4 +150,5 @@ private:
     QSet<QString> m_inherited;
     QHash<QString, QList<AppRef>> m_candidates;
     QHash<QString, ListLines> m_lines;
+    QHash<QString, QString> m_parents;
 };

@@ -15,7 +15,8 @@
 // A handler writer whose answers a test scripts per association (and, when it matters, per app). By default a
 // write is taken: the registry then reports the app as the handler. A refused write leaves the registry
 // alone; a kept write is accepted by the desktop while another app (or none) stays the handler, so the
-// read-back fails. Every write suspends for real and is logged as "<bundle id> -> <association key>".
+// read-back fails; a write partly made changes one list and fails at another. Every write suspends for real
+// and is logged as "<bundle id> -> <association key>".
 class ScriptedWriter final : public HandlerWriter
 {
 public:
@@ -35,6 +36,14 @@ public:
               const QString& bundleID = {})
     {
         m_rules.prepend(Rule{association.key(), bundleID, Rule::Keep, {}, holder});
+    }
+
+    // Writes of the association change one list and fail at another with the message; `holder` (none when
+    // absent) is the handler the desktop answers then.
+    void partlyWrite(const Association& association, const QString& message,
+                     const std::optional<AppRef>& holder, const QString& bundleID = {})
+    {
+        m_rules.prepend(Rule{association.key(), bundleID, Rule::Partly, message, holder});
     }
 
     // Takes writes of the association again, as by default.
@@ -106,7 +115,8 @@ private:
         enum Kind
         {
             Refuse,
-            Keep
+            Keep,
+            Partly
         } kind;
         QString message;
         std::optional<AppRef> holder;
@@ -126,6 +136,8 @@ private:
             if (rule.kind == Rule::Refuse)
                 co_return std::unexpected(HandlerError::workspace(rule.message));
             m_registry->setDefault(association, rule.holder);
+            if (rule.kind == Rule::Partly)
+                co_return std::unexpected(HandlerError::partlyWritten(rule.message));
             co_return std::unexpected(HandlerError::notVerified(app.name, association.text()));
         }
         m_registry->setDefault(association, app);

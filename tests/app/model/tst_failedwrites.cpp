@@ -19,6 +19,7 @@
 #include "RouterSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -173,6 +174,56 @@ private Q_SLOTS:
         QCOMPARE(defaultOf(text), desktopFile(writerID));
     }
 
+    // In a session whose desktop keeps a list of its own, a change writes the list every session shares and
+    // then that one. When the desktop's list cannot be replaced (a file mounted in place), the change is
+    // partly made: the user is told which list was changed, which was not and why; nothing is written over
+    // it, Quorvalen least of all; and its record stays, so that Undo puts both lists back once the desktop's
+    // list can be written again.
+    void partlyWritten_isTold_undoPutsBothListsBack()
+    {
+        const QString shared = GioHandlerDatabase::userList();
+        const QString own = GioHandlerDatabase::desktopSpecificLists().first();
+        TestHome::writeFile(shared,
+                            "# mine\n[Default Applications]\ntext/plain=org.example.Writer.desktop;\n");
+        TestHome::writeFile(own, "[Default Applications]\ntext/plain=org.example.Writer.desktop;\n");
+        QTRY_COMPARE_WITH_TIMEOUT(defaultOf(text), desktopFile(writerID), 10000);
+        const auto model = start();
+        const QByteArray sharedBefore = *Changes::bytesOf(shared);
+        const QByteArray ownBefore = *Changes::bytesOf(own);
+        const qsizetype changes = model->recentChanges().size();
+
+        auto pinned = std::make_optional<FileSystemFaults::MountedInPlace>(own);
+        if (const auto whyNot = pinned->whyNot())
+            QSKIP(qPrintable(*whyNot));
+        const Target txt = Target::ext(QStringLiteral("txt"));
+        model->setHandler(*m_env->registry()->application(notesID), txt);
+        QVERIFY(Changes::waitForChange(*model, 20000));
+        pinned.reset();
+
+        QCOMPARE(model->message().value_or(QString()),
+                 AppCopy::Message::failure(txt.display(),
+                                           QStringLiteral("Partly done: %1 was changed, but %2 could not be "
+                                                          "written: %3")
+                                               .arg(shared, own, qt_error_string(EBUSY))));
+        const QByteArray sharedAfter = *Changes::bytesOf(shared);
+        QVERIFY2(sharedAfter.contains("text/plain=org.example.Notes.desktop"), sharedAfter.constData());
+        QVERIFY2(!sharedAfter.contains(QFileInfo(m_proxy.url.toLocalFile()).fileName().toUtf8()),
+                 sharedAfter.constData());
+        QCOMPARE(*Changes::bytesOf(own), ownBefore);
+        QVERIFY(!m_env->routes()->route(text));
+        QCOMPARE(model->recentChanges().size(), changes + 1);
+
+        model->setMessage(std::nullopt);
+        model->revertLast();
+        QVERIFY(Changes::waitForRefresh(*model, 20000));
+        QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
+        QCOMPARE(*Changes::bytesOf(shared), sharedBefore);
+        QCOMPARE(*Changes::bytesOf(own), ownBefore);
+        QCOMPARE(defaultOf(text), desktopFile(writerID));
+        QCOMPARE(model->recentChanges().size(), changes);
+        QFile::remove(own);
+    }
+
     // Quorvalen's own records that cannot be saved: the change does not go ahead, and the user is told which
     // file and why, in one message. The data folder is a small disk of its own, so it can be made full.
     void recordsThatCannotBeSaved_stopTheChange_data()
@@ -312,10 +363,11 @@ private Q_SLOTS:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         QVERIFY(ended);
         // Zip files had no default: what goes back for them is the list as it was, refused as well.
-        QCOMPARE(model->message().value_or(QString()),
-                 AppCopy::Message::failure(
-                     txt.display() + QStringLiteral(", ") + md.display() + QStringLiteral(", ") + zip.display(),
-                     QStringLiteral("%1 is read-only, so it was left unchanged.").arg(list)));
+        QCOMPARE(
+            model->message().value_or(QString()),
+            AppCopy::Message::failure(
+                txt.display() + QStringLiteral(", ") + md.display() + QStringLiteral(", ") + zip.display(),
+                QStringLiteral("%1 is read-only, so it was left unchanged.").arg(list)));
         QCOMPARE(Changes::bytesOf(list), std::optional(changed));
         change.mac = model->recentChanges().value(0).mac;
         QCOMPARE(model->recentChanges().value(0), change);

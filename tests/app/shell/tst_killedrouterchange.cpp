@@ -5,11 +5,10 @@
 #include "JSONFile.h"
 #include "LinuxPlatform.h"
 #include "LiveModel.h"
-#include "Locations.h"
 #include "LoginItem.h"
 #include "ModelDoubles.h"
 #include "OwnDesktopEntry.h"
-#include "Profile.h"
+#include "ProfileOnShow.h"
 #include "Resources.h"
 #include "XvfbSession.h"
 
@@ -17,8 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
@@ -65,12 +62,6 @@ QStringList typesGivenToQuorvalen()
     return types;
 }
 
-QString settingsFile()
-{
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("org.quorvalen.Quorvalen.json"));
-}
-
 } // namespace
 
 // The real program in router mode applies a profile of 150 extensions from its window, and is killed with
@@ -97,15 +88,8 @@ private Q_SLOTS:
         const Runner runner(AppRef{sinkID, QStringLiteral("Sink"), QUrl::fromLocalFile(sink)});
         for (const Target& extension : std::as_const(m_extensions))
             profile.entries.append(ProfileEntry(extension, runner));
-        const Locations locations(TestHome::localDataDir(), TestHome::portableDataDir());
-        QVERIFY(JSONFile::save(QList<Profile>{profile}, locations.profilesFile()));
-
         // Router mode on, and the profile's page open, as the user left them.
-        const QJsonObject settings{{QStringLiteral("sidebarSelection"), QStringLiteral("profile:many")},
-                                   {QStringLiteral("routerMode"), true},
-                                   {QStringLiteral("routerIntroSeen"), true},
-                                   {QStringLiteral("whatsNewSeenVersion"), QStringLiteral("9999")}};
-        TestHome::writeFile(settingsFile(), QJsonDocument(settings).toJson());
+        ProfileOnShow::leaveOpen(profile, true);
     }
 
     void killedMidway_everyTypeGivenToQuorvalenHasItsRoute()

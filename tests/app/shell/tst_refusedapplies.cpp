@@ -4,21 +4,17 @@
 #include "FixtureApps.h"
 #include "GioHandlerDatabase.h"
 #include "GioMime.h"
-#include "JSONFile.h"
 #include "LinuxPlatform.h"
-#include "Locations.h"
 #include "LoginItem.h"
 #include "ModelDoubles.h"
 #include "OwnDesktopEntry.h"
-#include "Profile.h"
+#include "ProfileOnShow.h"
 #include "Resources.h"
 #include "XvfbSession.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -34,12 +30,6 @@ const QString markdown = QStringLiteral("text/markdown");
 QString desktopFile(const QString& id)
 {
     return id + QStringLiteral(".desktop");
-}
-
-QString settingsFile()
-{
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("org.quorvalen.Quorvalen.json"));
 }
 
 void makeListReadOnly(bool readOnly)
@@ -125,15 +115,9 @@ private Q_SLOTS:
             AppRef{notesID, QStringLiteral("Notes"),
                    QUrl::fromLocalFile(TestHome::fixtureData() + QStringLiteral("/applications/") +
                                        desktopFile(notesID))});
-        const Profile many{QStringLiteral("many"),
-                           QStringLiteral("Many"),
-                           {ProfileEntry(Target::ext(QStringLiteral("txt")), notes)}};
-        const Locations locations(TestHome::localDataDir(), TestHome::portableDataDir());
-        QVERIFY(JSONFile::save(QList<Profile>{many}, locations.profilesFile()));
-        const QJsonObject settings{{QStringLiteral("sidebarSelection"), QStringLiteral("profile:many")},
-                                   {QStringLiteral("routerIntroSeen"), true},
-                                   {QStringLiteral("whatsNewSeenVersion"), QStringLiteral("9999")}};
-        TestHome::writeFile(settingsFile(), QJsonDocument(settings).toJson());
+        ProfileOnShow::leaveOpen(Profile{QStringLiteral("many"),
+                                         QStringLiteral("Many"),
+                                         {ProfileEntry(Target::ext(QStringLiteral("txt")), notes)}});
     }
 
     void refusedApplies_leaveNoRecord_theEarlierChangeCanBeUndone()
@@ -169,31 +153,16 @@ private Q_SLOTS:
         int told = 0;
         for (int i = 0; i < 25; ++i) {
             // Return applies the profile on show; the refusal comes in an alert of its own, which Return
-            // closes. The first press may come before the page is ready: then it is pressed again, as a
-            // person would.
-            QStringList alerts;
-            const auto alertShown = [&](int timeoutMs) {
-                return QTest::qWaitFor(
-                    [&] {
-                        alerts = session.visibleWindows(QStringLiteral("^Quorvalen$"));
-                        alerts.removeAll(*window);
-                        return !alerts.isEmpty();
-                    },
-                    timeoutMs);
-            };
-            bool shown = false;
-            for (int press = 0; press < (i == 0 ? 4 : 1) && !shown; ++press) {
-                QVERIFY(session.activate(*window));
-                QVERIFY(session.sendKeys(QStringLiteral("Return")));
-                shown = alertShown(i == 0 ? 5000 : 20000);
-            }
-            if (!shown)
+            // closes.
+            const auto alert =
+                ProfileOnShow::applyUntilAlert(session, *window, i == 0 ? 4 : 1, i == 0 ? 5000 : 20000);
+            if (!alert)
                 break;
             ++told;
-            QVERIFY(session.activate(alerts.first()));
+            QVERIFY(session.activate(*alert));
             QVERIFY(session.sendKeys(QStringLiteral("Return")));
-            QTRY_VERIFY_WITH_TIMEOUT(
-                !session.visibleWindows(QStringLiteral("^Quorvalen$")).contains(alerts.first()), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!session.visibleWindows(QStringLiteral("^Quorvalen$")).contains(*alert),
+                                     10000);
         }
         makeListReadOnly(false);
         QCOMPARE(told, 25);

@@ -19,9 +19,12 @@ namespace {
 
 std::expected<void, QString> writeDefault(const QString& list, const QString& type)
 {
-    return MimeAppsFile::update(list, [&](MimeAppsList& parsed) {
+    const auto written = MimeAppsFile::update(list, [&](MimeAppsList& parsed) {
         return parsed.setDefault(type, QStringLiteral("org.example.Editor.desktop"));
     });
+    if (!written)
+        return std::unexpected(written.error().sentence);
+    return {};
 }
 
 std::expected<void, QString> saveRoute(FileRouteStore& store, const QString& type)
