@@ -529,6 +529,14 @@ std::expected<void, QString> MimeAppsFile::update(const QList<Edit>& edits)
             .arg(changing));
 }
 
+std::optional<QString> MimeAppsFile::fileBehind(const QString& path)
+{
+    const auto target = resolve(path);
+    if (!target)
+        return std::nullopt;
+    return QDir::cleanPath(target->file);
+}
+
 void MimeAppsFile::setBeforeChangeCheck(std::function<void(const QString&)> hook)
 {
     beforeChangeCheck() = std::move(hook);
