@@ -82,9 +82,13 @@ private:
 // A QtTest main for tests on a real display: the temporary home, then the display, then a QApplication on it.
 // A machine without Xvfb, openbox, xdotool or xprop fails the test with the reason.
 #define QUORVALEN_DISPLAY_TEST_MAIN(TestObject)                                                              \
+    QUORVALEN_DISPLAY_TEST_MAIN_ON_DESKTOP(TestObject, QStringLiteral("X-Quorvalen-Test"))
+
+// The same, for a test in a session of one particular desktop (XDG_CURRENT_DESKTOP).
+#define QUORVALEN_DISPLAY_TEST_MAIN_ON_DESKTOP(TestObject, desktop)                                          \
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \
-        TestHome::setUpProcess();                                                                            \
+        TestHome::setUpProcess(desktop);                                                                     \
         XvfbSession::startShared();                                                                          \
         if (!XvfbSession::shared().isReady())                                                                \
             qFatal("No display for the test: %s", qPrintable(XvfbSession::shared().error()));                \
