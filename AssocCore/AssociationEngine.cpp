@@ -396,25 +396,27 @@ QCoro::Task<AssociationEngine::PutBack> AssociationEngine::putBackHandler(Handle
     if (entry.previousLines) {
         auto restoring = m_writer->restoreUserLines(*entry.previousLines, entry.association, entry.changedTo);
         const RestoreResult restored = co_await std::move(restoring);
+        const std::optional<QString> writtenBack = app ? std::optional(app->name) : std::nullopt;
         if (restored && *restored == RestoredLines::LaterDefaultKept)
             co_return PutBack{true, false,
                               ApplyStatus::nativeInstead(laterDefaultSentence(entry.association))};
+        // What this session answers is no judge of lists it does not read as the change's session did.
+        if (restored && *restored == RestoredLines::AsRecordedForAnotherDesktop)
+            co_return PutBack{true, false, ApplyStatus::native(), writtenBack};
         if (restored)
-            co_return PutBack{true, bool(app), ApplyStatus::native(),
-                              app ? std::optional(app->name) : std::nullopt};
-        if (!app) {
-            const QString sentence = restored.error().description();
-            co_return PutBack{
-                false, false,
-                restored.error().isForGood()
-                    ? ApplyStatus::failedForGood(sentence + QStringLiteral(" Undo leaves this type out "
-                                                                           "from now on."))
-                    : ApplyStatus::failed(sentence)};
-        }
+            co_return PutBack{true, bool(app), ApplyStatus::native(), writtenBack};
+        // Lines that cannot go back now keep their entry, to be tried again: nothing is pinned in their
+        // place.
+        const QString sentence = restored.error().description();
+        if (!restored.error().isForGood())
+            co_return PutBack{false, false, ApplyStatus::failed(sentence)};
+        if (!app)
+            co_return PutBack{false, false,
+                              ApplyStatus::failedForGood(
+                                  sentence + QStringLiteral(" Undo leaves this type out from now on."))};
         // Lines that can never be put back leave the recorded app, written as the default, as in a record
-        // that kept none; lines that could not be written this time fail the same way a write does.
-        if (restored.error().isForGood())
-            refusedLines = restored.error().description();
+        // that kept none.
+        refusedLines = sentence;
     }
     auto writing = m_writer->setDefaultApplication(*app, entry.association);
     const HandlerResult written = co_await std::move(writing);

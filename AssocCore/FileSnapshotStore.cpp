@@ -59,10 +59,13 @@ QList<HandlerSnapshot> FileSnapshotStore::snapshots()
             .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                            QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
-        if (entry.suffix() != QLatin1String("json"))
+        // Only a record's own file, named by its id, which delete and prune reach: a copy of it ("s3
+        // (copy).json") would stay listed after the record is gone, and past the store's limit.
+        const QString name = entry.fileName();
+        if (!name.endsWith(QLatin1String(".json")) || !isPlainID(name.chopped(5)))
             continue;
         const auto snapshot = JSONFile::load<HandlerSnapshot>(entry.filePath());
-        if (!snapshot)
+        if (!snapshot || snapshot->id + QLatin1String(".json") != name)
             continue;
         const auto file = fileFor(snapshot->id);
         if (!file)

@@ -8,7 +8,8 @@
 #include <optional>
 
 // Signed before-change records, one file per snapshot named by its id in the snapshots folder. Only snapshots
-// whose MAC verifies are listed; files that fail it are never touched. Pruning keeps the newest `keepLast`.
+// whose MAC verifies, in a file named by their own id, are listed; other files are never touched. Pruning
+// keeps the newest `keepLast`.
 // Holds nothing in memory: every read lists the folder again. Used on the GUI thread only.
 class FileSnapshotStore final : public SnapshotStoring
 {

@@ -7,6 +7,9 @@ enum class RestoredLines
     AsRecorded,
     // Another program chose the type's default after the change; that choice stays.
     LaterDefaultKept,
+    // As AsRecorded, for a change made in a session of another desktop, which reads other lists than this
+    // session: what this session answers says nothing of whether the old default is back there.
+    AsRecordedForAnotherDesktop,
 };
 
 // Which default an undo of a change's lines brings back.

@@ -234,8 +234,7 @@ void waitForGio(const QString& type, const QString& desktopFile)
 // A recorded line that is one line of the type in a handler group, and nothing else.
 bool isLineOf(const ListLines::Line& line, const ListKey& key)
 {
-    if (!MimeAppsList::handlerGroups().contains(line.group) || line.text.contains(u'\n') ||
-        line.text.contains(u'\r') || line.text.contains(QChar(0)))
+    if (!MimeAppsList::handlerGroups().contains(line.group) || !MimeAppsList::isPlainLine(line.text))
         return false;
     const qsizetype equals = line.text.indexOf(u'=');
     const QString name = line.text.left(equals).trimmed();
@@ -258,8 +257,9 @@ std::optional<QString> recordedLinesProblem(const ListLines& lines, const ListKe
     if (listKeyOf(lines.key).canonical != key.canonical)
         return QStringLiteral("The lines recorded for %1 are not those of %2, so they cannot be put back.")
             .arg(lines.key, key.canonical);
-    // The user's list first, then desktop-specific ones, each once, as a change reads them.
-    static const QRegularExpression desktopList(QStringLiteral("^[A-Za-z0-9_-]+-mimeapps\\.list$"));
+    // The user's list first, then desktop-specific ones, each once, as a change reads them: desktops' names
+    // are in lower case there.
+    static const QRegularExpression desktopList(QStringLiteral("^[a-z0-9_-]+-mimeapps\\.list$"));
     QStringList seen;
     for (const ListLines::List& list : lines.lists) {
         const bool first = seen.isEmpty();
@@ -276,6 +276,26 @@ std::optional<QString> recordedLinesProblem(const ListLines& lines, const ListKe
     if (seen.isEmpty())
         return QStringLiteral("Nothing was recorded of %1 to put back.").arg(key.canonical);
     return std::nullopt;
+}
+
+// Whether two recorded lists name the type with the same lines, wherever those stood.
+bool sameLines(const ListLines::List& a, const ListLines::List& b)
+{
+    return std::ranges::equal(a.lines, b.lines, [](const ListLines::Line& x, const ListLines::Line& y) {
+        return x.group == y.group && x.text == y.text;
+    });
+}
+
+// A list that leads to the file of an earlier one now: that list's lines went back, and its own cannot.
+QString sharesItsFile(const ListLines::List& list, const ListLines::List& earlier, const QString& type)
+{
+    QStringList texts;
+    for (const ListLines::Line& line : list.lines)
+        texts.append(line.text);
+    return QStringLiteral(
+               "%1 leads to the same file as %2 now, so only the lines %2 had for %3 went back, not "
+               "what %1 had of its own: \"%4\".")
+        .arg(list.name, earlier.name, type, texts.join(QStringLiteral("\", \"")));
 }
 
 } // namespace
@@ -449,8 +469,8 @@ std::optional<ListLines> GioHandlerDatabase::userLines(const QString& type)
         list.groups = parsed->presentHandlerGroups();
         for (const MimeAppsList::TypeLine& line : parsed->typeLines(key.canonical, key.aliases)) {
             const QString text = QString::fromUtf8(line.text);
-            // A line kept as text must read back as the very bytes.
-            if (text.toUtf8() != line.text)
+            // A line kept as text must read back as the very bytes, and go back as one line.
+            if (text.toUtf8() != line.text || !MimeAppsList::isPlainLine(text))
                 return std::nullopt;
             list.lines.append({int(line.at), line.group, text});
         }
@@ -525,15 +545,24 @@ GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type
             changedToEntries.append(bundleID + desktopSuffix);
     const TypeLinesUndo undo(key.canonical, key.aliases, changedToEntries);
     const QDir config(QFile::decodeName(g_get_user_config_dir()));
-    const QStringList ownLists = desktopSpecificListNames();
     // The user's list is edited first, and says whether the default the change set still stands.
     auto stands = std::make_shared<bool>(true);
     QList<MimeAppsFile::Edit> edits;
-    for (const ListLines::List& list : lines.lists) {
-        const bool shared = &list == &lines.lists.first();
-        // A list of another desktop's sessions is not this session's to change.
-        if (!shared && !ownLists.contains(list.name))
+    // Each list's lines go back where they were read from, also to the list of a desktop whose session this
+    // is not: a change made in that session took the type's default out of it. Lists that lead to one file
+    // now are one list: it gets the lines of the first of them, once.
+    QStringList files;
+    QStringList notBack;
+    for (qsizetype i = 0; i < lines.lists.size(); ++i) {
+        const ListLines::List& list = lines.lists.at(i);
+        const bool shared = i == 0;
+        const QString path = config.filePath(list.name);
+        files.append(MimeAppsFile::fileBehind(path).value_or(path));
+        if (const qsizetype first = files.indexOf(files.last()); first < i) {
+            if (!list.lines.isEmpty() && !sameLines(list, lines.lists.at(first)))
+                notBack.append(sharesItsFile(list, lines.lists.at(first), key.canonical));
             continue;
+        }
         TypeLinesUndo::Before before{list.groups, list.lineCount, {}};
         for (const ListLines::Line& line : list.lines)
             before.lines.append({line.at, line.group, line.text.toUtf8()});
@@ -544,11 +573,21 @@ GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type
                               shared ? TypeLinesUndo::Role::Shared : TypeLinesUndo::Role::DesktopOwn,
                               *stands);
         };
-        edits.append({config.filePath(list.name), edit, !shared, !list.existed});
+        // A desktop's list with nothing of the type to put back is left alone where the desktop ignores it.
+        edits.append({path, edit, !shared && list.lines.isEmpty(), !list.existed});
     }
     if (auto written = MimeAppsFile::update(edits); !written)
         return std::unexpected(LinesNotRestored{written.error().sentence});
-    return *stands ? RestoredLines::AsRecorded : RestoredLines::LaterDefaultKept;
+    if (!notBack.isEmpty())
+        return std::unexpected(LinesNotRestored{notBack.join(u' ')});
+    if (!*stands)
+        return RestoredLines::LaterDefaultKept;
+    // Only a session of the desktops the change was made in reads the lists as the change did.
+    QStringList recordedDesktopLists;
+    for (qsizetype i = 1; i < lines.lists.size(); ++i)
+        recordedDesktopLists.append(lines.lists.at(i).name);
+    return recordedDesktopLists == desktopSpecificListNames() ? RestoredLines::AsRecorded
+                                                              : RestoredLines::AsRecordedForAnotherDesktop;
 }
 
 std::expected<void, NotWritten>

@@ -545,6 +545,14 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
                       .arg(changing));
 }
 
+std::optional<QString> MimeAppsFile::fileBehind(const QString& path)
+{
+    const auto target = resolve(path);
+    if (!target)
+        return std::nullopt;
+    return QDir::cleanPath(target->file);
+}
+
 void MimeAppsFile::setBeforeChangeCheck(std::function<void(const QString&)> hook)
 {
     beforeChangeCheck() = std::move(hook);

@@ -8,6 +8,7 @@
 
 #include <expected>
 #include <functional>
+#include <optional>
 
 // The careful read-modify-write of the mimeapps.list files one change touches. Other processes (more
 // Quorvalen processes among them) edit the same files, so every list is locked (a lock file beside the file
@@ -39,6 +40,9 @@ public:
     };
 
     static std::expected<void, NotWritten> update(const QList<Edit>& edits);
+    // The file an update of the path writes: its links followed to the end (a dangling link names the file
+    // it would make). None for links that lead back to themselves.
+    static std::optional<QString> fileBehind(const QString& path);
     static std::expected<void, NotWritten> update(const QString& path,
                                                   const std::function<bool(MimeAppsList&)>& edit);
 

@@ -386,6 +386,15 @@ bool MimeAppsList::isWritableName(const QString& name)
     });
 }
 
+bool MimeAppsList::isPlainLine(QStringView line)
+{
+    return std::none_of(line.begin(), line.end(), [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
+}
+
 QStringList MimeAppsList::handlerGroups()
 {
     return {defaultApplications, addedAssociations, removedAssociations};

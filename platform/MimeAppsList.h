@@ -64,6 +64,9 @@ public:
     // Whether a MIME name, scheme or desktop id can be written as a key or item: no control character and
     // none of "[", "]", "=", ";".
     static bool isWritableName(const QString& name);
+    // Whether a line of a list can be kept as text and put back as it was: no control character (C0, DEL,
+    // C1) and no line or paragraph separator, which would end it as a line elsewhere.
+    static bool isPlainLine(QStringView line);
 
     // The groups a default is written to: [Default Applications], [Added Associations] and [Removed
     // Associations].

@@ -42,6 +42,8 @@ const QString csv = QStringLiteral("text/csv");
 // can never be put back.
 const Association laterType = Association::contentType(QStringLiteral("application/x-later"));
 const Association strangeType = Association::contentType(QStringLiteral("application/x-strange"));
+// Its lines go back as a change in a session of another desktop recorded them.
+const Association elsewhereType = Association::contentType(QStringLiteral("application/x-elsewhere"));
 // What Quorvalen's Info.plist declares here: every content type the tables name.
 const QStringList declaredByQuorvalen{pdf, QStringLiteral("image/png"), jpeg, QStringLiteral("public.html")};
 
@@ -1410,10 +1412,16 @@ private Q_SLOTS:
             << ApplyResult{pdfTarget, strangeType, ApplyStatus::failedForGood(QStringLiteral(
                    "These lines are not the type's own. Undo leaves this type out from now on."))}
             << QStringList{QStringLiteral("lists -> application/x-strange")} << v << 1;
-        QTest::newRow("lists refused give the desktop's message, after the default is tried")
+        // Lines that cannot go back now keep the record, and say why; no default is pinned instead.
+        QTest::newRow("lists refused give the desktop's message, and nothing is pinned")
             << HandlerSnapshotEntry{pdfTarget, pdfType, editor.bundleID, editorPath, false, std::nullopt, lines} << true
             << ApplyResult{pdfTarget, pdfType, ApplyStatus::failed(QStringLiteral("The desktop refused."))}
-            << QStringList{QStringLiteral("lists -> ") + pdf, writeOf(editor, pdf)} << v << 1;
+            << QStringList{QStringLiteral("lists -> ") + pdf} << v << 1;
+        // This session reads other lists than the one the change was made in: its answer is not asked.
+        QTest::newRow("lists put back for another desktop's session are not judged by this session's answer")
+            << HandlerSnapshotEntry{pdfTarget, elsewhereType, editor.bundleID, editorPath, false, std::nullopt, lines} << false
+            << ApplyResult{pdfTarget, elsewhereType, ApplyStatus::native(), editor.name}
+            << QStringList{QStringLiteral("lists -> application/x-elsewhere")} << v << 1;
         // clang-format on
     }
     void revert()
@@ -1432,6 +1440,7 @@ private Q_SLOTS:
             rig.writer->refuse(entry.association);
         rig.writer->laterDefaults = {laterType.key()};
         rig.writer->linesRefusedForGood = {strangeType.key()};
+        rig.writer->linesOfAnotherDesktop = {elsewhereType.key()};
         rig.hold(laterType, QStringLiteral("viewer"));
         QList<Target> progressed;
 
@@ -1556,24 +1565,47 @@ private Q_SLOTS:
         QCOMPARE(results.at(1).status, ApplyStatus::native());
     }
 
-    // Lists that cannot be put back (on a desktop that keeps none, say) still give the recorded app back: it
-    // is written as the default.
-    void revert_listsThatCannotBePutBack_writeTheRecordedApp()
+    // Lists that can never be put back (on a desktop that keeps none, say) still give the recorded app back:
+    // it is written as the default. Lists that cannot go back now pin nothing: the entry fails with the
+    // reason, to be tried again.
+    void revert_listsThatCannotBePutBack_data()
     {
+        QTest::addColumn<bool>("forGood");
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("never: the recorded app is written") << true << true;
+        QTest::newRow("not now: nothing is written") << false << false;
+    }
+    void revert_listsThatCannotBePutBack()
+    {
+        QFETCH(bool, forGood);
+        QFETCH(bool, pinned);
         Rig rig;
-        rig.writer->restoresFail = true;
         const Target pdfTarget = Target::ext(QStringLiteral("pdf"));
         const Association pdfType = Association::contentType(pdf);
+        rig.hold(pdfType, QStringLiteral("viewer"));
+        if (forGood)
+            rig.writer->linesRefusedForGood = {pdfType.key()};
+        else
+            rig.writer->restoresFail = true;
         HandlerSnapshotEntry entry{pdfTarget, pdfType, editor.bundleID};
         entry.previousLines = linesNaming(pdf, QStringLiteral("org.example.Editor.desktop"));
+        const HandlerSnapshot snapshot{QStringLiteral("s"), {}, {}, {}, {entry}};
 
         auto engine = rig.engine(false);
-        const auto results =
-            QCoro::waitFor(engine.revert(HandlerSnapshot{QStringLiteral("s"), {}, {}, {}, {entry}}));
+        const auto results = QCoro::waitFor(engine.revert(snapshot));
 
-        QCOMPARE(results, (QList<ApplyResult>{{pdfTarget, pdfType, ApplyStatus::native(), editor.name}}));
-        QCOMPARE(rig.writer->writes, (QStringList{QStringLiteral("lists -> ") + pdf, writeOf(editor, pdf)}));
-        QCOMPARE(rig.holderID(pdfType), editor.bundleID);
+        const ApplyStatus status =
+            pinned ? ApplyStatus::nativeInstead(QStringLiteral(
+                         "These lines are not the type's own. Editor was made its default instead."))
+                   : ApplyStatus::failed(QStringLiteral("The lists cannot be put back."));
+        QCOMPARE(results, (QList<ApplyResult>{{pdfTarget, pdfType, status,
+                                               pinned ? std::optional(editor.name) : std::nullopt}}));
+        QStringList writes{QStringLiteral("lists -> ") + pdf};
+        if (pinned)
+            writes.append(writeOf(editor, pdf));
+        QCOMPARE(rig.writer->writes, writes);
+        QCOMPARE(rig.holderID(pdfType), pinned ? editor.bundleID : viewer.bundleID);
+        QCOMPARE(engine.stillToRevert(snapshot, results).entries.size(), pinned ? 0 : 1);
     }
 
     // A change records how the user's lists named each target's association before its first write, and

@@ -205,7 +205,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("listed");
         QTest::newRow("json") << QStringLiteral("a1.json") << true;
-        QTest::newRow("hidden") << QStringLiteral(".a1.json") << true;
+        // Named otherwise than by its id, a file is not the record's own: the store could not delete it.
+        QTest::newRow("hidden") << QStringLiteral(".a1.json") << false;
         QTest::newRow("capitals") << QStringLiteral("a1.JSON") << false;
         QTest::newRow("mixed") << QStringLiteral("a1.Json") << false;
         QTest::newRow("other extension") << QStringLiteral("a1.txt") << false;
@@ -264,23 +265,55 @@ private Q_SLOTS:
         QCOMPARE(ids(nextRun.snapshots()), QStringList{QStringLiteral("a1")});
     }
 
-    void snapshots_fileNamedOtherThanItsID()
+    // Only a file named by its record's id is the record's: a copy of it (a file manager's "s3 (copy).json"),
+    // or a record under another name, is never listed, adopted, pruned or deleted. Listed, it could never be
+    // deleted: an undone change would stay listed, and the store would keep more than its limit.
+    void snapshots_fileNamedOtherThanItsID_isNotListed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a copy") << QStringLiteral("s3 (copy).json");
+        QTest::newRow("renamed") << QStringLiteral("renamed.json");
+        QTest::newRow("hidden") << QStringLiteral(".s3.json");
+        QTest::newRow("in capitals") << QStringLiteral("S3.json");
+        QTest::newRow("the name of another record") << QStringLiteral("t0.json");
+    }
+    void snapshots_fileNamedOtherThanItsID_isNotListed()
+    {
+        QFETCH(QString, name);
+        const QString dir = folder();
+        FileSnapshotStore store(dir, oldKey, 2);
+        store.save(snapshot(QStringLiteral("s3"), 10));
+        QVERIFY(QFile::copy(fileIn(dir, QStringLiteral("s3.json")), fileIn(dir, name)));
+        QCOMPARE(ids(store.snapshots()), QStringList{QStringLiteral("s3")});
+
+        // Undone, the record goes, and nothing of it is listed any more.
+        store.deleteSnapshot(*store.latest());
+        QVERIFY(store.snapshots().isEmpty());
+
+        // The store keeps its limit, whatever the copies.
+        for (int i = 0; i < 4; ++i) {
+            const QString id = QStringLiteral("p%1").arg(i);
+            store.save(snapshot(id, 20 + i));
+            QVERIFY(QFile::copy(fileIn(dir, id + QStringLiteral(".json")),
+                                fileIn(dir, id + QStringLiteral(" (copy).json"))));
+        }
+        store.prune();
+        QCOMPARE(ids(store.snapshots()), (QStringList{QStringLiteral("p3"), QStringLiteral("p2")}));
+        QVERIFY(QFile::exists(fileIn(dir, name)));
+    }
+
+    // An unsigned record under another name than its id's is not adopted by a new key either: the file it
+    // came from stays as it was, and no second file is written.
+    void snapshots_unsignedFileNamedOtherThanItsID_isLeftAlone()
     {
         const QString dir = folder();
-        const QString signedFile = fileIn(dir, QStringLiteral("renamed.json"));
-        const QString unsignedFile = fileIn(dir, QStringLiteral("copy.json"));
-        QVERIFY(JSONFile::saveLogged(snapshot(QStringLiteral("a1"), 10).signedWith(oldKey), signedFile));
-        QVERIFY(JSONFile::saveLogged(snapshot(QStringLiteral("b1")), unsignedFile));
-        const auto unsignedBytes = JSONFile::read(unsignedFile);
+        const QString copy = fileIn(dir, QStringLiteral("copy.json"));
+        QVERIFY(JSONFile::saveLogged(snapshot(QStringLiteral("b1")), copy));
+        const auto before = tree(dir);
 
         FileSnapshotStore store(dir, newKey, 20);
-        QCOMPARE(ids(store.snapshots()), (QStringList{QStringLiteral("a1"), QStringLiteral("b1")}));
-        // The adopted copy went to its id's name; the file it came from stays as it was.
-        QVERIFY(JSONFile::load<HandlerSnapshot>(fileIn(dir, QStringLiteral("b1.json")))->isSignedBy(oldKey));
-        QCOMPARE(JSONFile::read(unsignedFile), unsignedBytes);
-
-        store.deleteSnapshot(*store.latest());
-        QVERIFY(QFile::exists(signedFile));
+        QVERIFY(store.snapshots().isEmpty());
+        QCOMPARE(tree(dir), before);
     }
 
     void snapshots_equalDatesAreBothListed()

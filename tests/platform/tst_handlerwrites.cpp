@@ -841,6 +841,24 @@ private Q_SLOTS:
         QTest::newRow("the lines of another type's record")
             << QStringLiteral("image/png") << QStringLiteral("mimeapps.list") << defaults
             << QStringLiteral("image/png=org.example.Editor.desktop;");
+        // A change records the desktops' own lists under their names in lower case, as the desktop reads
+        // them.
+        QTest::newRow("a desktop's list in capitals")
+            << textPlain << QStringLiteral("GNOME-mimeapps.list") << defaults << line;
+        // A line holds no control character and no line or paragraph separator, wherever in it.
+        const QList<std::pair<const char*, QChar>> controls{{"a tab", QChar(u'\t')},
+                                                            {"an escape", QChar(0x1b)},
+                                                            {"a delete", QChar(0x7f)},
+                                                            {"a C1 control", QChar(0x85)},
+                                                            {"a line separator", QChar(0x2028)},
+                                                            {"a paragraph separator", QChar(0x2029)}};
+        for (const auto& [name, control] : controls) {
+            QTest::newRow(name) << textPlain << QStringLiteral("mimeapps.list") << defaults
+                                << QStringLiteral("text/plain=org.example.Editor.desktop;") + control;
+            QTest::newRow((QByteArray(name) + " in the key").constData())
+                << textPlain << QStringLiteral("mimeapps.list") << defaults
+                << QStringLiteral("text/plain") + control + QStringLiteral("=org.example.Editor.desktop;");
+        }
     }
     void restoreUserLines_refusesWhatIsNotTheTypesOwn()
     {
@@ -850,7 +868,10 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const QByteArray user("[Default Applications]\ntext/plain=org.example.Viewer.desktop;\n");
         startFrom(*m_fixture, user, {}, QStringLiteral("org.example.Viewer.desktop"));
-        const ListLines lines{key, {ListLines::List{list, true, 2, {group}, {{1, group, text}}}}};
+        // A list other than the user's comes after it, as a change records it.
+        ListLines lines{key, {ListLines::List{list, true, 2, {group}, {{1, group, text}}}}};
+        if (list != u"mimeapps.list")
+            lines.lists.prepend(ListLines::List{QStringLiteral("mimeapps.list"), true, 1, {}, {}});
 
         const auto restored = m_fixture->database->restoreUserLinesForType(
             lines, textPlain, {m_editor.bundleID}, PreviousDefault::WhereItStands);
@@ -884,6 +905,137 @@ private Q_SLOTS:
         QCOMPARE(keys, (QStringList{textPlain, QStringLiteral("image/png"), QStringLiteral("text/csv"),
                                     QStringLiteral("public.html"), QStringLiteral("https:"),
                                     QStringLiteral("application/pdf")}));
+    }
+
+    // 23. A change made in a session of another desktop took the type's default out of that desktop's own
+    // list: its undo puts it back there, though this session does not read that list, and says that what
+    // this session answers does not judge it. The list of this session's desktop, which the change never
+    // read, is not touched.
+    void restoreUserLines_putsBackTheListOfAnotherDesktop()
+    {
+        const QString defaults = MimeAppsList::defaultApplications;
+        const QByteArray user("[Default Applications]\ntext/plain=org.example.Viewer.desktop;\n");
+        const QByteArray kde("# KDE's own\n[Default Applications]\ntext/plain=org.example.Opener.desktop;\n");
+        const QString kdeList = QDir(TestHome::configHome()).filePath(QStringLiteral("kde-mimeapps.list"));
+        // As the change in a KDE session found the lists, and as it left them.
+        const ListLines lines{
+            textPlain,
+            {ListLines::List{QStringLiteral("mimeapps.list"),
+                             true,
+                             2,
+                             {defaults},
+                             {{1, defaults, QStringLiteral("text/plain=org.example.Viewer.desktop;")}}},
+             ListLines::List{QStringLiteral("kde-mimeapps.list"),
+                             true,
+                             3,
+                             {defaults},
+                             {{2, defaults, QStringLiteral("text/plain=org.example.Opener.desktop;")}}}}};
+        startFrom(*m_fixture,
+                  "[Default Applications]\ntext/plain=org.example.Editor.desktop;\n\n"
+                  "[Added Associations]\ntext/plain=org.example.Editor.desktop;\n",
+                  {}, editorFile);
+        writeAll(kdeList, "# KDE's own\n[Default Applications]\n");
+
+        const auto restored = m_fixture->database->restoreUserLinesForType(
+            lines, textPlain, {m_editor.bundleID}, PreviousDefault::WhereItStands);
+        QCOMPARE(restored, RestoredLines::AsRecordedForAnotherDesktop);
+        QCOMPARE(readAll(GioHandlerDatabase::userList()), user);
+        QCOMPARE(readAll(kdeList), kde);
+        QVERIFY(!QFile::exists(desktopList()));
+        QFile::remove(kdeList);
+    }
+
+    // 24. Two lists a change read have become one file since (the desktop's own list made a link to the
+    // user's): the lines go back to that file once, the user's list's. Where the desktop's list said
+    // nothing of the type, its session reads what it read before, and the undo is whole; where it had a
+    // line of its own, that line cannot go back, and the undo says what is there instead.
+    void restoreUserLines_listsThatBecameOneFile_getTheirLinesOnce_data()
+    {
+        QTest::addColumn<QByteArray>("gnome");
+        QTest::addColumn<bool>("withTheChangesApps");
+        QTest::addColumn<bool>("whole");
+        const QByteArray otherType("[Default Applications]\nimage/png=org.example.Viewer.desktop;\n");
+        const QByteArray ownLine("[Default Applications]\ntext/plain=org.example.Editor.desktop;\n");
+        QTest::newRow("the desktop's list did not name the type") << otherType << true << true;
+        QTest::newRow("the same, in a record without the change's apps") << otherType << false << true;
+        QTest::newRow("the desktop's list had a line of its own") << ownLine << true << false;
+        QTest::newRow("the same, in a record without the change's apps") << ownLine << false << false;
+    }
+    void restoreUserLines_listsThatBecameOneFile_getTheirLinesOnce()
+    {
+        QFETCH(QByteArray, gnome);
+        QFETCH(bool, withTheChangesApps);
+        QFETCH(bool, whole);
+        const QByteArray user("# mine\n[Default Applications]\ntext/plain=org.example.Viewer.desktop;\n");
+        startFrom(*m_fixture, user, gnome);
+        const auto lines = m_fixture->database->userLinesForType(textPlain);
+        QVERIFY(lines);
+        const AppRef opener = m_fixture->app(QStringLiteral("org.example.Opener"));
+        QVERIFY(m_fixture->setDefault(opener, textPlain));
+        QVERIFY(QFile::remove(desktopList()));
+        QVERIFY(QFile::link(QStringLiteral("mimeapps.list"), desktopList()));
+
+        const auto restored = m_fixture->database->restoreUserLinesForType(
+            *lines, textPlain, withTheChangesApps ? QStringList{opener.bundleID} : QStringList(),
+            PreviousDefault::WhereItStands);
+        QCOMPARE(readAll(GioHandlerDatabase::userList()), user);
+        QVERIFY(QFileInfo(desktopList()).isSymLink());
+        m_fixture->database->awaitDefault(*lines, m_viewer.url);
+        verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
+        if (whole) {
+            QCOMPARE(restored, RestoredLines::AsRecorded);
+        } else {
+            QVERIFY(!restored);
+            QVERIFY(!restored.error().forGood);
+            QCOMPARE(
+                restored.error().sentence,
+                QStringLiteral("gnome-mimeapps.list leads to the same file as mimeapps.list now, so only the "
+                               "lines mimeapps.list had for text/plain went back, not what "
+                               "gnome-mimeapps.list had of its own: "
+                               "\"text/plain=org.example.Editor.desktop;\"."));
+        }
+        QVERIFY(QFile::remove(desktopList()));
+    }
+
+    // 25. The desktop's own list had a line the change took out, and cannot be read now: the line cannot go
+    // back, so nothing is written, and the sentence names the list.
+    void restoreUserLines_desktopListThatCannotBeReadNow_isNamedAndNothingWritten()
+    {
+        const QByteArray user("[Default Applications]\ntext/plain=org.example.Viewer.desktop;\n");
+        startFrom(*m_fixture, user, "[Default Applications]\ntext/plain=org.example.Editor.desktop;\n");
+        const auto lines = m_fixture->database->userLinesForType(textPlain);
+        QVERIFY(lines);
+        const AppRef opener = m_fixture->app(QStringLiteral("org.example.Opener"));
+        QVERIFY(m_fixture->setDefault(opener, textPlain));
+        const QByteArray changed = readAll(GioHandlerDatabase::userList());
+        writeAll(desktopList(), "this line is no key\n[Default Applications]\n");
+
+        const auto restored = m_fixture->database->restoreUserLinesForType(
+            *lines, textPlain, {opener.bundleID}, PreviousDefault::WhereItStands);
+        QVERIFY(!restored);
+        QVERIFY(!restored.error().forGood);
+        QVERIFY2(restored.error().sentence.startsWith(desktopList() + u' '),
+                 qPrintable(restored.error().sentence));
+        QCOMPARE(readAll(GioHandlerDatabase::userList()), changed);
+        QFile::remove(desktopList());
+    }
+
+    // 26. A line that holds what no recorded line may hold is not recorded: the lines are not kept at all,
+    // rather than kept to be refused by the undo.
+    void userLines_withAControlCharacter_areNotRecorded_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("a tab") << QByteArray("text/plain=org.example.Viewer.desktop;\t");
+        QTest::newRow("a delete") << QByteArray("text/plain=org.example.Viewer.desktop;\x7f");
+        QTest::newRow("a C1 control") << QByteArray("text/plain=org.example.Viewer.desktop;\xc2\x85");
+        QTest::newRow("a line separator") << QByteArray("text/plain=org.example.Viewer.desktop;\xe2\x80\xa8");
+    }
+    void userLines_withAControlCharacter_areNotRecorded()
+    {
+        QFETCH(QByteArray, line);
+        startFrom(*m_fixture, "[Default Applications]\n" + line + "\nimage/png=a.desktop;\n");
+        QCOMPARE(m_fixture->database->userLinesForType(textPlain), std::nullopt);
+        QVERIFY(m_fixture->database->userLinesForType(QStringLiteral("image/png")));
     }
 
 private:

@@ -69,7 +69,8 @@ public:
     // Logged in `writes` as "lists -> <association key>"; the lists put back leave the association with no
     // handler until confirmRestored() names the app they give it, unless the association's writes are refused
     // or `restoresFail` says so. `laterDefaults` are associations another program gave a default since;
-    // `linesRefusedForGood` those whose recorded lines can never be put back.
+    // `linesRefusedForGood` those whose recorded lines can never be put back; `linesOfAnotherDesktop` those
+    // whose lines were recorded in a session of another desktop.
     QCoro::Task<RestoreResult> restoreUserLines(ListLines, Association association, QStringList changedTo,
                                                 PreviousDefault previous) override
     {
@@ -87,6 +88,8 @@ public:
                 HandlerError::forGood(QStringLiteral("These lines are not the type's own.")));
         if (previous == PreviousDefault::WhereItStands && laterDefaults.contains(association.key()))
             co_return RestoredLines::LaterDefaultKept;
+        if (linesOfAnotherDesktop.contains(association.key()))
+            co_return RestoredLines::AsRecordedForAnotherDesktop;
         m_registry->setDefault(association, std::nullopt);
         co_return RestoredLines::AsRecorded;
     }
@@ -103,6 +106,7 @@ public:
     bool restoresFail = false;
     QStringList laterDefaults;
     QStringList linesRefusedForGood;
+    QStringList linesOfAnotherDesktop;
     // The apps each association's undo was told its change could have written.
     QHash<QString, QStringList> changedToOf;
     PreviousDefault lastPrevious = PreviousDefault::WhereItStands;
