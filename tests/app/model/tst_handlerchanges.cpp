@@ -559,7 +559,8 @@ private Q_SLOTS:
         model->saveChooser(newer);
         QVERIFY(Changes::waitForChange(*model));
         QCOMPARE(model->choosers().chooser(newer.target), std::optional(newer));
-        QCOMPARE(world.writer->writes.filter(QStringLiteral("Quorvalen")).size(), 1); // the router's try only
+        // A write that failed is not tried again through Quorvalen.
+        QCOMPARE(world.writer->writes.filter(QStringLiteral("Quorvalen")).size(), 0);
     }
 };
 

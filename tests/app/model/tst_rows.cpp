@@ -14,7 +14,8 @@ class TestRows : public QObject
     Q_OBJECT
 
     // Viewer opens bmp and http links; Quorvalen holds tif (and its twin tiff) with a route to Painter, and
-    // pdf without one; Browser opens html. zzz has no content type. bmp asks every time.
+    // pdf without one; Browser opens html. zzz has no content type. bmp asks every time. Viewer opened tif and
+    // pdf when an earlier start first saw them.
     static void populate(ModelWorld& world)
     {
         world.type(QStringLiteral("image/tiff"), {QStringLiteral("tif"), QStringLiteral("tiff")});
@@ -32,6 +33,8 @@ class TestRows : public QObject
         world.handlers(A::contentType(QStringLiteral("public.html")), {browser}, browser);
         world.handlers(A::urlScheme(QStringLiteral("http")), {browser, viewer}, viewer);
         world.routes->set(painter, QStringLiteral("image/tiff"));
+        world.baselines->record({{QStringLiteral("image/tiff"), Runner(viewer)},
+                                 {QStringLiteral("application/pdf"), Runner(viewer)}});
         world.discovery->found = {{QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("bmp"),
                                    QStringLiteral("pdf"), QStringLiteral("html"), QStringLiteral("htm")},
                                   {QStringLiteral("http")}};
@@ -103,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(names(tif.candidates), words("Painter Viewer"));
         QCOMPARE(names(tif.moveDestinations), words("Archive"));
         QCOMPARE(tif.sharedWith, words("tif tiff"));
-        // Recorded while Quorvalen held it: the first other app listed, which the route does not lead to.
+        // First seen in Viewer, which the route does not lead to.
         QCOMPARE(tif.recordedDefault->name, QStringLiteral("Viewer"));
         QVERIFY(!tif.isChooser);
 
