@@ -236,7 +236,8 @@ QString AssociationEngine::notRecordedSentence(const SaveError& error)
 }
 
 std::expected<ChangeRecord, QString> AssociationEngine::record(const QList<ResolvedTarget>& targets,
-                                                               const QString& label, const QString& targetName,
+                                                               const QString& label,
+                                                               const QString& targetName,
                                                                const QList<AppRef>& apps) const
 {
     AssociationEngine recorder = *this;

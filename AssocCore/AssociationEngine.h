@@ -75,10 +75,11 @@ public:
 
     // The undo record of a change that writes the targets' handlers some other way (handing types back, the
     // browser slot), saved just as an apply saves its own before it writes anything; the change ends it with
-    // whether it wrote anything. `apps`: the app each target is to be given, or one app for all of them. When it
-    // cannot be saved, the sentence that says so, and nothing may be written.
+    // whether it wrote anything. `apps`: the app each target is to be given, or one app for all of them. When
+    // it cannot be saved, the sentence that says so, and nothing may be written.
     std::expected<ChangeRecord, QString> record(const QList<ResolvedTarget>& targets, const QString& label,
-                                                const QString& targetName, const QList<AppRef>& apps = {}) const;
+                                                const QString& targetName,
+                                                const QList<AppRef>& apps = {}) const;
 
     // How many distinct default-handler settings the change would write; writes nothing. Only the first way a
     // bind would try counts.

@@ -38,8 +38,8 @@ class TestProfiles : public QObject
         world.handlers(A::urlScheme(QStringLiteral("mailto")), {editor}, editor);
         world.routes->set(painter, QStringLiteral("image/tiff"));
         // First seen before Quorvalen held tif.
-        world.baselines->record({{QStringLiteral("image/png"), Runner(painter)},
-                                 {QStringLiteral("image/tiff"), Runner(viewer)}});
+        world.baselines->record(
+            {{QStringLiteral("image/png"), Runner(painter)}, {QStringLiteral("image/tiff"), Runner(viewer)}});
         world.discovery->found = {{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("tif"),
                                    QStringLiteral("tiff"), QStringLiteral("bmp"), QStringLiteral("txt"),
                                    QStringLiteral("html")},

@@ -14,8 +14,8 @@ class TestRows : public QObject
     Q_OBJECT
 
     // Viewer opens bmp and http links; Quorvalen holds tif (and its twin tiff) with a route to Painter, and
-    // pdf without one; Browser opens html. zzz has no content type. bmp asks every time. Viewer opened tif and
-    // pdf when an earlier start first saw them.
+    // pdf without one; Browser opens html. zzz has no content type. bmp asks every time. Viewer opened tif
+    // and pdf when an earlier start first saw them.
     static void populate(ModelWorld& world)
     {
         world.type(QStringLiteral("image/tiff"), {QStringLiteral("tif"), QStringLiteral("tiff")});
