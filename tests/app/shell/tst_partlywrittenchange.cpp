@@ -102,6 +102,9 @@ private Q_SLOTS:
         QProcessEnvironment changes;
         changes.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUORVALEN_REFUSED_RENAME));
         changes.insert(QStringLiteral("REFUSED_RENAME_NAME"), QFileInfo(gnomeList()).fileName());
+        // A sanitized program (make sanitize) would refuse a library loaded before its runtime.
+        changes.insert(QStringLiteral("ASAN_OPTIONS"),
+                       qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
         // Nothing listens there: the integrity key stays in the local data folder, for the next run to read.
         changes.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        QStringLiteral("unix:path=") +
