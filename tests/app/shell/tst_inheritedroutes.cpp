@@ -105,14 +105,17 @@ private Q_SLOTS:
             return;
         auto* list = shell.delegate().mainWindow()->findChild<TypeList*>();
         QVERIFY(list);
-        QTRY_VERIFY(sections(*list).contains(QStringLiteral("Writer")));
-        const QMap<QString, QStringList> shown = sections(*list);
-        QStringList listing;
-        for (auto section = shown.cbegin(); section != shown.cend(); ++section)
-            listing.append(section.key() + QStringLiteral(": ") + section->join(u' '));
+        const auto listing = [list] {
+            const QMap<QString, QStringList> shown = sections(*list);
+            QStringList lines;
+            for (auto section = shown.cbegin(); section != shown.cend(); ++section)
+                lines.append(section.key() + QStringLiteral(": ") + section->join(u' '));
+            return lines;
+        };
         // Lines go by extension; Markdown's two share one line. ".text" is no type here, so no app opens it.
-        QCOMPARE(listing, QStringList({AppCopy::Sections::noApp() + QStringLiteral(": csv text"),
-                                       QStringLiteral("Writer: log markdown nfo rst tsv txt")}));
+        // The list settles once the refresh after the last change is in.
+        QTRY_COMPARE(listing(), QStringList({AppCopy::Sections::noApp() + QStringLiteral(": csv text"),
+                                             QStringLiteral("Writer: log markdown nfo rst tsv txt")}));
     }
 };
 
