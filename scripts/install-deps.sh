@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev
   libglib2.0-dev libglib2.0-bin
   libplist-dev libplist-utils
-  libsecret-1-dev gnome-keyring dbus
+  libsecret-1-dev gnome-keyring gcr dbus
   libicu-dev
   shared-mime-info desktop-file-utils xdg-utils
   xvfb xauth openbox xdotool x11-utils
