@@ -1,8 +1,10 @@
 #include "GioMime.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 GioMime GioMime::query(const QString& type, const QString& desktop)
 {
@@ -64,4 +66,15 @@ QStringList GioMime::seenBy(const QStringList& types, const QStringList& desktop
         lines.append(QFileInfo(list).fileName() + QStringLiteral(": ") + QString::fromUtf8(bytes));
     }
     return lines;
+}
+
+bool GioMime::waitForDefault(const QString& type, const QString& desktopFile, const QString& desktop)
+{
+    QDeadlineTimer deadline(10000);
+    while (query(type, desktop).defaultDesktopFile != desktopFile) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }

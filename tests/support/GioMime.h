@@ -12,6 +12,9 @@ struct GioMime
 
     // `desktop`: what XDG_CURRENT_DESKTOP names for the query, when not this process's own.
     static GioMime query(const QString& type, const QString& desktop = {});
+    // Asks until GIO names `desktopFile` the type's default (it notices edits of the lists only after a
+    // moment); false when it has not within ten seconds.
+    static bool waitForDefault(const QString& type, const QString& desktopFile, const QString& desktop = {});
     // Another program's write: `gio mime <type> <desktop file>`, which makes the app the type's default in
     // the user's list and adds it to the type's associations. Ends the test when gio fails.
     static void setDefault(const QString& type, const QString& desktopFile);

@@ -16,13 +16,11 @@
 #include "Resources.h"
 #include "TestHome.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 
 #include <atomic>
 
@@ -70,13 +68,9 @@ class TestRecordedChanges : public QObject
             shared += type.toUtf8() + '=' + desktopFile(atlasID).toUtf8() + ";\n";
         QFile::remove(list());
         TestHome::writeFile(list(), shared);
-        QDeadlineTimer deadline(10000);
-        while (GioMime::query(web.last()).defaultDesktopFile != desktopFile(atlasID) ||
-               GioMime::query(text).defaultDesktopFile != desktopFile(writerID)) {
-            if (deadline.hasExpired())
-                qFatal("GIO did not follow the starting lists");
-            QThread::msleep(20);
-        }
+        if (!GioMime::waitForDefault(web.last(), desktopFile(atlasID)) ||
+            !GioMime::waitForDefault(text, desktopFile(writerID)))
+            qFatal("GIO did not follow the starting lists");
     }
 
     // What `gio mime` says opens each type the cases change, and the bytes of the list.

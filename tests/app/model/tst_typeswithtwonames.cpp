@@ -15,14 +15,12 @@
 #include "TestHome.h"
 #include "UserMimeTypes.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 
 // Two types can each be the other's alias: the crypto types' package that comes with the keyring makes
 // application/pkcs12 and application/x-pkcs12 so, and a user's package can do the same. GIO then reads each
@@ -102,12 +100,8 @@ class TestTypesWithTwoNames : public QObject
             if (!bytes.isEmpty())
                 TestHome::writeFile(path, bytes);
         }
-        QDeadlineTimer deadline(10000);
-        while (GioMime::query(type).defaultDesktopFile != desktopFile(expectedDefault)) {
-            if (deadline.hasExpired())
-                qFatal("GIO did not follow the case's starting lists");
-            QThread::msleep(20);
-        }
+        if (!GioMime::waitForDefault(type, desktopFile(expectedDefault)))
+            qFatal("GIO did not follow the case's starting lists");
     }
 
     std::unique_ptr<AppModel> start()

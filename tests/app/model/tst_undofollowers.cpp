@@ -15,11 +15,9 @@
 #include "Profile.h"
 #include "TestHome.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 #include <QTest>
-#include <QThread>
 
 #include <algorithm>
 
@@ -80,24 +78,12 @@ class TestUndoFollowers : public QObject
         QFile::remove(GioHandlerDatabase::desktopSpecificLists().first());
         TestHome::writeFile(GioHandlerDatabase::userList(),
                             "# mine\n[Default Applications]\ntext/plain=org.example.Writer.desktop;\n");
-        QDeadlineTimer deadline(10000);
-        while (GioMime::query(text).defaultDesktopFile != desktopFile(writerID)) {
-            if (deadline.hasExpired())
-                qFatal("GIO did not follow the starting list");
-            QThread::msleep(20);
-        }
+        if (!GioMime::waitForDefault(text, desktopFile(writerID)))
+            qFatal("GIO did not follow the starting list");
     }
 
     // A model over a fresh live environment, as a new start of the program makes it.
-    std::unique_ptr<AppModel> start() const
-    {
-        const auto defaults =
-            std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(m_proxy.bundleID));
-        return startLiveModel(
-            m_proxy, LinuxPlatform::ports(), defaults,
-            AppModelServices{defaults, std::make_shared<ScriptedAlerts>(), std::make_shared<ScriptedPanels>(),
-                             std::make_shared<LoginItem>(), std::make_shared<RecordingDesktopActions>()});
-    }
+    std::unique_ptr<AppModel> start() const { return startNextRun(m_proxy); }
 
 private Q_SLOTS:
     void initTestCase()

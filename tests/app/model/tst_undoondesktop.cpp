@@ -19,13 +19,11 @@
 #include "Resources.h"
 #include "TestHome.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 #include <QUuid>
 
 // Every default Quorvalen writes can be undone exactly, on the live desktop of a GNOME session in the test
@@ -84,12 +82,8 @@ class TestUndoOnDesktop : public QObject
             if (!bytes.isEmpty())
                 TestHome::writeFile(path, bytes);
         }
-        QDeadlineTimer deadline(10000);
-        while (GioMime::query(type).defaultDesktopFile != desktopFile(expectedDefault)) {
-            if (deadline.hasExpired())
-                qFatal("GIO did not follow the case's starting lists");
-            QThread::msleep(20);
-        }
+        if (!GioMime::waitForDefault(type, desktopFile(expectedDefault)))
+            qFatal("GIO did not follow the case's starting lists");
     }
 
     // A model over a fresh live environment, as a new start of the program makes it.

@@ -24,7 +24,6 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 
 // One person, two sessions of the same home: a GNOME session, whose own list of defaults names Notes for
 // Text and Markdown files, and a session of a bare window manager, which reads only the list every session
@@ -77,12 +76,8 @@ inline void prepare()
     TestHome::writeFile(gnomeList(), "# GNOME's own\n[Default Applications]\n"
                                      "text/markdown=org.example.Notes.desktop;\n"
                                      "text/plain=org.example.Notes.desktop;\n");
-    QDeadlineTimer deadline(10000);
-    while (GioMime::query(text, gnome).defaultDesktopFile != desktopFile(notesID)) {
-        if (deadline.hasExpired())
-            qFatal("GIO did not follow the starting lists");
-        QThread::msleep(20);
-    }
+    if (!GioMime::waitForDefault(text, desktopFile(notesID), gnome))
+        qFatal("GIO did not follow the starting lists");
 
     const Runner fourth(
         AppRef{fourthID, QStringLiteral("Fourth"),
@@ -134,12 +129,7 @@ inline void applyInTheProgram(const QString& desktop)
 // The next start of the program, in this process's session, undoes the newest change.
 inline void undoHere()
 {
-    const auto defaults =
-        std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(proxy().bundleID));
-    const auto model = startLiveModel(
-        proxy(), LinuxPlatform::ports(), defaults,
-        AppModelServices{defaults, std::make_shared<ScriptedAlerts>(), std::make_shared<ScriptedPanels>(),
-                         std::make_shared<LoginItem>(), std::make_shared<RecordingDesktopActions>()});
+    const auto model = startNextRun(proxy());
     QCOMPARE(model->recentChanges().size(), 1);
     model->revertLast();
     QVERIFY(Changes::waitForRefresh(*model, 20000));

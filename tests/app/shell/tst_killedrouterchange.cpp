@@ -148,12 +148,7 @@ private Q_SLOTS:
         QVERIFY2(withoutRoute.isEmpty(), qPrintable(withoutRoute.join(u' ')));
 
         // The next start undoes the change the killed one left half done.
-        const auto defaults =
-            std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(proxy.bundleID));
-        const auto model = startLiveModel(
-            proxy, LinuxPlatform::ports(), defaults,
-            AppModelServices{defaults, std::make_shared<ScriptedAlerts>(), std::make_shared<ScriptedPanels>(),
-                             std::make_shared<LoginItem>(), std::make_shared<RecordingDesktopActions>()});
+        const auto model = startNextRun(proxy);
         QCOMPARE(model->recentChanges().size(), 1);
         model->revertLast();
         QTRY_VERIFY_WITH_TIMEOUT(!model->isApplying(), 60000);

@@ -12,13 +12,11 @@
 #include "ProfileOnShow.h"
 #include "XvfbSession.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
@@ -77,11 +75,7 @@ private Q_SLOTS:
                             "# mine\n[Default Applications]\ntext/plain=org.example.Writer.desktop;\n");
         TestHome::writeFile(gnomeList(), "# GNOME's own\n[Default Applications]\nimage/png=org.example.Notes."
                                          "desktop;\ntext/plain=org.example.Writer.desktop;\n");
-        QDeadlineTimer deadline(10000);
-        while (GioMime::query(text).defaultDesktopFile != desktopFile(writerID)) {
-            QVERIFY(!deadline.hasExpired());
-            QThread::msleep(20);
-        }
+        QVERIFY(GioMime::waitForDefault(text, desktopFile(writerID)));
 
         // The profile "Text" gives Text files to Notes; its page is open, as the user left it.
         const Runner notes(
@@ -137,12 +131,7 @@ private Q_SLOTS:
         QCOMPARE(GioMime::query(text, otherSession).defaultDesktopFile, desktopFile(notesID));
 
         // The next run: the change is there to undo, and its Undo puts both lists back.
-        const auto defaults =
-            std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(proxy().bundleID));
-        const auto model = startLiveModel(
-            proxy(), LinuxPlatform::ports(), defaults,
-            AppModelServices{defaults, std::make_shared<ScriptedAlerts>(), std::make_shared<ScriptedPanels>(),
-                             std::make_shared<LoginItem>(), std::make_shared<RecordingDesktopActions>()});
+        const auto model = startNextRun(proxy());
         QVERIFY(AppModelProbe::env(*model).routes()->all().isEmpty());
         QCOMPARE(model->recentChanges().size(), 1);
         QCOMPARE(model->recentChanges().first().label, QStringLiteral("Text"));

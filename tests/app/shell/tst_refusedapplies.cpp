@@ -12,13 +12,11 @@
 #include "Resources.h"
 #include "XvfbSession.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
@@ -104,11 +102,7 @@ private Q_SLOTS:
         TestHome::writeFile(GioHandlerDatabase::userList(),
                             "[Default Applications]\ntext/plain=org.example.Writer.desktop;\n"
                             "text/markdown=org.example.Notes.desktop;\n");
-        QDeadlineTimer deadline(10000);
-        while (GioMime::query(markdown).defaultDesktopFile != desktopFile(notesID)) {
-            QVERIFY(!deadline.hasExpired());
-            QThread::msleep(20);
-        }
+        QVERIFY(GioMime::waitForDefault(markdown, desktopFile(notesID)));
 
         // The profile "Many" gives Text files to Notes; its page is open, as the user left it.
         const Runner notes(

@@ -8,11 +8,9 @@
 #include "TestHome.h"
 #include "WidgetTestMain.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
-#include <QThread>
 
 // "Restore Original Apps and Uninstall", chosen in the settings window as the shell builds it, over the live
 // desktop of a GNOME session in the test home. Before Quorvalen, GNOME's own list named the app of plain
@@ -65,13 +63,9 @@ private Q_SLOTS:
                             "text/plain=org.example.Notes.desktop;\n");
         TestHome::writeFile(GioHandlerDatabase::userList(),
                             "# mine\n[Default Applications]\nimage/png=org.example.Writer.desktop;\n");
-        QDeadlineTimer deadline(10000);
-        while (GioMime::query(plainText).defaultDesktopFile != desktopFile(notesID) ||
-               GioMime::query(markdown).defaultDesktopFile != desktopFile(notesID)) {
-            if (deadline.hasExpired())
-                qFatal("GIO did not follow the starting lists");
-            QThread::msleep(20);
-        }
+        if (!GioMime::waitForDefault(plainText, desktopFile(notesID)) ||
+            !GioMime::waitForDefault(markdown, desktopFile(notesID)))
+            qFatal("GIO did not follow the starting lists");
         m_proxy = OwnEntryFixture::install();
     }
 

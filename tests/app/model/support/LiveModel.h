@@ -5,6 +5,9 @@
 #include "AssocEnvironment.h"
 #include "BundleInfo.h"
 #include "JsonUserDefaults.h"
+#include "LinuxPlatform.h"
+#include "LoginItem.h"
+#include "ModelDoubles.h"
 #include "Resources.h"
 #include "SanitizerSlowdown.h"
 
@@ -28,4 +31,15 @@ inline std::unique_ptr<AppModel> startLiveModel(const ProxyApp& proxy, const Pla
     if (!installed.wait(SanitizerSlowdown::scaled(20000)))
         qFatal("The first read of the handlers did not arrive");
     return model;
+}
+
+// The next start of the program over the live desktop, with its settings where it keeps them; its alerts and
+// panels answer nothing.
+inline std::unique_ptr<AppModel> startNextRun(const ProxyApp& proxy)
+{
+    const auto defaults = std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(proxy.bundleID));
+    return startLiveModel(proxy, LinuxPlatform::ports(), defaults,
+                          AppModelServices{defaults, std::make_shared<ScriptedAlerts>(),
+                                           std::make_shared<ScriptedPanels>(), std::make_shared<LoginItem>(),
+                                           std::make_shared<RecordingDesktopActions>()});
 }
