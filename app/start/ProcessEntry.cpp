@@ -47,14 +47,6 @@ void closeInheritedDescriptorsOnExec()
     ::closedir(folder);
 }
 
-// Ends the process now. A start that has handed its batch over, or opened all of it, has nothing left to
-// do; taking apart what it loaded and read would cost more than the rest of the start.
-[[noreturn]] void endNow(int status = 0)
-{
-    std::fflush(nullptr);
-    std::_Exit(status);
-}
-
 // A start given something that nothing opens ends with status 1, as the desktop's own openers do, however
 // the rest went.
 int statusAfter(int status, const QByteArray& cannotOpen)
@@ -63,6 +55,12 @@ int statusAfter(int status, const QByteArray& cannotOpen)
 }
 
 } // namespace
+
+void ProcessEntry::begin()
+{
+    QThread::currentThread();
+    startCrashReporter();
+}
 
 void ProcessEntry::startCrashReporter()
 {
@@ -74,13 +72,15 @@ void ProcessEntry::startCrashReporter()
     });
 }
 
+void ProcessEntry::endNow(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 int ProcessEntry::run(int argc, char** argv)
 {
-    // Qt takes the first thread that asks for its thread data as the main one. Ask here, before a library
-    // thread (GLib's, one a forward starts) can: were it taken, the window's events would wake that thread,
-    // and the window would stay unpainted and deaf to keys.
-    QThread::currentThread();
-    startCrashReporter();
+    begin();
     closeInheritedDescriptorsOnExec();
     const QString token = launcherToken();
     // Read as bytes before Qt sees them: file names need not be UTF-8, and an argument Qt would take for one

@@ -6,7 +6,7 @@
 // own; like the program, it makes no application object), "environment" (Quorvalen's own entry, the settings
 // and the live environment), "plan" (the router with the choosers and web routing read now, and its plan),
 // "launch" (the workspace has started the routed app). Like the program, it loads nothing of the window
-// system.
+// system, begins with the program's own first calls and ends as a forward that opened everything ends.
 #include "AssocEnvironment.h"
 #include "BundleInfo.h"
 #include "CommandLine.h"
@@ -15,6 +15,7 @@
 #include "InstanceElection.h"
 #include "LinuxPlatform.h"
 #include "OwnDesktopEntry.h"
+#include "ProcessEnd.h"
 #include "ProcessEntry.h"
 
 #include <QCoreApplication>
@@ -36,19 +37,26 @@ void mark(const char* step)
     std::printf("%s %lld\n", step, nowNs());
 }
 
+// Ends as the program ends a forward: the socket won at the election given up, the process gone at once.
+[[noreturn]] void end(InstanceElection& election, int status)
+{
+    election.leave();
+    ProcessEntry::endNow(status);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     mark("main");
-    ProcessEntry::startCrashReporter();
+    ProcessEntry::begin();
     const CommandLine commandLine =
         CommandLine::parse(CommandLine::arguments(argc, argv), CommandLine::workingFolder());
     mark("command line");
 
     InstanceElection election(InstanceElection::runtimeFolder(), BundleInfo::builtInIdentifier());
     if (election.elect(OpenBatch{commandLine.urls, {}}) != InstanceElection::Outcome::listening)
-        return 2; // another Quorvalen runs: the steps would not be this process's
+        ProcessEntry::endNow(2); // another Quorvalen runs: the steps would not be this process's
     mark("election");
 
     PlatformPorts ports = LinuxPlatform::portsForOneTask();
@@ -60,7 +68,7 @@ int main(int argc, char** argv)
     const std::shared_ptr<void> still = ports.handlers->holdStill();
     const auto proxy = OwnDesktopEntry::proxyApp(*ports.handlers);
     if (!proxy)
-        return 1;
+        end(election, 1);
     const IntegrityKey integrityKey = reads.key();
     const AssocEnvironment environment =
         AssocEnvironment::live(*proxy, std::nullopt, LinuxPlatform::standardDefaults(), ports, integrityKey);
@@ -75,8 +83,11 @@ int main(int argc, char** argv)
     reads.waitForApplicationsFolders();
     for (const ProxyRouter::Group& group : plan.grouped) {
         if (!workspace.open(group.urls, group.app.url))
-            return 1;
+            end(election, 1);
     }
     mark("launch");
-    return plan.grouped.isEmpty() ? 1 : 0;
+    if (plan.grouped.isEmpty())
+        end(election, 1);
+    ProcessEnd::prepare();
+    end(election, 0);
 }
