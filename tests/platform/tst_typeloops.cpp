@@ -1,25 +1,30 @@
 #include "LaunchServicesTypes.h"
 #include "MimeBridge.h"
 #include "MimeContentTypes.h"
+#include "SanitizerSlowdown.h"
 #include "TestHome.h"
 #include "UTIResolver.h"
 #include "UserMimeTypes.h"
+#include "Watchdog.h"
 
 #include <QMimeDatabase>
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 // The MIME database is outside input, the user's own packages included: a type can be its own parent, two or
 // three types each other's, a loop can pass through a parent named by its alias, and a type can be its own
 // alias. Every question about every type ends, and each loop's types still have every supertype their
-// parents give them, so nothing is refused for a loop.
+// parents give them, so nothing is refused for a loop. A question that loops (a walk that forgot where it has
+// been) fails its test in seconds, by its watchdog, before it has taken much of the machine's memory.
 class TestTypeLoops : public QObject
 {
     Q_OBJECT
 
     std::shared_ptr<const MimeContentTypes> m_database;
     std::shared_ptr<const LaunchServicesTypes> m_types;
+    std::optional<Watchdog> m_watchdog;
 
     // A file of that name and contents, in a folder of its own.
     static QString file(const QString& name, const QByteArray& contents)
@@ -37,6 +42,14 @@ private Q_SLOTS:
         m_database = MimeContentTypes::shared();
         m_types = std::make_shared<LaunchServicesTypes>(m_database);
     }
+
+    // Every question of a test, the first full read of the database included, ends well within this.
+    void init()
+    {
+        m_watchdog.emplace(QStringLiteral("its questions about types"),
+                           std::chrono::milliseconds(SanitizerSlowdown::scaled(20000)));
+    }
+    void cleanup() { m_watchdog.reset(); }
 
     // The first full read describes every type of the database.
     void everyType_isDescribed()

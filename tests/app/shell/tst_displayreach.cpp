@@ -3,6 +3,7 @@
 #include "SanitizerSlowdown.h"
 #include "TestHome.h"
 #include "UnservedDisplays.h"
+#include "Watchdog.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,15 +11,20 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <optional>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 // What a start that must show something takes for a display: a platform that needs no display server, or a
-// display server that takes a connection and has the screen named; a name alone is not enough.
+// display server that takes a connection and has the screen named; a name alone is not enough. A question
+// that waits for good (on a display that never answers) fails its test in seconds, by its watchdog.
 class TestDisplayReach : public QObject
 {
     Q_OBJECT
+
+    std::optional<Watchdog> m_watchdog;
 
     int m_listening = -1;
     QString m_runtime;
@@ -62,6 +68,15 @@ private Q_SLOTS:
         m_display = ':' + m_xvfb.readLine().trimmed();
         QVERIFY2(m_display.size() > 1, m_xvfb.readAllStandardError().constData());
     }
+
+    // Each row asks about one display, given at most the display's answer wait.
+    void init()
+    {
+        m_watchdog.emplace(QStringLiteral("its question about the display"),
+                           DisplayReach::answerWait +
+                               std::chrono::milliseconds(SanitizerSlowdown::scaled(5000)));
+    }
+    void cleanup() { m_watchdog.reset(); }
 
     void cleanupTestCase()
     {
