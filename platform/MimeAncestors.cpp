@@ -28,10 +28,17 @@ MimeAncestors::MimeAncestors(int generations)
     : m_generations(generations)
 {}
 
+MimeAncestors::MimeAncestors(Parents parents, int generations)
+    : m_given(std::move(parents))
+    , m_generations(generations)
+{}
+
 const QStringList& MimeAncestors::parentsOf(const QString& name)
 {
     if (const auto found = m_parents.constFind(name); found != m_parents.constEnd())
         return *found;
+    if (m_given)
+        return *m_parents.insert(name, m_given(name));
     QStringList parents;
     const QMimeType type = QMimeDatabase().mimeTypeForName(name);
     if (!type.isValid()) {
@@ -94,6 +101,11 @@ QStringList MimeAncestors::of(const QMimeType& type)
     if (!type.isValid())
         return {};
     return walk(type.name(), type.parentMimeTypes());
+}
+
+QStringList MimeAncestors::of(const QString& name)
+{
+    return walk(name, parentsOf(name));
 }
 
 bool MimeAncestors::inherits(const QMimeType& type, const QString& ancestor)

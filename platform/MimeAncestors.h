@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <limits>
 
 class DeclaredMimeTypes;
@@ -19,11 +20,17 @@ class MimeAncestors
 {
 public:
     static constexpr int everyGeneration = std::numeric_limits<int>::max();
+    // A name's parents as the walk follows them; for an alias, the type it stands for.
+    using Parents = std::function<QStringList(const QString& name)>;
 
     // Only ancestors up to `generations` away (1: the parents alone).
     explicit MimeAncestors(int generations = everyGeneration);
+    // The same walk over parents that QMimeDatabase does not give: a database read by hand.
+    explicit MimeAncestors(Parents parents, int generations = everyGeneration);
 
     QStringList of(const QMimeType& type);
+    // The ancestors of a name, its own parents asked like any other name's.
+    QStringList of(const QString& name);
     // Whether `ancestor` is the type or one of its ancestors, as QMimeType::inherits() answers.
     bool inherits(const QMimeType& type, const QString& ancestor);
 
@@ -36,6 +43,7 @@ private:
     const QStringList& parentsOf(const QString& name);
     QStringList walk(const QString& name, const QStringList& parents);
 
+    Parents m_given;
     int m_generations;
     QHash<QString, QStringList> m_parents;
 };
