@@ -62,6 +62,16 @@ QByteArray repeatedAndEmptyItems(int count)
            "\na/c=" + manyItems(count) + '\n';
 }
 
+// The floor the growth checks hold the editor against: a pass over the same list that is linear for certain,
+// taking memory for every line as a reading does.
+QStringList linesOf(const QByteArray& list)
+{
+    QStringList lines;
+    for (const QByteArray& line : list.split('\n'))
+        lines.append(QString::fromUtf8(line));
+    return lines;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(LargeList)
@@ -480,7 +490,7 @@ private Q_SLOTS:
                 return QByteArray();
             return list->text();
         };
-        const Growth::Measured growth = Growth::measure(50000, listWith, fold);
+        const Growth::Measured growth = Growth::measureAgainst(50000, listWith, fold, linesOf);
         QVERIFY2(growth.isLinear(), qPrintable(growth.describe()));
         const QByteArray after = fold(listWith(200000));
         QCOMPARE(after, QByteArray("[Default Applications]\n"
@@ -519,7 +529,7 @@ private Q_SLOTS:
             const bool removed = list->removeDefault(type, aliases);
             return set && removed ? read : KeyFileOracle::Reading();
         };
-        const Growth::Measured growth = Growth::measure(10000, shape, readAndEdit, 3);
+        const Growth::Measured growth = Growth::measureAgainst(10000, shape, readAndEdit, linesOf, 3);
         QVERIFY2(growth.isLinear(), qPrintable(growth.describe()));
 
         const QByteArray bytes = shape(40000);
