@@ -43,11 +43,12 @@ private Q_SLOTS:
         m_types = std::make_shared<LaunchServicesTypes>(m_database);
     }
 
-    // Every question of a test, the first full read of the database included, ends well within this.
+    // Every question of a test, the first full read of the database included, ends well within this (each
+    // test here takes at most a second or two on a loaded machine).
     void init()
     {
         m_watchdog.emplace(QStringLiteral("its questions about types"),
-                           std::chrono::milliseconds(SanitizerSlowdown::scaled(20000)));
+                           std::chrono::milliseconds(SanitizerSlowdown::scaled(10000)));
     }
     void cleanup() { m_watchdog.reset(); }
 

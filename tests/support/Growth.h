@@ -16,16 +16,18 @@
 // between, so it catches the one and lets the other pass. The absolute figures are the benchmarks' business.
 //
 // What a loaded machine still adds to the CPU clock (caches and memory shared with the other processes, the
-// system taking memory back while the thread asks for more) grows with the input too. So the work can be
-// measured against a floor: a pass over the same input that is linear for certain, costed in the same turns
-// so that it meets the same load. Work that grows no more than twice as much as the floor is linear too; a
-// quadratic grows four times as much. And while the verdict is not linear, more turns are taken, up to three
-// times as many: the least of more runs only comes nearer the work's own cost, which for quadratic work
-// stays quadratic.
+// system taking memory back while the thread asks for more, fresh memory on every run under the sanitizers)
+// grows with the input too. So the work can be measured against a floor: a pass over the same input that is
+// linear for certain, costed in the same turns so that it meets the same load. Work that grows no more than
+// twice as much as the floor is linear too (a quadratic grows four times as much), up to `loadedBound`,
+// which quadratic work stays above however the floor grew. And while the verdict is not linear, more turns
+// are taken, up to three times as many: the least of more runs only comes nearer the work's own cost, which
+// for quadratic work stays quadratic.
 namespace Growth {
 
 inline constexpr double linearBound = 8;
 inline constexpr double floorBound = 2;
+inline constexpr double loadedBound = 12;
 
 struct Measured
 {
@@ -40,7 +42,8 @@ struct Measured
     double floorRatio() const { return floorAt4N / std::max(floorAtN, 1e-9); }
     bool isLinear() const
     {
-        return ratio() < linearBound || (hasFloor() && ratio() < floorBound * floorRatio());
+        return ratio() < linearBound ||
+               (hasFloor() && ratio() < std::min(floorBound * floorRatio(), loadedBound));
     }
     QString describe() const
     {
@@ -85,6 +88,10 @@ Measured measureAgainst(int n, Prepare prepare, Run run, Floor floor, int runs =
     // thread's clock much more on some machines (a virtual one here) than the work itself.
     run(small);
     run(large);
+    if constexpr (!std::is_same_v<Floor, std::nullptr_t>) {
+        floor(small);
+        floor(large);
+    }
     constexpr double unmeasured = std::numeric_limits<double>::max();
     Measured least{unmeasured, unmeasured, unmeasured, unmeasured};
     if constexpr (std::is_same_v<Floor, std::nullptr_t>)

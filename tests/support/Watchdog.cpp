@@ -1,5 +1,6 @@
 #include "Watchdog.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <cstdio>
@@ -37,7 +38,7 @@ Watchdog::Watchdog(const QString& what, std::chrono::milliseconds time, qint64 g
     // Taken on the test's thread, while the test runs.
     const char* function = QTest::currentTestFunction();
     const char* tag = QTest::currentDataTag();
-    m_test = QByteArray(QTest::currentAppName()) + "::" + (function ? function : "?") + '(' +
+    m_test = QCoreApplication::applicationName().toUtf8() + "::" + (function ? function : "?") + '(' +
              (tag ? tag : "") + ')';
     m_thread = std::thread([this, time, growth] { watch(time, growth); });
 }
@@ -59,13 +60,16 @@ void Watchdog::watch(std::chrono::milliseconds time, qint64 growth)
     std::unique_lock lock(m_mutex);
     while (!m_stopping.wait_for(lock, lookEvery, [this] { return m_stopped; })) {
         const auto passed = std::chrono::steady_clock::now() - began;
-        if (const qint64 grown = residentBytes() - heldAtFirst; grown > growth)
+        const qint64 grown = residentBytes() - heldAtFirst;
+        if (grown > growth)
             fail(QStringLiteral("took %1 MB more memory in %2 s (the bound is %3 MB)")
                      .arg(grown >> 20)
                      .arg(seconds(passed), 0, 'f', 1)
                      .arg(growth >> 20));
         if (passed > time)
-            fail(QStringLiteral("did not end within %1 s").arg(seconds(time), 0, 'f', 1));
+            fail(QStringLiteral("did not end within %1 s (and took %2 MB more memory meanwhile)")
+                     .arg(seconds(time), 0, 'f', 1)
+                     .arg(grown >> 20));
     }
 }
 
