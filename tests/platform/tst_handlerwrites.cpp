@@ -946,9 +946,10 @@ private Q_SLOTS:
     }
 
     // 24. Two lists a change read have become one file since (the desktop's own list made a link to the
-    // user's): the lines go back to that file once, the user's list's. Where the desktop's list said
-    // nothing of the type, its session reads what it read before, and the undo is whole; where it had a
-    // line of its own, that line cannot go back, and the undo says what is there instead.
+    // user's): the lines go back to that file once, the user's list's, as it is that file. Where the
+    // desktop's list said nothing of the type, its session reads what it read before, and the undo is whole;
+    // where it had a line of its own, that line can never go back: the undo is done and says what is there
+    // instead.
     void restoreUserLines_listsThatBecameOneFile_getTheirLinesOnce_data()
     {
         QTest::addColumn<QByteArray>("gnome");
@@ -985,14 +986,15 @@ private Q_SLOTS:
         if (whole) {
             QCOMPARE(restored, RestoredLines::AsRecorded);
         } else {
-            QVERIFY(!restored);
-            QVERIFY(!restored.error().forGood);
+            QVERIFY(restored);
+            QCOMPARE(restored->how, RestoredLines::AsRecordedForAnotherDesktop);
             QCOMPARE(
-                restored.error().sentence,
+                restored->notBack,
                 QStringLiteral("gnome-mimeapps.list leads to the same file as mimeapps.list now, so only the "
                                "lines mimeapps.list had for text/plain went back, not what "
                                "gnome-mimeapps.list had of its own: "
-                               "\"text/plain=org.example.Editor.desktop;\"."));
+                               "\"text/plain=org.example.Editor.desktop;\". This undo is done; to have "
+                               "those lines back, choose the app again."));
         }
         QVERIFY(QFile::remove(desktopList()));
     }
