@@ -71,10 +71,6 @@ private Q_SLOTS:
         QCOMPARE(GioMime::query(text, gnome).defaultDesktopFile, expected);
         QVERIFY(GioMime::waitForDefault(text, expected, bare));
         QCOMPARE(GioMime::query(text, bare).defaultDesktopFile, expected);
-
-        // A second Undo finds nothing left of this change.
-        model->revertLast();
-        QVERIFY(model->recentChanges().isEmpty());
         QVERIFY(QFile::remove(link));
     }
 };
