@@ -398,11 +398,18 @@ QCoro::Task<AssociationEngine::PutBack> AssociationEngine::putBackHandler(Handle
         auto restoring = m_writer->restoreUserLines(*entry.previousLines, entry.association, entry.changedTo);
         const RestoreResult restored = co_await std::move(restoring);
         const std::optional<QString> writtenBack = app ? std::optional(app->name) : std::nullopt;
-        if (restored && *restored == RestoredLines::LaterDefaultKept)
-            co_return PutBack{true, false,
-                              ApplyStatus::nativeInstead(laterDefaultSentence(entry.association))};
+        if (restored && restored->how == RestoredLines::LaterDefaultKept) {
+            QString sentence = laterDefaultSentence(entry.association);
+            if (!restored->notBack.isEmpty())
+                sentence += u' ' + restored->notBack;
+            co_return PutBack{true, false, ApplyStatus::nativeInstead(sentence)};
+        }
+        // Lines that can never go back (their list leads to another's file now) are told, and the undo is
+        // done with the rest: nothing is pinned over what the lists say now.
+        if (restored && !restored->notBack.isEmpty())
+            co_return PutBack{true, false, ApplyStatus::nativeInstead(restored->notBack)};
         // What this session answers is no judge of lists it does not read as the change's session did.
-        if (restored && *restored == RestoredLines::AsRecordedForAnotherDesktop)
+        if (restored && restored->how == RestoredLines::AsRecordedForAnotherDesktop)
             co_return PutBack{true, false, ApplyStatus::native(), writtenBack};
         if (restored)
             co_return PutBack{true, bool(app), ApplyStatus::native(), writtenBack};

@@ -257,19 +257,47 @@ std::expected<FileRouteStore::Written, SaveError> FileRouteStore::write(const QS
 {
     // Another Quorvalen process may be saving routes at the same moment; neither may lose the other's.
     const QString lockPath = file + QStringLiteral(".lock");
-    const auto lock = FileLock::take(lockPath, lockTimeoutMs);
-    if (!lock) {
-        const SaveError error{file,
-                              lock.error().sentence(lockPath, QStringLiteral("another Quorvalen process"))};
-        JSONFile::logNotSaved(error);
-        return std::unexpected(error);
+    constexpr int attempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        const auto lock = FileLock::take(lockPath, lockTimeoutMs);
+        if (!lock) {
+            const SaveError error{
+                file, lock.error().sentence(lockPath, QStringLiteral("another Quorvalen process"))};
+            JSONFile::logNotSaved(error);
+            return std::unexpected(error);
+        }
+        auto written = writeLocked(file, key, changes, std::exchange(known, std::nullopt), *lock);
+        if (!written)
+            return std::unexpected(written.error());
+        if (*written)
+            return std::move(**written);
+        // Another program removed the lock file while it was held: another writer may have saved since, so
+        // the lock is taken again and the file read and checked again.
+        if (attempt == attempts) {
+            const SaveError error{
+                file, QStringLiteral("its lock file %1 was removed while it was held, again and again")
+                          .arg(QFileInfo(lockPath).fileName())};
+            JSONFile::logNotSaved(error);
+            return std::unexpected(error);
+        }
     }
+}
+
+std::expected<std::optional<FileRouteStore::Written>, SaveError>
+FileRouteStore::writeLocked(const QString& file, const IntegrityKey& key, const Changes& changes,
+                            std::optional<Known> known, const FileLock& lock)
+{
     const auto bytes = JSONFile::read(file);
     const bool unchanged = known && bytes && *bytes == known->bytes;
-    const auto written = [&](QMap<QString, QByteArray> records) -> std::expected<Known, SaveError> {
+    // None when the lock was found to be no longer this writer's just before the file would be replaced.
+    const auto written =
+        [&](QMap<QString, QByteArray> records) -> std::expected<std::optional<Known>, SaveError> {
         Known now{CanonicalArray::join(records.values()), std::move(records), std::nullopt};
-        if (auto saved = JSONFile::writeLogged(now.bytes, file); !saved)
+        auto saved = JSONFile::writeLoggedIf(now.bytes, file, [&lock] { return lock.isStillHeld(); });
+        if (!saved)
             return std::unexpected(saved.error());
+        if (!*saved)
+            return std::nullopt;
         return now;
     };
     if (unchanged && !known->read) {
@@ -285,7 +313,9 @@ std::expected<FileRouteStore::Written, SaveError> FileRouteStore::write(const QS
         auto now = written(std::move(records));
         if (!now)
             return std::unexpected(now.error());
-        return Written{std::move(*now), std::nullopt};
+        if (!*now)
+            return std::nullopt;
+        return Written{std::move(**now), std::nullopt};
     }
     // Otherwise every route in it is read and checked again (unless this store has just done so).
     Stored now = unchanged ? std::move(*known->read) : judge(bytes, file, key);
@@ -310,5 +340,7 @@ std::expected<FileRouteStore::Written, SaveError> FileRouteStore::write(const QS
     auto saved = written(std::move(records));
     if (!saved)
         return std::unexpected(saved.error());
-    return Written{std::move(*saved), std::move(now.trusted)};
+    if (!*saved)
+        return std::nullopt;
+    return Written{std::move(**saved), std::move(now.trusted)};
 }

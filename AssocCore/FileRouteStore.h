@@ -20,6 +20,8 @@
 //
 // Linux has no bookmark service, so the routes made here carry no bookmark and there is nothing to cache per
 // batch; a route read from the file keeps whatever bookmark it has.
+class FileLock;
+
 class FileRouteStore final : public RouteStoring
 {
 public:
@@ -85,6 +87,10 @@ private:
     // and what it is handed.
     static std::expected<Written, SaveError> write(const QString& file, const IntegrityKey& key,
                                                    const Changes& changes, std::optional<Known> known);
+    // One read-merge-write while `lock` is held; none when the lock was lost before the file was replaced.
+    static std::expected<std::optional<Written>, SaveError>
+    writeLocked(const QString& file, const IntegrityKey& key, const Changes& changes,
+                std::optional<Known> known, const FileLock& lock);
     // Saves at once on this thread: a change made outside a batch.
     SaveResult commitNow();
     // Why no save may happen at all (a temporary key), logged once.

@@ -13,7 +13,7 @@
 #include <expected>
 
 using HandlerResult = std::expected<void, HandlerError>;
-using RestoreResult = std::expected<RestoredLines, HandlerError>;
+using RestoreResult = std::expected<LinesRestored, HandlerError>;
 
 // Whether a write changed the desktop's settings: it was taken, it was written and the desktop then named
 // another handler, or it changed some of the lists before it failed at another. A refused write (a list that

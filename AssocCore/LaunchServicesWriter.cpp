@@ -41,7 +41,7 @@ QCoro::Task<Written> writeRemoval(std::shared_ptr<HandlerDatabase> database, QUr
     });
 }
 
-using LinesWritten = std::expected<RestoredLines, LinesNotRestored>;
+using LinesWritten = std::expected<LinesRestored, LinesNotRestored>;
 
 QCoro::Task<LinesWritten> writeLines(std::shared_ptr<HandlerDatabase> database, ListLines lines,
                                      std::optional<QString> systemType, std::optional<QUrl> url,

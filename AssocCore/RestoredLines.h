@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // How an undo left the lines of the user's lists of default applications.
 enum class RestoredLines
 {
@@ -10,6 +12,22 @@ enum class RestoredLines
     // As AsRecorded, for a change made in a session of another desktop, which reads other lists than this
     // session: what this session answers says nothing of whether the old default is back there.
     AsRecordedForAnotherDesktop,
+};
+
+// An undo of a change's lines that is done: how it left them, and what it could not put back and never can
+// (the lines of a list that leads to another list's file now), for the user to read; empty when nothing was
+// left out.
+struct LinesRestored
+{
+    LinesRestored(RestoredLines how = RestoredLines::AsRecorded, QString notBack = {})
+        : how(how)
+        , notBack(std::move(notBack))
+    {}
+
+    RestoredLines how;
+    QString notBack;
+
+    bool operator==(const LinesRestored&) const = default;
 };
 
 // Which default an undo of a change's lines brings back.

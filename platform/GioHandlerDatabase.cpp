@@ -286,16 +286,17 @@ bool sameLines(const ListLines::List& a, const ListLines::List& b)
     });
 }
 
-// A list that leads to the file of an earlier one now: that list's lines went back, and its own cannot.
-QString sharesItsFile(const ListLines::List& list, const ListLines::List& earlier, const QString& type)
+// A list that leads to the file of another one now: that list's lines went back, and its own cannot. The undo
+// is done all the same: the file holds what the list it is had, and who made the lists one chose that.
+QString sharesItsFile(const ListLines::List& list, const ListLines::List& putBack, const QString& type)
 {
     QStringList texts;
     for (const ListLines::Line& line : list.lines)
         texts.append(line.text);
     return QStringLiteral(
-               "%1 leads to the same file as %2 now, so only the lines %2 had for %3 went back, not "
-               "what %1 had of its own: \"%4\".")
-        .arg(list.name, earlier.name, type, texts.join(QStringLiteral("\", \"")));
+               "%1 leads to the same file as %2 now, so only the lines %2 had for %3 went back, not what %1 "
+               "had of its own: \"%4\". This undo is done; to have those lines back, choose the app again.")
+        .arg(list.name, putBack.name, type, texts.join(QStringLiteral("\", \"")));
 }
 
 } // namespace
@@ -509,14 +510,14 @@ QList<Association> GioHandlerDatabase::userDefaultsNaming(const QUrl& location) 
     return named;
 }
 
-std::expected<RestoredLines, LinesNotRestored>
+std::expected<LinesRestored, LinesNotRestored>
 GioHandlerDatabase::restoreUserLinesForType(const ListLines& lines, const QString& systemType,
                                             const QStringList& changedTo, PreviousDefault previous)
 {
     return restoreUserLines(lines, systemType, changedTo, previous);
 }
 
-std::expected<RestoredLines, LinesNotRestored>
+std::expected<LinesRestored, LinesNotRestored>
 GioHandlerDatabase::restoreUserLinesForURL(const ListLines& lines, const QUrl& url,
                                            const QStringList& changedTo, PreviousDefault previous)
 {
@@ -528,7 +529,7 @@ void GioHandlerDatabase::awaitDefault(const ListLines& lines, const QUrl& locati
     waitForGio(lines.key, desktopFileId(location.toLocalFile()));
 }
 
-std::expected<RestoredLines, LinesNotRestored>
+std::expected<LinesRestored, LinesNotRestored>
 GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type,
                                      const QStringList& changedTo, PreviousDefault previous)
 {
@@ -550,17 +551,36 @@ GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type
     QList<MimeAppsFile::Edit> edits;
     // Each list's lines go back where they were read from, also to the list of a desktop whose session this
     // is not: a change made in that session took the type's default out of it. Lists that lead to one file
-    // now are one list: it gets the lines of the first of them, once.
+    // now are one list, and get one list's lines, once: the first's where they all had the same, else those
+    // of the list that is that file itself, the others having been made links to it since (where each of
+    // them is a link, the first's again).
     QStringList files;
+    for (const ListLines::List& list : lines.lists) {
+        const QString path = config.filePath(list.name);
+        files.append(MimeAppsFile::fileBehind(path).value_or(path));
+    }
+    const auto putBackIn = [&](const QString& file) {
+        QList<qsizetype> sharing;
+        for (qsizetype i = 0; i < files.size(); ++i)
+            if (files.at(i) == file)
+                sharing.append(i);
+        const qsizetype first = sharing.first();
+        if (std::ranges::all_of(
+                sharing, [&](qsizetype i) { return sameLines(lines.lists.at(i), lines.lists.at(first)); }))
+            return first;
+        const auto itself = std::ranges::find_if(sharing, [&](qsizetype i) {
+            return !QFileInfo(config.filePath(lines.lists.at(i).name)).isSymLink();
+        });
+        return itself != sharing.end() ? *itself : first;
+    };
     QStringList notBack;
     for (qsizetype i = 0; i < lines.lists.size(); ++i) {
         const ListLines::List& list = lines.lists.at(i);
         const bool shared = i == 0;
         const QString path = config.filePath(list.name);
-        files.append(MimeAppsFile::fileBehind(path).value_or(path));
-        if (const qsizetype first = files.indexOf(files.last()); first < i) {
-            if (!list.lines.isEmpty() && !sameLines(list, lines.lists.at(first)))
-                notBack.append(sharesItsFile(list, lines.lists.at(first), key.canonical));
+        if (const qsizetype chosen = putBackIn(files.at(i)); chosen != i) {
+            if (!list.lines.isEmpty() && !sameLines(list, lines.lists.at(chosen)))
+                notBack.append(sharesItsFile(list, lines.lists.at(chosen), key.canonical));
             continue;
         }
         TypeLinesUndo::Before before{list.groups, list.lineCount, {}};
@@ -578,10 +598,12 @@ GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type
     }
     if (auto written = MimeAppsFile::update(edits); !written)
         return std::unexpected(LinesNotRestored{written.error().sentence});
-    if (!notBack.isEmpty())
-        return std::unexpected(LinesNotRestored{notBack.join(u' ')});
     if (!*stands)
-        return RestoredLines::LaterDefaultKept;
+        return LinesRestored{RestoredLines::LaterDefaultKept, notBack.join(u' ')};
+    // The lists no longer read as they did when the change was made, so none of them is the judge of
+    // whether the old default is back.
+    if (!notBack.isEmpty())
+        return LinesRestored{RestoredLines::AsRecordedForAnotherDesktop, notBack.join(u' ')};
     // Only a session of the desktops the change was made in reads the lists as the change did.
     QStringList recordedDesktopLists;
     for (qsizetype i = 1; i < lines.lists.size(); ++i)

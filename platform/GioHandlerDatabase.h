@@ -43,11 +43,11 @@ public:
     std::optional<ListLines> userLinesForType(const QString& systemType) const override;
     std::optional<ListLines> userLinesForURL(const QUrl& url) const override;
     QList<Association> userDefaultsNaming(const QUrl& location) const override;
-    std::expected<RestoredLines, LinesNotRestored> restoreUserLinesForType(const ListLines& lines,
+    std::expected<LinesRestored, LinesNotRestored> restoreUserLinesForType(const ListLines& lines,
                                                                            const QString& systemType,
                                                                            const QStringList& changedTo,
                                                                            PreviousDefault previous) override;
-    std::expected<RestoredLines, LinesNotRestored> restoreUserLinesForURL(const ListLines& lines,
+    std::expected<LinesRestored, LinesNotRestored> restoreUserLinesForURL(const ListLines& lines,
                                                                           const QUrl& url,
                                                                           const QStringList& changedTo,
                                                                           PreviousDefault previous) override;
@@ -71,7 +71,7 @@ private:
     // The lines of the user's lists that name the type (a MIME name), as they stand.
     static std::optional<ListLines> userLines(const QString& type);
     // Undoes one change to the lines of the type (a MIME name).
-    static std::expected<RestoredLines, LinesNotRestored> restoreUserLines(const ListLines& lines,
+    static std::expected<LinesRestored, LinesNotRestored> restoreUserLines(const ListLines& lines,
                                                                            const QString& type,
                                                                            const QStringList& changedTo,
                                                                            PreviousDefault previous);

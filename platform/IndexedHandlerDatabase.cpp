@@ -165,7 +165,7 @@ QList<Association> IndexedHandlerDatabase::userDefaultsNaming(const QUrl& locati
     return m_desktop->userDefaultsNaming(location);
 }
 
-std::expected<RestoredLines, LinesNotRestored>
+std::expected<LinesRestored, LinesNotRestored>
 IndexedHandlerDatabase::restoreUserLinesForType(const ListLines& lines, const QString& systemType,
                                                 const QStringList& changedTo, PreviousDefault previous)
 {
@@ -174,7 +174,7 @@ IndexedHandlerDatabase::restoreUserLinesForType(const ListLines& lines, const QS
     return written;
 }
 
-std::expected<RestoredLines, LinesNotRestored>
+std::expected<LinesRestored, LinesNotRestored>
 IndexedHandlerDatabase::restoreUserLinesForURL(const ListLines& lines, const QUrl& url,
                                                const QStringList& changedTo, PreviousDefault previous)
 {

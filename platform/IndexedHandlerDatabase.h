@@ -36,11 +36,11 @@ public:
     std::optional<ListLines> userLinesForType(const QString& systemType) const override;
     std::optional<ListLines> userLinesForURL(const QUrl& url) const override;
     QList<Association> userDefaultsNaming(const QUrl& location) const override;
-    std::expected<RestoredLines, LinesNotRestored> restoreUserLinesForType(const ListLines& lines,
+    std::expected<LinesRestored, LinesNotRestored> restoreUserLinesForType(const ListLines& lines,
                                                                            const QString& systemType,
                                                                            const QStringList& changedTo,
                                                                            PreviousDefault previous) override;
-    std::expected<RestoredLines, LinesNotRestored> restoreUserLinesForURL(const ListLines& lines,
+    std::expected<LinesRestored, LinesNotRestored> restoreUserLinesForURL(const ListLines& lines,
                                                                           const QUrl& url,
                                                                           const QStringList& changedTo,
                                                                           PreviousDefault previous) override;

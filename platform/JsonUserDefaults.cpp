@@ -117,24 +117,37 @@ void JsonUserDefaults::modify(const QString& key, const std::optional<QVariant>&
 {
     QDir().mkpath(QFileInfo(m_path).path());
     const QString lockPath = m_path + QStringLiteral(".lock");
-    // A lock whose holder died is free at once; a live holder is waited for. Writing without the lock could
-    // drop another process's change: the write fails instead.
-    const auto lock = FileLock::take(lockPath, lockTimeoutMs);
-    if (!lock) {
-        const QString reason = lock.error().sentence(lockPath, QStringLiteral("another process"));
+    const auto notSaved = [this](const QString& reason) {
         qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(m_path).fileName()),
                    qUtf8Printable(reason));
-        return;
+    };
+    constexpr int attempts = 5;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        // A lock whose holder died is free at once; a live holder is waited for. Writing without the lock
+        // could drop another process's change: the write fails instead.
+        const auto lock = FileLock::take(lockPath, lockTimeoutMs);
+        if (!lock) {
+            notSaved(lock.error().sentence(lockPath, QStringLiteral("another process")));
+            return;
+        }
+        QVariantMap all = readAll();
+        if (value)
+            all.insert(key, *value);
+        else if (all.remove(key) == 0)
+            return;
+        // Settings that do not read as settings are replaced, but only after they were kept beside the file.
+        if (!isReadable() && !JSONFile::setAside(m_path))
+            return;
+        // A lock file another program removed while it was held may have let another writer in: the lock is
+        // taken again and the settings read again.
+        const auto written =
+            JSONFile::writeLoggedIf(JSONFile::encode(QJsonValue(QJsonObject::fromVariantMap(all))), m_path,
+                                    [&lock] { return lock->isStillHeld(); });
+        if (!written || *written)
+            return;
     }
-    QVariantMap all = readAll();
-    if (value)
-        all.insert(key, *value);
-    else if (all.remove(key) == 0)
-        return;
-    // Settings that do not read as settings are replaced, but only after they were kept beside the file.
-    if (!isReadable() && !JSONFile::setAside(m_path))
-        return;
-    JSONFile::writeLogged(JSONFile::encode(QJsonValue(QJsonObject::fromVariantMap(all))), m_path);
+    notSaved(QStringLiteral("its lock file %1 was removed while it was held, again and again")
+                 .arg(QFileInfo(lockPath).fileName()));
 }
 
 bool JsonUserDefaults::isReadable() const

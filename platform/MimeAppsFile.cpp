@@ -364,6 +364,11 @@ std::expected<FileLock, QString> lock(const QString& path, const QString& file)
                 "%1 was left unchanged: its lock file %2 is held, and names no program running here.")
                 .arg(path, lockPath));
     }
+    if (const auto& inItsPlace = lock.error().inItsPlace)
+        return std::unexpected(
+            QStringLiteral("%1 was left unchanged: %2 is %3, not its lock file. Once that is moved away, its "
+                           "lock can be taken.")
+                .arg(path, lockPath, *inItsPlace));
     if (const auto& owner = lock.error().owner)
         return std::unexpected(
             QStringLiteral("%1 was left unchanged: its lock file %2 belongs to %3, and %4. %5")
@@ -443,15 +448,24 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
         byFile.push_back(&list);
     std::sort(byFile.begin(), byFile.end(),
               [](const List* a, const List* b) { return a->target.file < b->target.file; });
-    for (List* list : byFile) {
-        auto locked = lock(list->path, list->target.file);
-        if (locked)
-            list->lock = std::move(*locked);
-        else if (!list->mayBeIgnored)
-            return std::unexpected(locked.error());
-        else
-            list->lockError = locked.error();
-    }
+    const auto lockAll = [&byFile]() -> std::optional<QString> {
+        for (List* list : byFile) {
+            list->lock.reset();
+            list->lockError.clear();
+        }
+        for (List* list : byFile) {
+            auto locked = lock(list->path, list->target.file);
+            if (locked)
+                list->lock = std::move(*locked);
+            else if (!list->mayBeIgnored)
+                return locked.error();
+            else
+                list->lockError = locked.error();
+        }
+        return std::nullopt;
+    };
+    if (auto refused = lockAll())
+        return std::unexpected(NotWritten(*refused));
     for (const List& list : lists)
         if (list.lock)
             removeStaleTemporaries(list.target.file);
@@ -508,9 +522,17 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
         }
 
         bool retry = false;
+        bool lockLost = false;
         for (List& list : lists) {
             if (!list.changed)
                 continue;
+            // Another program removed the lock file, or put another in its place, while it was held: another
+            // writer may hold the lock now, and this write would go over theirs.
+            if (!list.lock->isStillHeld()) {
+                changing = list.path;
+                lockLost = true;
+                break;
+            }
             if (beforeChangeCheck())
                 beforeChangeCheck()(list.path);
             // Someone else's edit since we read it: read theirs and apply ours on top.
@@ -538,6 +560,12 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
                 renewLink(list.path);
         }
         removeTemporaries(lists);
+        // The locks are taken again, all of them in their order, and every list is read again under them.
+        if (lockLost) {
+            if (auto refused = lockAll())
+                return failed(*refused);
+            continue;
+        }
         if (!retry)
             return {};
     }

@@ -15,7 +15,9 @@
 // it finally names), read and parsed before any is written, and a change that cannot be written to every list
 // that needs it writes none. Each new list is flushed to disk, then checked against what was read immediately
 // before it replaces the list, so a program that does not take the lock loses its change only in that
-// instant; a list that changed is read again and the edit applied on top. A symlinked list is written through
+// instant; a list that changed is read again and the edit applied on top. A lock file that another program
+// removed or replaced while it was held is no longer this writer's lock: the locks are taken again and every
+// list read again before anything more is written. A symlinked list is written through
 // to its target and the link itself is replaced, so a watcher of the link's folder sees the change. A rewrite
 // keeps the file's mode and owner. A list that cannot be read, parsed or safely written is never overwritten;
 // every failure is a sentence that begins with the list's path. A failure after a list was already replaced

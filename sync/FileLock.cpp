@@ -124,6 +124,13 @@ bool isLockFile(int descriptor, const struct stat& info)
     return !pid.isEmpty() && std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// What a file in the lock's place that `isLockFile` refused is, for the user to read.
+QString notALock(const struct stat& info)
+{
+    return info.st_nlink != 1 ? QStringLiteral("a hard link to a file that has other names")
+                              : QStringLiteral("a file that no lock made");
+}
+
 // The holder a lock file names, when it is a process running on this machine. Only a file is read, without
 // waiting: anything else in the lock's place (a FIFO, a device) could keep an open or a read waiting for
 // good.
@@ -199,7 +206,14 @@ struct Outcome
     // Foreign: its owner, and whether this user may not even read it.
     uid_t owner = 0;
     bool unreadable = false;
+    // NotALock: what is in the lock's place, when it is a file or a link; empty for anything else.
+    QString inItsPlace = {};
 };
+
+Outcome notALockOutcome(const QString& inItsPlace = {})
+{
+    return {Attempt::NotALock, -1, 0, false, 0, false, inItsPlace};
+}
 
 Outcome foreign(const struct stat& info, bool unreadable)
 {
@@ -225,7 +239,7 @@ Outcome removeAbandoned(const QByteArray& path, int descriptor)
     if (::lstat(path.constData(), &now) != 0 || !sameFile(now, opened))
         return {Attempt::Again};
     if (!isLockFile(descriptor, now))
-        return {Attempt::NotALock};
+        return notALockOutcome(notALock(now));
     if (::unlink(path.constData()) == 0)
         return {Attempt::Again};
     const int error = errno;
@@ -266,8 +280,10 @@ Outcome tryOnce(const QByteArray& path)
     {};
     const bool exists = ::lstat(path.constData(), &before) == 0;
     // Anything but a file in the lock's place would look like a lock that is never released.
+    if (exists && S_ISLNK(before.st_mode))
+        return notALockOutcome(QStringLiteral("a symbolic link"));
     if (exists && !S_ISREG(before.st_mode))
-        return {Attempt::NotALock};
+        return notALockOutcome();
     // A lock file is made anew where there is none; one that is there already is opened as it is, and written
     // into only once it shows to be a lock's.
     constexpr int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -304,7 +320,7 @@ Outcome tryOnce(const QByteArray& path)
     }
     if (exists && !isLockFile(descriptor, now)) {
         ::close(descriptor);
-        return {Attempt::NotALock};
+        return notALockOutcome(notALock(now));
     }
     return {Attempt::Taken, descriptor, 0, !exists};
 }
@@ -319,6 +335,7 @@ FileLock::FileLock(QByteArray path, int descriptor)
 FileLock::FileLock(FileLock&& other) noexcept
     : m_path(std::move(other.m_path))
     , m_descriptor(std::exchange(other.m_descriptor, -1))
+    , m_lines(std::move(other.m_lines))
 {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept
@@ -327,6 +344,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
         release();
         m_path = std::move(other.m_path);
         m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_lines = std::move(other.m_lines);
     }
     return *this;
 }
@@ -368,11 +386,16 @@ std::expected<FileLock, FileLock::Refusal> FileLock::take(const QString& lockPat
             const ssize_t written = ::pwrite(outcome.descriptor, lines.constData(), size_t(lines.size()), 0);
             if (written != ssize_t(lines.size()))
                 return folderRefuses(written < 0 ? errno : ENOSPC);
+            lock.m_lines = lines;
             return lock;
         }
-        case Attempt::NotALock:
-            return std::unexpected(
-                Refusal{false, QStringLiteral("something that is not a lock file is in its place"), {}, {}});
+        case Attempt::NotALock: {
+            Refusal refusal{
+                false, QStringLiteral("something that is not a lock file is in its place"), {}, {}};
+            if (!outcome.inItsPlace.isEmpty())
+                refusal.inItsPlace = outcome.inItsPlace;
+            return std::unexpected(refusal);
+        }
         case Attempt::Foreign:
             return std::unexpected(Refusal{
                 false,
@@ -401,11 +424,26 @@ std::expected<FileLock, FileLock::Refusal> FileLock::take(const QString& lockPat
         Refusal{true, QStringLiteral("another process holds it"), runningHolder(encoded), {}});
 }
 
+bool FileLock::isStillHeld() const
+{
+    struct stat mine
+    {};
+    struct stat there
+    {};
+    if (m_descriptor < 0 || ::fstat(m_descriptor, &mine) != 0 || ::lstat(m_path.constData(), &there) != 0 ||
+        !sameFile(mine, there))
+        return false;
+    const auto lines = readLines(m_descriptor);
+    return lines && *lines == m_lines;
+}
+
 QString FileLock::Refusal::sentence(const QString& lockPath, const QString& holder) const
 {
     if (heldByAnother)
         return holder + QStringLiteral(" holds its lock");
     const QString name = QFileInfo(lockPath).fileName();
+    if (inItsPlace)
+        return QStringLiteral("%1 is %2, not its lock file").arg(name, *inItsPlace);
     if (owner)
         return QStringLiteral("its lock file %1 belongs to %2, and %3. %4")
             .arg(name, *owner, reason, remedy(lockPath));

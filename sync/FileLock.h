@@ -44,10 +44,13 @@ public:
         // The user a lock file belongs to when it is another user's that no process may be holding and this
         // user cannot take over; `reason` says why not ("this user may not remove it").
         std::optional<QString> owner;
+        // What is in the lock's place when it is a file or a link that no lock made ("a symbolic link", "a
+        // hard link to a file that has other names", "a file that no lock made").
+        std::optional<QString> inItsPlace = std::nullopt;
 
         // For a log line of the file the lock guards: "<holder> holds its lock", "its lock file <lock name>
-        // belongs to <owner>, and <reason>. <remedy>", or "its lock file <lock name> could not be created
-        // (<reason>)".
+        // belongs to <owner>, and <reason>. <remedy>", "<lock name> is <what is in its place>, not its lock
+        // file", or "its lock file <lock name> could not be created (<reason>)".
         QString sentence(const QString& lockPath, const QString& holder) const;
         // For a lock file of another user's: what to do about it, as a sentence.
         QString remedy(const QString& lockPath) const;
@@ -57,10 +60,16 @@ public:
     // once.
     static std::expected<FileLock, Refusal> take(const QString& lockPath, int timeoutMs);
 
+    // Whether the lock's path still names the very file this holder locked, with this holder's lines in it.
+    // Another program may have removed it or put another file in its place, which another writer may hold
+    // now: a holder looks before it replaces the file the lock guards, and takes the lock again if not.
+    bool isStillHeld() const;
+
 private:
     FileLock(QByteArray path, int descriptor);
     void release();
 
     QByteArray m_path;
     int m_descriptor = -1;
+    QByteArray m_lines;
 };

@@ -13,8 +13,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <mutex>
+
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcStorage, "app.sync.storage", QtWarningMsg)
 
@@ -224,7 +227,11 @@ std::optional<QByteArray> JSONFile::read(const QString& path)
     return std::move(*bytes);
 }
 
-std::expected<void, FileError> JSONFile::write(const QByteArray& bytes, const QString& path)
+namespace {
+
+// Writes the bytes atomically, unless `mayReplace`, asked once they are on disk, says no: then false.
+std::expected<bool, FileError> writeIf(const QByteArray& bytes, const QString& path,
+                                       const std::function<bool()>& mayReplace)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -236,8 +243,30 @@ std::expected<void, FileError> JSONFile::write(const QByteArray& bytes, const QS
         file.cancelWriting();
         return std::unexpected(FileError{description});
     }
+    if (mayReplace) {
+        // On disk first, so that nothing slow comes between the last look and the rename.
+        if (::fsync(file.handle()) != 0) {
+            const int error = errno;
+            file.cancelWriting();
+            return std::unexpected(FileError{qt_error_string(error)});
+        }
+        if (!mayReplace()) {
+            file.cancelWriting();
+            return false;
+        }
+    }
     if (!file.commit())
         return std::unexpected(FileError{file.errorString()});
+    return true;
+}
+
+} // namespace
+
+std::expected<void, FileError> JSONFile::write(const QByteArray& bytes, const QString& path)
+{
+    const auto written = writeIf(bytes, path, {});
+    if (!written)
+        return std::unexpected(written.error());
     return {};
 }
 
@@ -246,6 +275,17 @@ SaveResult JSONFile::writeLogged(const QByteArray& bytes, const QString& path)
     const auto written = write(bytes, path);
     if (written)
         return {};
+    const SaveError error{path, written.error().description};
+    logNotSaved(error);
+    return std::unexpected(error);
+}
+
+std::expected<bool, SaveError> JSONFile::writeLoggedIf(const QByteArray& bytes, const QString& path,
+                                                       const std::function<bool()>& mayReplace)
+{
+    const auto written = writeIf(bytes, path, mayReplace);
+    if (written)
+        return *written;
     const SaveError error{path, written.error().description};
     logNotSaved(error);
     return std::unexpected(error);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcStorage)
@@ -92,6 +93,10 @@ public:
         return writeLogged(encode(value), path);
     }
     static SaveResult writeLogged(const QByteArray& bytes, const QString& path);
+    // As writeLogged, and `mayReplace` is asked once the bytes are on disk, immediately before they take the
+    // file's place: when it says no, the file is left as it is and the result is false.
+    static std::expected<bool, SaveError> writeLoggedIf(const QByteArray& bytes, const QString& path,
+                                                        const std::function<bool()>& mayReplace);
     // Logs a save that did not happen as "Could not save <file name>: <reason>".
     static void logNotSaved(const SaveError& error);
 

@@ -91,7 +91,7 @@ public:
     // list still names one of `changedTo`, the desktop ids the change could have written (none: the lines go
     // back exactly as recorded). The lines must be the type's, or the URL scheme's, own. Does not wait for
     // the desktop to follow.
-    virtual std::expected<RestoredLines, LinesNotRestored>
+    virtual std::expected<LinesRestored, LinesNotRestored>
     restoreUserLinesForType(const ListLines& lines, const QString& systemType, const QStringList& changedTo,
                             PreviousDefault previous = PreviousDefault::WhereItStands)
     {
@@ -100,7 +100,7 @@ public:
         (void)previous;
         return std::unexpected(notRestoredHere(lines));
     }
-    virtual std::expected<RestoredLines, LinesNotRestored>
+    virtual std::expected<LinesRestored, LinesNotRestored>
     restoreUserLinesForURL(const ListLines& lines, const QUrl& url, const QStringList& changedTo,
                            PreviousDefault previous = PreviousDefault::WhereItStands)
     {

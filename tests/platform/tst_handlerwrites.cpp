@@ -992,9 +992,10 @@ private Q_SLOTS:
     }
 
     // 24. Two lists a change read have become one file since (the desktop's own list made a link to the
-    // user's): the lines go back to that file once, the user's list's. Where the desktop's list said
-    // nothing of the type, its session reads what it read before, and the undo is whole; where it had a
-    // line of its own, that line cannot go back, and the undo says what is there instead.
+    // user's): the lines go back to that file once, the user's list's, as it is that file. Where the
+    // desktop's list said nothing of the type, its session reads what it read before, and the undo is whole;
+    // where it had a line of its own, that line can never go back: the undo is done and says what is there
+    // instead.
     void restoreUserLines_listsThatBecameOneFile_getTheirLinesOnce_data()
     {
         QTest::addColumn<QByteArray>("gnome");
@@ -1031,16 +1032,50 @@ private Q_SLOTS:
         if (whole) {
             QCOMPARE(restored, RestoredLines::AsRecorded);
         } else {
-            QVERIFY(!restored);
-            QVERIFY(!restored.error().forGood);
+            QVERIFY(restored);
+            QCOMPARE(restored->how, RestoredLines::AsRecordedForAnotherDesktop);
             QCOMPARE(
-                restored.error().sentence,
+                restored->notBack,
                 QStringLiteral("gnome-mimeapps.list leads to the same file as mimeapps.list now, so only the "
                                "lines mimeapps.list had for text/plain went back, not what "
                                "gnome-mimeapps.list had of its own: "
-                               "\"text/plain=org.example.Editor.desktop;\"."));
+                               "\"text/plain=org.example.Editor.desktop;\". This undo is done; to have "
+                               "those lines back, choose the app again."));
         }
         QVERIFY(QFile::remove(desktopList()));
+    }
+
+    // 24b. The other way round: the user's list made a link to the desktop's own list since. That file is the
+    // desktop's list: its line goes back byte for byte, and the undo is done, saying that the user's list's
+    // own line could not go back.
+    void restoreUserLines_userListMadeALinkToTheDesktops_getsTheDesktopListsLines()
+    {
+        const QByteArray user("# mine\n[Default Applications]\ntext/plain=org.example.Viewer.desktop;\n");
+        const QByteArray gnome(
+            "# GNOME's own\n[Default Applications]\nimage/png=org.example.Viewer.desktop;\n"
+            "text/plain=org.example.Editor.desktop;\n");
+        startFrom(*m_fixture, user, gnome);
+        const auto lines = m_fixture->database->userLinesForType(textPlain);
+        QVERIFY(lines);
+        const AppRef opener = m_fixture->app(QStringLiteral("org.example.Opener"));
+        QVERIFY(m_fixture->setDefault(opener, textPlain));
+        QVERIFY(QFile::remove(GioHandlerDatabase::userList()));
+        QVERIFY(QFile::link(QStringLiteral("gnome-mimeapps.list"), GioHandlerDatabase::userList()));
+
+        const auto restored = m_fixture->database->restoreUserLinesForType(
+            *lines, textPlain, {opener.bundleID}, PreviousDefault::WhereItStands);
+        QVERIFY(QFileInfo(GioHandlerDatabase::userList()).isSymLink());
+        QCOMPARE(readAll(desktopList()), gnome);
+        m_fixture->database->awaitDefault(*lines, m_editor.url);
+        verifyGioAgrees(*m_fixture, textPlain, m_editor.bundleID);
+        QVERIFY(restored);
+        QCOMPARE(
+            restored->notBack,
+            QStringLiteral("mimeapps.list leads to the same file as gnome-mimeapps.list now, so only the "
+                           "lines gnome-mimeapps.list had for text/plain went back, not what mimeapps.list "
+                           "had of its own: \"text/plain=org.example.Viewer.desktop;\". This undo is done; "
+                           "to have those lines back, choose the app again."));
+        QVERIFY(QFile::remove(GioHandlerDatabase::userList()));
     }
 
     // 25. The desktop's own list had a line the change took out, and cannot be read now: the line cannot go

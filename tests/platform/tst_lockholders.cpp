@@ -356,49 +356,53 @@ private Q_SLOTS:
     }
 
     // Another program deleted the lock file while the first writer held it, and a second writer made and took
-    // a new one: the first writer's release leaves the second's lock in place, so a third waits for it.
-    void release_removesOnlyItsOwnLockFile_data()
+    // a new one. Before it replaces the file, the first sees that the lock file at the path is no longer its
+    // own: it takes the lock again, waiting for the second, and writes on top of what the second wrote. Its
+    // release leaves the second's lock in place, so a third waits for it too. No write reported done is lost.
+    void lockFileDeletedWhileHeld_isTakenAgainBeforeTheWrite_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("mimeapps") << QStringLiteral("mimeapps");
         QTest::newRow("routes") << QStringLiteral("routes");
     }
-    void release_removesOnlyItsOwnLockFile()
+    void lockFileDeletedWhileHeld_isTakenAgainBeforeTheWrite()
     {
         QFETCH(QString, kind);
-        const QString file = guardedFile(kind, QStringLiteral("release"));
+        const QString file = guardedFile(kind, QStringLiteral("deleted-lock"));
         const QString lockPath = file + QStringLiteral(".lock");
 
-        Writer first(kind, file, QStringLiteral("first"), QStringLiteral("replace"));
+        Writer first(kind, file, QStringLiteral("first"), QStringLiteral("flush"));
         QVERIFY(first.settles());
         QVERIFY(first.has(".paused"));
         QVERIFY(QFile::remove(lockPath));
-        Writer second(kind, file, QStringLiteral("second"), QStringLiteral("replace"));
+        Writer second(kind, file, QStringLiteral("second"), QStringLiteral("flush"));
         QVERIFY(second.settles());
         QVERIFY(second.has(".paused"));
         struct stat secondsLock
         {};
         QCOMPARE(::stat(QFile::encodeName(lockPath).constData(), &secondsLock), 0);
 
-        first.finish();
-        QVERIFY2(first.succeeded(), qPrintable(first.errors()));
+        first.release();
+        QVERIFY2(QTest::qWaitFor([&] { return first.has(".contended") || first.hasEnded(); }, 60000),
+                 "the first writer neither waited for the lock nor ended");
+        QVERIFY2(first.has(".contended"), "the first writer wrote without the lock");
         struct stat now
         {};
         QCOMPARE(::stat(QFile::encodeName(lockPath).constData(), &now), 0);
         QCOMPARE(now.st_ino, secondsLock.st_ino);
-
         Writer third(kind, file, QStringLiteral("third"), QString());
         QVERIFY(third.settles());
         QVERIFY(third.has(".contended"));
         QVERIFY(!third.hasEnded());
-        // The first writer's write may be lost to the second, which held the lock at the same time through
-        // no fault of either; the second's and the third's are kept.
+
         QStringList done = second.finish();
+        done += first.finish();
         done += third.finish();
+        QVERIFY2(first.succeeded(), qPrintable(first.errors()));
         QVERIFY2(second.succeeded(), qPrintable(second.errors()));
         QVERIFY2(third.succeeded(), qPrintable(third.errors()));
         QCOMPARE(heldTypes(kind, file, done), done);
-        QCOMPARE(done.size(), 2);
+        QCOMPARE(done.size(), 3);
     }
 
     // A writer that waited out another's lock reads the holder the lock file names; a FIFO that took the lock
@@ -427,35 +431,53 @@ private Q_SLOTS:
         QVERIFY2(holder.succeeded(), qPrintable(holder.errors()));
     }
 
-    // A file in the lock file's place that has other names (a hard link to a file of the user's) or that no
-    // lock made is never written into: the write is refused and the file keeps its bytes.
+    // A file in the lock file's place that has other names (a hard link to a file of the user's), a symbolic
+    // link, or a file that no lock made is never written into: the write is refused, the sentence says what
+    // is there, and the file keeps its bytes.
     void fileThatIsNoLock_isNeverWrittenInto_data()
     {
         QTest::addColumn<QString>("other");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("a hard link to notes") << QStringLiteral("link") << QByteArray("Shopping: milk\n");
-        QTest::newRow("a hard link to an empty file") << QStringLiteral("link") << QByteArray();
-        QTest::newRow("notes moved into its place") << QString() << QByteArray("Shopping: milk\n");
+        QTest::addColumn<QString>("what");
+        const QString hardLink = QStringLiteral("a hard link to a file that has other names");
+        const QString symlink = QStringLiteral("a symbolic link");
+        QTest::newRow("a hard link to notes")
+            << QStringLiteral("hard link") << QByteArray("Shopping: milk\n") << hardLink;
+        QTest::newRow("a hard link to an empty file")
+            << QStringLiteral("hard link") << QByteArray() << hardLink;
+        QTest::newRow("a symbolic link to notes")
+            << QStringLiteral("symbolic link") << QByteArray("Shopping: milk\n") << symlink;
+        QTest::newRow("a symbolic link to an empty file")
+            << QStringLiteral("symbolic link") << QByteArray() << symlink;
+        QTest::newRow("notes moved into its place")
+            << QString() << QByteArray("Shopping: milk\n") << QStringLiteral("a file that no lock made");
     }
     void fileThatIsNoLock_isNeverWrittenInto()
     {
         QFETCH(QString, other);
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, what);
         const QString file = guardedFile(QStringLiteral("mimeapps"), QStringLiteral("no-lock"));
         const QString lockPath = file + QStringLiteral(".lock");
         const QString notes = QFileInfo(file).dir().filePath(QStringLiteral("notes.txt"));
+        QFile::remove(lockPath);
         TestHome::writeFile(other.isEmpty() ? lockPath : notes, bytes);
-        if (!other.isEmpty())
-            QCOMPARE(::link(QFile::encodeName(notes).constData(), QFile::encodeName(lockPath).constData()),
-                     0);
+        const QByteArray target = QFile::encodeName(notes);
+        if (other == u"hard link")
+            QCOMPARE(::link(target.constData(), QFile::encodeName(lockPath).constData()), 0);
+        else if (other == u"symbolic link")
+            QCOMPARE(::symlink(target.constData(), QFile::encodeName(lockPath).constData()), 0);
         const QByteArray before = contents(file);
 
         Writer writer(QStringLiteral("mimeapps"), file, QStringLiteral("writer"), QString());
         writer.finish();
 
         QCOMPARE(writer.errors(),
-                 refusal(file, QStringLiteral("could not be created (something that is not a "
-                                              "lock file is in its place).")));
+                 QStringLiteral("%1 was left unchanged: %2 is %3, not its lock file. Once that is moved "
+                                "away, its lock can be taken.")
+                     .arg(file, lockPath, what));
+        QVERIFY(!writer.succeeded());
+        QCOMPARE(QFileInfo(lockPath).isSymLink(), other == u"symbolic link");
         QCOMPARE(contents(lockPath), bytes);
         if (!other.isEmpty())
             QCOMPARE(contents(notes), bytes);

@@ -4,6 +4,8 @@
 // creates <dir>/<name>.go. The steps:
 //   lock     a lock file is open and about to be locked (flock)
 //   unlink   a lock file is about to be removed
+//   flush    a file is about to be flushed to disk (the guarded file's new contents, before the holder's last
+//            checks and its rename)
 //   replace  a file is about to be renamed into place (the guarded file's new contents)
 //   read     a lock file is about to be opened for reading only (to read the holder it names)
 // Whenever a lock is refused because another process holds it, <dir>/<name>.contended is created: the
@@ -161,6 +163,22 @@ int flock(int fd, int operation)
         errno = savedErrno;
     }
     return result;
+}
+
+int fsync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fsync");
+    if (!isLockPath(pathOf(fd)))
+        pauseAt("flush");
+    return real(fd);
+}
+
+int fdatasync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fdatasync");
+    if (!isLockPath(pathOf(fd)))
+        pauseAt("flush");
+    return real(fd);
 }
 
 int unlink(const char* path)
