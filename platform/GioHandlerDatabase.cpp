@@ -211,10 +211,10 @@ ListKey listKeyOf(const QString& type)
     return key;
 }
 
-// The type Quorvalen knows by a key of the lists: the database's own name for it.
+// The type Quorvalen knows by a key of the lists: the database's own name for it, as the desktop reads it.
 QString typeNamed(const QString& key)
 {
-    const QMimeType known = QMimeDatabase().mimeTypeForName(key);
+    const QMimeType known = MimeContentTypes::mimeTypeNamed(key);
     return known.isValid() ? known.name() : key;
 }
 
@@ -309,7 +309,8 @@ GioHandlerDatabase::GioHandlerDatabase(std::shared_ptr<const BundleReading>,
 std::optional<QString> GioHandlerDatabase::systemType(const QString& identifier) const
 {
     // The type database knows the canonical name behind an alias and the dynamic types of undeclared
-    // extensions.
+    // extensions. Of two names that are each other's alias it keeps the one asked about, as GIO reads each
+    // by its own lines: a write and its read-back are then both of the type the change is for.
     const auto type = m_types->typeWithIdentifier(identifier);
     if (!type)
         return std::nullopt;

@@ -96,7 +96,38 @@ std::optional<QStringList> cachedFolders(const QList<FileStamp>& stamps)
     return folders;
 }
 
+// The type the other name of a pair stands for, where `name` and another are each other's alias: Qt
+// answers `name` with that other name, and the other name with `name`.
+std::optional<QMimeType> otherOfPair(const QMimeDatabase& database, const QString& name)
+{
+    const QMimeType other = database.mimeTypeForName(name);
+    if (!other.isValid() || other.name() == name || database.mimeTypeForName(other.name()).name() != name)
+        return std::nullopt;
+    return other;
+}
+
 } // namespace
+
+QMimeType MimeContentTypes::mimeTypeNamed(const QString& name)
+{
+    const QMimeDatabase database;
+    const QMimeType answered = database.mimeTypeForName(name);
+    // Answered with the other name of a pair: asked by that name, Qt answers with the type of this one.
+    if (answered.isValid() && answered.name() != name) {
+        QMimeType back = database.mimeTypeForName(answered.name());
+        if (back.name() == name)
+            return back;
+    }
+    return answered;
+}
+
+QMimeType MimeContentTypes::asTheDesktopNamesIt(const QMimeType& type)
+{
+    if (!type.isValid())
+        return type;
+    // Qt never answers with a name of such a pair as matched, only with the other one.
+    return otherOfPair(QMimeDatabase(), type.name()).value_or(type);
+}
 
 struct MimeContentTypes::Index
 {
@@ -346,7 +377,7 @@ std::optional<TypeRef> MimeContentTypes::identified(const Index& index, const QS
     const QString name = index.bridge.mimeName(identifier);
     if (name.isEmpty())
         return std::nullopt;
-    const QMimeType type = QMimeDatabase().mimeTypeForName(name);
+    const QMimeType type = mimeTypeNamed(name);
     if (type.isValid())
         return typeRef(index, type);
     if (name.startsWith(dynamicPrefix)) {
@@ -376,7 +407,8 @@ std::optional<TypeRef> MimeContentTypes::preferredTypeForExtension(const QString
         }
         const QMimeType type = match.outcome == FileNameGlobs::Outcome::noMatch
                                    ? QMimeType()
-                                   : QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+                                   : asTheDesktopNamesIt(QMimeDatabase().mimeTypeForFile(
+                                         fileName, QMimeDatabase::MatchExtension));
         if (type.isValid() && !type.isDefault())
             return typeRef(*current, type);
         if (isValidDynamicExtension(extension))
@@ -389,7 +421,7 @@ QStringList MimeContentTypes::ancestorsOfType(const QString& identifier) const
 {
     // One question to the database, not the index: a forward-only start asks it of a file's type or two.
     const MimeBridge names = bridge();
-    const QMimeType type = QMimeDatabase().mimeTypeForName(names.mimeName(identifier));
+    const QMimeType type = mimeTypeNamed(names.mimeName(identifier));
     if (!type.isValid())
         return {};
     QStringList ancestors;
@@ -449,7 +481,7 @@ std::optional<TypeRef> MimeContentTypes::typeOfFile(const QString& path) const
     const QFileInfo file(path);
     if (!file.exists())
         return std::nullopt;
-    const QMimeType type = mimeTypeOfFile(file);
+    const QMimeType type = asTheDesktopNamesIt(mimeTypeOfFile(file));
     // The database's fallback answer says only that it does not know.
     if (!type.isValid() || type.isDefault())
         return std::nullopt;

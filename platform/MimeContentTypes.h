@@ -39,6 +39,14 @@ public:
 
     MimeBridge bridge() const;
 
+    // The type the desktop reads by this name. Qt takes one step through the aliases for every name, also
+    // where two names are each other's alias, and then answers with the other name; GLib keeps each of those
+    // names a type of its own, with its own patterns and its own lines in the lists.
+    static QMimeType mimeTypeNamed(const QString& name);
+    // The type the desktop gives a file that Qt gives `type`: the name of the pattern or contents matched,
+    // without Qt's step through the aliases.
+    static QMimeType asTheDesktopNamesIt(const QMimeType& type);
+
     static inline const QString dynamicPrefix = QStringLiteral("application/x-extension-");
     // Letters, digits and "+-_." only: the extensions a dynamic type name (and a MIME package) can carry.
     static bool isValidDynamicExtension(const QString& extension);

@@ -1,6 +1,7 @@
 #include "TypeDescription.h"
 
 #include "MimeBridge.h"
+#include "MimeContentTypes.h"
 
 #include <QHash>
 #include <QMimeDatabase>
@@ -17,7 +18,7 @@ std::optional<QString> TypeDescription::of(const QString& identifier)
     const QString mimeName = bridge.mimeName(identifier);
     // A dynamic type only stands in for an extension no type claims: it has no words of its own.
     if (!mimeName.isEmpty() && !mimeName.startsWith(QStringLiteral("application/x-extension-"))) {
-        const QMimeType type = QMimeDatabase().mimeTypeForName(mimeName);
+        const QMimeType type = MimeContentTypes::mimeTypeNamed(mimeName);
         if (type.isValid() && !type.comment().isEmpty())
             description = type.comment();
     }

@@ -6,6 +6,8 @@
 
 const QString UserMimeTypes::left = QStringLiteral("application/x-qv-left");
 const QString UserMimeTypes::right = QStringLiteral("application/x-qv-right");
+const QString UserMimeTypes::ownLeft = QStringLiteral("application/x-qvl");
+const QString UserMimeTypes::ownRight = QStringLiteral("application/x-qvr");
 
 void UserMimeTypes::install(const QString& name, const QByteArray& mimeTypes, const QString& dataHome)
 {
@@ -77,5 +79,9 @@ void UserMimeTypes::installTwoNames()
                 "<alias type=\"" +
                 left.toUtf8() + "\"/></mime-type>\n<mime-type type=\"" + left.toUtf8() +
                 "\"><comment>Left</comment><glob weight=\"50\" pattern=\"*.qvtwo\"/><alias type=\"" +
-                right.toUtf8() + "\"/></mime-type>\n");
+                right.toUtf8() + "\"/></mime-type>\n<mime-type type=\"" + ownLeft.toUtf8() +
+                "\"><comment>Own left</comment><glob pattern=\"*.qvl\"/><alias type=\"" + ownRight.toUtf8() +
+                "\"/></mime-type>\n<mime-type type=\"" + ownRight.toUtf8() +
+                "\"><comment>Own right</comment><glob pattern=\"*.qvr\"/><alias type=\"" + ownLeft.toUtf8() +
+                "\"/></mime-type>\n");
 }

@@ -26,8 +26,11 @@ public:
 
     // Two types that are each other's alias, both declared, as the crypto types' package makes
     // application/pkcs12 and application/x-pkcs12: `right` claims "*.qvtwo" at weight 75, `left` at
-    // weight 50.
+    // weight 50. Beside them, two more that are each other's alias, each with an extension of its own:
+    // `ownLeft` claims "*.qvl" and `ownRight` "*.qvr".
     static const QString left;
     static const QString right;
+    static const QString ownLeft;
+    static const QString ownRight;
     static void installTwoNames();
 };

@@ -24,9 +24,10 @@
 
 // Two types can each be the other's alias: the crypto types' package that comes with the keyring makes
 // application/pkcs12 and application/x-pkcs12 so, and a user's package can do the same. GIO then reads each
-// name's own lines, and gives a file the type of the strongest pattern it matches. Giving such an extension
-// to an app writes the name GIO gives its files and reads it back under that name, leaves the other name's
-// lines alone, and its undo puts back every byte of both lists, as a GNOME session and a bare one see them.
+// name's own lines, and gives a file the type of the strongest pattern it matches, also where each name has
+// an extension of its own. Giving such an extension to an app writes the name GIO gives its files and reads
+// it back under that name, leaves the other name's lines alone, and its undo puts back every byte of both
+// lists, as a GNOME session and a bare one see them.
 class TestTypesWithTwoNames : public QObject
 {
     Q_OBJECT
@@ -126,8 +127,10 @@ private Q_SLOTS:
         UserMimeTypes::installTwoNames();
         OwnBundle::install(PlistReader());
         for (const QString& id : {keysID, vaultID, safeID})
-            FixtureApps::install(
-                {id, id.section(u'.', -1), {pkcs12, xPkcs12, UserMimeTypes::left, UserMimeTypes::right}});
+            FixtureApps::install({id,
+                                  id.section(u'.', -1),
+                                  {pkcs12, xPkcs12, UserMimeTypes::left, UserMimeTypes::right,
+                                   UserMimeTypes::ownLeft, UserMimeTypes::ownRight}});
         FixtureApps::refreshDatabase();
         m_proxy = OwnEntryFixture::install();
         m_defaults = LinuxPlatform::standardDefaults();
@@ -180,6 +183,22 @@ private Q_SLOTS:
                           "application/x-qv-right=org.example.Keys.desktop;\n")
             << QByteArray("[Default Applications]\napplication/x-qv-left=org.example.Keys.desktop;\n")
             << keysID;
+        QTest::newRow("an extension each, the list names the other name")
+            << QStringLiteral("qvl") << UserMimeTypes::ownLeft << UserMimeTypes::ownRight
+            << QByteArray("[Default Applications]\napplication/x-qvr=org.example.Keys.desktop;\n")
+            << QByteArray() << keysID;
+        QTest::newRow("an extension each, no list")
+            << QStringLiteral("qvl") << UserMimeTypes::ownLeft << UserMimeTypes::ownRight << QByteArray()
+            << QByteArray() << keysID;
+        QTest::newRow("an extension each, the list names the files' type")
+            << QStringLiteral("qvl") << UserMimeTypes::ownLeft << UserMimeTypes::ownRight
+            << QByteArray("[Default Applications]\napplication/x-qvl=org.example.Keys.desktop;\n")
+            << QByteArray() << keysID;
+        QTest::newRow("an extension each, the other extension")
+            << QStringLiteral("qvr") << UserMimeTypes::ownRight << UserMimeTypes::ownLeft
+            << QByteArray("[Default Applications]\napplication/x-qvl=org.example.Vault.desktop;\n"
+                          "application/x-qvr=org.example.Keys.desktop;\n")
+            << QByteArray() << keysID;
     }
     void applyAndUndo_writeTheNameFilesAreGiven_andPutBackEveryByte()
     {
@@ -199,8 +218,11 @@ private Q_SLOTS:
         model->setHandler(*m_env->registry()->application(safeID), Target::ext(extension));
         QVERIFY(Changes::waitForRefresh(*model, 20000));
         QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
-        for (const QString& desktop : {QStringLiteral("GNOME"), otherSession})
+        for (const QString& desktop : {QStringLiteral("GNOME"), otherSession}) {
             QCOMPARE(GioMime::query(named, desktop).defaultDesktopFile, desktopFile(safeID));
+            QCOMPARE(GioMime::xdgMimeDefault(named, desktop), desktopFile(safeID));
+        }
+        QCOMPARE(model->recentChanges().size(), 1);
         // The other name is another type to GIO: its lines and its default stay as they were.
         QCOMPARE(linesNaming(other), otherLines);
         QCOMPARE(seen({other}).mid(0, 2), seenBefore.mid(2, 2));
@@ -233,6 +255,10 @@ private Q_SLOTS:
             << QStringLiteral("qvtwo") << UserMimeTypes::right << UserMimeTypes::left
             << QByteArray("[Default Applications]\napplication/x-qv-left=org.example.Vault.desktop;\n"
                           "application/x-qv-right=org.example.Keys.desktop;\n");
+        QTest::newRow("a user's own package, an extension each")
+            << QStringLiteral("qvl") << UserMimeTypes::ownLeft << UserMimeTypes::ownRight
+            << QByteArray("[Default Applications]\napplication/x-qvl=org.example.Keys.desktop;\n"
+                          "application/x-qvr=org.example.Vault.desktop;\n");
     }
     void askEveryTime_andUndo_takeTheNameFilesAreGiven()
     {
