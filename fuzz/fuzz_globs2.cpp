@@ -1,9 +1,9 @@
 // A globs2 file of a MIME folder, read for the weights of its "*.ext" patterns and for the types its patterns
 // give file names. Every pattern listed has a place among the lines and at least the weight of each of its
 // lines, and reading the same file again (as a second MIME folder holding the same lines) changes no rank: a
-// pattern keeps its highest weight and its first place. A name "x.ext" of a "*.ext" line without a wildcard
-// is never said to match nothing and can only have that line's type as its one type, and the same lines read
-// twice answer alike.
+// pattern keeps its highest weight and its first place; read for its extension alone, it has that rank too.
+// A name "x.ext" of a "*.ext" line without a wildcard is never said to match nothing and can only have that
+// line's type as its one type, and the same lines read twice answer alike.
 // Seeds: fuzz/corpus/globs2/.
 
 #include "FileNameGlobs.h"
@@ -37,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(rank.position <= bytes.count('\n'));
         FUZZ_CHECK(rank.weight >= fields[0].toInt());
         FUZZ_CHECK(twice.rank(type, extension) == rank);
+        // Read for that one extension alone, the pattern has the same rank.
+        GlobWeights alone;
+        alone.add(bytes, {extension});
+        FUZZ_CHECK(alone.rank(type, extension) == rank);
+        FUZZ_CHECK(alone.typesWith(extension).contains(type));
 
         const QString fileName = QStringLiteral("x.") + extension;
         const FileNameGlobs::Match match = names.match(fileName);

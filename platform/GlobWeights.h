@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <limits>
 
@@ -21,12 +23,18 @@ public:
 
     // Adds the lines of one globs2 file.
     void add(const QByteArray& globs2);
+    // Adds only the patterns of these extensions, each with the rank add() would give it: a question about
+    // one extension need not keep every pattern.
+    void add(const QByteArray& globs2, const QSet<QString>& extensions);
     // The rank of `type`'s "*.<extension>" pattern; the default weight, placed last, when none was listed.
     Rank rank(const QString& type, const QString& extension) const;
+    // The types listed with a "*.<extension>" pattern, in no particular order.
+    QStringList typesWith(const QString& extension) const;
     qsizetype size() const { return m_ranks.size(); }
 
 private:
     static QString keyOf(const QString& type, const QString& extension);
+    void addLines(const QByteArray& globs2, const QSet<QString>* extensions);
 
     QHash<QString, Rank> m_ranks;
     qsizetype m_position = 0;

@@ -27,6 +27,9 @@ constexpr qint64 settleMs = 6000;
 // How far up a type's supertypes reach. Every type's are kept, so a chain of thousands of parents would cost
 // each of its types the whole chain; the database's own types are a few generations deep.
 constexpr int supertypeGenerations = 64;
+// How many extensions' types are read alone before the index is built: each such read costs a few percent of
+// building it.
+constexpr int extensionsAnsweredAlone = 16;
 
 struct FileStamp
 {
@@ -174,6 +177,8 @@ struct MimeContentTypes::Loops
 {
     QList<FileStamp> stamps;
     bool any = false;
+    // Whether QMimeDatabase has had time to read the folders as stamped.
+    bool settled = false;
 };
 
 MimeContentTypes::MimeContentTypes() = default;
@@ -345,6 +350,12 @@ MimeBridge MimeContentTypes::bridge() const
 
 QList<TypeRef> MimeContentTypes::typesWithExtension(const QString& extension) const
 {
+    // A forward-only start asks about a file's extension or two: building the whole index for that took
+    // longer than the rest of the start. A process that asks about many is served by the index.
+    if (!isLoaded() && m_answeredAlone.fetch_add(1) < extensionsAnsweredAlone) {
+        if (std::optional<QList<TypeRef>> alone = typesWithExtensionAlone(extension))
+            return *std::move(alone);
+    }
     const auto current = index();
     if (const auto it = current->byExtension.constFind(extension); it != current->byExtension.constEnd())
         return *it;
@@ -355,6 +366,105 @@ QList<TypeRef> MimeContentTypes::typesWithExtension(const QString& extension) co
     if (isValidDynamicExtension(extension))
         return {dynamicType(extension)};
     return {};
+}
+
+std::optional<QList<TypeRef>> MimeContentTypes::typesWithExtensionAlone(const QString& extension) const
+{
+    const QList<FileStamp> stamps = databaseStamps();
+    const std::optional<QStringList> folders = cachedFolders(stamps);
+    if (!folders || folders->isEmpty())
+        return std::nullopt;
+    // The index lists a type under each of its suffixes, which its own file in the folders names; the
+    // folder's globs2 file lists the same patterns with their weights, those that match in any case in lower
+    // case, so the types to look at are the ones it names under either.
+    const QString lower = extension.toLower();
+    GlobWeights weights;
+    for (const QString& folder : *folders) {
+        const auto bytes = RegularFile::readAll(folder + QStringLiteral("/globs2"));
+        if (!bytes)
+            return std::nullopt;
+        weights.add(*bytes, {extension, lower});
+    }
+    QStringList names = weights.typesWith(lower);
+    if (lower != extension)
+        names += weights.typesWith(extension);
+    names.removeDuplicates();
+
+    const MimeTypeSuffixes::Folders files(*folders);
+    const QMimeDatabase database;
+    std::optional<QList<QMimeType>> all;
+    const auto allTypes = [&]() -> const QList<QMimeType>& {
+        if (!all)
+            all = database.allMimeTypes();
+        return *all;
+    };
+    struct Candidate
+    {
+        QMimeType type;
+        QStringList suffixes;
+    };
+    QList<Candidate> candidates;
+    QByteArray buffer;
+    for (const QString& name : std::as_const(names)) {
+        QMimeType type = database.mimeTypeForName(name);
+        // A name the database also reads as an alias of another type is still a type of its own in the index,
+        // which lists every type of the database.
+        if (!type.isValid() || type.name() != name) {
+            const auto found = std::ranges::find(allTypes(), name, &QMimeType::name);
+            if (found == allTypes().end())
+                continue;
+            type = *found;
+        }
+        std::optional<QStringList> suffixes = files.of(name, buffer);
+        if (!suffixes)
+            suffixes = type.suffixes();
+        candidates.append({type, *std::move(suffixes)});
+    }
+
+    Index single;
+    single.bridge = MimeBridge::current();
+    MimeAncestors ancestors(supertypeGenerations);
+    // As the index is asked: the extension as it is written, then in lower case.
+    QStringList asked{extension};
+    if (lower != extension)
+        asked.append(lower);
+    for (const QString& wanted : std::as_const(asked)) {
+        struct Entry
+        {
+            GlobWeights::Rank rank;
+            qsizetype order = 0;
+            const Candidate* candidate = nullptr;
+        };
+        QList<Entry> entries;
+        for (const Candidate& candidate : std::as_const(candidates)) {
+            if (candidate.suffixes.contains(wanted))
+                entries.append({weights.rank(candidate.type.name(), wanted), 0, &candidate});
+        }
+        if (entries.isEmpty())
+            continue;
+        // A suffix written in capitals that matches in any case is listed in lower case: it has the default
+        // rank, and among such the database's order decides.
+        const auto sameRank = [](const Entry& a, const Entry& b) { return a.rank == b.rank; };
+        std::ranges::sort(entries, {}, [](const Entry& entry) { return entry.rank.position; });
+        if (std::ranges::adjacent_find(entries, sameRank) != entries.end()) {
+            for (Entry& entry : entries)
+                entry.order = allTypes().indexOf(entry.candidate->type);
+        }
+        std::ranges::stable_sort(entries, [](const Entry& a, const Entry& b) {
+            if (a.rank.weight != b.rank.weight)
+                return a.rank.weight > b.rank.weight;
+            if (a.rank.position != b.rank.position)
+                return a.rank.position < b.rank.position;
+            return a.order < b.order;
+        });
+        QList<TypeRef> types;
+        for (const Entry& entry : std::as_const(entries))
+            types.append(describe(single, entry.candidate->type, entry.candidate->suffixes, ancestors));
+        return types;
+    }
+    if (isValidDynamicExtension(extension))
+        return QList<TypeRef>{dynamicType(extension)};
+    return QList<TypeRef>{};
 }
 
 std::optional<TypeRef> MimeContentTypes::typeWithIdentifier(const QString& identifier) const
@@ -443,11 +553,24 @@ void MimeContentTypes::prepareForFiles()
 
 bool MimeContentTypes::parentsLoop() const
 {
-    QList<FileStamp> stamps = databaseStamps();
     std::lock_guard lock(m_mutex);
-    if (!m_loops || m_loops->stamps != stamps)
-        m_loops = std::make_shared<const Loops>(
-            Loops{std::move(stamps), MimeAncestors::anyLoop(DeclaredMimeTypes::current())});
+    // Every file's type asks: the folders are looked at again as often as the index's, not at each file.
+    if (m_loops && m_lastLoopsCheck.isValid() && m_lastLoopsCheck.elapsed() < checkIntervalMs)
+        return m_loops->any;
+    m_lastLoopsCheck.start();
+    QList<FileStamp> stamps = databaseStamps();
+    if (m_loops && m_loops->stamps == stamps && m_loops->settled)
+        return m_loops->any;
+    auto loops = std::make_shared<Loops>();
+    loops->any = MimeAncestors::anyLoop(DeclaredMimeTypes::current());
+    const qint64 newest =
+        stamps.isEmpty() ? 0 : std::ranges::max(stamps, {}, &FileStamp::modifiedMs).modifiedMs;
+    loops->settled = QDateTime::currentMSecsSinceEpoch() - newest >= settleMs;
+    // Until QMimeDatabase has surely read the folders again, it may still walk the loop they held before.
+    if (!loops->settled && m_loops)
+        loops->any = loops->any || m_loops->any;
+    loops->stamps = std::move(stamps);
+    m_loops = std::move(loops);
     return m_loops->any;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -14,7 +15,8 @@ class QMimeType;
 
 // Content types from shared-mime-info through QMimeDatabase. Types for an extension come from one
 // extension → types index per load of the database (every type with a "*.ext" glob, by glob weight), never
-// from a walk over all types per question. An extension that no type claims has the dynamic type
+// from a walk over all types per question; until the index is built, a few extensions' types are read alone,
+// as the index would list them. An extension that no type claims has the dynamic type
 // "application/x-extension-<ext>", which the desktops use for it too.
 class MimeContentTypes final : public ContentTypeDatabase
 {
@@ -33,6 +35,10 @@ public:
     // Loads now what typeOfFile() reads at its first question (the MIME database's own tables, not this
     // index), so a process that asks about a few files can have it done beside other work.
     static void prepareForFiles();
+    // The types of one extension as typesWithExtension() lists them from the index, read from the folders'
+    // globs2 files and the types they name, without the index; none where the folders cannot tell them alone
+    // (a folder without its cache or its globs2).
+    std::optional<QList<TypeRef>> typesWithExtensionAlone(const QString& extension) const;
     std::optional<quint64> generation() const override;
     void load() const override;
     bool isLoaded() const override;
@@ -62,7 +68,7 @@ private:
                             MimeAncestors& ancestors);
 
     // Whether some type of the database is its own ancestor, as Qt walks parents; asked of the database as it
-    // is now and kept while it stays so.
+    // is now and kept while it stays so, the folders looked at again as the index's are.
     bool parentsLoop() const;
     // The type QMimeDatabase gives the file, by name and contents.
     QMimeType mimeTypeOfFile(const QFileInfo& file) const;
@@ -71,6 +77,8 @@ private:
     mutable std::mutex m_mutex;
     mutable std::shared_ptr<const Index> m_index;
     mutable std::shared_ptr<const Loops> m_loops;
+    mutable QElapsedTimer m_lastLoopsCheck;
     mutable QElapsedTimer m_lastCheck;
     mutable quint64 m_builds = 0;
+    mutable std::atomic<int> m_answeredAlone = 0;
 };
