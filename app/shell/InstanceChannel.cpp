@@ -115,7 +115,7 @@ void InstanceChannel::read(Peer* peer)
         const QByteArray bytes = peer->socket->readAll();
         if (bytes.isEmpty())
             return;
-        if (bytes == QByteArrayView(&HandOverFrame::confirmation, 1))
+        if (bytes.size() == 1 && bytes.front() == HandOverFrame::confirmation)
             confirmed(peer);
         else
             drop(peer);
@@ -133,8 +133,11 @@ void InstanceChannel::read(Peer* peer)
     // The batch is opened only once the sender confirms: one that has given up waiting (this process was
     // stopped or busy) has closed the connection, or closes it before it reads this.
     peer->acknowledged = true;
-    peer->socket->write(&HandOverFrame::acknowledgement, 1);
-    peer->socket->flush();
+    // A sender that has gone makes the socket report it as it writes: the peer may be dropped meanwhile.
+    const QPointer<QLocalSocket> socket = peer->socket;
+    socket->write(&HandOverFrame::acknowledgement, 1);
+    if (socket)
+        socket->flush();
 }
 
 void InstanceChannel::confirmed(Peer* peer)

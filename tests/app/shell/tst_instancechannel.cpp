@@ -372,7 +372,7 @@ private Q_SLOTS:
             serve(50ms);
         late.send(QByteArray(1, HandOverFrame::confirmation));
         serve(300ms);
-        QCOMPARE(late.answer(), QByteArray{HandOverFrame::acknowledgement, HandOverFrame::declined});
+        QCOMPARE(late.answer(), QByteArray(1, HandOverFrame::acknowledgement) + HandOverFrame::declined);
         QVERIFY(running.received.isEmpty());
     }
 
