@@ -899,7 +899,9 @@ private Q_SLOTS:
         goOn.dismiss();
         QCOMPARE(::kill(pid, SIGCONT), 0);
         QVERIFY2(endsByItself(*second),
-                 qPrintable(QStringLiteral("the second start did not end with status 0: ") +
+                 qPrintable(QStringLiteral("the second start did not end with status 0 (%1, %2): ")
+                                .arg(int(second->exitStatus()))
+                                .arg(second->exitCode()) +
                             QString::fromUtf8(second->readAllStandardError())));
         QVERIFY(FixtureApps::waitForLaunches(routedID, int(launches) + 1, launchTimeoutMs));
         // A second opening would be under way by now.
