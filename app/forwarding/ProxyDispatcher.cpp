@@ -57,12 +57,19 @@ QCoro::Task<> ProxyDispatcher::run(ProxyDispatcher self, ProxyRouter::Plan plan,
 
     bool handled = false;
     bool allOpened = plan.missing.isEmpty() && plan.noApp.isEmpty();
+    // Every app is started before the first alert: an alert waits for the user.
+    QList<std::pair<const ProxyRouter::Group*, QString>> notStarted;
     for (const ProxyRouter::Group& group : plan.grouped) {
-        if (self.open(group.urls, group.app))
-            handled = true;
+        if (const std::optional<QString> reason = self.start(group.urls, group.app))
+            notStarted.append({&group, *reason});
         else
-            allOpened = false;
+            handled = true;
     }
+    allOpened = allOpened && notStarted.isEmpty();
+    if (self.launched)
+        self.launched(allOpened);
+    for (const auto& [group, reason] : std::as_const(notStarted))
+        self.tellNotStarted(group->urls, group->app, reason);
     if (!plan.missing.isEmpty())
         self.tellMissing(plan.missing);
     if (!plan.noApp.isEmpty())
@@ -91,18 +98,30 @@ QCoro::Task<> ProxyDispatcher::run(ProxyDispatcher self, ProxyRouter::Plan plan,
 
 bool ProxyDispatcher::open(const QList<QUrl>& urls, const AppRef& app) const
 {
+    const std::optional<QString> reason = start(urls, app);
+    if (reason)
+        tellNotStarted(urls, app, *reason);
+    return !reason;
+}
+
+std::optional<QString> ProxyDispatcher::start(const QList<QUrl>& urls, const AppRef& app) const
+{
     const auto opened = m_seams.workspace->open(urls, app.url);
     if (opened)
-        return true;
+        return std::nullopt;
+    return opened.error();
+}
+
+void ProxyDispatcher::tellNotStarted(const QList<QUrl>& urls, const AppRef& app, const QString& reason) const
+{
     QStringList names;
     names.reserve(urls.size());
     for (const QUrl& url : urls)
         names.append(displayName(url));
     Alert alert;
     alert.message = AppCopy::Dispatcher::openFailed(app.name, names);
-    alert.informativeText = opened.error();
+    alert.informativeText = reason;
     m_seams.alerts->inform(alert);
-    return false;
 }
 
 void ProxyDispatcher::tellMissing(const QList<QUrl>& files) const

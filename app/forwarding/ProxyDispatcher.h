@@ -58,6 +58,10 @@ public:
     // Called once, before the completion, when something of the batch was not opened: a file that does not
     // exist, a link no app opens, or an app that could not be started.
     std::function<void()> notOpened;
+    // Called once, on a later turn and before anything is told or asked, when the apps the plan names without
+    // a question have been started: whether everything so far was opened (false when one of them could not be
+    // started, a file does not exist or no app opens a link). A start that handed the batch over ends by it.
+    std::function<void(bool allOpened)> launched;
 
     // Plans the batch now (the choosers and web routing as their files read at this moment), then works
     // through the plan on later turns of the event loop and calls `completion` exactly once, never from
@@ -84,6 +88,10 @@ private:
                              Completion completion);
     // Starts the app with the items; false (after telling the user) when it could not be started.
     bool open(const QList<QUrl>& urls, const AppRef& app) const;
+    // Starts the app with the items; the desktop's reason when it could not be started.
+    std::optional<QString> start(const QList<QUrl>& urls, const AppRef& app) const;
+    // Tells the user that the app could not be started with the items.
+    void tellNotStarted(const QList<QUrl>& urls, const AppRef& app, const QString& reason) const;
     // Tells the user that the files handed over do not exist.
     void tellMissing(const QList<QUrl>& files) const;
     // Tells the user that no app opens links of these links' schemes.

@@ -106,17 +106,21 @@ void AppDelegate::awaitFilesOrBecomeASession()
                                 }));
 }
 
-bool AppDelegate::open(const OpenBatch& batch)
+bool AppDelegate::open(const OpenBatch& batch, Forwarder::Launched launched)
 {
-    if (batch.urls.isEmpty())
+    if (batch.urls.isEmpty()) {
+        if (launched)
+            launched(true);
         return true;
+    }
     if (!m_hasFinishedLaunching)
         m_isForwardingLaunch = true;
     m_hasReceivedFiles = true;
     ++m_pendingDispatches;
     return m_services.forwarder->dispatch(
         batch, weakly(this, [](AppDelegate& self, const Target& target) { self.reveal(target); }),
-        weakly(this, [](AppDelegate& self, bool handled) { self.forwardFinished(handled); }));
+        weakly(this, [](AppDelegate& self, bool handled) { self.forwardFinished(handled); }),
+        std::move(launched));
 }
 
 void AppDelegate::reveal(const Target& target)

@@ -65,8 +65,9 @@ public:
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching(const std::optional<QVariantMap>& userInfo = std::nullopt);
     // A batch of files and links to open, in order. Answers at once whether everything in it has somewhere
-    // to go (see Forwarder::dispatch()); an empty batch has.
-    bool open(const OpenBatch& batch);
+    // to go, and later through `launched` whether everything the batch goes to without a question was
+    // opened (see Forwarder::dispatch()); an empty batch has, and was, at once.
+    bool open(const OpenBatch& batch, Forwarder::Launched launched = {});
     // A request to show Quorvalen again (a later start without arguments); always answers true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     bool applicationShouldTerminateAfterLastWindowClosed();

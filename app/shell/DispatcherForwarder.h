@@ -12,7 +12,7 @@ class DispatcherForwarder final : public Forwarder
 public:
     DispatcherForwarder(AssocEnvironment environment, ProxyDispatcher::Seams seams);
 
-    bool dispatch(const OpenBatch& batch, Reveal reveal, Completion completion) override;
+    bool dispatch(const OpenBatch& batch, Reveal reveal, Completion completion, Launched launched) override;
     bool isChooserShowing() const override;
 
     // A batch finished with a file that does not exist, a link no app opens or an app that could not be

@@ -110,6 +110,17 @@ void InstanceChannel::read(Peer* peer)
     if (!peer->socket)
         return;
     peer->idle.start();
+    if (peer->acknowledged) {
+        // One byte, and nothing after it: the sender waits for the verdict.
+        const QByteArray bytes = peer->socket->readAll();
+        if (bytes.isEmpty())
+            return;
+        if (bytes.size() == 1 && bytes.front() == HandOverFrame::confirmation)
+            confirmed(peer);
+        else
+            drop(peer);
+        return;
+    }
     switch (peer->reader.add(peer->socket->readAll())) {
     case HandOverFrame::BatchReader::Status::incomplete:
         return;
@@ -119,25 +130,46 @@ void InstanceChannel::read(Peer* peer)
     case HandOverFrame::BatchReader::Status::complete:
         break;
     }
+    // The batch is opened only once the sender confirms: one that has given up waiting (this process was
+    // stopped or busy) has closed the connection, or closes it before it reads this.
+    peer->acknowledged = true;
+    // A sender that has gone makes the socket report it as it writes: the peer may be dropped meanwhile.
+    const QPointer<QLocalSocket> socket = peer->socket;
+    socket->write(&HandOverFrame::acknowledgement, 1);
+    if (socket)
+        socket->flush();
+}
+
+void InstanceChannel::confirmed(Peer* peer)
+{
     // From here on the connection is no longer the channel's: the receiver may show a window, and events
     // (other peers, a flood) are served meanwhile.
     const std::unique_ptr<Peer> taken = release(peer);
     const QPointer<QLocalSocket> socket = taken->socket;
-    const Verdict verdict = m_receiver ? m_receiver(taken->reader.batch()) : Verdict::declined;
-    if (!socket)
+    const Answer answer = [socket](Verdict verdict) {
+        if (!socket)
+            return;
+        if (socket->state() == QLocalSocket::ConnectedState) {
+            const char byte = verdict == Verdict::opensEverything  ? HandOverFrame::opensEverything
+                              : verdict == Verdict::cannotOpenSome ? HandOverFrame::cannotOpenSome
+                                                                   : HandOverFrame::declined;
+            socket->write(&byte, 1);
+            socket->flush();
+            socket->disconnectFromServer();
+        } else {
+            socket->abort();
+        }
+        socket->deleteLater();
+    };
+    if (!m_receiver) {
+        answer(Verdict::declined);
         return;
-    if (verdict != Verdict::declined && socket->state() == QLocalSocket::ConnectedState) {
-        // Both in one write: the sender reads the verdict right after the acknowledgement.
-        const char answer[] = {HandOverFrame::acknowledgement, verdict == Verdict::opensEverything
-                                                                   ? HandOverFrame::opensEverything
-                                                                   : HandOverFrame::cannotOpenSome};
-        socket->write(answer, sizeof(answer));
-        socket->flush();
-        socket->disconnectFromServer();
-    } else {
-        socket->abort();
     }
-    socket->deleteLater();
+    // Once, however often the receiver calls it.
+    m_receiver(taken->reader.batch(), [answer, answered = std::make_shared<bool>(false)](Verdict verdict) {
+        if (!std::exchange(*answered, true))
+            answer(verdict);
+    });
 }
 
 std::unique_ptr<InstanceChannel::Peer> InstanceChannel::release(Peer* peer)
@@ -163,6 +195,11 @@ void InstanceChannel::drop(Peer* peer)
     const std::unique_ptr<Peer> dropped = release(peer);
     if (!dropped || !dropped->socket)
         return;
+    // A sender whose confirmation crosses this learns that the batch is still its own.
+    if (dropped->acknowledged && dropped->socket->state() == QLocalSocket::ConnectedState) {
+        dropped->socket->write(&HandOverFrame::declined, 1);
+        dropped->socket->flush();
+    }
     dropped->socket->abort();
     dropped->socket->deleteLater();
 }

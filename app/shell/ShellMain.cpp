@@ -130,15 +130,18 @@ int ShellMain::run(const ShellStart& start)
     services.bundle = bundle;
     AppDelegate delegate(services);
 
-    channel.setReceiver([&delegate, app](const OpenBatch& handedOver) {
+    channel.setReceiver([&delegate, app](const OpenBatch& handedOver, const InstanceChannel::Answer& answer) {
         using Verdict = InstanceChannel::Verdict;
         if (app->isTerminating())
-            return Verdict::declined;
+            return answer(Verdict::declined);
         if (handedOver.urls.isEmpty()) {
             delegate.applicationShouldHandleReopen(hasVisibleWindows());
-            return Verdict::opensEverything;
+            return answer(Verdict::opensEverything);
         }
-        return delegate.open(handedOver) ? Verdict::opensEverything : Verdict::cannotOpenSome;
+        // The verdict once the apps that need no question have been started, before anything is told.
+        delegate.open(handedOver, [answer](bool allOpened) {
+            answer(allOpened ? Verdict::opensEverything : Verdict::cannotOpenSome);
+        });
     });
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &delegate,
                      [&delegate] { delegate.lastWindowClosed(); });

@@ -16,12 +16,17 @@ class Forwarder
 public:
     using Reveal = std::function<void(const Target&)>;
     using Completion = std::function<void(bool handled)>;
+    using Launched = std::function<void(bool allOpened)>;
 
     virtual ~Forwarder() = default;
     // `reveal` shows the main window on a target; `completion` runs once, on the GUI thread, with whether
-    // anything was handled. Answers at once whether everything in the batch has somewhere to go: false when a
-    // file does not exist or no app opens a link, which the user is told.
-    virtual bool dispatch(const OpenBatch& batch, Reveal reveal, Completion completion) = 0;
+    // anything was handled. `launched`, when given, runs once before it, as soon as the apps the batch goes
+    // to without a question have been started, with whether everything so far was opened: false when a file
+    // does not exist, no app opens a link or an app could not be started, which the user is then told.
+    // Answers at once whether everything in the batch has somewhere to go: false when a file does not exist
+    // or no app opens a link.
+    virtual bool dispatch(const OpenBatch& batch, Reveal reveal, Completion completion,
+                          Launched launched) = 0;
     // A chooser panel is on screen; shared by every dispatch of the process.
     virtual bool isChooserShowing() const = 0;
 };

@@ -9,8 +9,13 @@
 // What a later start sends the running Quorvalen: one batch in one or more frames, each a 4-byte big-endian
 // length, then that many bytes of a JSON object {"urls": [absolute URLs], "activationToken": text, "more":
 // true}. "more" says that another frame of the same batch follows; the token comes with the first frame. No
-// URLs at all means "show yourself". The receiver answers one byte once it has taken the whole batch, and one
-// more with its verdict on it.
+// URLs at all means "show yourself".
+//
+// Then one byte each way, so that exactly one process opens the batch: the receiver acknowledges the whole
+// batch, the sender confirms that it read the acknowledgement in time and leaves the batch to the receiver,
+// and only then does the receiver open it. A sender that gives up first closes the connection instead, and
+// the receiver drops the batch. Last, the receiver answers one more byte: its verdict once it has started the
+// apps that need no question, or that it declines the batch after all.
 namespace HandOverFrame {
 
 // Far more than any launcher passes in one frame; a longer frame is refused before it is read.
@@ -19,12 +24,21 @@ constexpr qsizetype maximumPayload = 1024 * 1024;
 constexpr qsizetype framePayload = 256 * 1024;
 // All frames of one batch together; more is refused. An argument vector holds a few megabytes at most.
 constexpr qsizetype maximumBatch = 64 * 1024 * 1024;
-constexpr char acknowledgement = '\x06';
-// The verdict, from the plan the receiver makes as it takes the batch: everything in it has somewhere to go,
-// or something cannot be opened (a file that does not exist, a link no app opens), which the receiver tells
-// its user. A receiver that closes without a verdict (an earlier version) is taken to have found nothing.
+// From the receiver, once it has the whole batch: it opens it when the sender confirms.
+constexpr char acknowledgement = '\x05';
+// From the sender, once it has read the acknowledgement: the batch is the receiver's.
+constexpr char confirmation = '\x06';
+// What an earlier version answered instead of the acknowledgement: it had taken the batch at once, with its
+// verdict in the next byte, and expects no confirmation.
+constexpr char takenAtOnce = '\x06';
+// The verdict, once the receiver has started the apps the batch goes to without a question: everything so far
+// has been opened, or something cannot be (a file that does not exist, a link no app opens, an app that could
+// not be started), which the receiver tells its user. A receiver that closes without a verdict (one that
+// ended as it opened the batch, or an earlier version) is taken to have found nothing.
 constexpr char opensEverything = '+';
 constexpr char cannotOpenSome = '-';
+// Instead of a verdict: the receiver took nothing after all (it is ending, or the confirmation came late).
+constexpr char declined = '\x15';
 
 // The frames of a batch, in order.
 QList<QByteArray> encode(const OpenBatch& batch);

@@ -56,7 +56,9 @@ private:
     int m_fd;
 };
 
-// A connection to the socket, blocking from then on; -1 when nobody listens there (or its queue is full).
+using Clock = std::chrono::steady_clock;
+
+// A connection to the socket, non-blocking; -1 when nobody listens there (or its queue is full).
 int connectTo(const QString& path)
 {
     const auto address = socketAddress(path);
@@ -65,48 +67,95 @@ int connectTo(const QString& path)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
         ::close(fd);
         return -1;
     }
     return fd;
 }
 
-// The byte after the acknowledgement; none when the other side closes (or stays silent) instead.
-std::optional<char> readVerdict(int fd)
+// Whether `fd` became ready for `events` before `deadline`.
+bool waitFor(int fd, short events, Clock::time_point deadline)
 {
-    pollfd readable{fd, POLLIN, 0};
-    const auto deadline = std::chrono::steady_clock::now() + InstanceElection::verdictWait;
+    pollfd ready{fd, events, 0};
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        const int ready = ::poll(&readable, 1, int(std::max<qint64>(0, left.count())));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return std::nullopt;
-        char verdict = 0;
-        const ssize_t count = ::read(fd, &verdict, 1);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        const int count = ::poll(&ready, 1, int(std::max<qint64>(0, left.count())));
         if (count < 0 && errno == EINTR)
             continue;
-        return count == 1 ? std::optional(verdict) : std::nullopt;
+        return count > 0;
     }
 }
 
-bool sendAll(int fd, const QByteArray& bytes)
+// What the other side answered: a byte, or that it closed the connection, or nothing in time.
+struct Answer
+{
+    enum class Kind
+    {
+        byte,
+        closed,
+        late
+    };
+    Kind kind = Kind::late;
+    char byte = 0;
+
+    bool is(char expected) const { return kind == Kind::byte && byte == expected; }
+};
+
+Answer readAnswer(int fd, Clock::time_point deadline)
+{
+    for (;;) {
+        char byte = 0;
+        const ssize_t count = ::read(fd, &byte, 1);
+        if (count == 1)
+            return {Answer::Kind::byte, byte};
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd, POLLIN, deadline))
+                return {Answer::Kind::late};
+            continue;
+        }
+        return {Answer::Kind::closed};
+    }
+}
+
+enum class Sent
+{
+    all,
+    refused,
+    late
+};
+
+// A stopped receiver reads nothing: a large batch fills the socket's buffer, and the rest waits in time.
+Sent sendAll(int fd, QByteArrayView bytes, Clock::time_point deadline)
 {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         const ssize_t count =
-            ::send(fd, bytes.constData() + sent, std::size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            ::send(fd, bytes.data() + sent, std::size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (count < 0 && errno == EINTR)
             continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd, POLLOUT, deadline))
+                return Sent::late;
+            continue;
+        }
         if (count <= 0)
-            return false;
+            return Sent::refused;
         sent += count;
     }
-    return true;
+    return Sent::all;
+}
+
+// The verdict after the batch was taken; none (nothing found) when the other side closes or stays silent.
+InstanceElection::HandOver verdict(int fd)
+{
+    const Answer answer = readAnswer(fd, Clock::now() + InstanceElection::verdictWait);
+    if (answer.is(HandOverFrame::declined))
+        return InstanceElection::HandOver::declined;
+    return answer.is(HandOverFrame::cannotOpenSome) ? InstanceElection::HandOver::acknowledgedNotAllOpened
+                                                    : InstanceElection::HandOver::acknowledged;
 }
 
 } // namespace
@@ -142,7 +191,7 @@ InstanceElection::Outcome InstanceElection::elect(const OpenBatch& batch)
     m_lock = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lock < 0)
         return electWithoutLock(batch);
-    std::optional<std::chrono::steady_clock::time_point> giveUp;
+    std::optional<Clock::time_point> giveUp;
     for (;;) {
         if (::flock(m_lock, LOCK_EX | LOCK_NB) == 0)
             return listen(true) ? Outcome::listening : Outcome::alone;
@@ -153,20 +202,21 @@ InstanceElection::Outcome InstanceElection::elect(const OpenBatch& batch)
             m_lock = -1;
             return electWithoutLock(batch);
         }
-        // A live process holds the lock: it is the one to hand the batch to.
-        switch (handOver(batch)) {
+        // A live process holds the lock: it is the one to hand the batch to, within the patience.
+        if (!giveUp)
+            giveUp = Clock::now() + m_patience;
+        switch (handOver(batch, *giveUp)) {
         case HandOver::acknowledged:
             return Outcome::handedOver;
         case HandOver::acknowledgedNotAllOpened:
             return Outcome::handedOverNotAllOpened;
+        case HandOver::unanswered:
+            return Outcome::alone;
         case HandOver::declined:
         case HandOver::unreachable:
             break;
         }
-        const auto now = std::chrono::steady_clock::now();
-        if (!giveUp)
-            giveUp = now + m_patience;
-        if (now >= *giveUp)
+        if (Clock::now() >= *giveUp)
             return Outcome::alone;
         std::this_thread::sleep_for(retryStep);
     }
@@ -181,6 +231,8 @@ InstanceElection::Outcome InstanceElection::electWithoutLock(const OpenBatch& ba
         return Outcome::handedOver;
     case HandOver::acknowledgedNotAllOpened:
         return Outcome::handedOverNotAllOpened;
+    case HandOver::unanswered:
+        return Outcome::alone;
     case HandOver::declined:
     case HandOver::unreachable:
         break;
@@ -190,24 +242,46 @@ InstanceElection::Outcome InstanceElection::electWithoutLock(const OpenBatch& ba
 
 InstanceElection::HandOver InstanceElection::handOver(const OpenBatch& batch) const
 {
+    return handOver(batch, Clock::now() + m_patience);
+}
+
+InstanceElection::HandOver InstanceElection::handOver(const OpenBatch& batch,
+                                                      Clock::time_point deadline) const
+{
     const Descriptor connection(connectTo(m_socketPath));
     if (connection.get() < 0 || !isSameUser(connection.get()))
         return HandOver::unreachable;
     for (const QByteArray& frame : HandOverFrame::encode(batch)) {
-        if (!sendAll(connection.get(), frame))
+        switch (sendAll(connection.get(), frame, deadline)) {
+        case Sent::all:
+            continue;
+        case Sent::refused:
             return HandOver::declined;
+        case Sent::late:
+            return HandOver::unanswered;
+        }
     }
-    // However long the other side takes, as long as it keeps the connection: once it has read the batch it
-    // opens the files, and this process must not open them as well.
-    char answer = 0;
-    ssize_t count = 0;
-    do
-        count = ::read(connection.get(), &answer, 1);
-    while (count < 0 && errno == EINTR);
-    if (count != 1 || answer != HandOverFrame::acknowledgement)
+    // Until the deadline, and no longer: the kernel takes connections for a process that is stopped too.
+    // Closing the connection without a confirmation leaves the batch with this start.
+    const Answer answer = readAnswer(connection.get(), deadline);
+    switch (answer.kind) {
+    case Answer::Kind::late:
+        return HandOver::unanswered;
+    case Answer::Kind::closed:
         return HandOver::declined;
-    return readVerdict(connection.get()) == HandOverFrame::cannotOpenSome ? HandOver::acknowledgedNotAllOpened
-                                                                          : HandOver::acknowledged;
+    case Answer::Kind::byte:
+        break;
+    }
+    // An earlier version took the batch as it arrived; its verdict follows.
+    if (answer.byte == HandOverFrame::takenAtOnce)
+        return verdict(connection.get());
+    if (answer.byte != HandOverFrame::acknowledgement)
+        return HandOver::declined;
+    // From here on the batch is the other side's. Its buffer is empty: it has read the whole batch.
+    const char confirmation = HandOverFrame::confirmation;
+    if (sendAll(connection.get(), QByteArrayView(&confirmation, 1), Clock::now() + verdictWait) != Sent::all)
+        return HandOver::declined;
+    return verdict(connection.get());
 }
 
 int InstanceElection::takeListeningSocket()

@@ -12,13 +12,15 @@
 // is the kernel's (flock): it goes with its holder's process, so a live Quorvalen always keeps its socket,
 // and only the socket a dead one left behind is ever replaced.
 //
-// A later start connects and sends its frames, then waits for the acknowledgement for as long as the other
-// side keeps the connection open: a Quorvalen that is busy or stopped takes the batch when it gets to it,
-// and exactly one process opens each file. The verdict that follows tells the start whether the running one
-// found something it cannot open, so that it ends as a start that forwards the batch itself would. A start
-// whose batch is not taken (the other process was ending) tries again until the holder has gone and the lock
-// is free. A holder that neither answers nor ends within the patience leaves this start running alone,
-// without a socket; the holder's stays where it is.
+// A later start connects and sends its frames, then waits for the acknowledgement within the patience, and
+// confirms it: only then does the running one open the batch, so exactly one process opens each file. A
+// running Quorvalen that is stopped or too busy to read within the patience (the kernel takes the connection
+// all the same) leaves the batch to this start, which closes the connection and runs alone: the batch it
+// gave up on is dropped by the other one when it gets to it. The verdict that follows the confirmation tells
+// the start whether the running one found something it cannot open, so that it ends as a start that forwards
+// the batch itself would. A start whose batch is not taken (the other process was ending) tries again until
+// the holder has gone and the lock is free. A holder that neither answers nor ends within the patience leaves
+// this start running alone, without a socket; the holder's stays where it is.
 //
 // Plain system calls only: the election runs before any application object exists.
 class InstanceElection
@@ -39,8 +41,11 @@ public:
         acknowledged,
         // Taken, with the verdict that something in it cannot be opened (told there).
         acknowledgedNotAllOpened,
-        // Connected, but the other side closed without taking the batch.
+        // Connected, but the other side closed without taking the batch, or declined it.
         declined,
+        // Connected, but no acknowledgement came in time: the batch stays with this start, and the other
+        // side drops it when it gets to it.
+        unanswered,
         // Nobody to connect to.
         unreachable
     };
@@ -59,7 +64,9 @@ public:
 
     // Hands `batch` (empty: "show yourself") to the running process, or becomes the one listening.
     Outcome elect(const OpenBatch& batch);
-    // Hands `batch` over without electing.
+    // Hands `batch` over without electing, waiting for the acknowledgement until `deadline` (by default,
+    // the patience from now).
+    HandOver handOver(const OpenBatch& batch, std::chrono::steady_clock::time_point deadline) const;
     HandOver handOver(const OpenBatch& batch) const;
 
     // The socket this process listens on after winning the election, for the channel that serves it; -1
@@ -74,11 +81,12 @@ public:
     // The process at the other end of a connected local socket runs as this process's user.
     static bool isSameUser(int socket);
 
-    // How long a holder that neither takes a batch nor ends is waited for.
+    // How long a holder that neither takes a batch nor ends is waited for, the acknowledgement included.
     void setPatience(std::chrono::milliseconds patience) { m_patience = patience; }
     static constexpr std::chrono::milliseconds defaultPatience{10000};
-    // How long the verdict is waited for after the acknowledgement; it comes with it.
-    static constexpr std::chrono::milliseconds verdictWait{1000};
+    // How long the verdict is waited for after the confirmation: the running one sends it once it has
+    // started the apps that need no question. Past it, the batch counts as handed over with nothing found.
+    static constexpr std::chrono::milliseconds verdictWait{5000};
 
 private:
     Outcome electWithoutLock(const OpenBatch& batch);

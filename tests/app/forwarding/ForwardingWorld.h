@@ -171,6 +171,8 @@ struct Forward
     // What the dispatch answered at once, and how often it told that something was not opened.
     bool everythingHasSomewhereToGo = false;
     std::shared_ptr<int> toldNotOpened = std::make_shared<int>(0);
+    // What it told once the apps that need no question were started: whether everything so far was opened.
+    std::shared_ptr<std::optional<bool>> launched = std::make_shared<std::optional<bool>>();
 
     static Forward start(const ProxyDispatcher& dispatcher, const QList<QUrl>& urls)
     {
@@ -181,6 +183,14 @@ struct Forward
             if (result->has_value())
                 qFatal("Something not opened was told after the completion");
             ++*told;
+        };
+        telling.launched = [previous = dispatcher.launched, launched = forward.launched,
+                            result](bool allOpened) {
+            if (launched->has_value() || result->has_value())
+                qFatal("The launches were told twice, or after the completion");
+            *launched = allOpened;
+            if (previous)
+                previous(allOpened);
         };
         forward.everythingHasSomewhereToGo = telling.dispatch(urls, [result](bool handled) {
             if (result->has_value())

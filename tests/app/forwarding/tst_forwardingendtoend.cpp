@@ -3,6 +3,7 @@
 #include "DisplayTestMain.h"
 #include "FixtureApps.h"
 #include "GioMime.h"
+#include "InstanceElection.h"
 #include "LinuxPlatform.h"
 #include "OwnBundle.h"
 #include "OwnEntryFixture.h"
@@ -14,6 +15,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -265,9 +267,10 @@ class TestForwardingEndToEnd : public QObject
 
     // An interactive Quorvalen (started as "interactive") and its main window, whose title says router mode
     // is on; none when it did not start or show.
-    std::optional<QString> startInteractive()
+    std::optional<QString> startInteractive(const QProcessEnvironment& changes = {})
     {
-        m_interactive = startQuorvalen({}, QStringLiteral("interactive"));
+        m_interactive =
+            startQuorvalen({}, QStringLiteral("interactive"), QStringLiteral(QUORVALEN_BINARY), changes);
         if (!m_interactive->waitForStarted(processTimeoutMs))
             return std::nullopt;
         return XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
@@ -584,23 +587,24 @@ private Q_SLOTS:
         QTest::newRow("a file whose app cannot be started") << false << unstartable;
         QTest::newRow("a file that does not exist, handed over") << true << missing;
         QTest::newRow("a link of a scheme no app opens, handed over") << true << QStringLiteral("foo://x");
+        QTest::newRow("a file whose app cannot be started, handed over") << true << unstartable;
     }
     void whatNothingOpens_isTold_nothingOpens()
     {
         QFETCH(bool, running);
         QFETCH(QString, item);
+        // No terminal can be found on the PATH a forward is given, nor on the running Quorvalen's.
+        QProcessEnvironment noTerminal;
+        noTerminal.insert(QStringLiteral("PATH"), TestHome::makeFolder(QStringLiteral("no-programs")));
         if (running) {
-            QVERIFY2(startInteractive(), "the main window did not appear");
+            QVERIFY2(startInteractive(noTerminal), "the main window did not appear");
             QVERIFY2(startWritten(), "the running Quorvalen did not record the handlers it found");
         }
         const QStringList before = dataFiles();
         const std::optional<QByteArray> listBefore = userListBytes();
         const int launches = launchCount();
 
-        // A start that hands over never reaches the window system: it has no display to reach. No terminal
-        // can be found on the PATH a forward is given.
-        QProcessEnvironment noTerminal;
-        noTerminal.insert(QStringLiteral("PATH"), TestHome::makeFolder(QStringLiteral("no-programs")));
+        // A start that hands over never reaches the window system: it has no display to reach.
         auto forwarding = running ? startQuorvalen({item}, QStringLiteral("handing over"),
                                                    QStringLiteral(QUORVALEN_BINARY), withoutDisplay())
                                   : startQuorvalen({item}, QStringLiteral("forwarding"),
@@ -838,33 +842,75 @@ private Q_SLOTS:
     }
 
     // One Quorvalen, whatever the load. It runs the way a desktop session starts it, with the usual limit of
-    // 1,024 open files. While it is stopped for 7 seconds (as a busy or swapped-out process is), a second
-    // start with a file waits for it instead of taking its socket over: exactly one process opens the file.
-    void stoppedInstance_secondStartWaits_exactlyOneOpens()
+    // 1,024 open files, and is stopped (as Ctrl+Z in its terminal, or a frozen process) while a second start
+    // is given a file. Stopped for a moment, it still gets the file. Stopped past the start's patience, the
+    // start opens the file itself and ends by itself, with status 0, while the running one is still stopped;
+    // when that one goes on, just after the start gave up or long after, it does not open the file again.
+    // Either way exactly one process opens the file, and the running one keeps its socket.
+    void stoppedInstance_fileOpensExactlyOnce_data()
     {
-        m_interactive = startQuorvalen({QStringLiteral("-c"), QStringLiteral("ulimit -n 1024 && exec \"$0\""),
-                                        QStringLiteral(QUORVALEN_BINARY)},
-                                       QStringLiteral("held"), QStringLiteral("/bin/sh"));
-        QVERIFY(m_interactive->waitForStarted(processTimeoutMs));
-        m_window = XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
-        QVERIFY2(m_window, "the main window did not appear");
-
-        const QStringList paths = writeFiles({QStringLiteral("stopped.pdf")}, "%PDF-1.4\n");
+        QTest::addColumn<int>("stoppedFor");
+        QTest::addColumn<int>("goesOnAfter");
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("stopped for a moment") << 1000 << 0 << QStringLiteral("held");
+        // 0: until the start has opened the file itself, then for `goesOnAfter` more.
+        QTest::newRow("goes on just after the start gave up") << 0 << 0 << QStringLiteral("gave-up");
+        QTest::newRow("goes on long after") << 0 << 3000 << QStringLiteral("gave-up-long");
+    }
+    void stoppedInstance_fileOpensExactlyOnce()
+    {
+        QFETCH(int, stoppedFor);
+        QFETCH(int, goesOnAfter);
+        QFETCH(QString, opener);
+        if (!m_interactive || m_interactive->state() != QProcess::Running) {
+            m_interactive =
+                startQuorvalen({QStringLiteral("-c"), QStringLiteral("ulimit -n 1024 && exec \"$0\""),
+                                QStringLiteral(QUORVALEN_BINARY)},
+                               QStringLiteral("held"), QStringLiteral("/bin/sh"));
+            QVERIFY(m_interactive->waitForStarted(processTimeoutMs));
+            m_window = XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
+            QVERIFY2(m_window, "the main window did not appear");
+        }
+        QDir(startersFolder()).removeRecursively();
+        QDir().mkpath(startersFolder());
+        const QStringList paths = writeFiles({opener + QStringLiteral(".pdf")}, "%PDF-1.4\n");
         const qsizetype launches = FixtureApps::recordedLaunches(routedID).size();
         const auto pid = pid_t(m_interactive->processId());
         QCOMPARE(::kill(pid, SIGSTOP), 0);
-        auto second = startQuorvalen(paths, QStringLiteral("while-stopped"));
-        QTest::qWait(7000);
+        auto goOn = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+        QElapsedTimer stopped;
+        stopped.start();
+        auto second = startQuorvalen(paths, opener);
+        if (stoppedFor > 0) {
+            QTest::qWait(stoppedFor);
+        } else {
+            // The start's patience, then the rest of a start on a loaded machine: a start that waits for the
+            // stopped one for ever fails here.
+            const auto patience = InstanceElection::defaultPatience;
+            QVERIFY2(FixtureApps::waitForLaunches(routedID, int(launches) + 1,
+                                                  int(patience.count()) + launchTimeoutMs),
+                     "the start did not open the file itself while the running Quorvalen was stopped");
+            QVERIFY2(stopped.elapsed() >= patience.count(),
+                     qPrintable(QStringLiteral("the start gave up after %1 ms").arg(stopped.elapsed())));
+            QVERIFY2(second->waitForFinished(processTimeoutMs),
+                     "the start did not end while the running Quorvalen was stopped");
+            QTest::qWait(goesOnAfter);
+        }
+        goOn.dismiss();
         QCOMPARE(::kill(pid, SIGCONT), 0);
-        QVERIFY2(endsByItself(*second), "the second start did not hand over and end");
+        QVERIFY2(endsByItself(*second),
+                 qPrintable(QStringLiteral("the second start did not end with status 0 (%1, %2): ")
+                                .arg(int(second->exitStatus()))
+                                .arg(second->exitCode()) +
+                            QString::fromUtf8(second->readAllStandardError())));
         QVERIFY(FixtureApps::waitForLaunches(routedID, int(launches) + 1, launchTimeoutMs));
         // A second opening would be under way by now.
-        QTest::qWait(2000);
+        QTest::qWait(3000);
         QCOMPARE(FixtureApps::recordedLaunches(routedID).size(), launches + 1);
         QCOMPARE(FixtureApps::recordedLaunches(routedID).last(), paths);
-        QVERIFY(QFile::exists(QDir(startersFolder()).filePath(QStringLiteral("held"))));
-        QVERIFY(!QFile::exists(QDir(startersFolder()).filePath(QStringLiteral("while-stopped"))));
+        QCOMPARE(QDir(startersFolder()).entryList(QDir::Files), QStringList{opener});
         QCOMPARE(m_interactive->state(), QProcess::Running);
+        QVERIFY(handsOverToTheRunningOne(opener + QStringLiteral("-then")));
     }
 
     // A batch over one frame's limit (5,000 long names) reaches the running Quorvalen whole, in one launch;

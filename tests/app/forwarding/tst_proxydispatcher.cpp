@@ -235,26 +235,32 @@ private Q_SLOTS:
 
     // What is not opened (a file that does not exist, a link no app opens, an app that cannot be started) is
     // told once, before the completion, for the process's exit status; what nothing opens is known as soon as
-    // the batch is planned, for the start that handed it over.
+    // the batch is planned, and whether everything so far was opened once the apps have been started, for the
+    // start that handed it over.
     void whatIsNotOpened_isToldOnce_data()
     {
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<bool>("viewerFails");
         QTest::addColumn<bool>("everythingHasSomewhereToGo");
+        QTest::addColumn<bool>("allOpened");
         QTest::addColumn<int>("toldNotOpened");
-        QTest::newRow("everything opens") << QStringList{QStringLiteral("a.pdf")} << false << true << 0;
+        QTest::newRow("everything opens")
+            << QStringList{QStringLiteral("a.pdf")} << false << true << true << 0;
         QTest::newRow("a file that does not exist")
-            << QStringList{QStringLiteral("a.pdf"), QStringLiteral("gone:lost.pdf")} << false << false << 1;
+            << QStringList{QStringLiteral("a.pdf"), QStringLiteral("gone:lost.pdf")} << false << false
+            << false << 1;
         QTest::newRow("a link no app opens")
-            << QStringList{QStringLiteral("a.pdf"), QStringLiteral("foo://x")} << false << false << 1;
+            << QStringList{QStringLiteral("a.pdf"), QStringLiteral("foo://x")} << false << false << false
+            << 1;
         QTest::newRow("an app that cannot be started")
-            << QStringList{QStringLiteral("a.pdf")} << true << true << 1;
+            << QStringList{QStringLiteral("a.pdf")} << true << true << false << 1;
     }
     void whatIsNotOpened_isToldOnce()
     {
         QFETCH(QStringList, items);
         QFETCH(bool, viewerFails);
         QFETCH(bool, everythingHasSomewhereToGo);
+        QFETCH(bool, allOpened);
         QFETCH(int, toldNotOpened);
         const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
         m_world->route(pdf, viewer);
@@ -274,12 +280,16 @@ private Q_SLOTS:
         const Forward forward = Forward::start(m_world->dispatcher(), urls);
         QCOMPARE(forward.everythingHasSomewhereToGo, everythingHasSomewhereToGo);
         QCOMPARE(*forward.toldNotOpened, 0);
+        QVERIFY(!forward.launched->has_value());
         QTRY_VERIFY(forward.finished());
         QCOMPARE(*forward.toldNotOpened, toldNotOpened);
+        QCOMPARE(*forward.launched, std::optional(allOpened));
     }
 
-    // An app that cannot be started is told, with the files it was to open, and the batch goes on.
-    void failingOpen_isTold_andTheNextGroupStillOpens()
+    // An app that cannot be started is told, with the files it was to open, once every app of the batch has
+    // been started and that has been reported: the alert waits for the user, the starts and the report do
+    // not.
+    void failingOpen_isTold_afterEveryGroupWasStarted()
     {
         const AppRef viewer = m_world->app(QStringLiteral("Viewer"));
         const AppRef painter = m_world->app(QStringLiteral("Painter"));
@@ -287,18 +297,24 @@ private Q_SLOTS:
         m_world->route(png, painter);
         m_world->workspace->failing.append(viewer.url);
 
+        ProxyDispatcher dispatcher = m_world->dispatcher();
+        dispatcher.launched = [&events = m_world->events](bool allOpened) {
+            events.append(QStringLiteral("launched, all opened: %1").arg(allOpened));
+        };
         const Forward forward =
-            Forward::start(m_world->dispatcher(), {m_world->received(QStringLiteral("/d/my file.pdf")),
-                                                   m_world->received(QStringLiteral("/d/x.png")),
-                                                   m_world->received(QStringLiteral("/d/two.pdf"))});
+            Forward::start(dispatcher, {m_world->received(QStringLiteral("/d/my file.pdf")),
+                                        m_world->received(QStringLiteral("/d/x.png")),
+                                        m_world->received(QStringLiteral("/d/two.pdf"))});
         QTRY_VERIFY(forward.finished());
         QCOMPARE(forward.handled(), true);
-        QCOMPARE(m_world->events, (QStringList{QStringLiteral("open viewer.desktop: my file.pdf,two.pdf"),
-                                               QStringLiteral("alert: ") + AppCopy::Dispatcher::openFailed(
-                                                                               QStringLiteral("Viewer"),
-                                                                               {QStringLiteral("my file.pdf"),
-                                                                                QStringLiteral("two.pdf")}),
-                                               QStringLiteral("open painter.desktop: x.png")}));
+        QCOMPARE(
+            m_world->events,
+            (QStringList{
+                QStringLiteral("open viewer.desktop: my file.pdf,two.pdf"),
+                QStringLiteral("open painter.desktop: x.png"), QStringLiteral("launched, all opened: false"),
+                QStringLiteral("alert: ") +
+                    AppCopy::Dispatcher::openFailed(QStringLiteral("Viewer"), {QStringLiteral("my file.pdf"),
+                                                                               QStringLiteral("two.pdf")})}));
         const Alert told = m_world->alerts->shown.first();
         QVERIFY(told.buttons.isEmpty());
         QCOMPARE(told.informativeText, QStringLiteral("viewer.desktop could not be started."));

@@ -106,15 +106,16 @@ public:
         OpenBatch batch;
         Reveal reveal;
         Completion completion;
+        Launched launched;
     };
     QList<Dispatch> dispatches;
     bool chooserShowing = false;
     // What the next dispatches answer: whether everything has somewhere to go.
     bool everythingHasSomewhereToGo = true;
 
-    bool dispatch(const OpenBatch& batch, Reveal reveal, Completion completion) override
+    bool dispatch(const OpenBatch& batch, Reveal reveal, Completion completion, Launched launched) override
     {
-        dispatches.append({batch, std::move(reveal), std::move(completion)});
+        dispatches.append({batch, std::move(reveal), std::move(completion), std::move(launched)});
         return everythingHasSomewhereToGo;
     }
     bool isChooserShowing() const override { return chooserShowing; }

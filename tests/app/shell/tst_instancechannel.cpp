@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFuture>
+#include <QTimer>
 
 #include <QTest>
 #include <QtConcurrent>
@@ -25,6 +26,7 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(InstanceChannel::Verdict)
 Q_DECLARE_METATYPE(InstanceElection::Outcome)
+Q_DECLARE_METATYPE(OpenBatch)
 
 namespace {
 
@@ -80,6 +82,7 @@ public:
     RawPeer& operator=(const RawPeer&) = delete;
 
     bool isConnected() const { return m_connected; }
+    int descriptor() const { return m_fd; }
     void send(const QByteArray& bytes)
     {
         (void)!::send(m_fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL);
@@ -133,9 +136,13 @@ struct Running
     {
         outcome = election.elect({});
         channel = std::make_unique<InstanceChannel>(election.takeListeningSocket(), election.ownSocketPath());
-        channel->setReceiver([this, takes](const OpenBatch& handedOver) {
+        channel->setReceiver([this, takes](const OpenBatch& handedOver,
+                                           const InstanceChannel::Answer& answer) {
             received << handedOver;
-            return takes ? verdict : InstanceChannel::Verdict::declined;
+            if (!takes)
+                return answer(InstanceChannel::Verdict::declined);
+            // As the shell does: once the apps are started, on a later turn.
+            QTimer::singleShot(answerDelay, channel.get(), [answer, verdict = verdict] { answer(verdict); });
         });
     }
 
@@ -143,9 +150,20 @@ struct Running
     InstanceElection::Outcome outcome;
     std::unique_ptr<InstanceChannel> channel;
     QList<OpenBatch> received;
-    // What it finds in the batches it takes.
+    // What it finds in the batches it takes, and how long it takes to find it.
     InstanceChannel::Verdict verdict = InstanceChannel::Verdict::opensEverything;
+    std::chrono::milliseconds answerDelay{0};
 };
+
+// The large batch of a start given 5,000 long names: far more than a socket's buffer holds.
+OpenBatch largeBatch()
+{
+    OpenBatch large{{}, QStringLiteral("token")};
+    for (int i = 0; i < 5000; ++i)
+        large.urls.append(
+            QUrl::fromLocalFile(QStringLiteral("/tmp/%1/%2.pdf").arg(QString(200, u'x')).arg(i)));
+    return large;
+}
 
 InstanceElection::Outcome laterStart(const QString& runtime, const OpenBatch& handed,
                                      std::chrono::milliseconds patience = InstanceElection::defaultPatience)
@@ -191,19 +209,26 @@ private Q_SLOTS:
     void verdict_reachesTheLaterStart_data()
     {
         QTest::addColumn<InstanceChannel::Verdict>("verdict");
+        QTest::addColumn<int>("delay");
         QTest::addColumn<InstanceElection::Outcome>("outcome");
         QTest::newRow("everything has somewhere to go")
-            << InstanceChannel::Verdict::opensEverything << InstanceElection::Outcome::handedOver;
-        QTest::newRow("something cannot be opened")
-            << InstanceChannel::Verdict::cannotOpenSome << InstanceElection::Outcome::handedOverNotAllOpened;
+            << InstanceChannel::Verdict::opensEverything << 0 << InstanceElection::Outcome::handedOver;
+        QTest::newRow("something cannot be opened") << InstanceChannel::Verdict::cannotOpenSome << 0
+                                                    << InstanceElection::Outcome::handedOverNotAllOpened;
+        // Starting the apps takes a while; the start waits for the verdict they give.
+        QTest::newRow("an app cannot be started, told after a while")
+            << InstanceChannel::Verdict::cannotOpenSome << 1000
+            << InstanceElection::Outcome::handedOverNotAllOpened;
     }
     void verdict_reachesTheLaterStart()
     {
         QFETCH(InstanceChannel::Verdict, verdict);
+        QFETCH(int, delay);
         QFETCH(InstanceElection::Outcome, outcome);
         const QString runtime = folder();
         Running first(runtime);
         first.verdict = verdict;
+        first.answerDelay = std::chrono::milliseconds(delay);
         QCOMPARE(whileServing([&] { return laterStart(runtime, batch); }), outcome);
         QCOMPARE(first.received, QList<OpenBatch>{batch});
     }
@@ -225,7 +250,7 @@ private Q_SLOTS:
             while (reader.status() == HandOverFrame::BatchReader::Status::incomplete &&
                    (count = ::read(peer, buffer, sizeof(buffer))) > 0)
                 reader.add(QByteArrayView(buffer, count));
-            (void)!::write(peer, &HandOverFrame::acknowledgement, 1);
+            (void)!::write(peer, &HandOverFrame::takenAtOnce, 1);
             ::close(peer);
             return reader.batch();
         });
@@ -237,20 +262,118 @@ private Q_SLOTS:
         ::close(listening);
     }
 
-    // A running Quorvalen that does not answer for a while (busy, or stopped) still gets the batch, and the
-    // later start waits for it however long that takes: it never runs the batch itself as well.
-    void busyInstance_laterStartWaitsForIt()
+    // A running Quorvalen that does not read for a while (busy, or stopped: the kernel takes the connection
+    // all the same). Within the patience it gets the batch; past it, the later start gives up and runs alone,
+    // without waiting for it to read, and the batch it gave up on is never opened by the running one once it
+    // reads again, just after that, or later. Each batch is opened exactly once either way.
+    void busyInstance_takesTheBatchOnlyWithinThePatience_data()
     {
+        QTest::addColumn<OpenBatch>("handed");
+        QTest::addColumn<int>("patience");
+        QTest::addColumn<int>("busy");
+        QTest::addColumn<bool>("handedOver");
+        QTest::newRow("busy for a moment") << batch << 3000 << 300 << true;
+        QTest::newRow("busy until the start gave up") << batch << 500 << -1 << false;
+        QTest::newRow("busy until the start gave up, large batch") << largeBatch() << 500 << -1 << false;
+        QTest::newRow("busy for long after") << batch << 300 << 2000 << false;
+    }
+    void busyInstance_takesTheBatchOnlyWithinThePatience()
+    {
+        QFETCH(OpenBatch, handed);
+        QFETCH(int, patience);
+        QFETCH(int, busy);
+        QFETCH(bool, handedOver);
         const QString runtime = folder();
         Running first(runtime);
-        QFuture later = QtConcurrent::run([&] { return laterStart(runtime, batch, 200ms); });
-        // Busy for several times the patience, serving nothing.
-        QThread::msleep(1500);
-        QVERIFY(!later.isFinished());
-        while (!later.isFinished())
+        QFuture later = QtConcurrent::run(
+            [&] { return laterStart(runtime, handed, std::chrono::milliseconds(patience)); });
+        // Serving nothing meanwhile; a start that waits for ever would keep this test here only so long.
+        QDeadlineTimer notServing(busy >= 0 ? std::chrono::milliseconds(busy)
+                                            : std::chrono::milliseconds(patience) + 5s);
+        while (!notServing.hasExpired() && !(busy < 0 && later.isFinished()))
+            QThread::msleep(10);
+        if (!handedOver)
+            QVERIFY2(later.isFinished(), "the later start still waits for a running one that does not read");
+        QDeadlineTimer serving(10s);
+        while (!later.isFinished() && !serving.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCOMPARE(later.result(), InstanceElection::Outcome::handedOver);
-        QCOMPARE(first.received, QList<OpenBatch>{batch});
+        QVERIFY2(later.isFinished(), "the later start did not end once the running one read");
+        serve(300ms);
+        if (handedOver) {
+            QCOMPARE(later.result(), InstanceElection::Outcome::handedOver);
+            QCOMPARE(first.received, QList<OpenBatch>{handed});
+        } else {
+            QCOMPARE(later.result(), InstanceElection::Outcome::alone);
+            QVERIFY(first.received.isEmpty());
+            QCOMPARE(first.channel->peerCount(), 0);
+        }
+        // The running one goes on taking batches.
+        QCOMPARE(whileServing([&] { return laterStart(runtime, batch); }),
+                 InstanceElection::Outcome::handedOver);
+        QCOMPARE(first.received.last(), batch);
+    }
+
+    // A running Quorvalen that holds its socket and never reads (stopped for good): the start ends within the
+    // patience, whatever the size of its batch.
+    void instanceThatNeverReads_startEndsWithinThePatience_data()
+    {
+        QTest::addColumn<OpenBatch>("handed");
+        QTest::newRow("one file") << batch;
+        QTest::newRow("more than the socket holds") << largeBatch();
+    }
+    void instanceThatNeverReads_startEndsWithinThePatience()
+    {
+        QFETCH(OpenBatch, handed);
+        const QString runtime = folder();
+        InstanceElection running(runtime, QStringLiteral("q"));
+        QCOMPARE(running.elect({}), InstanceElection::Outcome::listening);
+        const int listening = running.takeListeningSocket();
+        QElapsedTimer timer;
+        timer.start();
+        QFuture later = QtConcurrent::run([&] { return laterStart(runtime, handed, 300ms); });
+        QDeadlineTimer deadline(5s);
+        while (!later.isFinished() && !deadline.hasExpired())
+            QThread::msleep(10);
+        const bool ended = later.isFinished();
+        // Closing the socket ends a start that would otherwise wait for ever.
+        ::close(listening);
+        QVERIFY2(ended, "the start still waits for a running one that never reads");
+        QCOMPARE(later.result(), InstanceElection::Outcome::alone);
+        QVERIFY2(timer.elapsed() < 300 + 2000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    }
+
+    // The acknowledgement reached a start that closes without confirming it (it gave up as it arrived): the
+    // batch is dropped. One that confirms after the running one gave up on it is told that it was declined.
+    void unconfirmedBatch_isNeverOpened()
+    {
+        const QString runtime = folder();
+        Running running(runtime);
+        const QByteArray frames = HandOverFrame::encode(batch).join();
+        const QByteArray acknowledged = whileServing([&] {
+            RawPeer peer(running.election.socketPath());
+            peer.send(frames);
+            char byte = 0;
+            return ::read(peer.descriptor(), &byte, 1) == 1 ? QByteArray(1, byte) : QByteArray();
+        });
+        QCOMPARE(acknowledged, QByteArray(1, HandOverFrame::acknowledgement));
+        serve(300ms);
+        QVERIFY(running.received.isEmpty());
+        QCOMPARE(running.channel->peerCount(), 0);
+
+        // Confirmed only after the running one closed the connection (it waits that long for nothing).
+        RawPeer late(running.election.socketPath());
+        late.send(frames);
+        const auto answered = [&] {
+            char bytes[2];
+            return ::recv(late.descriptor(), bytes, 2, MSG_PEEK | MSG_DONTWAIT) == 2;
+        };
+        QDeadlineTimer deadline(InstanceChannel::idleWait * 4);
+        while (!answered() && !deadline.hasExpired())
+            serve(50ms);
+        late.send(QByteArray(1, HandOverFrame::confirmation));
+        serve(300ms);
+        QCOMPARE(late.answer(), QByteArray(1, HandOverFrame::acknowledgement) + HandOverFrame::declined);
+        QVERIFY(running.received.isEmpty());
     }
 
     // A Quorvalen that is ending takes nothing; the later start waits for it to end, and when it does not
@@ -263,9 +386,9 @@ private Q_SLOTS:
                  InstanceElection::Outcome::alone);
         QVERIFY(first.channel->isListening());
         QVERIFY(QFileInfo::exists(first.election.socketPath()));
-        first.channel->setReceiver([&](const OpenBatch& handedOver) {
+        first.channel->setReceiver([&](const OpenBatch& handedOver, const InstanceChannel::Answer& answer) {
             first.received << handedOver;
-            return InstanceChannel::Verdict::opensEverything;
+            answer(InstanceChannel::Verdict::opensEverything);
         });
         first.received.clear();
         QCOMPARE(whileServing([&] { return laterStart(runtime, batch); }),
@@ -325,10 +448,7 @@ private Q_SLOTS:
     {
         const QString runtime = folder();
         Running first(runtime);
-        OpenBatch large{{}, QStringLiteral("token")};
-        for (int i = 0; i < 5000; ++i)
-            large.urls.append(
-                QUrl::fromLocalFile(QStringLiteral("/tmp/%1/%2.pdf").arg(QString(200, u'x')).arg(i)));
+        const OpenBatch large = largeBatch();
         QVERIFY(HandOverFrame::encode(large).size() > 1);
         QCOMPARE(whileServing([&] { return laterStart(runtime, large); }),
                  InstanceElection::Outcome::handedOver);
