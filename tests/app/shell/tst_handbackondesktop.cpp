@@ -94,7 +94,8 @@ private Q_SLOTS:
         LiveShell shell(m_proxy);
         QVERIFY(shell.model());
         const AssocEnvironment env = AppModelProbe::env(*shell.model());
-        const QString notes = QDir(TestHome::makeFolder(QStringLiteral("files"))).filePath("notes.txt");
+        const QString notes =
+            QDir(TestHome::makeFolder(QStringLiteral("files"))).filePath(QStringLiteral("notes.txt"));
         TestHome::writeFile(notes, "a note\n");
         const PlatformPorts ports = LinuxPlatform::ports();
         const auto alerts = std::make_shared<ScriptedAlerts>();
