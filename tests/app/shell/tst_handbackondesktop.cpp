@@ -141,10 +141,13 @@ private Q_SLOTS:
         QCOMPARE(typesOpenedBy(desktopFile(editorID)), held);
         QCOMPARE(typesOpenedBy(self), QStringList());
         QCOMPARE(*model->handBackReport(), AppCopy::HandBack::report(held.size()));
-        // One line names Text Editor the default; Code is named nowhere.
+        // Plain text's lines name Text Editor, and no line of another type does; Code is named nowhere.
         const QByteArray list = bytes(userList());
-        QCOMPARE(list.count("=org.example.TextEditor.desktop;"), 2); // the default and the association
-        QVERIFY(list.contains("[Default Applications]\ntext/plain=org.example.TextEditor.desktop;\n"));
+        QVERIFY(list.contains("\ntext/plain=org.example.TextEditor.desktop;\n"));
+        for (const QByteArray& line : list.split('\n')) {
+            if (line.contains("org.example.TextEditor.desktop"))
+                QVERIFY2(line.startsWith("text/plain="), line.constData());
+        }
         QVERIFY(!list.contains("org.example.Code.desktop"));
     }
 };
