@@ -21,6 +21,16 @@ public:
 
     virtual std::optional<AppRef> defaultApplicationForType(const QString& type) const = 0;
     virtual QList<AppRef> applicationsForType(const QString& type) const = 0;
+    // The app the desktop would open files of the type with if no list named `app`: the system's or the
+    // desktop's own default, or the one the user's other lines name. None when there is no other, or where
+    // the desktop cannot tell.
+    virtual std::optional<AppRef> defaultApplicationForTypeWithout(const QString& type,
+                                                                   const AppRef& app) const
+    {
+        (void)type;
+        (void)app;
+        return std::nullopt;
+    }
     // Schemes are given without ":".
     virtual std::optional<AppRef> defaultApplicationForScheme(const QString& scheme) const = 0;
     virtual QList<AppRef> applicationsForScheme(const QString& scheme) const = 0;

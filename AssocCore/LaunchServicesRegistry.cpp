@@ -23,6 +23,20 @@ std::optional<AppRef> LaunchServicesRegistry::defaultApplicationForType(const QS
     return location ? resolve(*location) : std::nullopt;
 }
 
+std::optional<AppRef> LaunchServicesRegistry::defaultApplicationForTypeWithout(const QString& type,
+                                                                               const AppRef& app) const
+{
+    const auto systemType = m_database->systemType(type);
+    if (!systemType)
+        return std::nullopt;
+    const auto location = m_database->defaultApplicationForTypeWithout(*systemType, app.url);
+    std::optional<AppRef> other = location ? resolve(*location) : std::nullopt;
+    // Another copy of the same app is no other app.
+    if (other && other->bundleID == app.bundleID)
+        return std::nullopt;
+    return other;
+}
+
 QList<AppRef> LaunchServicesRegistry::applicationsForType(const QString& type) const
 {
     const auto systemType = m_database->systemType(type);

@@ -20,6 +20,8 @@ public:
 
     std::optional<AppRef> defaultApplicationForType(const QString& type) const override;
     QList<AppRef> applicationsForType(const QString& type) const override;
+    std::optional<AppRef> defaultApplicationForTypeWithout(const QString& type,
+                                                           const AppRef& app) const override;
     std::optional<AppRef> defaultApplicationForScheme(const QString& scheme) const override;
     QList<AppRef> applicationsForScheme(const QString& scheme) const override;
     std::optional<AppRef> application(const QString& bundleID) const override;

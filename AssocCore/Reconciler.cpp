@@ -1,6 +1,10 @@
 #include "Reconciler.h"
 
+#include "InheritedRoute.h"
 #include "WebRouting.h"
+
+#include <QHash>
+#include <QSet>
 
 Reconciler::Reconciler(std::shared_ptr<const HandlerRegistry> registry, std::shared_ptr<HandlerWriter> writer,
                        std::shared_ptr<RouteStoring> routes, ProxyApp proxy, QStringList declaredTypes,
@@ -28,7 +32,13 @@ QCoro::Task<Reconciler::HandedBack> Reconciler::handBack(QList<HandBack> handBac
 
 QCoro::Task<Reconciler::HandedBack> Reconciler::repair(Reconciler self, bool holdsBrowserSlot, QString label)
 {
+    // A type with no default of its own follows the types it inherits from (log files follow plain text), so
+    // Quorvalen may hold it only through one that names Quorvalen by a line of its own. That one is handed
+    // back, and the type comes back with it, as it stood before Quorvalen: no line is written for it. One
+    // that follows a routed type is routed through it.
+    const QSet<QString> own = InheritedRoute::ownDefaults(*self.m_registry, self.m_proxy);
     QList<HandBack> unrouted;
+    QStringList following;
     for (const QString& type : std::as_const(self.m_declaredTypes)) {
         if (holdsBrowserSlot && WebRouting::isBrowserOwned(type))
             continue;
@@ -38,6 +48,15 @@ QCoro::Task<Reconciler::HandedBack> Reconciler::repair(Reconciler self, bool hol
         // A routed type held by Quorvalen is exactly what router mode means.
         if (self.m_routes->route(type))
             continue;
+        if (const std::optional<QString> followed = self.followedType(type, own)) {
+            if (self.m_routes->route(*followed) ||
+                (holdsBrowserSlot && WebRouting::isBrowserOwned(*followed)))
+                continue;
+            if (self.m_declaredTypes.contains(*followed)) {
+                following.append(type);
+                continue;
+            }
+        }
         if (const std::optional<AppRef> alternative = self.bestAlternative(type))
             unrouted.append(HandBack{type, *alternative});
     }
@@ -45,7 +64,37 @@ QCoro::Task<Reconciler::HandedBack> Reconciler::repair(Reconciler self, bool hol
         co_return QList<HandBack>();
     // Named before it is awaited: GCC 12 mishandles temporaries that live across a suspension.
     auto writing = write(self, std::move(unrouted), std::move(label));
-    co_return co_await std::move(writing);
+    HandedBack written = co_await std::move(writing);
+    if (!written)
+        co_return written;
+
+    // Every type that went to another app counts, the written ones and those that came back with them, in
+    // declaration order.
+    QHash<QString, AppRef> taken;
+    for (const HandBack& each : std::as_const(*written))
+        taken.insert(each.type, each.app);
+    for (const QString& type : std::as_const(following)) {
+        const std::optional<AppRef> holder = self.m_registry->defaultApplicationForType(type);
+        if (holder && !self.m_proxy.isSelf(*holder))
+            taken.insert(type, *holder);
+    }
+    QList<HandBack> handedBack;
+    for (const QString& type : std::as_const(self.m_declaredTypes)) {
+        if (const auto app = taken.constFind(type); app != taken.cend())
+            handedBack.append(HandBack{type, *app});
+    }
+    co_return handedBack;
+}
+
+std::optional<QString> Reconciler::followedType(const QString& type, const QSet<QString>& own) const
+{
+    if (own.contains(type))
+        return std::nullopt;
+    for (const QString& ancestor : m_resolver.types().ancestors(type)) {
+        if (own.contains(ancestor))
+            return ancestor;
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<Reconciler::HandedBack> Reconciler::write(Reconciler self, QList<HandBack> handBacks,
@@ -86,6 +135,12 @@ ResolvedTarget Reconciler::targetOf(const QString& type) const
 
 std::optional<AppRef> Reconciler::bestAlternative(const QString& type) const
 {
+    // The app the desktop would open the type with if Quorvalen's lines were not there: the system's or the
+    // desktop's own default. The candidates' order is no order of preference: the first of them is only a
+    // stand-in where there is no such default.
+    const std::optional<AppRef> desktops = m_registry->defaultApplicationForTypeWithout(type, m_proxy.ref());
+    if (desktops && !m_proxy.isSelf(*desktops))
+        return desktops;
     const QList<AppRef> others = m_proxy.withoutSelf(m_registry->applicationsForType(type));
     if (others.isEmpty())
         return std::nullopt;

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -49,13 +50,17 @@ public:
     // Makes each app the default of its type, one after another, as one recorded change.
     QCoro::Task<HandedBack> handBack(QList<HandBack> handBacks, QString label) const;
 
-    // The first app for the type, in the registry's order, that is not Quorvalen.
+    // The app the desktop would open the type with if no list named Quorvalen; where there is none, the
+    // first app for the type, in the registry's order, that is not Quorvalen.
     std::optional<AppRef> bestAlternative(const QString& type) const;
 
 private:
     // Work on their own copy, so the tasks stay sound after the reconciler they came from is gone.
     static QCoro::Task<HandedBack> repair(Reconciler self, bool holdsBrowserSlot, QString label);
     static QCoro::Task<HandedBack> write(Reconciler self, QList<HandBack> handBacks, QString label);
+    // The nearest type the type inherits from that names Quorvalen by a line of its own (`own`), when the
+    // type itself does not: the one Quorvalen holds it through.
+    std::optional<QString> followedType(const QString& type, const QSet<QString>& own) const;
     // The type as a target of the undo record: under its first extension.
     ResolvedTarget targetOf(const QString& type) const;
 

@@ -703,16 +703,37 @@ HandlerIndex::Answer<std::optional<QByteArray>> HandlerIndex::defaultFor(const Q
     if (memo != m_defaults.constEnd())
         return *memo;
     ++m_answersWorkedOut;
+    const std::optional<QByteArray> answer = workOutDefault(mimeType, {});
+    m_defaults.insert(mimeType, answer);
+    return answer;
+}
 
+HandlerIndex::Answer<std::optional<QByteArray>> HandlerIndex::defaultWithout(const QString& mimeType,
+                                                                             const QByteArray& desktopId)
+{
+    // Asked once for a type now and then (a hand-back, a file with no route): not remembered.
+    std::lock_guard lock(m_mutex);
+    ensureCurrent();
+    if (m_unreadable)
+        return std::unexpected(Unanswered{});
+    ++m_answersWorkedOut;
+    return workOutDefault(mimeType, desktopId);
+}
+
+std::optional<QByteArray> HandlerIndex::workOutDefault(const QString& mimeType, const QByteArray& setAside)
+{
     std::optional<QByteArray> answer;
     QSet<QByteArray> blocked;
     for (const QString& type : typesFor(mimeType)) {
         // The defaults named for this type, then its associations; the first that loads wins, before any
         // parent type is looked at. Candidates only ever join at the end, so the first that loads is the
-        // answer as soon as it joins: what comes after it is not looked at.
+        // answer as soon as it joins: what comes after it is not looked at. The application set aside is
+        // passed over as if no line named it.
         QList<QByteArray> candidates;
         QSet<QByteArray> seen;
         const auto loads = [&](const QByteArray& id) {
+            if (id == setAside)
+                return false;
             if (const Loaded* loaded = load(id))
                 answer = loaded->path;
             return answer.has_value();
@@ -735,7 +756,6 @@ HandlerIndex::Answer<std::optional<QByteArray>> HandlerIndex::defaultFor(const Q
         if (answer)
             break;
     }
-    m_defaults.insert(mimeType, answer);
     return answer;
 }
 

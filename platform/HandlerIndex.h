@@ -64,6 +64,10 @@ public:
 
     // The desktop entry file of the default application, as g_app_info_get_default_for_type(type, FALSE).
     Answer<std::optional<QByteArray>> defaultFor(const QString& mimeType);
+    // The default GIO would answer if no list named the application with the desktop id
+    // ("org.example.App.desktop"): what the system's and the desktop's lists, and the user's other lines,
+    // make of the type without it.
+    Answer<std::optional<QByteArray>> defaultWithout(const QString& mimeType, const QByteArray& desktopId);
     // The desktop entry files of every application for the type, as g_app_info_get_all_for_type.
     Answer<QList<QByteArray>> allFor(const QString& mimeType);
     // The file of the installed, not hidden application with the desktop id ("org.example.App.desktop").
@@ -120,6 +124,9 @@ private:
     const Loaded* load(const QByteArray& id);
     const Loaded& loadFile(const QByteArray& path);
     bool findsProgram(const QString& program);
+    // GIO's resolution of the default, passing over the application with the desktop id `setAside` (none:
+    // nothing passed over); the caller holds m_mutex and has brought the index up to date.
+    std::optional<QByteArray> workOutDefault(const QString& mimeType, const QByteArray& setAside);
 
     const Folders m_folders;
     const std::shared_ptr<DesktopEntryCache> m_entries;

@@ -60,6 +60,19 @@ std::optional<QUrl> IndexedHandlerDatabase::defaultApplicationForType(const QStr
     return *answer ? std::optional(location(**answer)) : std::nullopt;
 }
 
+std::optional<QUrl> IndexedHandlerDatabase::defaultApplicationForTypeWithout(const QString& systemType,
+                                                                             const QUrl& app) const
+{
+    // GIO itself cannot be asked to pass over an application: only the index tells.
+    const std::optional<QString> bundleID = bundleIdentifier(app);
+    if (!bundleID)
+        return std::nullopt;
+    const auto answer = m_index->defaultWithout(systemType, (*bundleID + desktopSuffix).toUtf8());
+    if (!answer || !*answer)
+        return std::nullopt;
+    return location(**answer);
+}
+
 QList<QUrl> IndexedHandlerDatabase::applicationsForType(const QString& systemType) const
 {
     const auto answer = m_index->allFor(systemType);

@@ -20,6 +20,8 @@ public:
     std::optional<QString> systemType(const QString& identifier) const override;
     std::optional<QUrl> defaultApplicationForType(const QString& systemType) const override;
     QList<QUrl> applicationsForType(const QString& systemType) const override;
+    std::optional<QUrl> defaultApplicationForTypeWithout(const QString& systemType,
+                                                         const QUrl& app) const override;
     std::optional<QUrl> defaultApplicationForURL(const QUrl& url) const override;
     QList<QUrl> applicationsForURL(const QUrl& url) const override;
     std::optional<QUrl> applicationLocation(const QString& bundleID) const override;

@@ -41,6 +41,16 @@ public:
     virtual std::optional<QUrl> defaultApplicationForType(const QString& systemType) const = 0;
     // In the desktop's order.
     virtual QList<QUrl> applicationsForType(const QString& systemType) const = 0;
+    // The default the desktop would answer for the type if no list named the application at the location:
+    // the system's or the desktop's own default, or the user's other lines. None when no other application
+    // would be, or where the desktop cannot tell.
+    virtual std::optional<QUrl> defaultApplicationForTypeWithout(const QString& systemType,
+                                                                 const QUrl& location) const
+    {
+        (void)systemType;
+        (void)location;
+        return std::nullopt;
+    }
     virtual std::optional<QUrl> defaultApplicationForURL(const QUrl& url) const = 0;
     virtual QList<QUrl> applicationsForURL(const QUrl& url) const = 0;
     virtual std::optional<QUrl> applicationLocation(const QString& bundleID) const = 0;

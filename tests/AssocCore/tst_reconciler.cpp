@@ -23,12 +23,16 @@ QList<AppRef> apps(const QString& names)
 }
 
 // A reconciler over the registry and writer with fresh stores; `snapshots` keeps its undo records.
+// `subtypes`: the types that inherit from others, with their ancestors.
 Reconciler reconciler(const std::shared_ptr<InMemoryRegistry>& registry,
                       const std::shared_ptr<ScriptedWriter>& writer,
                       const std::shared_ptr<InMemoryRouteStore>& routes, const QStringList& types,
-                      std::shared_ptr<InMemorySnapshotStore> snapshots = nullptr)
+                      std::shared_ptr<InMemorySnapshotStore> snapshots = nullptr,
+                      const QHash<QString, QStringList>& subtypes = {})
 {
     auto known = std::make_shared<InMemoryTypes>();
+    for (auto it = subtypes.cbegin(); it != subtypes.cend(); ++it)
+        known->addSubtype(it.key(), {}, it.value());
     known->add(QStringLiteral("image/png"), {QStringLiteral("png")});
     known->add(QStringLiteral("application/pdf"), {QStringLiteral("pdf")});
     if (!snapshots)
@@ -53,7 +57,8 @@ class TestReconciler : public QObject
 private Q_SLOTS:
     // Each row declares "type holder candidates…" lines; a type marked "routed" has a route, one marked
     // "refused" has its write refused, one marked "kept" has its write accepted while Quorvalen stays its
-    // handler.
+    // handler. "desktop:App": the app the desktop would answer were Quorvalen not named; "follows:type": no
+    // line of its own, it answers as the type it inherits from.
     void repair_data()
     {
         QTest::addColumn<QStringList>("declared");
@@ -76,6 +81,33 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("image/png Quorvalen : Quorvalen Viewer Editor")} << false
             << QStringLiteral("image/png -> Viewer")
             << QStringList{QStringLiteral("org.example.Viewer -> image/png")} << true;
+        QTest::newRow("the desktop's own default before the first other candidate")
+            << QStringList{QStringLiteral("text/plain Quorvalen desktop:Editor : Quorvalen Code Editor")}
+            << false << QStringLiteral("text/plain -> Editor")
+            << QStringList{QStringLiteral("org.example.Editor -> text/plain")} << true;
+        QTest::newRow("types that follow a handed-back type come back with it, unwritten")
+            << QStringList{QStringLiteral("text/x-log - follows:text/plain : Code Editor"),
+                           QStringLiteral("text/plain Quorvalen desktop:Editor : Quorvalen Code Editor"),
+                           QStringLiteral("text/csv Quorvalen : Sheets"),
+                           QStringLiteral("text/markdown - follows:text/plain : Code")}
+            << false
+            << QStringLiteral("text/x-log -> Editor, text/plain -> Editor, text/csv -> Sheets, "
+                              "text/markdown -> Editor")
+            << QStringList{QStringLiteral("org.example.Editor -> text/plain"),
+                           QStringLiteral("org.example.Sheets -> text/csv")}
+            << true;
+        QTest::newRow("types that follow a routed type: untouched")
+            << QStringList{QStringLiteral("text/x-log - follows:text/plain : Code"),
+                           QStringLiteral("text/plain Quorvalen routed : Code")}
+            << false << QString() << QStringList() << false;
+        QTest::newRow("types that follow a refused type: not counted")
+            << QStringList{QStringLiteral("text/plain Quorvalen refused : Editor"),
+                           QStringLiteral("text/x-log - follows:text/plain : Editor"),
+                           QStringLiteral("image/png Quorvalen : Viewer")}
+            << false << QStringLiteral("image/png -> Viewer")
+            << QStringList{QStringLiteral("org.example.Editor -> text/plain"),
+                           QStringLiteral("org.example.Viewer -> image/png")}
+            << true;
         QTest::newRow("no other candidate: skipped")
             << QStringList{QStringLiteral("image/png Quorvalen : Quorvalen")} << false << QString()
             << QStringList() << false;
@@ -122,6 +154,7 @@ private Q_SLOTS:
         auto routes = std::make_shared<InMemoryRouteStore>();
         auto writer = std::make_shared<ScriptedWriter>(registry);
         QStringList types;
+        QHash<QString, QStringList> subtypes;
         for (const QString& line : std::as_const(declared)) {
             const QStringList halves = line.split(QStringLiteral(" : "));
             const QStringList head = halves[0].split(u' ');
@@ -129,6 +162,14 @@ private Q_SLOTS:
             types.append(type);
             if (head[1] != u"-")
                 registry->setDefault(Association::contentType(type), app(head[1]));
+            for (const QString& flag : head) {
+                if (flag.startsWith(QStringLiteral("desktop:")))
+                    registry->setDefaultWithout(Association::contentType(type), app(flag.mid(8)));
+                if (flag.startsWith(QStringLiteral("follows:"))) {
+                    registry->follow(Association::contentType(type), Association::contentType(flag.mid(8)));
+                    subtypes.insert(type, {flag.mid(8)});
+                }
+            }
             if (head.contains(QStringLiteral("routed")))
                 routes->set(app(QStringLiteral("Viewer")), type);
             if (head.contains(QStringLiteral("refused")))
@@ -141,7 +182,7 @@ private Q_SLOTS:
         auto snapshots = std::make_shared<InMemorySnapshotStore>();
 
         const QList<Reconciler::HandBack> result =
-            QCoro::waitFor(reconciler(registry, writer, routes, types, snapshots)
+            QCoro::waitFor(reconciler(registry, writer, routes, types, snapshots, subtypes)
                                .repairUnroutedClaims(holdsBrowserSlot, QStringLiteral("Hand back")))
                 .value();
 
@@ -233,21 +274,33 @@ private Q_SLOTS:
     void bestAlternative_data()
     {
         QTest::addColumn<QString>("candidates");
+        QTest::addColumn<QString>("desktops"); // the desktop's answer were Quorvalen not named
         QTest::addColumn<QString>("best");
 
-        QTest::newRow("none") << QString() << QString();
-        QTest::newRow("only Quorvalen") << QStringLiteral("Quorvalen") << QString();
-        QTest::newRow("Quorvalen first") << QStringLiteral("Quorvalen A B") << QStringLiteral("A");
-        QTest::newRow("registry order, not names") << QStringLiteral("B A") << QStringLiteral("B");
+        QTest::newRow("none") << QString() << QString() << QString();
+        QTest::newRow("only Quorvalen") << QStringLiteral("Quorvalen") << QString() << QString();
+        QTest::newRow("Quorvalen first")
+            << QStringLiteral("Quorvalen A B") << QString() << QStringLiteral("A");
+        QTest::newRow("registry order, not names")
+            << QStringLiteral("B A") << QString() << QStringLiteral("B");
+        QTest::newRow("the desktop's own default first")
+            << QStringLiteral("Quorvalen A B") << QStringLiteral("B") << QStringLiteral("B");
+        QTest::newRow("the desktop's own default, not a candidate")
+            << QStringLiteral("A") << QStringLiteral("C") << QStringLiteral("C");
+        QTest::newRow("the desktop would answer Quorvalen itself")
+            << QStringLiteral("Quorvalen A") << QStringLiteral("Quorvalen") << QStringLiteral("A");
     }
 
     void bestAlternative()
     {
         QFETCH(QString, candidates);
+        QFETCH(QString, desktops);
         QFETCH(QString, best);
 
         auto registry = std::make_shared<InMemoryRegistry>();
         registry->setCandidates(Association::contentType(QStringLiteral("image/png")), apps(candidates));
+        if (!desktops.isEmpty())
+            registry->setDefaultWithout(Association::contentType(QStringLiteral("image/png")), app(desktops));
         const std::optional<AppRef> found = reconciler(registry, std::make_shared<ScriptedWriter>(registry),
                                                        std::make_shared<InMemoryRouteStore>(), {})
                                                 .bestAlternative(QStringLiteral("image/png"));

@@ -611,6 +611,79 @@ private Q_SLOTS:
         QCOMPARE(desktop->typeQueries.load(), 1);
     }
 
+    // What the desktop would answer were no line naming Quorvalen there: the user's lines name it the
+    // default of plain text, the system's and the desktop's lists name their own; the user's folder lists
+    // Code first. Each row: the user's list, the system's mimeapps.list, the system's desktop list, the type
+    // asked about, and the app answered.
+    void defaultWithout_passesOverTheAppSetAside_data()
+    {
+        QTest::addColumn<QByteArray>("userList");
+        QTest::addColumn<QByteArray>("systemList");
+        QTest::addColumn<QByteArray>("desktopList");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("answer");
+
+        const QByteArray held = "[Default Applications]\ntext/plain=self.desktop;\n"
+                                "[Added Associations]\ntext/plain=self.desktop;\n";
+        const QByteArray editor = "[Default Applications]\ntext/plain=editor.desktop;\n";
+        const QString plain = QStringLiteral("text/plain");
+        QTest::newRow("the system list's default") << held << editor << QByteArray() << plain << "editor";
+        QTest::newRow("the desktop's own list") << held << QByteArray() << editor << plain << "editor";
+        QTest::newRow("no other default: the first association")
+            << held << QByteArray() << QByteArray() << plain << "code";
+        QTest::newRow("the user's next default")
+            << QByteArray("[Default Applications]\ntext/plain=self.desktop;editor.desktop;\n") << QByteArray()
+            << QByteArray() << plain << "editor";
+        QTest::newRow("a type that follows it")
+            << held << editor << QByteArray() << QStringLiteral("text/x-qv-plain") << "editor";
+        QTest::newRow("a system list naming it too")
+            << held << QByteArray("[Default Applications]\ntext/plain=self.desktop;editor.desktop;\n")
+            << QByteArray() << plain << "editor";
+        QTest::newRow("no other app")
+            << held << QByteArray() << QByteArray() << QStringLiteral("text/x-qv-orphan") << QString();
+    }
+    void defaultWithout_passesOverTheAppSetAside()
+    {
+        QFETCH(QByteArray, userList);
+        QFETCH(QByteArray, systemList);
+        QFETCH(QByteArray, desktopList);
+        QFETCH(QString, type);
+        QFETCH(QString, answer);
+        const Desk desk(QStringLiteral("set-aside"));
+        const QString system = desk.root + QStringLiteral("/system");
+        const QString systemApps = system + QStringLiteral("/applications");
+        const QByteArray entry =
+            "[Desktop Entry]\nType=Application\nName=x\nExec=" + QFile::encodeName(desk.root) +
+            "/bin/tool %U\n";
+        desk.entry(QStringLiteral("self"));
+        desk.entry(QStringLiteral("code"));
+        desk.cache("text/plain=code.desktop;\n");
+        TestHome::writeFile(systemApps + QStringLiteral("/editor.desktop"), entry);
+        TestHome::writeFile(systemApps + QStringLiteral("/mimeinfo.cache"),
+                            "[MIME Cache]\ntext/plain=editor.desktop;\n");
+        if (!systemList.isEmpty())
+            TestHome::writeFile(systemApps + QStringLiteral("/mimeapps.list"), systemList);
+        if (!desktopList.isEmpty())
+            TestHome::writeFile(desk.root + QStringLiteral("/xdg/gnome-mimeapps.list"), desktopList);
+        TestHome::writeFile(desk.list(), userList);
+        HandlerIndex::Folders folders = desk.folders;
+        folders.configDirs.append(QFile::encodeName(desk.root + QStringLiteral("/xdg")));
+        folders.dataDirs.append(QFile::encodeName(system));
+        HandlerIndex index(folders, std::make_shared<DesktopEntryCache>());
+
+        if (type == u"text/plain")
+            QCOMPARE(defaultOf(index, type), std::optional(desk.file(QStringLiteral("self"))));
+        const auto without = index.defaultWithout(type, "self.desktop");
+        QVERIFY(without);
+        const QByteArray expected = answer == u"editor"
+                                        ? QFile::encodeName(systemApps + QStringLiteral("/editor.desktop"))
+                                        : desk.file(answer);
+        QCOMPARE(*without, answer.isEmpty() ? std::nullopt : std::optional(expected));
+        // The answers without it are not remembered as the answers.
+        if (type == u"text/plain")
+            QCOMPARE(defaultOf(index, type), std::optional(desk.file(QStringLiteral("self"))));
+    }
+
     void writeThroughOurEditor_indexAnswersItAtOnce()
     {
         const QString text = QStringLiteral("text/plain");

@@ -42,6 +42,13 @@ public:
         QMutexLocker lock(&m_mutex);
         m_parents.insert(association.key(), parent.key());
     }
+    // The app the desktop would answer for the type if no list named the app asked about: the system's or
+    // the desktop's own default.
+    void setDefaultWithout(const Association& association, const AppRef& app)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_defaultsWithout.insert(association.key(), app);
+    }
     void setCandidates(const Association& association, const QList<AppRef>& apps)
     {
         QMutexLocker lock(&m_mutex);
@@ -62,6 +69,15 @@ public:
     QList<AppRef> applicationsForType(const QString& type) const override
     {
         return lookupCandidates(Association::contentType(type));
+    }
+    std::optional<AppRef> defaultApplicationForTypeWithout(const QString& type,
+                                                           const AppRef& app) const override
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_defaultsWithout.constFind(Association::contentType(type).key());
+        if (it == m_defaultsWithout.constEnd() || it->bundleID == app.bundleID)
+            return std::nullopt;
+        return *it;
     }
     std::optional<AppRef> defaultApplicationForScheme(const QString& scheme) const override
     {
@@ -147,6 +163,7 @@ private:
     mutable QMutex m_mutex;
     QList<AppRef> m_apps;
     QHash<QString, AppRef> m_defaults;
+    QHash<QString, AppRef> m_defaultsWithout;
     QSet<QString> m_inherited;
     QHash<QString, QList<AppRef>> m_candidates;
     QHash<QString, ListLines> m_lines;
