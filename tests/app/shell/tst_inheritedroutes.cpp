@@ -169,16 +169,22 @@ class TestInheritedRoutes : public QObject
         return under;
     }
 
-    // Where the list shows each of `extensions`.
-    static QStringList headingsOf(const TypeList& list, const QStringList& extensions)
+    // Where the window's list shows each of `extensions`: the list the window shows now, as pages come and
+    // go.
+    static QStringList headingsOf(LiveShell& shell, const QStringList& extensions)
     {
-        const QMap<QString, QString> under = headings(list);
+        QMap<QString, QString> under;
+        for (const TypeList* list : shell.delegate().mainWindow()->findChildren<TypeList*>())
+            if (list->isVisible())
+                under = headings(*list);
         QStringList found;
         for (const QString& extension : extensions)
             found.append(extension + QStringLiteral(": ") +
                          under.value(extension, QStringLiteral("(not listed)")));
         return found;
     }
+
+    static QStringList words(const char* text) { return QString::fromLatin1(text).split(u' '); }
 
     static QStringList expected(const QStringList& extensions, const QString& heading)
     {
@@ -250,17 +256,15 @@ private Q_SLOTS:
         QTest::addColumn<bool>("beforeTheRoute");
         QTest::addColumn<QStringList>("extensions");
         QTest::newRow("new category, after the route")
-            << Adding::NewCategory << false << QStringList{"cob", "erl", "f90"};
+            << Adding::NewCategory << false << words("cob erl f90");
         QTest::newRow("new category, before the route")
-            << Adding::NewCategory << true << QStringList{"adb", "ocl", "tcl"};
+            << Adding::NewCategory << true << words("adb ocl tcl");
         QTest::newRow("existing category, after the route")
-            << Adding::ExistingCategory << false << QStringList{"bib", "idl", "pas"};
+            << Adding::ExistingCategory << false << words("bib idl pas");
         QTest::newRow("existing category, before the route")
-            << Adding::ExistingCategory << true << QStringList{"ldif", "lhs", "po"};
-        QTest::newRow("import, after the route")
-            << Adding::Import << false << QStringList{"ex", "feature", "twig"};
-        QTest::newRow("import, before the route")
-            << Adding::Import << true << QStringList{"mup", "t2t", "uil"};
+            << Adding::ExistingCategory << true << words("ldif lhs po");
+        QTest::newRow("import, after the route") << Adding::Import << false << words("ex feature twig");
+        QTest::newRow("import, before the route") << Adding::Import << true << words("mup t2t uil");
     }
 
     void addedTypes_showUnderTheAppPlainTextGoesTo()
@@ -287,15 +291,13 @@ private Q_SLOTS:
                 AppModelProbe::env(*model).resolver().resolve(Target::ext(extension))->type->identifier;
             QCOMPARE(GioMime::query(type).defaultDesktopFile, desktopFile(m_proxy.bundleID));
         }
-        auto* list = shell.delegate().mainWindow()->findChild<TypeList*>();
-        QVERIFY(list);
         if (beforeTheRoute) {
-            QTRY_COMPARE_WITH_TIMEOUT(headingsOf(*list, extensions),
+            QTRY_COMPARE_WITH_TIMEOUT(headingsOf(shell, extensions),
                                       expected(extensions, QStringLiteral("Pad")), 5000);
             model->setHandler(shell.app(writerID), Target::ext(QStringLiteral("txt")));
             changed(*model);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(headingsOf(*list, extensions),
+        QTRY_COMPARE_WITH_TIMEOUT(headingsOf(shell, extensions),
                                   expected(extensions, QStringLiteral("Writer")), 5000);
     }
 };
