@@ -70,8 +70,23 @@ QList<HandlerSnapshot> AppModel::newestSnapshots() const
 
 void AppModel::setGroups(const QList<FileGroup>& groups)
 {
+    // A target new to the list that the picture lacks (no app declares it) opens as the desktop says, maybe
+    // through the type it is a kind of and that type's route: the picture is asked about it, and only about
+    // it. A full read that follows (a reload, an import) stops that refresh.
+    QSet<Target> listed;
+    for (const FileGroup& group : std::as_const(m_groups))
+        listed.unite(QSet<Target>(group.targets.cbegin(), group.targets.cend()));
+    QList<Target> added;
+    for (const FileGroup& group : groups)
+        for (const Target& target : group.targets)
+            if (!m_cache.resolved.contains(target.key()) && !listed.contains(target)) {
+                listed.insert(target);
+                added.append(target);
+            }
     observe(m_groups, groups, &AppModel::groupsChanged);
     reloadOtherTargets();
+    if (!added.isEmpty())
+        refreshCache({}, added);
 }
 
 void AppModel::setProfiles(const QList<Profile>& profiles)

@@ -29,10 +29,9 @@ public:
             std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(proxy.bundleID));
         AppDelegate::Services services;
         services.makeModel = [this, proxy, ports, defaults] {
-            auto adapter = std::make_unique<AppModelShellAdapter>(
-                startLiveModel(proxy, ports, defaults,
-                               AppModelServices{defaults, alerts, std::make_shared<ScriptedPanels>(),
-                                                std::make_shared<LoginItem>(), desktop}));
+            auto adapter = std::make_unique<AppModelShellAdapter>(startLiveModel(
+                proxy, ports, defaults,
+                AppModelServices{defaults, alerts, panels, std::make_shared<LoginItem>(), desktop}));
             m_model = &adapter->model();
             return adapter;
         };
@@ -81,6 +80,8 @@ public:
     QString resetWarning;
     const std::shared_ptr<ScriptedAlerts> alerts = std::make_shared<ScriptedAlerts>();
     const std::shared_ptr<RecordingDesktopActions> desktop = std::make_shared<RecordingDesktopActions>();
+    // The files the window's file panels answer, in turn; none once they are used up.
+    const std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
 
 private:
     AppModel* m_model = nullptr;

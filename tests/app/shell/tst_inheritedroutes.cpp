@@ -1,4 +1,5 @@
 #include "AppCopy.h"
+#include "BackupService.h"
 #include "FixtureApps.h"
 #include "GioMime.h"
 #include "LiveShell.h"
@@ -11,9 +12,25 @@
 #include "TypeList.h"
 #include "WidgetTestMain.h"
 
+#include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+
+// How a person puts types on the list.
+enum class Adding
+{
+    // Sidebar "+" ▸ New File Category, then the toolbar's "+".
+    NewCategory,
+    // The Plain Text category, then the toolbar's "+".
+    ExistingCategory,
+    // Import Settings… with a backup that has one more category, "Sources" and the types, listing them.
+    Import,
+};
+Q_DECLARE_METATYPE(Adding)
 
 // The Plain Text category in router mode, in the main window as the shell builds it over the live desktop of
 // the test home. Plain text is given to Writer, one of the two apps that open it; log files, release notes,
@@ -52,6 +69,80 @@ class TestInheritedRoutes : public QObject
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
     }
 
+    // The action of that text in the menu of the sidebar's footer button of that name.
+    static QAction* footerAction(LiveShell& shell, const QString& button, const QString& text)
+    {
+        auto* menuButton = shell.delegate().mainWindow()->findChild<QToolButton*>(button);
+        if (!menuButton || !menuButton->menu())
+            return nullptr;
+        for (QAction* action : menuButton->menu()->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+
+    // The toolbar's "+" for the selected category, the types typed into its field, then Return.
+    static void typeIntoAddField(LiveShell& shell, const QString& typed)
+    {
+        auto* add = shell.delegate().mainWindow()->findChild<QToolButton*>(QStringLiteral("add"));
+        QVERIFY(add);
+        QTRY_VERIFY(add->isVisible() && add->isEnabled());
+        add->click();
+        auto* popover = shell.delegate().mainWindow()->findChild<QWidget*>(QStringLiteral("addTypesPopover"));
+        QVERIFY(popover && popover->isVisible());
+        auto* field = popover->findChild<QLineEdit*>();
+        QVERIFY(field);
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    // Puts the types on the list the way `adding` says, and shows the category that lists them.
+    void add(LiveShell& shell, Adding adding, const QStringList& extensions)
+    {
+        AppModel* const model = shell.model();
+        switch (adding) {
+        case Adding::NewCategory: {
+            QAction* newCategory =
+                footerAction(shell, QStringLiteral("addMenu"), AppCopy::Sidebar::addCategory());
+            QVERIFY(newCategory);
+            newCategory->trigger();
+            QVERIFY(model->selectedGroup() && model->selectedGroup()->targets.isEmpty());
+            typeIntoAddField(shell, extensions.join(u' '));
+            break;
+        }
+        case Adding::ExistingCategory:
+            clickSidebarLine(shell, QStringLiteral("Plain Text"));
+            if (QTest::currentTestFailed())
+                return;
+            typeIntoAddField(shell, extensions.join(u' '));
+            break;
+        case Adding::Import: {
+            // A backup from elsewhere: these categories, and one more.
+            QList<FileGroup> groups = AppCopy::Group::stored(model->groups());
+            const QString name = QStringLiteral("Sources ") + extensions.join(u' ');
+            FileGroup sources{
+                QStringLiteral("sources-") + extensions.join(u'-'), name, Target::Kind::FileExtension, {}};
+            for (const QString& extension : extensions)
+                sources.targets.append(Target::ext(extension));
+            groups.append(sources);
+            const QString backup = m_files.filePath(extensions.join(u'-') + QStringLiteral(".quorvalen"));
+            QVERIFY(BackupService::write(groups, {}, {}, {}, backup).has_value());
+            shell.panels->filesToOpen = {backup};
+            QAction* import =
+                footerAction(shell, QStringLiteral("settingsMenu"), AppCopy::Sidebar::importSettings());
+            QVERIFY(import);
+            import->trigger();
+            QTRY_VERIFY(model->group(sources.id));
+            clickSidebarLine(shell, name);
+            break;
+        }
+        }
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString& extension : extensions)
+            QVERIFY(model->selectedGroup()->targets.contains(Target::ext(extension)));
+    }
+
     // The window's list as it reads: each section's title, with the lines under it (by extension).
     static QMap<QString, QStringList> sections(const TypeList& list)
     {
@@ -66,6 +157,44 @@ class TestInheritedRoutes : public QObject
         }
         return shown;
     }
+
+    // The section title each line of the window's list is under.
+    static QMap<QString, QString> headings(const TypeList& list)
+    {
+        QMap<QString, QString> under;
+        const QMap<QString, QStringList> shown = sections(list);
+        for (auto section = shown.cbegin(); section != shown.cend(); ++section)
+            for (const QString& line : *section)
+                under.insert(line, section.key());
+        return under;
+    }
+
+    // Where the window's list shows each of `extensions`: the list the window shows now, as pages come and
+    // go.
+    static QStringList headingsOf(LiveShell& shell, const QStringList& extensions)
+    {
+        QMap<QString, QString> under;
+        for (const TypeList* list : shell.delegate().mainWindow()->findChildren<TypeList*>())
+            if (list->isVisible())
+                under = headings(*list);
+        QStringList found;
+        for (const QString& extension : extensions)
+            found.append(extension + QStringLiteral(": ") +
+                         under.value(extension, QStringLiteral("(not listed)")));
+        return found;
+    }
+
+    static QStringList words(const char* text) { return QString::fromLatin1(text).split(u' '); }
+
+    static QStringList expected(const QStringList& extensions, const QString& heading)
+    {
+        QStringList lines;
+        for (const QString& extension : extensions)
+            lines.append(extension + QStringLiteral(": ") + heading);
+        return lines;
+    }
+
+    QTemporaryDir m_files;
 
 private Q_SLOTS:
     void initTestCase()
@@ -116,6 +245,60 @@ private Q_SLOTS:
         // The list settles once the refresh after the last change is in.
         QTRY_COMPARE(listing(), QStringList({AppCopy::Sections::noApp() + QStringLiteral(": csv text"),
                                              QStringLiteral("Writer: log markdown nfo rst tsv txt")}));
+    }
+
+    // Types added to the list later, none of which an app declares: the desktop opens them as plain text, so
+    // the list shows them under the app plain text goes to, without a reload, however they came onto the
+    // list, and also when plain text's route changes after they came.
+    void addedTypes_showUnderTheAppPlainTextGoesTo_data()
+    {
+        QTest::addColumn<Adding>("adding");
+        QTest::addColumn<bool>("beforeTheRoute");
+        QTest::addColumn<QStringList>("extensions");
+        QTest::newRow("new category, after the route")
+            << Adding::NewCategory << false << words("cob erl f90");
+        QTest::newRow("new category, before the route")
+            << Adding::NewCategory << true << words("adb ocl tcl");
+        QTest::newRow("existing category, after the route")
+            << Adding::ExistingCategory << false << words("bib idl pas");
+        QTest::newRow("existing category, before the route")
+            << Adding::ExistingCategory << true << words("ldif lhs po");
+        QTest::newRow("import, after the route") << Adding::Import << false << words("ex feature twig");
+        QTest::newRow("import, before the route") << Adding::Import << true << words("mup t2t uil");
+    }
+
+    void addedTypes_showUnderTheAppPlainTextGoesTo()
+    {
+        QFETCH(Adding, adding);
+        QFETCH(bool, beforeTheRoute);
+        QFETCH(QStringList, extensions);
+        QVERIFY(m_files.isValid());
+
+        LiveShell shell(m_proxy);
+        AppModel* const model = shell.model();
+        QVERIFY(model);
+        model->setIsRouterMode(true);
+        // Before Writer's route, plain text goes to Pad.
+        model->setHandler(shell.app(beforeTheRoute ? padID : writerID), Target::ext(QStringLiteral("txt")));
+        changed(*model);
+
+        add(shell, adding, extensions);
+        if (QTest::currentTestFailed())
+            return;
+        // What the desktop says: they open as plain text does, through Quorvalen.
+        for (const QString& extension : extensions) {
+            const QString type =
+                AppModelProbe::env(*model).resolver().resolve(Target::ext(extension))->type->identifier;
+            QCOMPARE(GioMime::query(type).defaultDesktopFile, desktopFile(m_proxy.bundleID));
+        }
+        if (beforeTheRoute) {
+            QTRY_COMPARE_WITH_TIMEOUT(headingsOf(shell, extensions),
+                                      expected(extensions, QStringLiteral("Pad")), 5000);
+            model->setHandler(shell.app(writerID), Target::ext(QStringLiteral("txt")));
+            changed(*model);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(headingsOf(shell, extensions),
+                                  expected(extensions, QStringLiteral("Writer")), 5000);
     }
 };
 
