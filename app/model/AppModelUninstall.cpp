@@ -69,11 +69,11 @@ void AppModel::uninstall(bool restoringConfiguration, bool removingSyncedSetup)
         services.remains->removeLoginItem();
         services.remains->removeDefaults();
         services.remains->removeSystemLeftovers();
-        // A program the package manager installed is not Quorvalen's to move: that is how an uninstall ends
-        // here, told as information. A warning is for types that no longer open where they did.
+        // The program is not Quorvalen's to move: that is how an uninstall ends here, told as information,
+        // with who removes the copy that runs. A warning is for types that no longer open where they did.
         QStringList paragraphs;
         if (!services.remains->trashBundle())
-            paragraphs.append(AppCopy::Uninstall::bundleNotTrashed());
+            paragraphs.append(AppCopy::Uninstall::bundleNotTrashed(ProgramCopy::running()));
         if (!kept.isClean())
             paragraphs.append(AppCopy::Uninstall::keptIncomplete(kept));
         if (!paragraphs.isEmpty())
