@@ -359,6 +359,9 @@ bool AppPickerList::moveHighlight(int key)
 
 bool AppPickerList::eventFilter(QObject* watched, QEvent* event)
 {
+    // The field's events may come before the list exists.
+    if (!m_list)
+        return QWidget::eventFilter(watched, event);
     const bool keys = watched == m_filter || watched == m_list;
     if (keys && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         const auto* press = static_cast<QKeyEvent*>(event);
@@ -367,11 +370,11 @@ bool AppPickerList::eventFilter(QObject* watched, QEvent* event)
         const bool plain = !(press->modifiers() & ~Qt::KeypadModifier);
         if (event->type() == QEvent::ShortcutOverride) {
             // Return, Escape and the arrows are the list's before any shortcut or default button around it.
-            if (plain && (isReturn(key) || key == Qt::Key_Escape || arrow))
+            if (isReturn(key) || key == Qt::Key_Escape || (plain && arrow))
                 event->accept();
         } else if (plain && arrow) {
             return moveHighlight(key);
-        } else if (plain && isReturn(key) && watched == m_list) {
+        } else if (isReturn(key) && watched == m_list) {
             submit();
             return true;
         }

@@ -3,6 +3,7 @@
 #include "AppCopy.h"
 #include "CacheTask.h"
 #include "NextTurn.h"
+#include "ProgramCopy.h"
 
 // Uninstalling: counting what a reset would change, restoring the first recorded handlers, removing
 // Quorvalen's data and traces, and ending the application.

@@ -3,6 +3,7 @@
 #include "AppCopy.h"
 #include "AppModel.h"
 #include "LabelStyle.h"
+#include "ProgramCopy.h"
 #include "ProgressSpinner.h"
 #include "SettingsPage.h"
 
