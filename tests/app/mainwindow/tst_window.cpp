@@ -18,6 +18,7 @@
 #include "LinuxPlatform.h"
 #include "MainSplitViewController.h"
 #include "MainToolbar.h"
+#include "MenuButton.h"
 #include "Popover.h"
 #include "RunnerPicker.h"
 #include "SelectionBar.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
