@@ -1,10 +1,12 @@
 #include "ShellWindowFixture.h"
 
 #include "AddTypesField.h"
+#include "AppCopy.h"
 #include "AppDelegate.h"
 #include "AppIconCache.h"
 #include "AppModelShellAdapter.h"
 #include "AppPickerList.h"
+#include "AppPickerModel.h"
 #include "ApplicationKeys.h"
 #include "ApplicationPanel.h"
 #include "ChooserSheet.h"
