@@ -9,12 +9,18 @@ QString Resources::directory()
     const QByteArray overridden = qgetenv("QUORVALEN_RESOURCES_DIR");
     if (!overridden.isEmpty())
         return QString::fromLocal8Bit(overridden);
-    const QDir executableDir(executableDirectory());
+    const QString installed = installedBeside(executable());
+    return installed.isEmpty() ? QStringLiteral(QUORVALEN_BUILD_RESOURCES_DIR) : installed;
+}
+
+QString Resources::installedBeside(const QString& executable)
+{
+    if (executable.isEmpty())
+        return {};
+    const QDir executableDir(QFileInfo(executable).path());
     const QString installed = QDir::cleanPath(
         executableDir.filePath(QStringLiteral("../") + QStringLiteral(QUORVALEN_INSTALL_RESOURCES_DIR)));
-    if (QFileInfo(installed + QStringLiteral("/Info.plist")).isFile())
-        return installed;
-    return QStringLiteral(QUORVALEN_BUILD_RESOURCES_DIR);
+    return QFileInfo(installed + QStringLiteral("/Info.plist")).isFile() ? installed : QString();
 }
 
 QString Resources::executable()

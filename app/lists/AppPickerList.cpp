@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 void setForeground(QWidget& widget, Appearance::Level level)
@@ -71,11 +73,15 @@ protected:
 };
 
 // One application line: its icon, its name cut to fit, and a tick for the current one; highlighted in a
-// rounded row under the pointer, 4 px inside the list's edges.
+// rounded row, 4 px inside the list's edges, while it is the view's current line: the one under the pointer
+// or the one the arrow keys reached.
 class AppLineDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit AppLineDelegate(QAbstractItemView* view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -89,7 +95,7 @@ public:
             option.rect.adjusted(PickerItem::outerHorizontal, 0, -PickerItem::outerHorizontal, 0);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        if (option.state & QStyle::State_MouseOver)
+        if (index == m_view->currentIndex())
             painter->fillPath(RowShape().path(line),
                               Appearance::fill(Appearance::Level::Quaternary, option.palette));
 
@@ -121,7 +127,15 @@ public:
         painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
         painter->restore();
     }
+
+private:
+    QAbstractItemView* m_view;
 };
+
+bool isReturn(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 } // namespace
 
@@ -203,6 +217,7 @@ AppPickerList::AppPickerList(const AppPickerOptions& options, std::function<void
     m_list->setItemDelegate(new AppLineDelegate(m_list));
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
+    // The field keeps the keyboard while there is one; without it the list takes the keys itself.
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setMouseTracking(true);
@@ -210,6 +225,13 @@ AppPickerList::AppPickerList(const AppPickerOptions& options, std::function<void
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+    if (!m_filter)
+        setFocusProxy(m_list);
+    // One highlight for the pointer and the keys: the line the pointer enters becomes the current one.
+    connect(m_list, &QListView::entered, this,
+            [this](const QModelIndex& index) { m_list->setCurrentIndex(index); });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         const AppRef app = m_model->app(index.row());
         pick([this, app] { m_options.onSelect(app); });
@@ -310,20 +332,56 @@ AppPickerList::AppPickerList(const AppPickerOptions& options, std::function<void
 
 void AppPickerList::submit()
 {
+    const QModelIndex highlighted = m_list->currentIndex();
+    if (highlighted.isValid()) {
+        pick([this, app = m_model->app(highlighted.row())] { m_options.onSelect(app); });
+        return;
+    }
+    if (!m_filter)
+        return;
     const std::optional<AppRef> first = m_model->firstMatch();
     if (!first)
         return;
     pick([this, app = *first] { m_options.onSelect(app); });
 }
 
+bool AppPickerList::moveHighlight(int key)
+{
+    const int count = m_model->rowCount();
+    if (count == 0)
+        return false;
+    const int row = m_list->currentIndex().row();
+    const int next = key == Qt::Key_Down ? (row < 0 ? 0 : std::min(row + 1, count - 1))
+                                         : (row < 0 ? count - 1 : std::max(row - 1, 0));
+    m_list->setCurrentIndex(m_model->index(next));
+    return true;
+}
+
 bool AppPickerList::eventFilter(QObject* watched, QEvent* event)
 {
-    // The field's own Return and Escape come before any shortcut or default button around it.
-    if (watched == m_filter && event->type() == QEvent::ShortcutOverride) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
-            event->accept();
+    // The field's events may come before the list exists.
+    if (!m_list)
+        return QWidget::eventFilter(watched, event);
+    const bool keys = watched == m_filter || watched == m_list;
+    if (keys && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int key = press->key();
+        const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down;
+        const bool plain = !(press->modifiers() & ~Qt::KeypadModifier);
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Return, Escape and the arrows are the list's before any shortcut or default button around it.
+            if (isReturn(key) || key == Qt::Key_Escape || (plain && arrow))
+                event->accept();
+        } else if (plain && arrow) {
+            return moveHighlight(key);
+        } else if (isReturn(key) && watched == m_list) {
+            submit();
+            return true;
+        }
     }
+    // The pointer leaving the lines takes its highlight along, as it always did.
+    if (watched == m_list->viewport() && event->type() == QEvent::Leave)
+        m_list->setCurrentIndex({});
     return QWidget::eventFilter(watched, event);
 }
 
@@ -347,6 +405,8 @@ void AppPickerList::pick(const std::function<void()>& action)
 
 void AppPickerList::updateList()
 {
+    // Typing starts the highlight afresh: Return picks the first match again until an arrow moves.
+    m_list->setCurrentIndex({});
     const bool empty = m_model->rowCount() == 0;
     m_empty->setText(empty ? m_model->emptyText(m_options.emptyMessage) : QString());
     m_listArea->setCurrentIndex(empty ? 1 : 0);

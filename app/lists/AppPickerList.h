@@ -17,8 +17,9 @@ class QToolButton;
 // The content of the popover in which an application is picked: an optional heading, a filter field when
 // there are 6 or more applications, the matching applications (the current one ticked), the optional action
 // entries and an optional details disclosure. It changes nothing itself: every choice first calls `dismiss`
-// (which closes the popover), then the caller's callback. Typing filters at once; Return picks the first
-// match.
+// (which closes the popover), then the caller's callback. Typing filters at once. Down and Up move a
+// highlight over the applications (from none: the first and the last), in the field or, without one, in
+// the list; Return picks the highlighted application, else in the field the first match.
 class AppPickerList : public QWidget
 {
     Q_OBJECT
@@ -45,7 +46,8 @@ public:
     QToolButton* detailsToggle() const { return m_detailsToggle; }
     QWidget* details() const { return m_details; }
 
-    // What Return in the filter field does: with matches, dismiss and pick the first.
+    // What Return does: dismiss and pick the highlighted application; with none highlighted, the first match
+    // when there is a filter field, else nothing.
     void submit();
 
     static constexpr int fixedWidth = 280;
@@ -57,6 +59,8 @@ protected:
 
 private:
     void pick(const std::function<void()>& action);
+    // Down or Up: the highlight one line further, held at the ends; false when there are no lines.
+    bool moveHighlight(int key);
     void updateList();
 
     AppPickerOptions m_options;

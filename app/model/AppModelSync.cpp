@@ -158,7 +158,8 @@ void AppModel::exportSettings()
         setMessage(written.error().description);
         return;
     }
-    setMessage(AppCopy::Message::exported(m_groups.size(), m_profiles.size()));
+    setMessage(AppCopy::Message::exported(m_groups.size(), m_profiles.size(), m_choosers.all().size(),
+                                          m_appGroups.size()));
 }
 
 void AppModel::importSettings()
@@ -195,5 +196,6 @@ void AppModel::importSettings()
     reloadRows();
     reloadCache();
     reportSaves({groupsSaved, profilesSaved, choosersSaved, appGroupsSaved},
-                AppCopy::Message::imported(m_groups.size(), m_profiles.size()));
+                AppCopy::Message::imported(m_groups.size(), m_profiles.size(), m_choosers.all().size(),
+                                           m_appGroups.size()));
 }

@@ -3,6 +3,7 @@
 #include "AppCopy.h"
 #include "CacheTask.h"
 #include "NextTurn.h"
+#include "ProgramCopy.h"
 
 // Uninstalling: counting what a reset would change, restoring the first recorded handlers, removing
 // Quorvalen's data and traces, and ending the application.
@@ -69,11 +70,11 @@ void AppModel::uninstall(bool restoringConfiguration, bool removingSyncedSetup)
         services.remains->removeLoginItem();
         services.remains->removeDefaults();
         services.remains->removeSystemLeftovers();
-        // A program the package manager installed is not Quorvalen's to move: that is how an uninstall ends
-        // here, told as information. A warning is for types that no longer open where they did.
+        // The program is not Quorvalen's to move: that is how an uninstall ends here, told as information,
+        // with who removes the copy that runs. A warning is for types that no longer open where they did.
         QStringList paragraphs;
         if (!services.remains->trashBundle())
-            paragraphs.append(AppCopy::Uninstall::bundleNotTrashed());
+            paragraphs.append(AppCopy::Uninstall::bundleNotTrashed(ProgramCopy::running()));
         if (!kept.isClean())
             paragraphs.append(AppCopy::Uninstall::keptIncomplete(kept));
         if (!paragraphs.isEmpty())

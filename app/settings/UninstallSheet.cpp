@@ -3,6 +3,7 @@
 #include "AppCopy.h"
 #include "AppModel.h"
 #include "LabelStyle.h"
+#include "ProgramCopy.h"
 #include "ProgressSpinner.h"
 #include "SettingsPage.h"
 
@@ -47,8 +48,8 @@ UninstallSheet::UninstallSheet(AppModel& model, QWidget* parent)
     layout->setSpacing(14);
 
     layout->addWidget(LabelStyle::label(AppCopy::Uninstall::confirmTitle(), Appearance::TextStyle::Headline));
-    layout->addWidget(LabelStyle::wrapping(
-        LabelStyle::label(AppCopy::Uninstall::confirmMessage(), Appearance::TextStyle::Body)));
+    layout->addWidget(LabelStyle::wrapping(LabelStyle::label(
+        AppCopy::Uninstall::confirmMessage(ProgramCopy::running()), Appearance::TextStyle::Body)));
 
     // Only while the setup is synced: whether the synced copy goes too.
     m_synced = new QWidget;

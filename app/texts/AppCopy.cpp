@@ -144,6 +144,32 @@ QString AppCopy::HandBack::report(qint64 count)
     return count == 0 ? text(handBack_reportNone) : format(handBack_report, {count});
 }
 
+QString AppCopy::Uninstall::confirmMessage(const ProgramCopy& copy)
+{
+    switch (copy.kind) {
+    case ProgramCopy::Kind::Packaged:
+        return text(uninstall_confirmMessage);
+    case ProgramCopy::Kind::Installed:
+        return text(uninstall_confirmMessageInstalled);
+    case ProgramCopy::Kind::Built:
+        break;
+    }
+    return text(uninstall_confirmMessageBuilt);
+}
+
+QString AppCopy::Uninstall::bundleNotTrashed(const ProgramCopy& copy)
+{
+    switch (copy.kind) {
+    case ProgramCopy::Kind::Packaged:
+        return text(uninstall_bundleNotTrashed);
+    case ProgramCopy::Kind::Installed:
+        return format(uninstall_bundleNotTrashedInstalled, {copy.folder});
+    case ProgramCopy::Kind::Built:
+        break;
+    }
+    return format(uninstall_bundleNotTrashedBuilt, {copy.folder});
+}
+
 QString AppCopy::Uninstall::syncedMessage(const QString& location)
 {
     return format(uninstall_syncedMessage, {location});
@@ -418,14 +444,14 @@ QString AppCopy::Message::slotRefused(const std::optional<QString>& holder,
     return format(message_slotRefused, {name, detail, name});
 }
 
-QString AppCopy::Message::exported(qint64 groups, qint64 profiles)
+QString AppCopy::Message::exported(qint64 groups, qint64 profiles, qint64 choosers, qint64 appGroups)
 {
-    return format(message_exported, {groups, profiles});
+    return format(message_exported, {groups, profiles, choosers, appGroups});
 }
 
-QString AppCopy::Message::imported(qint64 groups, qint64 profiles)
+QString AppCopy::Message::imported(qint64 groups, qint64 profiles, qint64 choosers, qint64 appGroups)
 {
-    return format(message_imported, {groups, profiles});
+    return format(message_imported, {groups, profiles, choosers, appGroups});
 }
 
 QString AppCopy::Message::failure(const QString& targets, const QString& sentence)

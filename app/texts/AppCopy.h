@@ -4,6 +4,7 @@
 #include "Changelog.h"
 #include "FileGroup.h"
 #include "KeepReport.h"
+#include "ProgramCopy.h"
 #include "Target.h"
 
 #include <QList>
@@ -63,6 +64,10 @@ QString report(qint64 count);
 } // namespace HandBack
 
 namespace Uninstall {
+// What the sheet says before an uninstall, with who removes the program afterwards.
+QString confirmMessage(const ProgramCopy& copy);
+// The last message of an uninstall: where the program is left, and how it goes.
+QString bundleNotTrashed(const ProgramCopy& copy);
 QString syncedMessage(const QString& location);
 QString resetWarning(qint64 count);
 // Up to two paragraphs, the apps that are not installed and the associations that could not be restored,
@@ -175,8 +180,9 @@ QString addedToProfile(qint64 count, const QString& profile);
 QString defaultAppMissing(const QString& appName, const QString& target);
 QString nothingToRevertMissing(const QString& appNames);
 QString slotRefused(const std::optional<QString>& holder, const std::optional<QString>& failure);
-QString exported(qint64 groups, qint64 profiles);
-QString imported(qint64 groups, qint64 profiles);
+// What a backup holds: the categories, the profiles, the choosers and the app groups.
+QString exported(qint64 groups, qint64 profiles, qint64 choosers, qint64 appGroups);
+QString imported(qint64 groups, qint64 profiles, qint64 choosers, qint64 appGroups);
 // One paragraph of a change's failures: the targets that share a sentence, and the sentence.
 QString failure(const QString& targets, const QString& sentence);
 // One paragraph of what a change did otherwise than asked: the targets that share a sentence, and the

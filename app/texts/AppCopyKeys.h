@@ -19,12 +19,10 @@
     X(HandBack, handBack, inProgress) \
     \
     X(Uninstall, uninstall, title) X(Uninstall, uninstall, button) X(Uninstall, uninstall, detail) \
-    X(Uninstall, uninstall, confirmTitle) X(Uninstall, uninstall, confirmMessage) \
-    X(Uninstall, uninstall, deleteSharedSetup) X(Uninstall, uninstall, resetButton) \
+    X(Uninstall, uninstall, confirmTitle) X(Uninstall, uninstall, deleteSharedSetup) X(Uninstall, uninstall, resetButton) \
     X(Uninstall, uninstall, resetDetail) X(Uninstall, uninstall, resetCounting) X(Uninstall, uninstall, keepButton) \
     X(Uninstall, uninstall, keepDetail) X(Uninstall, uninstall, inProgress) X(Uninstall, uninstall, incompleteTitle) \
-    X(Uninstall, uninstall, incompleteContinue) X(Uninstall, uninstall, bundleNotTrashed) \
-    X(Uninstall, uninstall, doneTitle) \
+    X(Uninstall, uninstall, incompleteContinue) X(Uninstall, uninstall, doneTitle) \
     \
     X(MenuBar, menuBar, tooltip) X(MenuBar, menuBar, applyProfile) X(MenuBar, menuBar, noProfiles) \
     X(MenuBar, menuBar, applying) X(MenuBar, menuBar, open) X(MenuBar, menuBar, show) X(MenuBar, menuBar, showHelp) \
@@ -146,7 +144,9 @@
     K(handBack, report) K(handBack, reportNone) \
     K(uninstall, syncedMessage) K(uninstall, resetWarning) K(uninstall, resetWarningNone) \
     K(uninstall, incompleteMissing) K(uninstall, incompleteFailed) K(uninstall, keptUnrouted) \
-    K(uninstall, keptFailed) \
+    K(uninstall, keptFailed) K(uninstall, confirmMessage) K(uninstall, confirmMessageInstalled) \
+    K(uninstall, confirmMessageBuilt) K(uninstall, bundleNotTrashed) K(uninstall, bundleNotTrashedInstalled) \
+    K(uninstall, bundleNotTrashedBuilt) \
     K(sidebar, copyName) K(sidebar, entryCount) \
     K(header, deleteTitle) K(header, moreActions) \
     K(about, version) \

@@ -263,7 +263,7 @@ private Q_SLOTS:
         QTest::newRow("plural one") << Footer::selected(1) << QStringLiteral("1 row selected");
         QTest::newRow("plural other") << Footer::selected(2) << QStringLiteral("2 rows selected");
         QTest::newRow("missing key in a composite")
-            << Message::exported(2, 3) << QStringLiteral("message.exported");
+            << Message::exported(2, 3, 4, 5) << QStringLiteral("message.exported");
     }
     void formatted()
     {

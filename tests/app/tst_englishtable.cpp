@@ -64,7 +64,7 @@ private Q_SLOTS:
     void keyTable_namesEveryPlainTextOnce()
     {
         const QStringList keys = plainKeys();
-        QCOMPARE(keys.size(), 268);
+        QCOMPARE(keys.size(), 266);
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     }
 
@@ -118,7 +118,8 @@ private Q_SLOTS:
         QCOMPARE(AppCopy::Sidebar::entryCount(2), QStringLiteral("2 types"));
         QCOMPARE(AppCopy::Sidebar::entryCount(12345), QStringLiteral("12345 types"));
         QCOMPARE(AppCopy::HandBack::report(1), QStringLiteral("Handed 1 file type back to other apps."));
-        QCOMPARE(AppCopy::Message::exported(1, 2), QStringLiteral("Exported 1 category and 2 profiles."));
+        QCOMPARE(AppCopy::Message::exported(1, 2, 1, 0),
+                 QStringLiteral("Exported 1 category, 2 profiles, 1 chooser and 0 app groups."));
     }
 
     void jumpPlaceholder_endsWithItsShortcut()
@@ -146,6 +147,11 @@ private Q_SLOTS:
         row("uninstall.syncedMessage", Uninstall::syncedMessage(n), {n});
         row("uninstall.resetWarning", Uninstall::resetWarning(7), {QStringLiteral("7")});
         row("uninstall.incomplete", Uninstall::incomplete({n}, {m}), {n, m});
+        row("uninstall.bundleNotTrashedInstalled",
+            Uninstall::bundleNotTrashed({ProgramCopy::Kind::Installed, n}),
+            {n, QStringLiteral("bin/quorvalen")});
+        row("uninstall.bundleNotTrashedBuilt", Uninstall::bundleNotTrashed({ProgramCopy::Kind::Built, n}),
+            {n});
         row("sidebar.copyName", Sidebar::copyName(n), {n});
         row("sidebar.entryCount", Sidebar::entryCount(7), {QStringLiteral("7")});
         row("header.deleteTitle", Header::deleteTitle(n), {n});
@@ -196,8 +202,10 @@ private Q_SLOTS:
         row("message.defaultAppMissing", Message::defaultAppMissing(n, m), {n, m});
         row("message.nothingToRevertMissing", Message::nothingToRevertMissing(n), {n});
         row("message.slotRefused", Message::slotRefused(n, m), {n, m});
-        row("message.exported", Message::exported(6, 7), {QStringLiteral("6"), QStringLiteral("7")});
-        row("message.imported", Message::imported(6, 7), {QStringLiteral("6"), QStringLiteral("7")});
+        const QStringList counts{QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                                 QStringLiteral("9")};
+        row("message.exported", Message::exported(6, 7, 8, 9), counts);
+        row("message.imported", Message::imported(6, 7, 8, 9), counts);
         row("message.failure", Message::failure(n, m), {n, m});
         row("message.note", Message::note(n, m), {n, m});
         row("message.notSaved", Message::notSaved(n, m), {n, m});

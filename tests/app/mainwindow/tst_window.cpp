@@ -1,10 +1,12 @@
 #include "ShellWindowFixture.h"
 
 #include "AddTypesField.h"
+#include "AppCopy.h"
 #include "AppDelegate.h"
 #include "AppIconCache.h"
 #include "AppModelShellAdapter.h"
 #include "AppPickerList.h"
+#include "AppPickerModel.h"
 #include "ApplicationKeys.h"
 #include "ApplicationPanel.h"
 #include "ChooserSheet.h"
@@ -18,6 +20,7 @@
 #include "LinuxPlatform.h"
 #include "MainSplitViewController.h"
 #include "MainToolbar.h"
+#include "MenuButton.h"
 #include "Popover.h"
 #include "RunnerPicker.h"
 #include "SelectionBar.h"
@@ -32,7 +35,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolBar>
@@ -55,6 +60,26 @@ class TestWindow : public QObject
         SidebarList* list = sidebar->list();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
         Window::turn();
+    }
+
+    // The app lines of an open picker that are drawn highlighted, as the screen shows them: a line's
+    // highlight lies 4 px inside the list's edges, so a highlighted line differs there from the list's own
+    // edge.
+    static QList<int> highlightedRows(Popover& popover, AppPickerList& picker)
+    {
+        const QImage shown = popover.grab().toImage();
+        QList<int> rows;
+        for (int row = 0; row < picker.model()->rowCount(); ++row) {
+            const QRect line = picker.listView()->visualRect(picker.model()->index(row));
+            const QPoint centre = picker.listView()->viewport()->mapTo(&popover, line.center());
+            const QPoint edge = picker.listView()->viewport()->mapTo(&popover, QPoint(line.left() + 1, 0));
+            const QPoint inside = picker.listView()->viewport()->mapTo(&popover, QPoint(line.left() + 7, 0));
+            const qreal ratio = shown.devicePixelRatio();
+            const auto at = [&](int x) { return shown.pixel(QPoint(x, centre.y()) * ratio); };
+            if (at(inside.x()) != at(edge.x()))
+                rows.append(row);
+        }
+        return rows;
     }
 
 private Q_SLOTS:
@@ -289,6 +314,116 @@ private Q_SLOTS:
         const QImage shown = picker->listView()->grab().toImage();
         QVERIFY2(FixtureApps::pixelsOf(shown, painterIcon) >= 100, "Painter's themed icon is not shown");
         QVERIFY2(FixtureApps::pixelsOf(shown, sketchIcon) >= 100, "Sketch's icon file is not shown");
+    }
+
+    // A type's app picker takes the keyboard as the desktop's lists do, short (no filter field) or long: Down
+    // and Up move a highlight over the apps, from none at first, and Return gives the type the highlighted
+    // app; Escape closes the picker and changes nothing.
+    void keys_pickAnAppForAType_data()
+    {
+        QTest::addColumn<int>("apps");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("picked");
+        const QStringList downDownReturn{QStringLiteral("Down"), QStringLiteral("Down"),
+                                         QStringLiteral("Return")};
+        QTest::newRow("three apps: Down Down Return") << 3 << downDownReturn << 1;
+        QTest::newRow("seven apps, filtered: Down Down Return") << 7 << downDownReturn << 1;
+        QTest::newRow("three apps: Up from none is the last, Up again the one above")
+            << 3 << QStringList{QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")} << 1;
+        QTest::newRow("seven apps: back Up to the first")
+            << 7
+            << QStringList{QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Up"),
+                           QStringLiteral("Return")}
+            << 0;
+        QTest::newRow("three apps: Escape")
+            << 3 << QStringList{QStringLiteral("Down"), QStringLiteral("Escape")} << -1;
+        QTest::newRow("seven apps: Escape")
+            << 7 << QStringList{QStringLiteral("Down"), QStringLiteral("Escape")} << -1;
+    }
+    void keys_pickAnAppForAType()
+    {
+        QFETCH(int, apps);
+        QFETCH(QStringList, keys);
+        QFETCH(int, picked);
+        const Association pdf = Association::contentType(QStringLiteral("application/pdf"));
+        QList<AppRef> candidates;
+        Window w(QStringLiteral("group:docs"), [&](ModelWorld& world) {
+            for (int i = 0; i < apps; ++i)
+                candidates.append(world.app(QStringLiteral("Reader %1").arg(i)));
+            world.handlers(pdf, candidates, candidates.last());
+        });
+        waitUntilActive(w.window());
+        auto* page = w.window().findChild<GroupDetailView*>();
+        QVERIFY(page);
+        TypeList* list = page->list();
+        int element = 0;
+        while (element < list->elementCount() && !list->elementId(element).contains(QStringLiteral("pdf")))
+            ++element;
+        const QRect line = list->elementRect(element);
+        QVERIFY(line.isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(line.right() - 40, line.center().y()));
+        QPointer<Popover> popover = list->picker();
+        QVERIFY(popover);
+        QVERIFY(QTest::qWaitForWindowActive(popover));
+        auto* picker = qobject_cast<AppPickerList*>(popover->content());
+        QVERIFY(picker);
+        QCOMPARE(bool(picker->filterField()), apps >= AppPickerList::filterThreshold);
+        QCOMPARE(highlightedRows(*popover, *picker), QList<int>());
+
+        for (const QString& key : std::as_const(keys)) {
+            if (key == u"Return" && picked >= 0)
+                // What a person sees before pressing it: the one app Return will pick, highlighted.
+                QCOMPARE(highlightedRows(*popover, *picker), QList<int>{picked});
+            Window::press(key == u"Down"     ? Qt::Key_Down
+                          : key == u"Up"     ? Qt::Key_Up
+                          : key == u"Return" ? Qt::Key_Return
+                                             : Qt::Key_Escape);
+        }
+        QTRY_VERIFY2(!popover, "The picker is still open");
+        QTRY_COMPARE(w.world.registry->defaultApplicationForType(pdf.text()),
+                     std::optional(picked >= 0 ? candidates[picked] : candidates.last()));
+        if (picked < 0) {
+            Window::turn();
+            QCOMPARE(w.world.writer->writes, QStringList());
+        }
+    }
+
+    // Export Settings… and Import Settings… in the sidebar's menu say what the backup holds and what it
+    // restored: the categories, the profiles, the choosers and the app groups.
+    void exportAndImport_sayWhatTheBackupHolds()
+    {
+        Window w(std::nullopt, [](ModelWorld& world) {
+            const Runner viewer(world.app(QStringLiteral("Viewer")));
+            world.writeChoosers({Chooser{ext(QStringLiteral("pdf")), {viewer}, {}},
+                                 Chooser{ext(QStringLiteral("txt")), {viewer}, {}}});
+            QVERIFY(JSONFile::save(
+                QList<AppGroup>{AppGroup{QStringLiteral("readers"), QStringLiteral("Readers"), {viewer}}},
+                Locations(world.local, world.portable).appGroupsFile()));
+        });
+        waitUntilActive(w.window());
+        const QString backup = QDir(TestHome::home()).filePath(QStringLiteral("Quorvalen.quorvalen"));
+        w.world.panels->filesToSave = {backup};
+        w.world.panels->filesToOpen = {backup};
+        auto* sidebar = qobject_cast<SidebarView*>(w.delegate->splitViewController()->sidebar());
+        QVERIFY(sidebar);
+        QMenu* menu = sidebar->settingsMenuButton()->menu();
+        const auto trigger = [menu](const QString& text) {
+            for (QAction* action : menu->actions())
+                if (action->text() == text)
+                    return action->trigger();
+            QFAIL(qPrintable(QStringLiteral("No menu item ") + text));
+        };
+
+        trigger(AppCopy::Sidebar::exportSettings());
+        QTRY_VERIFY(!w.world.alerts->shown.isEmpty());
+        QCOMPARE(w.world.alerts->shown.last().message,
+                 QStringLiteral("Exported 5 categories, 2 profiles, 2 choosers and 1 app group."));
+        Window::turn();
+        trigger(AppCopy::Sidebar::importSettings());
+        QTRY_COMPARE(w.world.alerts->shown.size(), 2);
+        QCOMPARE(w.world.alerts->shown.last().message,
+                 QStringLiteral("Imported 5 categories, 2 profiles, 2 choosers and 1 app group."));
     }
 
     // "Add App…" in the chooser sheet opens the application panel over the installed apps; typing narrows

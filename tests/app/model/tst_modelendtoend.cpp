@@ -260,7 +260,7 @@ private Q_SLOTS:
         // manager.
         QCOMPARE(m_alerts->shown, QList<Alert>({{Alert::Style::Informational,
                                                  AppCopy::Uninstall::doneTitle(),
-                                                 AppCopy::Uninstall::bundleNotTrashed(),
+                                                 AppCopy::Uninstall::bundleNotTrashed(ProgramCopy::running()),
                                                  {}}}));
     }
 };

@@ -151,14 +151,16 @@ private Q_SLOTS:
             m_panels->filesToSave = {backup};
             model->exportSettings();
             QCOMPARE(model->message().value_or(QString()),
-                     AppCopy::Message::exported(model->groups().size(), model->profiles().size()));
+                     AppCopy::Message::exported(model->groups().size(), model->profiles().size(),
+                                                model->choosers().all().size(), model->appGroups().size()));
             QCOMPARE(apartFromLedger(*model), QStringList());
 
             model->setMessage(std::nullopt);
             m_panels->filesToOpen = {backup};
             model->importSettings();
             QCOMPARE(model->message().value_or(QString()),
-                     AppCopy::Message::imported(model->groups().size(), model->profiles().size()));
+                     AppCopy::Message::imported(model->groups().size(), model->profiles().size(),
+                                                model->choosers().all().size(), model->appGroups().size()));
             // Let the read the import started finish, as it would before anyone quits.
             QSignalSpy installed(model.get(), &AppModel::cacheChanged);
             QVERIFY(installed.wait(20000));

@@ -328,7 +328,7 @@ private Q_SLOTS:
         savePanel.directory = QDir::homePath();
         savePanel.fileName = QStringLiteral("Quorvalen.quorvalen");
         QCOMPARE(world.panels->requests.last(), std::pair(ScriptedPanels::Kind::FileToSave, savePanel));
-        QCOMPARE(model->message(), std::optional(AppCopy::Message::exported(2, 1)));
+        QCOMPARE(model->message(), std::optional(AppCopy::Message::exported(2, 1, 2, 0)));
         const auto backup = BackupService::read(path);
         QVERIFY(backup);
         QCOMPARE(backup->groups, model->groups());
@@ -347,7 +347,7 @@ private Q_SLOTS:
         model->exportSettings();
         QVERIFY(model->message());
         QVERIFY(!model->message()->isEmpty());
-        QVERIFY(*model->message() != AppCopy::Message::exported(0, 0));
+        QVERIFY(*model->message() != AppCopy::Message::exported(0, 0, 0, 0));
     }
 
     void import_replacesTheSetup_data()
@@ -398,7 +398,8 @@ private Q_SLOTS:
             : withGroups ? std::optional(SidebarSelection::group(QStringLiteral("g2")))
                          : std::nullopt;
         QCOMPARE(model->selection(), expected);
-        QCOMPARE(model->message(), std::optional(AppCopy::Message::imported(groups.size(), profiles.size())));
+        QCOMPARE(model->message(),
+                 std::optional(AppCopy::Message::imported(groups.size(), profiles.size(), 1, 1)));
         // Saved at once, the chooser file through the ledger; no handler was written.
         const Locations locations(world.local, world.portable);
         QCOMPARE(JSONFile::load<QList<Profile>>(locations.profilesFile()), std::optional(profiles));

@@ -38,7 +38,7 @@ class TestUninstall : public QObject
         TestHome::writeFile(QDir(world.local).filePath(QStringLiteral("notes.txt")), "mine");
         TestHome::writeFile(locations.profilesFile(), "[]");
     }
-    static QString bundleAlert() { return AppCopy::Uninstall::bundleNotTrashed(); }
+    static QString bundleAlert() { return AppCopy::Uninstall::bundleNotTrashed(ProgramCopy::running()); }
 
 private Q_SLOTS:
     void countResetPrompts_countsRecordedAppsThatWouldComeBack()

@@ -369,6 +369,24 @@ private Q_SLOTS:
         QCOMPARE(inSheet<QLabel>(*sheet, "resetWarning")->text(), AppCopy::Uninstall::resetWarning(1));
     }
 
+    // The sheet says what becomes of the program that runs: one run from its build folder stays there, and
+    // no package manager has anything to do with it.
+    void sheet_saysWhatBecomesOfTheProgram()
+    {
+        Page page;
+        UninstallSheet* sheet = page.openSheet();
+        QVERIFY(sheet);
+        QStringList texts;
+        for (const QLabel* label : sheet->findChildren<QLabel*>())
+            texts.append(label->text());
+        QVERIFY2(texts.contains(QStringLiteral(
+                     "Quorvalen removes its settings and records from this computer and quits; the program "
+                     "itself stays in its build folder. First choose which apps should open your files and "
+                     "links.")),
+                 qPrintable(texts.join(u'\n')));
+        QVERIFY(!texts.join(u'\n').contains(QStringLiteral("package manager")));
+    }
+
     void sheet_resetWarning_data()
     {
         QTest::addColumn<int>("count");
@@ -591,13 +609,16 @@ private Q_SLOTS:
                            AppCopy::Uninstall::incompleteTitle(),
                            AppCopy::Uninstall::incomplete({QStringLiteral("Old")}, {}),
                            {AppCopy::Uninstall::incompleteContinue(), AppCopy::Common::cancel()}});
-        // Linux has no bundle to move away: the alert tells, as information, that the package manager
-        // removes the program, before Quorvalen quits.
+        // Linux has no bundle to move away: the alert tells, as information, where the program that runs
+        // stays, its build folder here, before Quorvalen quits.
         if (completes)
-            alerts.append({Alert::Style::Informational,
-                           AppCopy::Uninstall::doneTitle(),
-                           AppCopy::Uninstall::bundleNotTrashed(),
-                           {}});
+            alerts.append(
+                {Alert::Style::Informational,
+                 AppCopy::Uninstall::doneTitle(),
+                 QStringLiteral("Quorvalen removed its settings and records from this computer. The "
+                                "program itself is still in its build folder, %1, which you can delete.")
+                     .arg(QStringLiteral(QUORVALEN_BUILD_DIR)),
+                 {}});
         QCOMPARE(page.world.alerts->shown, alerts);
         QCOMPARE(page.world.remains->steps,
                  completes ? QStringList({QStringLiteral("loginItem"), QStringLiteral("defaults"),

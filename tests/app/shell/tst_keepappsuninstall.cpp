@@ -84,7 +84,8 @@ private Q_SLOTS:
         leftToTheDesktop.unrouted = {csv};
         const QList<Alert> expected{{Alert::Style::Warning,
                                      AppCopy::Uninstall::doneTitle(),
-                                     AppCopy::Uninstall::bundleNotTrashed() + QStringLiteral("\n\n") +
+                                     AppCopy::Uninstall::bundleNotTrashed(ProgramCopy::running()) +
+                                         QStringLiteral("\n\n") +
                                          AppCopy::Uninstall::keptIncomplete(leftToTheDesktop),
                                      {}}};
         QCOMPARE(shell.alerts->shown, expected);
