@@ -222,8 +222,9 @@ class TestForwardingEndToEnd : public QObject
     // The process ends by itself, normally and with status 0.
     static bool endsByItself(QProcess& process)
     {
-        return process.waitForFinished(processTimeoutMs) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
+        // waitForFinished() answers false for a process that has already ended.
+        const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(processTimeoutMs);
+        return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 
     // The bytes of the user's list of defaults, or nothing when there is none.
