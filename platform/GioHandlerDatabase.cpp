@@ -536,7 +536,11 @@ GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type
 {
     if (auto wrong = HandlerLists::problem())
         return std::unexpected(LinesNotRestored{*wrong});
-    const ListKey key = listKeyOf(type);
+    ListKey key = listKeyOf(type);
+    // Records made before a type with two names was known by the name the desktop reads hold the lines of
+    // its other name, the one they were read from and written under: they go back there.
+    if (lines.key != key.canonical && DeclaredMimeTypes::current().namesOf(type).contains(lines.key))
+        key = listKeyOf(lines.key);
     // A record is read from a file: it may name only the type's own lines, in the lists a change writes.
     if (auto refused = recordedLinesProblem(lines, key))
         return std::unexpected(LinesNotRestored{*refused, true});

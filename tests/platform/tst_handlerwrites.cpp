@@ -1,3 +1,4 @@
+#include "DeclaredMimeTypes.h"
 #include "GioHandlersFixture.h"
 #include "GioMime.h"
 #include "MimeAppsFile.h"
@@ -1076,6 +1077,31 @@ private Q_SLOTS:
                            "had of its own: \"text/plain=org.example.Viewer.desktop;\". This undo is done; "
                            "to have those lines back, choose the app again."));
         QVERIFY(QFile::remove(GioHandlerDatabase::userList()));
+    }
+
+    // 24c. Two names each the other's alias (the keyring's application/pkcs12 and application/x-pkcs12):
+    // earlier versions knew .p12 files by the one name and recorded the lines of the other, the one the
+    // desktop reads. Such a record still goes back, byte for byte, under the name it was read from.
+    void restoreUserLines_recordOfTheOtherName_goesBackUnderIt()
+    {
+        const QString recorded = QStringLiteral("application/x-pkcs12");
+        const QString asked = QStringLiteral("application/pkcs12");
+        if (!DeclaredMimeTypes::current().namesOf(asked).contains(recorded))
+            QSKIP("this MIME database does not make application/pkcs12 and application/x-pkcs12 one type");
+        const QByteArray user(
+            "# mine\n[Default Applications]\napplication/x-pkcs12=org.example.Viewer.desktop;\n");
+        startFrom(*m_fixture, user);
+        const auto lines = m_fixture->database->userLinesForType(recorded);
+        QVERIFY(lines);
+        QCOMPARE(lines->key, recorded);
+        const AppRef opener = m_fixture->app(QStringLiteral("org.example.Opener"));
+        QVERIFY(m_fixture->setDefault(opener, recorded));
+        QVERIFY(readAll(GioHandlerDatabase::userList()) != user);
+
+        const auto restored = m_fixture->database->restoreUserLinesForType(*lines, asked, {opener.bundleID},
+                                                                           PreviousDefault::WhereItStands);
+        QVERIFY2(restored, qPrintable(restored ? QString() : restored.error().sentence));
+        QCOMPARE(readAll(GioHandlerDatabase::userList()), user);
     }
 
     // 25. The desktop's own list had a line the change took out, and cannot be read now: the line cannot go

@@ -223,7 +223,8 @@ class TestForwardingEndToEnd : public QObject
     static bool endsByItself(QProcess& process)
     {
         // waitForFinished() answers false for a process that has already ended.
-        const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(processTimeoutMs);
+        const bool ended =
+            process.state() == QProcess::NotRunning || process.waitForFinished(processTimeoutMs);
         return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 

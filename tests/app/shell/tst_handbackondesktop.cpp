@@ -18,7 +18,7 @@
 
 // Router mode after the data folder is lost, on a desktop where the order of the candidates is no order of
 // preference: Code, installed in the user's own applications folder, comes first for plain text, while the
-// system's list names Text Editor the default. Plain text is routed to Text Editor, so Quorvalen holds it by
+// system's list names Text Editor the default. Plain text is routed to Code, so Quorvalen holds it by
 // a line of its own, and the text types with no app of their own follow it. Then the routes are lost with
 // the data folder. A plain-text file opens the no-route alert, and Hand Back (Settings ▸ General) gives the
 // types Quorvalen holds back: both offer the app the desktop opened them with before Quorvalen, not the
@@ -73,13 +73,13 @@ private Q_SLOTS:
         QCOMPARE(before.defaultDesktopFile, desktopFile(editorID));
         QCOMPARE(before.registered.value(0), desktopFile(codeID));
 
-        // Router mode: plain text is routed to Text Editor, and Quorvalen holds it.
+        // Router mode: plain text is routed to Code, and Quorvalen holds it.
         {
             LiveShell shell(m_proxy);
             AppModel* const model = shell.model();
             QVERIFY(model);
             model->setIsRouterMode(true);
-            model->setHandler(shell.app(editorID), Target::ext(QStringLiteral("txt")));
+            model->setHandler(shell.app(codeID), Target::ext(QStringLiteral("txt")));
             QTRY_VERIFY_WITH_TIMEOUT(!model->isApplying(), 10000);
             QCOMPARE(model->message(), std::optional<QString>());
         }
