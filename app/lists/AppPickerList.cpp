@@ -337,8 +337,6 @@ void AppPickerList::submit()
         pick([this, app = m_model->app(highlighted.row())] { m_options.onSelect(app); });
         return;
     }
-    if (!m_filter)
-        return;
     const std::optional<AppRef> first = m_model->firstMatch();
     if (!first)
         return;

@@ -46,8 +46,7 @@ public:
     QToolButton* detailsToggle() const { return m_detailsToggle; }
     QWidget* details() const { return m_details; }
 
-    // What Return does: dismiss and pick the highlighted application; with none highlighted, the first match
-    // when there is a filter field, else nothing.
+    // What Return does: dismiss and pick the highlighted application; with none highlighted, the first match.
     void submit();
 
     static constexpr int fixedWidth = 280;

@@ -299,7 +299,7 @@ private Q_SLOTS:
 
         ProxyDispatcher dispatcher = m_world->dispatcher();
         dispatcher.launched = [&events = m_world->events](bool allOpened) {
-            events.append(QStringLiteral("launched, all opened: %1").arg(allOpened));
+            events.append(QStringLiteral("launched, all opened: %1").arg(allOpened ? u"true" : u"false"));
         };
         const Forward forward =
             Forward::start(dispatcher, {m_world->received(QStringLiteral("/d/my file.pdf")),
