@@ -22,16 +22,17 @@
 class LiveShell
 {
 public:
-    explicit LiveShell(const ProxyApp& proxy)
+    explicit LiveShell(const ProxyApp& proxy, const QStringList& declaredTypes = {})
     {
         const PlatformPorts ports = LinuxPlatform::ports();
         const auto defaults =
             std::make_shared<JsonUserDefaults>(JsonUserDefaults::standardPath(proxy.bundleID));
         AppDelegate::Services services;
-        services.makeModel = [this, proxy, ports, defaults] {
+        services.makeModel = [this, proxy, ports, defaults, declaredTypes] {
             auto adapter = std::make_unique<AppModelShellAdapter>(startLiveModel(
                 proxy, ports, defaults,
-                AppModelServices{defaults, alerts, panels, std::make_shared<LoginItem>(), desktop}));
+                AppModelServices{defaults, alerts, panels, std::make_shared<LoginItem>(), desktop},
+                declaredTypes));
             m_model = &adapter->model();
             return adapter;
         };

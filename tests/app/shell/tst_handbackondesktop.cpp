@@ -4,6 +4,7 @@
 #include "GioMime.h"
 #include "LinuxPlatform.h"
 #include "LiveShell.h"
+#include "MimeBridge.h"
 #include "OwnBundle.h"
 #include "OwnEntryFixture.h"
 #include "PlistReader.h"
@@ -45,12 +46,14 @@ class TestHandBackOnDesktop : public QObject
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // The declared types the desktop gives to `desktopFile`, by GIO's own answer.
+    // The declared types the desktop gives to `desktopFile`, by GIO's own answer, asked under their MIME
+    // names (Quorvalen declares HTML as public.html).
     QStringList typesOpenedBy(const QString& desktopFile) const
     {
+        const MimeBridge bridge = MimeBridge::current();
         QStringList types;
         for (const QString& type : m_proxy.declaredTypes) {
-            if (GioMime::query(type).defaultDesktopFile == desktopFile)
+            if (GioMime::query(bridge.mimeName(type)).defaultDesktopFile == desktopFile)
                 types.append(type);
         }
         return types;
@@ -123,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(held.contains(plainText));
         QVERIFY2(held.size() > 1, "no type follows plain text");
 
-        LiveShell shell(m_proxy);
+        LiveShell shell(m_proxy, m_proxy.declaredTypes);
         AppModel* const model = shell.model();
         QVERIFY(model);
         shell.delegate().showPreferences(ShellModel::SettingsTab::general);
@@ -137,7 +140,10 @@ private Q_SLOTS:
         QCOMPARE(model->message(), std::optional<QString>());
 
         // The desktop's own tool: plain text and every type that followed it open in Text Editor.
-        QVERIFY(GioMime::waitForDefault(plainText, desktopFile(editorID)));
+        QVERIFY2(GioMime::waitForDefault(plainText, desktopFile(editorID)),
+                 qPrintable(QStringLiteral("plain text opens in %1; the list reads:\n%2")
+                                .arg(GioMime::query(plainText).defaultDesktopFile,
+                                     QString::fromUtf8(bytes(userList())))));
         QCOMPARE(typesOpenedBy(desktopFile(editorID)), held);
         QCOMPARE(typesOpenedBy(self), QStringList());
         QCOMPARE(*model->handBackReport(), AppCopy::HandBack::report(held.size()));
