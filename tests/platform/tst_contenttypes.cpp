@@ -406,8 +406,10 @@ private Q_SLOTS:
         }
         QVERIFY(extensions.size() > 1000);
         for (const QString& extension : std::as_const(extensions)) {
-            const QMimeType chosen =
-                database.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
+            // Of two names each the other's alias, Qt answers with the one the pattern does not give; the
+            // desktop, and so Quorvalen, with the one it gives (tst_typeswithtwonames asks GIO itself).
+            const QMimeType chosen = MimeContentTypes::asTheDesktopNamesIt(
+                database.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension));
             const std::optional<TypeRef> preferred = types.preferredTypeForExtension(extension);
             QString expected;
             if (chosen.isValid() && !chosen.isDefault())
