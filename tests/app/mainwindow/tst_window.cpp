@@ -62,6 +62,25 @@ class TestWindow : public QObject
         Window::turn();
     }
 
+    // A click on the app of the type line whose id holds `type`, as a person opens its app picker; the list,
+    // or none when the page or the line is not there.
+    static TypeList* clickAppOfLine(Window& w, const QString& type)
+    {
+        auto* page = w.window().findChild<GroupDetailView*>();
+        if (!page)
+            return nullptr;
+        TypeList* list = page->list();
+        int element = 0;
+        while (element < list->elementCount() && !list->elementId(element).contains(type))
+            ++element;
+        const QRect line = list->elementRect(element);
+        if (!line.isValid())
+            return nullptr;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(line.right() - 40, line.center().y()));
+        return list;
+    }
+
     // The app lines of an open picker that are drawn highlighted, as the screen shows them: a line's
     // highlight lies 4 px inside the list's edges, so a highlighted line differs there from the list's own
     // edge.
@@ -297,16 +316,8 @@ private Q_SLOTS:
             world.handlers(Association::contentType(QStringLiteral("application/pdf")), apps, apps.first());
         });
         waitUntilActive(w.window());
-        auto* page = w.window().findChild<GroupDetailView*>();
-        QVERIFY(page);
-        TypeList* list = page->list();
-        int element = 0;
-        while (element < list->elementCount() && !list->elementId(element).contains(QStringLiteral("pdf")))
-            ++element;
-        const QRect line = list->elementRect(element);
-        QVERIFY(line.isValid());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(line.right() - 40, line.center().y()));
+        TypeList* list = clickAppOfLine(w, QStringLiteral("pdf"));
+        QVERIFY(list);
         QVERIFY(list->picker());
         auto* picker = qobject_cast<AppPickerList*>(list->picker()->content());
         QVERIFY(picker);
@@ -353,16 +364,8 @@ private Q_SLOTS:
             world.handlers(pdf, candidates, candidates.last());
         });
         waitUntilActive(w.window());
-        auto* page = w.window().findChild<GroupDetailView*>();
-        QVERIFY(page);
-        TypeList* list = page->list();
-        int element = 0;
-        while (element < list->elementCount() && !list->elementId(element).contains(QStringLiteral("pdf")))
-            ++element;
-        const QRect line = list->elementRect(element);
-        QVERIFY(line.isValid());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(line.right() - 40, line.center().y()));
+        TypeList* list = clickAppOfLine(w, QStringLiteral("pdf"));
+        QVERIFY(list);
         QPointer<Popover> popover = list->picker();
         QVERIFY(popover);
         QVERIFY(QTest::qWaitForWindowActive(popover));
