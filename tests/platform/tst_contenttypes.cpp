@@ -4,6 +4,7 @@
 #include "MimeContentTypes.h"
 #include "MimeTypeSuffixes.h"
 #include "TestHome.h"
+#include "TypeIdentifiers.h"
 #include "UTIResolver.h"
 
 #include <QDir>
@@ -16,14 +17,6 @@
 namespace {
 
 const QString declaredByUser = QStringLiteral("application/x-extension-qvdeclared");
-
-QStringList identifiers(const QList<TypeRef>& types)
-{
-    QStringList out;
-    for (const TypeRef& type : types)
-        out.append(type.identifier);
-    return out;
-}
 
 } // namespace
 

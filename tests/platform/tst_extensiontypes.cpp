@@ -1,5 +1,6 @@
 #include "MimeContentTypes.h"
 #include "TestHome.h"
+#include "TypeIdentifiers.h"
 #include "UserMimeTypes.h"
 
 #include <QMimeDatabase>
@@ -10,14 +11,6 @@ namespace {
 const QString heavy = QStringLiteral("application/x-qv-heavy");
 const QString even = QStringLiteral("application/x-qv-even");
 const QString light = QStringLiteral("application/x-qv-light");
-
-QStringList identifiers(const QList<TypeRef>& types)
-{
-    QStringList out;
-    for (const TypeRef& type : types)
-        out.append(type.identifier);
-    return out;
-}
 
 } // namespace
 
