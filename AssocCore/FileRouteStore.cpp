@@ -257,7 +257,6 @@ std::expected<FileRouteStore::Written, SaveError> FileRouteStore::write(const QS
 {
     // Another Quorvalen process may be saving routes at the same moment; neither may lose the other's.
     const QString lockPath = file + QStringLiteral(".lock");
-    constexpr int attempts = 5;
     for (int attempt = 1;; ++attempt) {
         const auto lock = FileLock::take(lockPath, lockTimeoutMs);
         if (!lock) {
@@ -273,10 +272,8 @@ std::expected<FileRouteStore::Written, SaveError> FileRouteStore::write(const QS
             return std::move(**written);
         // Another program removed the lock file while it was held: another writer may have saved since, so
         // the lock is taken again and the file read and checked again.
-        if (attempt == attempts) {
-            const SaveError error{
-                file, QStringLiteral("its lock file %1 was removed while it was held, again and again")
-                          .arg(QFileInfo(lockPath).fileName())};
+        if (attempt == FileLock::takenAgainAtMost) {
+            const SaveError error{file, FileLock::lostAgainAndAgain(lockPath)};
             JSONFile::logNotSaved(error);
             return std::unexpected(error);
         }

@@ -121,8 +121,7 @@ void JsonUserDefaults::modify(const QString& key, const std::optional<QVariant>&
         qCCritical(lcStorage, "Could not save %s: %s", qUtf8Printable(QFileInfo(m_path).fileName()),
                    qUtf8Printable(reason));
     };
-    constexpr int attempts = 5;
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
+    for (int attempt = 1; attempt <= FileLock::takenAgainAtMost; ++attempt) {
         // A lock whose holder died is free at once; a live holder is waited for. Writing without the lock
         // could drop another process's change: the write fails instead.
         const auto lock = FileLock::take(lockPath, lockTimeoutMs);
@@ -146,8 +145,7 @@ void JsonUserDefaults::modify(const QString& key, const std::optional<QVariant>&
         if (!written || *written)
             return;
     }
-    notSaved(QStringLiteral("its lock file %1 was removed while it was held, again and again")
-                 .arg(QFileInfo(lockPath).fileName()));
+    notSaved(FileLock::lostAgainAndAgain(lockPath));
 }
 
 bool JsonUserDefaults::isReadable() const

@@ -437,6 +437,12 @@ bool FileLock::isStillHeld() const
     return lines && *lines == m_lines;
 }
 
+QString FileLock::lostAgainAndAgain(const QString& lockPath)
+{
+    return QStringLiteral("its lock file %1 was removed while it was held, again and again")
+        .arg(QFileInfo(lockPath).fileName());
+}
+
 QString FileLock::Refusal::sentence(const QString& lockPath, const QString& holder) const
 {
     if (heldByAnother)

@@ -64,6 +64,11 @@ public:
     // Another program may have removed it or put another file in its place, which another writer may hold
     // now: a holder looks before it replaces the file the lock guards, and takes the lock again if not.
     bool isStillHeld() const;
+    // How often a holder takes a lock again that it found no longer its own, before it gives up.
+    static constexpr int takenAgainAtMost = 5;
+    // Why a save was given up after that: "its lock file <lock name> was removed while it was held, again and
+    // again".
+    static QString lostAgainAndAgain(const QString& lockPath);
 
 private:
     FileLock(QByteArray path, int descriptor);
