@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,10 @@ struct GioMime
     // Another program's write: `gio mime <type> <desktop file>`, which makes the app the type's default in
     // the user's list and adds it to the type's associations. Ends the test when gio fails.
     static void setDefault(const QString& type, const QString& desktopFile);
+
+    // The content type GIO gives each file, as a file manager asks it (`gio info`), by path; a file it gives
+    // none is left out.
+    static QHash<QString, QString> contentTypes(const QStringList& paths);
 
     // What `xdg-mime query default <type>` says in a session of `desktop`, the desktop's other tool.
     static QString xdgMimeDefault(const QString& type, const QString& desktop);
