@@ -11,6 +11,7 @@ namespace {
 const QString heavy = QStringLiteral("application/x-qv-heavy");
 const QString even = QStringLiteral("application/x-qv-even");
 const QString light = QStringLiteral("application/x-qv-light");
+const QString under = QStringLiteral("application/x-qv-under");
 
 } // namespace
 
@@ -35,6 +36,9 @@ private Q_SLOTS:
             "type=\"text/plain\"/>"
             "<glob pattern=\"*.qvrank\"/><glob pattern=\"*.iso\" weight=\"80\"/>"
             "<glob pattern=\"*.qv.tar\" weight=\"60\"/></mime-type>\n"
+            // Below every one of the system's weights for "*.iso", though listed before them.
+            "<mime-type type=\"application/x-qv-under\"><comment>Under</comment>"
+            "<glob pattern=\"*.iso\" weight=\"20\"/></mime-type>\n"
             "<mime-type type=\"application/x-qv-light\"><comment>Light</comment>"
             "<glob pattern=\"*.qvrank\" weight=\"20\"/><glob pattern=\"*.QVRANK\" case-sensitive=\"true\"/>"
             "</mime-type>\n"
@@ -83,8 +87,12 @@ private Q_SLOTS:
                  (QStringList{heavy, even, light}));
         QCOMPARE(identifiers(alone.typesWithExtension(QStringLiteral("wad"))).first(2),
                  (QStringList{heavy, QStringLiteral("application/x-doom-wad")}));
-        QCOMPARE(identifiers(alone.typesWithExtension(QStringLiteral("iso"))).first(2),
-                 (QStringList{even, QStringLiteral("application/x-cd-image")}));
+        // The weight decides before the place: the user's lightest pattern comes after all of the system's.
+        for (const MimeContentTypes* types : {&alone, &indexed}) {
+            const QStringList iso = identifiers(types->typesWithExtension(QStringLiteral("iso")));
+            QCOMPARE(iso.first(2), (QStringList{even, QStringLiteral("application/x-cd-image")}));
+            QCOMPARE(iso.last(), under);
+        }
         QCOMPARE(identifiers(alone.typesWithExtension(QStringLiteral("qvtwo"))),
                  (QStringList{UserMimeTypes::right, UserMimeTypes::left}));
         QVERIFY2(!alone.isLoaded(), "a few questions are answered without the index");
