@@ -309,8 +309,9 @@ GioHandlerDatabase::GioHandlerDatabase(std::shared_ptr<const BundleReading>,
 std::optional<QString> GioHandlerDatabase::systemType(const QString& identifier) const
 {
     // The type database knows the canonical name behind an alias and the dynamic types of undeclared
-    // extensions. Of two names that are each other's alias it keeps the one asked about, as GIO reads each
-    // by its own lines: a write and its read-back are then both of the type the change is for.
+    // extensions. Of names whose alias leads to another alias (two names each the other's, a chain, a ring)
+    // it keeps the one asked about, as GIO reads each by its own lines: a write and its read-back are then
+    // both of the type the change is for.
     const auto type = m_types->typeWithIdentifier(identifier);
     if (!type)
         return std::nullopt;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -99,14 +100,36 @@ std::optional<QStringList> cachedFolders(const QList<FileStamp>& stamps)
     return folders;
 }
 
-// The type the other name of a pair stands for, where `name` and another are each other's alias: Qt
-// answers `name` with that other name, and the other name with `name`.
-std::optional<QMimeType> otherOfPair(const QMimeDatabase& database, const QString& name)
+// Whether Qt answers the name with the type of that very name: a type's own name, or a name it knows nothing
+// of.
+bool standsForItself(const QMimeDatabase& database, const QString& name)
 {
-    const QMimeType other = database.mimeTypeForName(name);
-    if (!other.isValid() || other.name() == name || database.mimeTypeForName(other.name()).name() != name)
-        return std::nullopt;
-    return other;
+    const QMimeType answered = database.mimeTypeForName(name);
+    return !answered.isValid() || answered.name() == name;
+}
+
+// The type of exactly this name, where the database declares one. Qt answers a name one step through the
+// aliases whatever it is, and gives a type by its own name only among all of them.
+std::optional<QMimeType> typeOfItsOwn(const QMimeDatabase& database, const QString& name)
+{
+    const QMimeType answered = database.mimeTypeForName(name);
+    if (!answered.isValid() || answered.name() == name)
+        return answered.isValid() ? std::optional(answered) : std::nullopt;
+    // Of two names each the other's alias, Qt answers the other name with this one's type.
+    QMimeType back = database.mimeTypeForName(answered.name());
+    if (back.name() == name)
+        return back;
+    const QList<QMimeType> all = database.allMimeTypes();
+    const auto found = std::ranges::find(all, name, &QMimeType::name);
+    return found == all.end() ? std::nullopt : std::optional(*found);
+}
+
+bool matchesAPatternOf(const QMimeType& type, const QString& fileName)
+{
+    const QStringList patterns = type.globPatterns();
+    return std::ranges::any_of(patterns, [&](const QString& pattern) {
+        return QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive).match(fileName).hasMatch();
+    });
 }
 
 } // namespace
@@ -115,21 +138,34 @@ QMimeType MimeContentTypes::mimeTypeNamed(const QString& name)
 {
     const QMimeDatabase database;
     const QMimeType answered = database.mimeTypeForName(name);
-    // Answered with the other name of a pair: asked by that name, Qt answers with the type of this one.
-    if (answered.isValid() && answered.name() != name) {
-        QMimeType back = database.mimeTypeForName(answered.name());
-        if (back.name() == name)
-            return back;
-    }
-    return answered;
+    // Where the type Qt answers an alias with stands for itself, GLib reads the same lines for both names.
+    // Where it is an alias in turn (two names each the other's, a chain, a ring), the name asked about has
+    // lines of its own, and is a type of its own wherever the database declares it.
+    if (!answered.isValid() || answered.name() == name || standsForItself(database, answered.name()))
+        return answered;
+    return typeOfItsOwn(database, name).value_or(answered);
 }
 
-QMimeType MimeContentTypes::asTheDesktopNamesIt(const QMimeType& type)
+QMimeType MimeContentTypes::asTheDesktopNamesIt(const QMimeType& type, const QString& fileName)
 {
-    if (!type.isValid())
+    const QMimeDatabase database;
+    // An answer that stands for itself reads the same lines as the name matched. One that is an alias in turn
+    // is never the name matched, which is one of the types that stand for it.
+    if (!type.isValid() || standsForItself(database, type.name()))
         return type;
-    // Qt never answers with a name of such a pair as matched, only with the other one.
-    return otherOfPair(QMimeDatabase(), type.name()).value_or(type);
+    QList<QMimeType> matched;
+    const QStringList aliases = type.aliases();
+    for (const QString& alias : aliases) {
+        if (std::optional<QMimeType> own = typeOfItsOwn(database, alias))
+            matched.append(*std::move(own));
+    }
+    if (matched.size() > 1) {
+        const auto byName = std::ranges::find_if(
+            matched, [&](const QMimeType& candidate) { return matchesAPatternOf(candidate, fileName); });
+        if (byName != matched.end())
+            return *byName;
+    }
+    return matched.isEmpty() ? type : matched.first();
 }
 
 struct MimeContentTypes::Index
@@ -515,10 +551,11 @@ std::optional<TypeRef> MimeContentTypes::preferredTypeForExtension(const QString
             if (const auto known = current->byMime.constFind(match.type); known != current->byMime.constEnd())
                 return *known;
         }
-        const QMimeType type = match.outcome == FileNameGlobs::Outcome::noMatch
-                                   ? QMimeType()
-                                   : asTheDesktopNamesIt(QMimeDatabase().mimeTypeForFile(
-                                         fileName, QMimeDatabase::MatchExtension));
+        const QMimeType type =
+            match.outcome == FileNameGlobs::Outcome::noMatch
+                ? QMimeType()
+                : asTheDesktopNamesIt(
+                      QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension), fileName);
         if (type.isValid() && !type.isDefault())
             return typeRef(*current, type);
         if (isValidDynamicExtension(extension))
@@ -604,7 +641,7 @@ std::optional<TypeRef> MimeContentTypes::typeOfFile(const QString& path) const
     const QFileInfo file(path);
     if (!file.exists())
         return std::nullopt;
-    const QMimeType type = asTheDesktopNamesIt(mimeTypeOfFile(file));
+    const QMimeType type = asTheDesktopNamesIt(mimeTypeOfFile(file), file.fileName());
     // The database's fallback answer says only that it does not know.
     if (!type.isValid() || type.isDefault())
         return std::nullopt;

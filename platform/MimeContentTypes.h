@@ -45,13 +45,14 @@ public:
 
     MimeBridge bridge() const;
 
-    // The type the desktop reads by this name. Qt takes one step through the aliases for every name, also
-    // where two names are each other's alias, and then answers with the other name; GLib keeps each of those
-    // names a type of its own, with its own patterns and its own lines in the lists.
+    // The type the desktop reads by this name. Qt and GLib both take one step through the aliases, Qt for
+    // every name, GLib for the keys of the lists and the type asked about. Where that step leads to an alias
+    // in turn (two names each the other's, a chain or a ring of them), Qt answers with another name, while
+    // GLib keeps each declared name a type of its own, with its own patterns and its own lines in the lists.
     static QMimeType mimeTypeNamed(const QString& name);
-    // The type the desktop gives a file that Qt gives `type`: the name of the pattern or contents matched,
-    // without Qt's step through the aliases.
-    static QMimeType asTheDesktopNamesIt(const QMimeType& type);
+    // The type the desktop gives the file named `fileName` that Qt gives `type`: where the names differ in
+    // the lines GLib reads for them, the name of the pattern or contents matched, without Qt's step.
+    static QMimeType asTheDesktopNamesIt(const QMimeType& type, const QString& fileName);
 
     static inline const QString dynamicPrefix = QStringLiteral("application/x-extension-");
     // Letters, digits and "+-_." only: the extensions a dynamic type name (and a MIME package) can carry.

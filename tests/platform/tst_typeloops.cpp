@@ -14,10 +14,11 @@
 #include <optional>
 
 // The MIME database is outside input, the user's own packages included: a type can be its own parent, two or
-// three types each other's, a loop can pass through a parent named by its alias, and a type can be its own
-// alias. Every question about every type ends, and each loop's types still have every supertype their
-// parents give them, so nothing is refused for a loop. A question that loops (a walk that forgot where it has
-// been) fails its test in seconds, by its watchdog, before it has taken much of the machine's memory.
+// three types each other's, a loop can pass through a parent named by its alias, a type can be its own alias,
+// and names can be aliases of each other in a ring. Every question about every type ends, and each loop's
+// types still have every supertype their parents give them, so nothing is refused for a loop. A question that
+// loops (a walk that forgot where it has been) fails its test in seconds, by its watchdog, before it has
+// taken much of the machine's memory.
 class TestTypeLoops : public QObject
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ private Q_SLOTS:
     {
         UserMimeTypes::installLoops();
         UserMimeTypes::installChain(300);
+        UserMimeTypes::installTwoNames();
         m_database = MimeContentTypes::shared();
         m_types = std::make_shared<LaunchServicesTypes>(m_database);
     }
@@ -123,6 +125,11 @@ private Q_SLOTS:
             << QStringList{item, data, QStringLiteral("application/x-qv-near")} << QStringList{TypeRef::text};
         QTest::newRow("its own alias") << QStringLiteral("application/x-qv-itself") << QStringList{item, data}
                                        << QStringList{TypeRef::text};
+        // Names each the alias of the next, the last of the first: each is a type of its own.
+        for (const QString& name :
+             {UserMimeTypes::ringFirst, UserMimeTypes::ringMiddle, UserMimeTypes::ringLast})
+            QTest::addRow("a ring of aliases, %s", qPrintable(name))
+                << name << QStringList{item, data} << QStringList{TypeRef::text};
     }
     void supertypes_areEveryAncestorsOnce()
     {
@@ -179,6 +186,8 @@ private Q_SLOTS:
             << QStringLiteral("a.qvone") << png << QStringList{QStringLiteral("text/x-qv-also-one")};
         QTest::newRow("a picture with a name of its own")
             << QStringLiteral("a.qvself") << png << QStringList{QStringLiteral("application/x-qv-self")};
+        QTest::newRow("a picture named like a name in a ring of aliases")
+            << QStringLiteral("a.qvx") << png << QStringList{UserMimeTypes::ringFirst};
         QTest::newRow("a picture with no name the database knows")
             << QStringLiteral("a.qvunknown") << png << QStringList{QStringLiteral("image/png")};
     }

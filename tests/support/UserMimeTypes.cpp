@@ -8,6 +8,27 @@ const QString UserMimeTypes::left = QStringLiteral("application/x-qv-left");
 const QString UserMimeTypes::right = QStringLiteral("application/x-qv-right");
 const QString UserMimeTypes::ownLeft = QStringLiteral("application/x-qvl");
 const QString UserMimeTypes::ownRight = QStringLiteral("application/x-qvr");
+const QString UserMimeTypes::chainFirst = QStringLiteral("application/x-qva");
+const QString UserMimeTypes::chainMiddle = QStringLiteral("application/x-qvb");
+const QString UserMimeTypes::chainLast = QStringLiteral("application/x-qvc");
+const QString UserMimeTypes::ringFirst = QStringLiteral("application/x-qvx");
+const QString UserMimeTypes::ringMiddle = QStringLiteral("application/x-qvy");
+const QString UserMimeTypes::ringLast = QStringLiteral("application/x-qvz");
+
+namespace {
+
+// A type with one extension of its own, and the names it stands for besides its own.
+QByteArray typeWithAliases(const QString& type, const QByteArray& comment, const QByteArray& extension,
+                           const QStringList& aliases)
+{
+    QByteArray element = "<mime-type type=\"" + type.toUtf8() + "\"><comment>" + comment +
+                         "</comment><glob pattern=\"*." + extension + "\"/>";
+    for (const QString& alias : aliases)
+        element += "<alias type=\"" + alias.toUtf8() + "\"/>";
+    return element + "</mime-type>\n";
+}
+
+} // namespace
 
 void UserMimeTypes::install(const QString& name, const QByteArray& mimeTypes, const QString& dataHome)
 {
@@ -79,9 +100,14 @@ void UserMimeTypes::installTwoNames()
                 "<alias type=\"" +
                 left.toUtf8() + "\"/></mime-type>\n<mime-type type=\"" + left.toUtf8() +
                 "\"><comment>Left</comment><glob weight=\"50\" pattern=\"*.qvtwo\"/><alias type=\"" +
-                right.toUtf8() + "\"/></mime-type>\n<mime-type type=\"" + ownLeft.toUtf8() +
-                "\"><comment>Own left</comment><glob pattern=\"*.qvl\"/><alias type=\"" + ownRight.toUtf8() +
-                "\"/></mime-type>\n<mime-type type=\"" + ownRight.toUtf8() +
-                "\"><comment>Own right</comment><glob pattern=\"*.qvr\"/><alias type=\"" + ownLeft.toUtf8() +
-                "\"/></mime-type>\n");
+                right.toUtf8() + "\"/></mime-type>\n" +
+                typeWithAliases(ownLeft, "Own left", "qvl", {ownRight}) +
+                typeWithAliases(ownRight, "Own right", "qvr", {ownLeft}) +
+                // Each type lists the names that stand for it.
+                typeWithAliases(chainFirst, "Chain first", "qva", {}) +
+                typeWithAliases(chainMiddle, "Chain middle", "qvb", {chainFirst}) +
+                typeWithAliases(chainLast, "Chain last", "qvc", {chainMiddle}) +
+                typeWithAliases(ringFirst, "Ring first", "qvx", {ringLast}) +
+                typeWithAliases(ringMiddle, "Ring middle", "qvy", {ringFirst}) +
+                typeWithAliases(ringLast, "Ring last", "qvz", {ringMiddle}));
 }

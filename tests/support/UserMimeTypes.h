@@ -27,10 +27,19 @@ public:
     // Two types that are each other's alias, both declared, as the crypto types' package makes
     // application/pkcs12 and application/x-pkcs12: `right` claims "*.qvtwo" at weight 75, `left` at
     // weight 50. Beside them, two more that are each other's alias, each with an extension of its own:
-    // `ownLeft` claims "*.qvl" and `ownRight` "*.qvr".
+    // `ownLeft` claims "*.qvl" and `ownRight` "*.qvr". Then a chain of three names, each a type with an
+    // extension of its own: `chainFirst` ("*.qva") is an alias of `chainMiddle` ("*.qvb"), which is an
+    // alias of `chainLast` ("*.qvc"); and a ring of three such names, each an alias of the next and the last
+    // of the first: `ringFirst` ("*.qvx"), `ringMiddle` ("*.qvy"), `ringLast` ("*.qvz").
     static const QString left;
     static const QString right;
     static const QString ownLeft;
     static const QString ownRight;
+    static const QString chainFirst;
+    static const QString chainMiddle;
+    static const QString chainLast;
+    static const QString ringFirst;
+    static const QString ringMiddle;
+    static const QString ringLast;
     static void installTwoNames();
 };

@@ -18,16 +18,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 // Two types can each be the other's alias: the crypto types' package that comes with the keyring makes
-// application/pkcs12 and application/x-pkcs12 so, and a user's package can do the same. GIO then reads each
-// name's own lines, and gives a file the type of the strongest pattern it matches, also where each name has
-// an extension of its own. Giving such an extension to an app writes the name GIO gives its files and reads
-// it back under that name, leaves the other name's lines alone, and its undo puts back every byte of both
-// lists, as a GNOME session and a bare one see them.
+// application/pkcs12 and application/x-pkcs12 so, and a user's package can do the same, or make a chain or a
+// ring of such names. GIO then reads each name's own lines, and gives a file the type of the strongest
+// pattern it matches, also where each name has an extension of its own. Giving such an extension to an app
+// writes the name GIO gives its files and reads it back under that name, leaves the other names' lines
+// alone, and its undo puts back every byte of both lists, as a GNOME session and a bare one see them; the
+// desktop and Quorvalen itself open the files in the same app all along.
 class TestTypesWithTwoNames : public QObject
 {
     Q_OBJECT
@@ -72,17 +72,18 @@ class TestTypesWithTwoNames : public QObject
         return path;
     }
 
-    // The content type GIO gives the file, as a file manager asks it.
-    static QString desktopTypeOf(const QString& path)
+    // Opens the file with the real program, which forwards it where the desktop would open it, and waits
+    // for the app to record the start.
+    static bool openedByQuorvalenIn(const QString& file, const QString& appID)
     {
-        QProcess gio;
-        gio.start(QStringLiteral("gio"), {QStringLiteral("info"), QStringLiteral("-a"),
-                                          QStringLiteral("standard::content-type"), path});
-        if (!gio.waitForFinished(30000) || gio.exitCode() != 0)
-            qFatal("gio info failed");
-        const auto match = QRegularExpression(QStringLiteral("standard::content-type: (\\S+)"))
-                               .match(QString::fromUtf8(gio.readAllStandardOutput()));
-        return match.hasMatch() ? match.captured(1) : QString();
+        const qsizetype launches = FixtureApps::recordedLaunches(appID).size();
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(QUORVALEN_BINARY), {file});
+        if (!program.waitForFinished(30000) || program.exitStatus() != QProcess::NormalExit ||
+            program.exitCode() != 0)
+            return false;
+        return FixtureApps::waitForLaunches(appID, int(launches) + 1);
     }
 
     QStringList seen(const QStringList& types) const
@@ -127,10 +128,13 @@ private Q_SLOTS:
         UserMimeTypes::installTwoNames();
         OwnBundle::install(PlistReader());
         for (const QString& id : {keysID, vaultID, safeID})
-            FixtureApps::install({id,
-                                  id.section(u'.', -1),
-                                  {pkcs12, xPkcs12, UserMimeTypes::left, UserMimeTypes::right,
-                                   UserMimeTypes::ownLeft, UserMimeTypes::ownRight}});
+            FixtureApps::install(
+                {id,
+                 id.section(u'.', -1),
+                 {pkcs12, xPkcs12, UserMimeTypes::left, UserMimeTypes::right, UserMimeTypes::ownLeft,
+                  UserMimeTypes::ownRight, UserMimeTypes::chainFirst, UserMimeTypes::chainMiddle,
+                  UserMimeTypes::chainLast, UserMimeTypes::ringFirst, UserMimeTypes::ringMiddle,
+                  UserMimeTypes::ringLast}});
         FixtureApps::refreshDatabase();
         m_proxy = OwnEntryFixture::install();
         m_defaults = LinuxPlatform::standardDefaults();
@@ -146,73 +150,100 @@ private Q_SLOTS:
     void applyAndUndo_writeTheNameFilesAreGiven_andPutBackEveryByte_data()
     {
         QTest::addColumn<QString>("extension");
-        QTest::addColumn<QString>("named"); // the type GIO gives the extension's files
-        QTest::addColumn<QString>("other"); // its other name
+        QTest::addColumn<QString>("named");      // the type GIO gives the extension's files
+        QTest::addColumn<QStringList>("others"); // its other names whose lines the change leaves alone
         QTest::addColumn<QByteArray>("shared");
         QTest::addColumn<QByteArray>("gnome");
         QTest::addColumn<QString>("before"); // what opens the files first, in a GNOME session
         QTest::newRow("the list names the files' type")
-            << QStringLiteral("p12") << xPkcs12 << pkcs12
+            << QStringLiteral("p12") << xPkcs12 << QStringList{pkcs12}
             << QByteArray("[Default Applications]\napplication/x-pkcs12=org.example.Keys.desktop\n")
             << QByteArray() << keysID;
         QTest::newRow("each name its own app, in both groups")
-            << QStringLiteral("p12") << xPkcs12 << pkcs12
+            << QStringLiteral("p12") << xPkcs12 << QStringList{pkcs12}
             << QByteArray("# mine\n[Default Applications]\napplication/pkcs12=org.example.Vault.desktop;\n"
                           "application/x-pkcs12=org.example.Keys.desktop;\n\n[Added Associations]\n"
                           "application/pkcs12=org.example.Vault.desktop;\n"
                           "application/x-pkcs12=org.example.Keys.desktop;org.example.Vault.desktop;\n")
             << QByteArray() << keysID;
         QTest::newRow("only the other name has a default")
-            << QStringLiteral("p12") << xPkcs12 << pkcs12
+            << QStringLiteral("p12") << xPkcs12 << QStringList{pkcs12}
             << QByteArray("[Default Applications]\napplication/pkcs12=org.example.Keys.desktop;\n\n"
                           "[Added Associations]\napplication/x-pkcs12=org.example.Vault.desktop;\n")
             << QByteArray() << vaultID;
         QTest::newRow("GNOME's own list names both")
-            << QStringLiteral("p12") << xPkcs12 << pkcs12
+            << QStringLiteral("p12") << xPkcs12 << QStringList{pkcs12}
             << QByteArray("[Default Applications]\napplication/x-pkcs12=org.example.Keys.desktop;\n")
             << QByteArray("[Default Applications]\napplication/pkcs12=org.example.Keys.desktop;\n"
                           "application/x-pkcs12=org.example.Vault.desktop;\n")
             << vaultID;
         QTest::newRow("a user's own package, the list names the files' type")
-            << QStringLiteral("qvtwo") << UserMimeTypes::right << UserMimeTypes::left
+            << QStringLiteral("qvtwo") << UserMimeTypes::right << QStringList{UserMimeTypes::left}
             << QByteArray("[Default Applications]\napplication/x-qv-right=org.example.Keys.desktop;\n")
             << QByteArray() << keysID;
         QTest::newRow("a user's own package, each name its own app")
-            << QStringLiteral("qvtwo") << UserMimeTypes::right << UserMimeTypes::left
+            << QStringLiteral("qvtwo") << UserMimeTypes::right << QStringList{UserMimeTypes::left}
             << QByteArray("[Default Applications]\napplication/x-qv-left=org.example.Vault.desktop;\n"
                           "application/x-qv-right=org.example.Keys.desktop;\n")
             << QByteArray("[Default Applications]\napplication/x-qv-left=org.example.Keys.desktop;\n")
             << keysID;
         QTest::newRow("an extension each, the list names the other name")
-            << QStringLiteral("qvl") << UserMimeTypes::ownLeft << UserMimeTypes::ownRight
+            << QStringLiteral("qvl") << UserMimeTypes::ownLeft << QStringList{UserMimeTypes::ownRight}
             << QByteArray("[Default Applications]\napplication/x-qvr=org.example.Keys.desktop;\n")
             << QByteArray() << keysID;
         QTest::newRow("an extension each, no list")
-            << QStringLiteral("qvl") << UserMimeTypes::ownLeft << UserMimeTypes::ownRight << QByteArray()
-            << QByteArray() << keysID;
+            << QStringLiteral("qvl") << UserMimeTypes::ownLeft << QStringList{UserMimeTypes::ownRight}
+            << QByteArray() << QByteArray() << keysID;
         QTest::newRow("an extension each, the list names the files' type")
-            << QStringLiteral("qvl") << UserMimeTypes::ownLeft << UserMimeTypes::ownRight
+            << QStringLiteral("qvl") << UserMimeTypes::ownLeft << QStringList{UserMimeTypes::ownRight}
             << QByteArray("[Default Applications]\napplication/x-qvl=org.example.Keys.desktop;\n")
             << QByteArray() << keysID;
         QTest::newRow("an extension each, the other extension")
-            << QStringLiteral("qvr") << UserMimeTypes::ownRight << UserMimeTypes::ownLeft
+            << QStringLiteral("qvr") << UserMimeTypes::ownRight << QStringList{UserMimeTypes::ownLeft}
             << QByteArray("[Default Applications]\napplication/x-qvl=org.example.Vault.desktop;\n"
                           "application/x-qvr=org.example.Keys.desktop;\n")
+            << QByteArray() << keysID;
+        // A chain: the first name stands for the middle one, the middle one for the last. GIO reads a .qva
+        // file's default from the first name's lines, then from those of the names after it.
+        const QString first = UserMimeTypes::chainFirst;
+        const QStringList chainOthers{UserMimeTypes::chainMiddle, UserMimeTypes::chainLast};
+        QTest::newRow("a chain of three names, each its own app, in both groups")
+            << QStringLiteral("qva") << first << chainOthers
+            << QByteArray("[Default Applications]\napplication/x-qva=org.example.Keys.desktop;\n"
+                          "application/x-qvb=org.example.Vault.desktop;\n"
+                          "application/x-qvc=org.example.Vault.desktop;\n\n[Added Associations]\n"
+                          "application/x-qva=org.example.Keys.desktop;\n"
+                          "application/x-qvb=org.example.Vault.desktop;\n"
+                          "application/x-qvc=org.example.Vault.desktop;\n")
+            << QByteArray() << keysID;
+        for (const QString& key : chainOthers)
+            QTest::addRow("a chain of three names, only %s keyed", qPrintable(key))
+                << QStringLiteral("qva") << first << chainOthers
+                << "[Default Applications]\n" + key.toUtf8() + "=org.example.Keys.desktop;\n"
+                << QByteArray() << keysID;
+        // A ring: each name stands for the next, the last for the first. GIO reads a .qvx file's default from
+        // the last name's lines after those of the first and the middle one.
+        QTest::newRow("a ring of three names, only the last keyed")
+            << QStringLiteral("qvx") << UserMimeTypes::ringFirst
+            << QStringList{UserMimeTypes::ringMiddle, UserMimeTypes::ringLast}
+            << QByteArray("[Default Applications]\napplication/x-qvz=org.example.Keys.desktop;\n")
             << QByteArray() << keysID;
     }
     void applyAndUndo_writeTheNameFilesAreGiven_andPutBackEveryByte()
     {
         QFETCH(QString, extension);
         QFETCH(QString, named);
-        QFETCH(QString, other);
+        QFETCH(QStringList, others);
         QFETCH(QByteArray, shared);
         QFETCH(QByteArray, gnome);
         QFETCH(QString, before);
         const QString file = sampleFile(QStringLiteral("sample.") + extension);
-        QCOMPARE(desktopTypeOf(file), named);
+        QCOMPARE(GioMime::contentTypes({file}).value(file), named);
         startFrom(shared, gnome, named, before);
-        const QStringList seenBefore = seen({named, other});
-        const QStringList otherLines = linesNaming(other);
+        const QStringList seenBefore = seen(QStringList{named} + others);
+        QStringList otherLines;
+        for (const QString& other : std::as_const(others))
+            otherLines += linesNaming(other);
         const auto model = start();
 
         model->setHandler(*m_env->registry()->application(safeID), Target::ext(extension));
@@ -223,20 +254,26 @@ private Q_SLOTS:
             QCOMPARE(GioMime::xdgMimeDefault(named, desktop), desktopFile(safeID));
         }
         QCOMPARE(model->recentChanges().size(), 1);
-        // The other name is another type to GIO: its lines and its default stay as they were.
-        QCOMPARE(linesNaming(other), otherLines);
-        QCOMPARE(seen({other}).mid(0, 2), seenBefore.mid(2, 2));
+        // The other names are other types to GIO: their lines and their defaults stay as they were.
+        QStringList otherLinesNow;
+        for (const QString& other : std::as_const(others))
+            otherLinesNow += linesNaming(other);
+        QCOMPARE(otherLinesNow, otherLines);
+        const qsizetype otherDefaults = 2 * others.size();
+        QCOMPARE(seen(others).mid(0, otherDefaults), seenBefore.mid(2, otherDefaults));
         QVERIFY(!bytesOf(GioHandlerDatabase::userList()).contains(m_proxy.bundleID.toUtf8()));
-        // A file of the extension opens in the app now.
+        // A file of the extension opens in the app now, through the desktop and through Quorvalen.
         const qsizetype launches = FixtureApps::recordedLaunches(safeID).size();
         QCOMPARE(QProcess::execute(QStringLiteral("gio"), {QStringLiteral("open"), file}), 0);
         QVERIFY(FixtureApps::waitForLaunches(safeID, int(launches) + 1));
+        QVERIFY(openedByQuorvalenIn(file, safeID));
 
         model->revertLast();
         QVERIFY(Changes::waitForRefresh(*model, 20000));
         QVERIFY2(!model->message(), qPrintable(model->message().value_or(QString())));
-        QCOMPARE(seen({named, other}), seenBefore);
+        QCOMPARE(seen(QStringList{named} + others), seenBefore);
         QVERIFY(model->recentChanges().isEmpty());
+        QVERIFY(openedByQuorvalenIn(file, before));
     }
 
     // Asking every time makes Quorvalen the default of the name GIO gives the files, so a file of the
