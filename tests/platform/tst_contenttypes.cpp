@@ -1,4 +1,5 @@
 #include "FileNameGlobs.h"
+#include "GioMime.h"
 #include "LaunchServicesTypes.h"
 #include "MimeBridge.h"
 #include "MimeContentTypes.h"
@@ -6,6 +7,7 @@
 #include "TestHome.h"
 #include "TypeIdentifiers.h"
 #include "UTIResolver.h"
+#include "UserMimeTypes.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,54 @@
 namespace {
 
 const QString declaredByUser = QStringLiteral("application/x-extension-qvdeclared");
+
+// The files of an extension whose type has several names, each the alias of another: the name Quorvalen gives
+// them, and the one GIO gives them. Qt answers the name a pattern gives one step through the aliases. Where
+// its answer stands for itself, GIO reads the lines of both names alike, and Qt's name is kept; where its
+// answer is an alias in turn, the name given reads lines of its own, and is the files' type.
+struct NamedFiles
+{
+    QString extension;
+    QString named;
+    QString givenByGio;
+};
+
+QList<NamedFiles> filesOfTypesWithSeveralNames()
+{
+    const QString xPkcs12 = QStringLiteral("application/x-pkcs12");
+    return {
+        // The system's: each name the other's alias, and an alias that is a type of its own too.
+        {QStringLiteral("p12"), xPkcs12, xPkcs12},
+        {QStringLiteral("pfx"), xPkcs12, xPkcs12},
+        {QStringLiteral("der"), QStringLiteral("application/pkix-cert"),
+         QStringLiteral("application/x-x509-ca-cert")},
+        // The user's: two names, a chain of three, a ring of three.
+        {QStringLiteral("qvtwo"), UserMimeTypes::right, UserMimeTypes::right},
+        {QStringLiteral("qvl"), UserMimeTypes::ownLeft, UserMimeTypes::ownLeft},
+        {QStringLiteral("qvr"), UserMimeTypes::ownRight, UserMimeTypes::ownRight},
+        {QStringLiteral("qva"), UserMimeTypes::chainFirst, UserMimeTypes::chainFirst},
+        {QStringLiteral("qvb"), UserMimeTypes::chainLast, UserMimeTypes::chainMiddle},
+        {QStringLiteral("qvc"), UserMimeTypes::chainLast, UserMimeTypes::chainLast},
+        {QStringLiteral("qvx"), UserMimeTypes::ringFirst, UserMimeTypes::ringFirst},
+        {QStringLiteral("qvy"), UserMimeTypes::ringMiddle, UserMimeTypes::ringMiddle},
+        {QStringLiteral("qvz"), UserMimeTypes::ringLast, UserMimeTypes::ringLast},
+    };
+}
+
+// Every "alias type" line of the MIME folders' aliases files.
+QSet<QString> aliasLines()
+{
+    QSet<QString> lines;
+    const QStringList folders = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, QStringLiteral("mime"), QStandardPaths::LocateDirectory);
+    for (const QString& folder : folders) {
+        QFile aliases(folder + QStringLiteral("/aliases"));
+        if (aliases.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : aliases.readAll().split('\n'))
+                lines.insert(QString::fromUtf8(line));
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -50,6 +100,7 @@ private Q_SLOTS:
                             "  </mime-type>\n"
                             "</mime-info>\n");
         QCOMPARE(QProcess::execute(QStringLiteral("update-mime-database"), {mime}), 0);
+        UserMimeTypes::installTwoNames();
         m_database = MimeContentTypes::shared();
         m_types = std::make_shared<LaunchServicesTypes>(m_database);
     }
@@ -398,19 +449,53 @@ private Q_SLOTS:
                 extensions << suffix << suffix.toUpper();
         }
         QVERIFY(extensions.size() > 1000);
+        // Where the type has several names, the name the desktop reads (checked against GIO below).
+        QHash<QString, QString> severalNames;
+        for (const NamedFiles& files : filesOfTypesWithSeveralNames())
+            severalNames.insert(files.extension, files.named);
         for (const QString& extension : std::as_const(extensions)) {
-            // Of two names each the other's alias, Qt answers with the one the pattern does not give; the
-            // desktop, and so Quorvalen, with the one it gives (tst_typeswithtwonames asks GIO itself).
-            const QMimeType chosen = MimeContentTypes::asTheDesktopNamesIt(
-                database.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension));
+            const QMimeType chosen =
+                database.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
             const std::optional<TypeRef> preferred = types.preferredTypeForExtension(extension);
             QString expected;
-            if (chosen.isValid() && !chosen.isDefault())
+            if (const auto named = severalNames.constFind(extension.toLower());
+                named != severalNames.constEnd())
+                expected = *named;
+            else if (chosen.isValid() && !chosen.isDefault())
                 expected = bridge.identifier(chosen.name());
             else if (MimeContentTypes::isValidDynamicExtension(extension))
                 expected = MimeContentTypes::dynamicPrefix + extension;
             QCOMPARE(preferred ? preferred->identifier : QString(), expected);
         }
+    }
+
+    // A file of such a type, and its extension, have the name GIO gives the file, or one whose lines GIO
+    // reads for it: the name GIO gives stands for it. By name and by identifier, the type is the name's own.
+    void severalNames_areTheDesktops_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("givenByGio");
+        for (const NamedFiles& files : filesOfTypesWithSeveralNames())
+            QTest::newRow(qPrintable(files.extension)) << files.extension << files.named << files.givenByGio;
+    }
+    void severalNames_areTheDesktops()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QString, named);
+        QFETCH(QString, givenByGio);
+        const QString file =
+            TestHome::makeFolder(QStringLiteral("named")) + QStringLiteral("/x.") + extension;
+        TestHome::writeFile(file, "no magic in here\n");
+        QCOMPARE(GioMime::contentTypes({file}).value(file), givenByGio);
+        if (givenByGio != named)
+            QVERIFY2(aliasLines().contains(givenByGio + u' ' + named), "GIO reads other lines for its name");
+
+        QCOMPARE(m_types->preferredTypeForExtension(extension)->identifier, named);
+        QCOMPARE(m_types->contentType(QUrl::fromLocalFile(file))->identifier, named);
+        QCOMPARE(UTIResolver(m_types).contentType(QUrl::fromLocalFile(file))->identifier, named);
+        QCOMPARE(m_types->type(givenByGio)->identifier, named);
+        QCOMPARE(MimeContentTypes::mimeTypeNamed(givenByGio).name(), named);
     }
 
     void preferredType_isTheDatabaseChoiceAmongData()
