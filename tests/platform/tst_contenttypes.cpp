@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString declaredByUser = QStringLiteral("application/x-extension-qvdeclared");
@@ -488,8 +490,15 @@ private Q_SLOTS:
             TestHome::makeFolder(QStringLiteral("named")) + QStringLiteral("/x.") + extension;
         TestHome::writeFile(file, "no magic in here\n");
         QCOMPARE(GioMime::contentTypes({file}).value(file), givenByGio);
-        if (givenByGio != named)
-            QVERIFY2(aliasLines().contains(givenByGio + u' ' + named), "GIO reads other lines for its name");
+        // GIO reads a key and the type asked about one step through the aliases: the two names read the same
+        // lines where GIO's is an alias of Quorvalen's, which is none.
+        const QSet<QString> aliases = aliasLines();
+        if (givenByGio != named) {
+            QVERIFY2(aliases.contains(givenByGio + u' ' + named), "GIO reads other lines for its name");
+            QVERIFY2(std::ranges::none_of(aliases,
+                                          [&](const QString& line) { return line.startsWith(named + u' '); }),
+                     "GIO reads other lines for Quorvalen's name");
+        }
 
         QCOMPARE(m_types->preferredTypeForExtension(extension)->identifier, named);
         QCOMPARE(m_types->contentType(QUrl::fromLocalFile(file))->identifier, named);

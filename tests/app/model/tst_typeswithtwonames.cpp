@@ -23,11 +23,12 @@
 
 // Two types can each be the other's alias: the crypto types' package that comes with the keyring makes
 // application/pkcs12 and application/x-pkcs12 so, and a user's package can do the same, or make a chain or a
-// ring of such names. GIO then reads each name's own lines, and gives a file the type of the strongest
-// pattern it matches, also where each name has an extension of its own. Giving such an extension to an app
-// writes the name GIO gives its files and reads it back under that name, leaves the other names' lines
-// alone, and its undo puts back every byte of both lists, as a GNOME session and a bare one see them; the
-// desktop and Quorvalen itself then open the files in the same app.
+// ring of names each the alias of the next. GIO then reads a name whose alias is an alias in turn by its own
+// lines alone, and gives a file the type of the strongest pattern it matches, also where each name has an
+// extension of its own. Giving such an extension to an app writes the name GIO gives its files and reads it
+// back under that name, leaves the other names' lines alone, and its undo puts back every byte of both lists,
+// as a GNOME session and a bare one see them; the desktop and Quorvalen itself then open the files in the
+// same app.
 class TestTypesWithTwoNames : public QObject
 {
     Q_OBJECT
@@ -204,7 +205,8 @@ private Q_SLOTS:
                           "application/x-qvr=org.example.Keys.desktop;\n")
             << QByteArray() << keysID;
         // A chain: the first name stands for the middle one, the middle one for the last. GIO reads a .qva
-        // file's default from the first name's lines, then from those of the names after it.
+        // file's default from the first name's lines alone; without one it takes the first app that opens the
+        // type, whatever the other names' lines say.
         const QString first = UserMimeTypes::chainFirst;
         const QStringList chainOthers{UserMimeTypes::chainMiddle, UserMimeTypes::chainLast};
         QTest::newRow("a chain of three names, each its own app, in both groups")
@@ -216,18 +218,20 @@ private Q_SLOTS:
                           "application/x-qvb=org.example.Vault.desktop;\n"
                           "application/x-qvc=org.example.Vault.desktop;\n")
             << QByteArray() << keysID;
-        for (const QString& key : chainOthers)
+        for (const QString& key : QStringList{first} + chainOthers)
             QTest::addRow("a chain of three names, only %s keyed", qPrintable(key))
                 << QStringLiteral("qva") << first << chainOthers
-                << "[Default Applications]\n" + key.toUtf8() + "=org.example.Keys.desktop;\n"
-                << QByteArray() << keysID;
+                << "[Default Applications]\n" + key.toUtf8() + "=org.example.Vault.desktop;\n"
+                << QByteArray() << (key == first ? vaultID : keysID);
         // A ring: each name stands for the next, the last for the first. GIO reads a .qvx file's default from
-        // the last name's lines after those of the first and the middle one.
-        QTest::newRow("a ring of three names, only the last keyed")
+        // the first name's lines alone.
+        QTest::newRow("a ring of three names, each its own app")
             << QStringLiteral("qvx") << UserMimeTypes::ringFirst
             << QStringList{UserMimeTypes::ringMiddle, UserMimeTypes::ringLast}
-            << QByteArray("[Default Applications]\napplication/x-qvz=org.example.Keys.desktop;\n")
-            << QByteArray() << keysID;
+            << QByteArray("[Default Applications]\napplication/x-qvx=org.example.Vault.desktop;\n"
+                          "application/x-qvy=org.example.Keys.desktop;\n"
+                          "application/x-qvz=org.example.Keys.desktop;\n")
+            << QByteArray() << vaultID;
     }
     void applyAndUndo_writeTheNameFilesAreGiven_andPutBackEveryByte()
     {
