@@ -117,3 +117,16 @@ int Modules::runShell(char* program, const OpenBatch& batch, bool hidesSetupWarn
     start.hidesSetupWarnings = hidesSetupWarnings;
     return main(&start);
 }
+
+int Modules::tellRunningDoesNotAnswer(char* program, const QString& activationToken)
+{
+    const auto main = entryPoint<ShellStart::Main>(QUORVALEN_SHELL_MODULE, ShellStart::entryPoint);
+    if (!main)
+        return 1;
+    const QByteArray token = activationToken.toUtf8();
+    ShellStart start;
+    start.program = program;
+    start.activationToken = token.constData();
+    start.runningDoesNotAnswer = true;
+    return main(&start);
+}

@@ -39,4 +39,7 @@ Forwarded forwardWithoutQuestions(const QList<QUrl>& urls);
 // election; its exit status, or 1 when the shell module cannot be loaded.
 int runShell(char* program, const OpenBatch& batch, bool hidesSetupWarnings, InstanceElection& election);
 
+// Runs the shell only to say, in an alert, that the running Quorvalen does not answer; 1.
+int tellRunningDoesNotAnswer(char* program, const QString& activationToken);
+
 } // namespace Modules

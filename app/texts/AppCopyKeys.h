@@ -107,7 +107,7 @@
     \
     X(Message, message, restoredDefaults) X(Message, message, nothingToRevert) \
     X(Message, message, profileUnappliable) X(Message, message, noBrowserToForwardTo) \
-    X(Message, message, schemeNotDeclared) \
+    X(Message, message, schemeNotDeclared) X(Message, message, runningDoesNotAnswer) \
     \
     X(Panel, panel, select) X(Panel, panel, browse) X(Panel, panel, chooseApp) \
     \

@@ -124,14 +124,15 @@ QProcessEnvironment XvfbSession::environment() const
 }
 
 std::unique_ptr<QProcess> XvfbSession::start(const QString& program, const QStringList& arguments,
-                                             const QProcessEnvironment& changes) const
+                                             const QProcessEnvironment& changes,
+                                             QProcess::ProcessChannelMode channels) const
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = this->environment();
     for (const QString& name : changes.keys())
         environment.insert(name, changes.value(name));
     process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessChannelMode(channels);
     process->start(program, arguments);
     return process;
 }

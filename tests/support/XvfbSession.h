@@ -42,8 +42,10 @@ public:
     // The test process's environment (its temporary home) on this display, with Qt on X11 and no session bus.
     QProcessEnvironment environment() const;
     // Starts `program` on the display, with `changes` over the environment; the process is not waited for.
-    std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments = {},
-                                    const QProcessEnvironment& changes = {}) const;
+    // What it says on standard error goes to the test's own, unless `channels` keeps it to be read.
+    std::unique_ptr<QProcess>
+    start(const QString& program, const QStringList& arguments = {}, const QProcessEnvironment& changes = {},
+          QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) const;
 
     // The id of the first visible window whose title matches `titlePattern` (a regular expression), waiting
     // for one to appear; none when none appears in time.

@@ -1,3 +1,4 @@
+#include "AppCopy.h"
 #include "AssocEnvironment.h"
 #include "ChooserSet.h"
 #include "DisplayTestMain.h"
@@ -82,14 +83,15 @@ class TestForwardingEndToEnd : public QObject
                QDir(TestHome::root()).filePath(QStringLiteral("no-session-bus"));
     }
 
-    static std::unique_ptr<QProcess> startQuorvalen(const QStringList& arguments,
-                                                    const QString& starter = QStringLiteral("forwarding"),
-                                                    const QString& program = QStringLiteral(QUORVALEN_BINARY),
-                                                    QProcessEnvironment changes = {})
+    static std::unique_ptr<QProcess>
+    startQuorvalen(const QStringList& arguments, const QString& starter = QStringLiteral("forwarding"),
+                   const QString& program = QStringLiteral(QUORVALEN_BINARY),
+                   QProcessEnvironment changes = {},
+                   QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         changes.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), noBusAddress());
         changes.insert(QStringLiteral("FORWARDING_TEST_STARTER"), starter);
-        return XvfbSession::shared().start(program, arguments, changes);
+        return XvfbSession::shared().start(program, arguments, changes, channels);
     }
 
     // A display nobody serves: a process that built its graphical application there would end at once.
@@ -217,6 +219,21 @@ class TestForwardingEndToEnd : public QObject
                FixtureApps::waitForLaunches(routedID, int(launches) + 1, launchTimeoutMs) &&
                FixtureApps::recordedLaunches(routedID).last() == paths &&
                !QFile::exists(QDir(startersFolder()).filePath(starter));
+    }
+
+    // The running Quorvalen (started as "held") with its main window, started when none runs. It runs the way
+    // a desktop session starts it, with the usual limit of 1,024 open files.
+    bool runsHeld()
+    {
+        if (m_interactive && m_interactive->state() == QProcess::Running)
+            return m_window.has_value();
+        m_interactive = startQuorvalen({QStringLiteral("-c"), QStringLiteral("ulimit -n 1024 && exec \"$0\""),
+                                        QStringLiteral(QUORVALEN_BINARY)},
+                                       QStringLiteral("held"), QStringLiteral("/bin/sh"));
+        if (!m_interactive->waitForStarted(processTimeoutMs))
+            return false;
+        m_window = XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
+        return m_window.has_value();
     }
 
     // The process ends by itself, normally and with status 0.
@@ -864,15 +881,7 @@ private Q_SLOTS:
         QFETCH(int, stoppedFor);
         QFETCH(int, goesOnAfter);
         QFETCH(QString, opener);
-        if (!m_interactive || m_interactive->state() != QProcess::Running) {
-            m_interactive =
-                startQuorvalen({QStringLiteral("-c"), QStringLiteral("ulimit -n 1024 && exec \"$0\""),
-                                QStringLiteral(QUORVALEN_BINARY)},
-                               QStringLiteral("held"), QStringLiteral("/bin/sh"));
-            QVERIFY(m_interactive->waitForStarted(processTimeoutMs));
-            m_window = XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
-            QVERIFY2(m_window, "the main window did not appear");
-        }
+        QVERIFY2(runsHeld(), "the main window did not appear");
         QDir(startersFolder()).removeRecursively();
         QDir().mkpath(startersFolder());
         const QStringList paths = writeFiles({opener + QStringLiteral(".pdf")}, "%PDF-1.4\n");
@@ -913,6 +922,56 @@ private Q_SLOTS:
         QCOMPARE(QDir(startersFolder()).entryList(QDir::Files), QStringList{opener});
         QCOMPARE(m_interactive->state(), QProcess::Running);
         QVERIFY(handsOverToTheRunningOne(opener + QStringLiteral("-then")));
+    }
+
+    // A plain start (no files) while the running Quorvalen is stopped becomes no second Quorvalen. Past the
+    // patience it says that the running one does not answer, on standard error where no display is reached
+    // and in an alert where one is, and ends with status 1, without a window of its own. When the running one
+    // goes on, it is the only one, with its one window and its socket.
+    void stoppedInstance_plainStartSaysItDoesNotAnswer_endsWithStatus1()
+    {
+        QVERIFY2(runsHeld(), "the main window did not appear");
+        XvfbSession& session = XvfbSession::shared();
+        const auto patience = InstanceElection::defaultPatience;
+        const auto pid = pid_t(m_interactive->processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        auto goOn = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+        QElapsedTimer stopped;
+        stopped.start();
+        // Both at once: each waits the patience out on its own.
+        auto withoutOne =
+            startQuorvalen({}, QStringLiteral("plain, no display"), QStringLiteral(QUORVALEN_BINARY),
+                           withoutDisplay(), QProcess::SeparateChannels);
+        auto onTheDisplay = startQuorvalen({}, QStringLiteral("plain, on the display"));
+        const auto endsWithStatus1 = [&](QProcess& start) {
+            return start.waitForFinished(int(patience.count()) + processTimeoutMs) &&
+                   start.exitStatus() == QProcess::NormalExit && start.exitCode() == 1;
+        };
+
+        const bool ended = endsWithStatus1(*withoutOne);
+        const QString said = QString::fromUtf8(withoutOne->readAllStandardError());
+        QVERIFY2(ended,
+                 qPrintable(QStringLiteral("the start without a display did not end with status 1 (%1, %2): ")
+                                .arg(int(withoutOne->exitStatus()))
+                                .arg(withoutOne->exitCode()) +
+                            said));
+        QVERIFY2(stopped.elapsed() >= patience.count(),
+                 qPrintable(QStringLiteral("the start gave up after %1 ms").arg(stopped.elapsed())));
+        QCOMPARE(said, QStringLiteral("quorvalen: ") + AppCopy::Message::runningDoesNotAnswer() + u'\n');
+
+        const auto alert = session.findWindow(QStringLiteral("^Quorvalen$"), windowTimeout);
+        QVERIFY2(alert, "no alert said that the running Quorvalen does not answer");
+        QCOMPARE(session.visibleWindows(QStringLiteral("^Quorvalen — ")), QStringList{*m_window});
+        QVERIFY(session.activate(*alert));
+        QVERIFY(session.sendKeys(QStringLiteral("Return")));
+        QVERIFY2(endsWithStatus1(*onTheDisplay),
+                 "the start on the display did not end with status 1 after its alert");
+
+        goOn.dismiss();
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QCOMPARE(m_interactive->state(), QProcess::Running);
+        QVERIFY(handsOverToTheRunningOne(QStringLiteral("after-plain-starts")));
+        QCOMPARE(session.visibleWindows(QStringLiteral("^Quorvalen — ")), QStringList{*m_window});
     }
 
     // A batch over one frame's limit (5,000 long names) reaches the running Quorvalen whole, in one launch;
