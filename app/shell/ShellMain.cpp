@@ -77,7 +77,7 @@ int ShellMain::run(const ShellStart& start)
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
     QGuiApplication::setDesktopFileName(OwnDesktopEntry::bundleID);
     QApplication::setWindowIcon(applicationIcon());
-    if (start.runningDoesNotAnswer) {
+    if (start.runningDoesNotAnswer && start.urlCount == 0) {
         DesktopAppActions().runAlert(QStringLiteral("Quorvalen"), AppCopy::Message::runningDoesNotAnswer(),
                                      AppCopy::Common::ok());
         return 1;
@@ -134,6 +134,7 @@ int ShellMain::run(const ShellStart& start)
     if (start.hidesSetupWarnings)
         services.arguments = {QString::fromLatin1(CommandLine::noSetupWarningsFlag)};
     services.bundle = bundle;
+    services.runningDoesNotAnswer = start.runningDoesNotAnswer;
     AppDelegate delegate(services);
 
     channel.setReceiver([&delegate, app](const OpenBatch& handedOver, const InstanceChannel::Answer& answer) {

@@ -99,7 +99,7 @@ Modules::Forwarded Modules::forwardWithoutQuestions(const QList<QUrl>& urls)
 }
 
 int Modules::runShell(char* program, const OpenBatch& batch, bool hidesSetupWarnings,
-                      InstanceElection& election)
+                      InstanceElection& election, bool runningDoesNotAnswer)
 {
     const auto main = entryPoint<ShellStart::Main>(QUORVALEN_SHELL_MODULE, ShellStart::entryPoint);
     if (!main)
@@ -115,6 +115,7 @@ int Modules::runShell(char* program, const OpenBatch& batch, bool hidesSetupWarn
     start.listeningSocket = election.takeListeningSocket();
     start.socketPath = socketPath.constData();
     start.hidesSetupWarnings = hidesSetupWarnings;
+    start.runningDoesNotAnswer = runningDoesNotAnswer;
     return main(&start);
 }
 

@@ -58,7 +58,7 @@ int statusAfter(int status, const QByteArray& cannotOpen)
 // What a start with nothing to forward says on standard error when the running Quorvalen does not answer. The
 // text is the catalogue's, read from its table alone: its formatter would load more libraries into every
 // start.
-QByteArray runningDoesNotAnswer()
+QByteArray runningDoesNotAnswerLine()
 {
     const QString text =
         ResourceBundle::module().localizedString(QStringLiteral("message.runningDoesNotAnswer"));
@@ -129,10 +129,12 @@ int ProcessEntry::run(int argc, char** argv)
     case InstanceElection::Outcome::alone:
         break;
     }
-    // A start with files forwards them itself when the running Quorvalen does not take them. One with nothing
-    // to forward would be a second Quorvalen beside it, both writing the same settings and data, and would
-    // take its place once it goes on: it says that the running one does not answer, and ends.
-    const bool unanswered = outcome == InstanceElection::Outcome::unanswered && batch.urls.isEmpty();
+    // When the running Quorvalen does not take the batch, this start never becomes a second interactive one
+    // beside it: both would write the same settings and data, and it would take the running one's place once
+    // that goes on. A start with files forwards them itself; one with nothing to forward says that the
+    // running one does not answer, and ends.
+    const bool runningDoesNotAnswer = outcome == InstanceElection::Outcome::unanswered;
+    const bool onlyTells = runningDoesNotAnswer && batch.urls.isEmpty();
 
     // What the command line names is forwarded, and this process forwards only; the shell gets what needs a
     // question or must be told, or nothing is shown at all.
@@ -153,8 +155,8 @@ int ProcessEntry::run(int argc, char** argv)
     // Something must be shown now; without a display Qt would abort. What was not opened is told here then.
     // With one, the shell tells it, and tries the apps that could not be started once more.
     if (!DisplayReach::canShowWindows()) {
-        if (unanswered) {
-            std::fputs(runningDoesNotAnswer().constData(), stderr);
+        if (onlyTells) {
+            std::fputs(runningDoesNotAnswerLine().constData(), stderr);
             return 1;
         }
         std::fputs(cannotOpen.constData(), stderr);
@@ -167,8 +169,9 @@ int ProcessEntry::run(int argc, char** argv)
     CrashReporter::treatLostDisplayAsNoCrash(DisplayReach::keptConnectionDescriptor(),
                                              DisplayReach::unreachableMessage(),
                                              QFile::encodeName(election.ownSocketPath()));
-    if (unanswered)
+    if (onlyTells)
         return Modules::tellRunningDoesNotAnswer(argv[0], batch.activationToken);
-    return statusAfter(Modules::runShell(argv[0], batch, commandLine.hidesSetupWarnings, election),
-                       cannotOpen);
+    return statusAfter(
+        Modules::runShell(argv[0], batch, commandLine.hidesSetupWarnings, election, runningDoesNotAnswer),
+        cannotOpen);
 }

@@ -193,6 +193,14 @@ bool XvfbSession::sendKeys(const QString& keys) const
         .has_value();
 }
 
+bool XvfbSession::click(const QString& windowId, const QPoint& point) const
+{
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QStringLiteral("--window"), windowId, QString::number(point.x()),
+                QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")})
+        .has_value();
+}
+
 QStringList XvfbSession::stackingOrder() const
 {
     // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400008, 0x600003"

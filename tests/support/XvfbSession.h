@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -57,6 +58,8 @@ public:
     bool activate(const QString& windowId) const;
     // Sends keys (xdotool names, e.g. "ctrl+w") to the active window.
     bool sendKeys(const QString& keys) const;
+    // Clicks the first mouse button at a point of the window, in the window's own coordinates.
+    bool click(const QString& windowId, const QPoint& point) const;
     // The window's frame on the screen.
     std::optional<QRect> geometry(const QString& windowId) const;
     // The managed windows' ids (as findWindow() gives them) from the bottom of the stack to its top, as the

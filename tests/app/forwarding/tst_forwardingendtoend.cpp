@@ -295,6 +295,27 @@ class TestForwardingEndToEnd : public QObject
         return XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
     }
 
+    // The Quorvalen processes of this test's home, stopped ones included: the program under test, with the
+    // test's home.
+    static QList<qint64> quorvalensOfThisHome()
+    {
+        const QString program = QFileInfo(QStringLiteral(QUORVALEN_BINARY)).canonicalFilePath();
+        const QByteArray home = "HOME=" + QFile::encodeName(TestHome::home());
+        QList<qint64> found;
+        for (const QString& entry :
+             QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            bool isProcess = false;
+            const qint64 pid = entry.toLongLong(&isProcess);
+            if (!isProcess ||
+                QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != program)
+                continue;
+            QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(home))
+                found.append(pid);
+        }
+        return found;
+    }
+
     // Whether the running Quorvalen has written what its start writes: once its window is up it reads the
     // handlers and records the first ones it sees, with their seal, on a busy machine a while later.
     bool startWritten() const
@@ -971,6 +992,62 @@ private Q_SLOTS:
         QCOMPARE(::kill(pid, SIGCONT), 0);
         QCOMPARE(m_interactive->state(), QProcess::Running);
         QVERIFY(handsOverToTheRunningOne(QStringLiteral("after-plain-starts")));
+        QCOMPARE(session.visibleWindows(QStringLiteral("^Quorvalen — ")), QStringList{*m_window});
+    }
+
+    // A start with a file that asks, while the running Quorvalen is stopped, puts the question itself past
+    // the patience, and never becomes a second interactive Quorvalen: the panel's settings button, which
+    // would show the type in the main window, says in an alert that the running one does not answer. The
+    // start ends by itself once the alert is read, with the file unopened as the button always leaves it, and
+    // writes nothing. When the running one goes on, it is the only Quorvalen, with its one window and its
+    // socket.
+    void stoppedInstance_askingStartsSettingsButton_opensNoSecondWindow()
+    {
+        QVERIFY2(runsHeld(), "the main window did not appear");
+        XvfbSession& session = XvfbSession::shared();
+        const QStringList paths = writeFiles({QStringLiteral("asks while stopped.txt")}, "x\n");
+        const QStringList before = dataFiles();
+        const std::optional<QByteArray> listBefore = userListBytes();
+        const int launches = launchCount();
+        const auto pid = pid_t(m_interactive->processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        auto goOn = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+        auto asking = startQuorvalen(paths, QStringLiteral("asks while stopped"));
+        const auto panel = session.findWindow(QStringLiteral("^Quorvalen$"),
+                                              InstanceElection::defaultPatience + windowTimeout);
+        QVERIFY2(panel, "the chooser panel did not appear");
+        const auto frame = session.geometry(*panel);
+        QVERIFY(frame);
+        // The settings button is the last of the footer, in the panel's bottom right corner.
+        QVERIFY(session.click(*panel, QPoint(frame->width() - 26, frame->height() - 20)));
+
+        // The button ends the question at once; then comes an alert, or a main window.
+        std::optional<QString> alert;
+        QStringList mainWindows;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         mainWindows = session.visibleWindows(QStringLiteral("^Quorvalen — "));
+                         for (const QString& id : session.visibleWindows(QStringLiteral("^Quorvalen$")))
+                             if (id != *panel)
+                                 alert = id;
+                         return alert.has_value() || mainWindows.size() > 1;
+                     },
+                     int(std::chrono::milliseconds(windowTimeout).count())),
+                 "the settings button showed nothing");
+        QCOMPARE(mainWindows, QStringList{*m_window});
+        QVERIFY(!session.visibleWindows(QStringLiteral("^Quorvalen$")).contains(*panel));
+        QVERIFY(session.activate(*alert));
+        QVERIFY(session.sendKeys(QStringLiteral("Return")));
+        QVERIFY2(endsByItself(*asking), "the start did not end by itself after the alert");
+        QCOMPARE(session.visibleWindows(QStringLiteral("^Quorvalen — ")), QStringList{*m_window});
+        QCOMPARE(launchCount(), launches);
+        QCOMPARE(dataFiles(), before);
+        QCOMPARE(userListBytes(), listBefore);
+
+        goOn.dismiss();
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QCOMPARE(quorvalensOfThisHome(), QList<qint64>{m_interactive->processId()});
+        QVERIFY(handsOverToTheRunningOne(QStringLiteral("after-asking-start")));
         QCOMPARE(session.visibleWindows(QStringLiteral("^Quorvalen — ")), QStringList{*m_window});
     }
 
