@@ -152,6 +152,15 @@ class BenchUsedHome : public QObject
 {
     Q_OBJECT
 
+public:
+    // A desktop's setup and rounds take longer than a test function may on a loaded machine.
+    BenchUsedHome()
+    {
+        if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+            qputenv("QTEST_FUNCTION_TIMEOUT", "3600000");
+    }
+
+private:
     QString m_stamp;
     QString m_routedFile;
     QString m_followingFile;
