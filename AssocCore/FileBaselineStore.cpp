@@ -6,24 +6,40 @@
 
 FileBaselineStore::FileBaselineStore(const QString& file, const std::optional<IntegrityLedger>& ledger)
     : m_file(file, ledger)
-    , m_handlers(JSONFile::decode<QMap<QString, Runner>>(m_file.read()).value_or(QMap<QString, Runner>()))
 {}
+
+QMap<QString, Runner>& FileBaselineStore::handlers() const
+{
+    if (!m_handlers)
+        m_handlers = JSONFile::decode<QMap<QString, Runner>>(m_file.read()).value_or(QMap<QString, Runner>());
+    return *m_handlers;
+}
+
+QMap<QString, Runner> FileBaselineStore::all() const
+{
+    const QMutexLocker lock(&m_lock);
+    return handlers();
+}
 
 std::optional<Runner> FileBaselineStore::handler(const Association& association) const
 {
-    const auto it = m_handlers.constFind(association.key());
-    if (it == m_handlers.constEnd())
+    const QMutexLocker lock(&m_lock);
+    const QMap<QString, Runner>& recorded = handlers();
+    const auto it = recorded.constFind(association.key());
+    if (it == recorded.constEnd())
         return std::nullopt;
     return *it;
 }
 
-void FileBaselineStore::record(const QMap<QString, Runner>& handlers)
+void FileBaselineStore::record(const QMap<QString, Runner>& offered)
 {
+    const QMutexLocker lock(&m_lock);
+    QMap<QString, Runner>& recorded = handlers();
     bool added = false;
-    for (auto it = handlers.constBegin(); it != handlers.constEnd(); ++it) {
+    for (auto it = offered.constBegin(); it != offered.constEnd(); ++it) {
         // The first handler recorded for an association stays, whatever is offered later.
-        if (!m_handlers.contains(it.key())) {
-            m_handlers.insert(it.key(), it.value());
+        if (!recorded.contains(it.key())) {
+            recorded.insert(it.key(), it.value());
             added = true;
         }
     }
@@ -43,5 +59,5 @@ void FileBaselineStore::record(const QMap<QString, Runner>& handlers)
     if (m_file.hasOutsideChange() && JSONFile::isFile(m_file.path()) &&
         !JSONFile::setAside(m_file.path(), JSONFile::unverified))
         return;
-    m_file.write(m_handlers);
+    m_file.write(recorded);
 }

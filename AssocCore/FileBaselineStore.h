@@ -5,25 +5,31 @@
 #include "IntegrityLedger.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QString>
 
 #include <optional>
 
 // The first handler seen for each association, in "baselines.json": a guarded file, so a record edited
-// outside Quorvalen is not taken over silently. Entries are only ever added.
+// outside Quorvalen is not taken over silently. Entries are only ever added. Safe to use from any thread.
 class FileBaselineStore final : public BaselineStoring
 {
 public:
-    // Reads the file at once, through the ledger when there is one.
+    // The file is read on first use, through the ledger when there is one: a process that never asks (one
+    // that only forwards files) never reads or checks it.
     FileBaselineStore(const QString& file, const std::optional<IntegrityLedger>& ledger);
 
-    QMap<QString, Runner> all() const override { return m_handlers; }
+    QMap<QString, Runner> all() const override;
     std::optional<Runner> handler(const Association& association) const override;
     // Keeps the entries whose keys are not recorded yet and writes the file when there was one.
-    void record(const QMap<QString, Runner>& handlers) override;
+    void record(const QMap<QString, Runner>& offered) override;
 
 private:
+    // The recorded handlers, read from the file the first time. Called with the lock held.
+    QMap<QString, Runner>& handlers() const;
+
     const GuardedFile m_file;
-    QMap<QString, Runner> m_handlers;
+    mutable QMutex m_lock;
+    mutable std::optional<QMap<QString, Runner>> m_handlers;
     bool m_toldKeptInMemory = false;
 };
