@@ -3,6 +3,7 @@
 #include "BaselineStoring.h"
 #include "GuardedFile.h"
 #include "IntegrityLedger.h"
+#include "TypeRenames.h"
 
 #include <QMap>
 #include <QString>
@@ -11,11 +12,16 @@
 
 // The first handler seen for each association, in "baselines.json": a guarded file, so a record edited
 // outside Quorvalen is not taken over silently. Entries are only ever added.
+//
+// An entry an earlier version stored under a name the desktop no longer reads for its type is read under the
+// name it reads now (`renames`), so no other first-seen app is ever recorded for that type; the file takes
+// the name read now with the next record that writes it.
 class FileBaselineStore final : public BaselineStoring
 {
 public:
     // Reads the file at once, through the ledger when there is one.
-    FileBaselineStore(const QString& file, const std::optional<IntegrityLedger>& ledger);
+    FileBaselineStore(const QString& file, const std::optional<IntegrityLedger>& ledger,
+                      const TypeRenames& renames = {});
 
     QMap<QString, Runner> all() const override { return m_handlers; }
     std::optional<Runner> handler(const Association& association) const override;
@@ -23,6 +29,9 @@ public:
     void record(const QMap<QString, Runner>& handlers) override;
 
 private:
+    static QMap<QString, Runner> underNamesReadNow(QMap<QString, Runner> handlers,
+                                                   const TypeRenames& renames);
+
     const GuardedFile m_file;
     QMap<QString, Runner> m_handlers;
     bool m_toldKeptInMemory = false;
