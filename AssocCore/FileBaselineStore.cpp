@@ -4,14 +4,18 @@
 
 #include <utility>
 
-FileBaselineStore::FileBaselineStore(const QString& file, const std::optional<IntegrityLedger>& ledger)
+FileBaselineStore::FileBaselineStore(const QString& file, const std::optional<IntegrityLedger>& ledger,
+                                     const TypeRenames& renames)
     : m_file(file, ledger)
+    , m_renames(renames)
 {}
 
 QMap<QString, Runner>& FileBaselineStore::handlers() const
 {
     if (!m_handlers)
-        m_handlers = JSONFile::decode<QMap<QString, Runner>>(m_file.read()).value_or(QMap<QString, Runner>());
+        m_handlers = underNamesReadNow(
+            JSONFile::decode<QMap<QString, Runner>>(m_file.read()).value_or(QMap<QString, Runner>()),
+            m_renames);
     return *m_handlers;
 }
 
@@ -19,6 +23,26 @@ QMap<QString, Runner> FileBaselineStore::all() const
 {
     const QMutexLocker lock(&m_lock);
     return handlers();
+}
+
+QMap<QString, Runner> FileBaselineStore::underNamesReadNow(QMap<QString, Runner> handlers,
+                                                           const TypeRenames& renames)
+{
+    if (!renames || handlers.isEmpty())
+        return handlers;
+    QStringList types;
+    for (auto it = handlers.cbegin(); it != handlers.cend(); ++it)
+        if (!Association::fromKey(it.key()).isScheme())
+            types.append(it.key());
+    const QHash<QString, QString> renamed = renames(types);
+    QList<std::pair<QString, Runner>> moved;
+    for (auto it = renamed.cbegin(); it != renamed.cend(); ++it)
+        if (handlers.contains(it.key()))
+            moved.append({it.value(), handlers.take(it.key())});
+    // No earlier version recorded the name read now: the entry of the earlier name was seen first.
+    for (const auto& [name, runner] : std::as_const(moved))
+        handlers.insert(name, runner);
+    return handlers;
 }
 
 std::optional<Runner> FileBaselineStore::handler(const Association& association) const

@@ -57,18 +57,6 @@ class TestInheritedRoutes : public QObject
         QCOMPARE(model.message(), std::optional<QString>());
     }
 
-    // A click on the sidebar's line of that title.
-    static void clickSidebarLine(LiveShell& shell, const QString& title)
-    {
-        auto* sidebar = qobject_cast<SidebarView*>(shell.delegate().splitViewController()->sidebar());
-        QVERIFY(sidebar);
-        const QModelIndexList found = sidebar->lines()->match(
-            sidebar->lines()->index(0, 0), Qt::DisplayRole, title, 1, Qt::MatchExactly | Qt::MatchRecursive);
-        QVERIFY(!found.isEmpty());
-        SidebarList* list = sidebar->list();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
-    }
-
     // The action of that text in the menu of the sidebar's footer button of that name.
     static QAction* footerAction(LiveShell& shell, const QString& button, const QString& text)
     {
@@ -111,7 +99,7 @@ class TestInheritedRoutes : public QObject
             break;
         }
         case Adding::ExistingCategory:
-            clickSidebarLine(shell, QStringLiteral("Plain Text"));
+            shell.clickSidebarLine(QStringLiteral("Plain Text"));
             if (QTest::currentTestFailed())
                 return;
             typeIntoAddField(shell, extensions.join(u' '));
@@ -133,7 +121,7 @@ class TestInheritedRoutes : public QObject
             QVERIFY(import);
             import->trigger();
             QTRY_VERIFY(model->group(sources.id));
-            clickSidebarLine(shell, name);
+            shell.clickSidebarLine(name);
             break;
         }
         }
@@ -229,7 +217,7 @@ private Q_SLOTS:
                                  "text/tab-separated-values"})
             QCOMPARE(GioMime::query(QString::fromLatin1(type)).defaultDesktopFile, self);
 
-        clickSidebarLine(shell, QStringLiteral("Plain Text"));
+        shell.clickSidebarLine(QStringLiteral("Plain Text"));
         if (QTest::currentTestFailed())
             return;
         auto* list = shell.delegate().mainWindow()->findChild<TypeList*>();
