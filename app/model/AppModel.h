@@ -555,6 +555,13 @@ private:
     std::optional<AppRef> opener(const Target& target) const;
     std::optional<AppRef> routeTarget(const std::optional<AppRef>& handler,
                                       const std::optional<ResolvedTarget>& resolved) const;
+    // The content type each chooser's extension stands for → its target (the first, where two extensions of
+    // one type ask).
+    QHash<QString, Target> askingTypes();
+    // The target whose chooser the row's files ask as, where that is not the row's own: the chooser of the
+    // type that holds it, for a row Quorvalen holds with no route to go by.
+    std::optional<Target> followedChooser(const TargetRow& row,
+                                          const QHash<QString, Target>& askingTypes) const;
     static QCoro::Task<> runRead(QPointer<AppModel> model, std::shared_ptr<CacheTask> task,
                                  AssocEnvironment env, QList<Target> targets, QList<Runner> runners,
                                  QList<Route> routes);

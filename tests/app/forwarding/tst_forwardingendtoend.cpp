@@ -396,9 +396,11 @@ private Q_SLOTS:
         QCOMPARE(GioMime::query(pdf).defaultDesktopFile, QFileInfo(proxy.url.toLocalFile()).fileName());
         QCOMPARE(m_env->routes()->route(pdf)->targetBundleID, routedID);
 
-        // Text files ask every time, between two apps; Quorvalen holds them, and PNG images without a route.
-        (void)m_env->chooserStore().save(ChooserSet({Chooser{
-            Target::ext(QStringLiteral("txt")), {Runner(app(firstID)), Runner(app(secondID))}, {}}}));
+        // Text files ask every time, between two apps, but open in the first at once in a folder whose name
+        // begins with "for first"; Quorvalen holds them, and PNG images without a route.
+        (void)m_env->chooserStore().save(ChooserSet({Chooser{Target::ext(QStringLiteral("txt")),
+                                                             {Runner(app(firstID)), Runner(app(secondID))},
+                                                             {{firstID, QStringLiteral("/for first-")}}}}));
         holdWithoutRoute({Target::ext(QStringLiteral("txt")), Target::ext(QStringLiteral("png"))});
     }
 
@@ -731,6 +733,49 @@ private Q_SLOTS:
         QCOMPARE(FixtureApps::recordedLaunches(firstID).last(), QStringList{paths.last()});
         QVERIFY2(endsByItself(*forwarding), "the process did not end after the answer");
         QCOMPARE(FixtureApps::recordedLaunches(routedID).size(), routedLaunches + 1);
+    }
+
+    // A log file has no line of its own: the desktop gives it the default of plain text, which Quorvalen
+    // holds for the text files' chooser. So it asks as a text file does: the panel offers the chooser's apps
+    // and Ctrl+2 opens it in the second, or, in a folder the first app's path rule names, it opens in the
+    // first at once. Once, and nothing is written.
+    void typeWithoutALineOfItsOwn_asksAsItsParentsChooser_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("app");
+        QTest::newRow("asks; Ctrl+2 opens it in the second app") << QStringLiteral("opened") << secondID;
+        QTest::newRow("the path rule opens it in the first app") << QStringLiteral("for first") << firstID;
+    }
+    void typeWithoutALineOfItsOwn_asksAsItsParentsChooser()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, app);
+        const QString self = QFileInfo(m_env->proxy().url.toLocalFile()).fileName();
+        const QString log = QStringLiteral("text/x-log");
+        QCOMPARE(GioMime::query(QStringLiteral("text/plain")).defaultDesktopFile, self);
+        QCOMPARE(GioMime::query(log).defaultDesktopFile, self);
+        QVERIFY(!m_env->routes()->route(log));
+        const QString path = QDir(TestHome::makeFolder(folder)).filePath(QStringLiteral("build 1.log"));
+        TestHome::writeFile(path, "done\n");
+        const std::optional<QByteArray> listBefore = userListBytes();
+        const QStringList before = dataFiles();
+        const int launches = launchCount();
+        const qsizetype opened = FixtureApps::recordedLaunches(app).size();
+
+        auto forwarding = startQuorvalen({path}, QStringLiteral("follows asking"));
+        if (app == secondID) {
+            XvfbSession& session = XvfbSession::shared();
+            const auto panel = session.findWindow(QStringLiteral("^Quorvalen$"), windowTimeout);
+            QVERIFY2(panel, "the chooser panel did not appear");
+            QVERIFY(session.activate(*panel));
+            QVERIFY(session.sendKeys(QStringLiteral("ctrl+2")));
+        }
+        QVERIFY(FixtureApps::waitForLaunches(app, int(opened) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunches(app).last(), QStringList{path});
+        QVERIFY2(endsByItself(*forwarding), "the process did not end by itself");
+        QCOMPARE(launchCount(), launches + 1);
+        QCOMPARE(userListBytes(), listBefore);
+        QCOMPARE(dataFiles(), before);
     }
 
     // A file no route covers: the recovery alert asks (another app could take it); Escape ends the process
