@@ -352,7 +352,7 @@ private Q_SLOTS:
         changed(*model);
         QVERIFY(model->choosers().isEmpty());
         const GioMime tables = GioMime::query(QStringLiteral("text/csv"));
-        clickSidebarLine(shell, QStringLiteral("Plain Text"));
+        shell.clickSidebarLine(QStringLiteral("Plain Text"));
         if (QTest::currentTestFailed())
             return;
 
