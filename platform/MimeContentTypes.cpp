@@ -108,6 +108,16 @@ bool standsForItself(const QMimeDatabase& database, const QString& name)
     return !answered.isValid() || answered.name() == name;
 }
 
+// The type the other name of a pair stands for, where `name` and another are each other's alias: Qt
+// answers `name` with that other name, and the other name with `name`.
+std::optional<QMimeType> otherOfPair(const QMimeDatabase& database, const QString& name)
+{
+    const QMimeType other = database.mimeTypeForName(name);
+    if (!other.isValid() || other.name() == name || database.mimeTypeForName(other.name()).name() != name)
+        return std::nullopt;
+    return other;
+}
+
 // The type of exactly this name, where the database declares one. Qt answers a name one step through the
 // aliases whatever it is, and gives a type by its own name only among all of them.
 std::optional<QMimeType> typeOfItsOwn(const QMimeDatabase& database, const QString& name)
@@ -116,9 +126,8 @@ std::optional<QMimeType> typeOfItsOwn(const QMimeDatabase& database, const QStri
     if (!answered.isValid() || answered.name() == name)
         return answered.isValid() ? std::optional(answered) : std::nullopt;
     // Of two names each the other's alias, Qt answers the other name with this one's type.
-    QMimeType back = database.mimeTypeForName(answered.name());
-    if (back.name() == name)
-        return back;
+    if (otherOfPair(database, name))
+        return database.mimeTypeForName(answered.name());
     const QList<QMimeType> all = database.allMimeTypes();
     const auto found = std::ranges::find(all, name, &QMimeType::name);
     return found == all.end() ? std::nullopt : std::optional(*found);
@@ -580,6 +589,32 @@ QStringList MimeContentTypes::ancestorsOfType(const QString& identifier) const
             ancestors.append(names.identifier(ancestor));
     }
     return ancestors;
+}
+
+QHash<QString, QString> MimeContentTypes::renamedTypes(const QStringList& storedNames) const
+{
+    // Earlier versions named the files of two names each the other's alias as Qt does, by the name the
+    // desktop does not give them: application/pkcs12 for .p12 files, which the desktop calls
+    // application/x-pkcs12. Only a name the desktop gives no file by its own patterns is read as the other
+    // one: a name still read stays, and a name read now is never renamed again.
+    const QMimeDatabase database;
+    const MimeBridge names = bridge();
+    QHash<QString, QString> renamed;
+    for (const QString& stored : storedNames) {
+        const QString name = names.mimeName(stored);
+        const std::optional<QMimeType> other = name.isEmpty() ? std::nullopt : otherOfPair(database, name);
+        if (!other)
+            continue;
+        const auto filesAreTheOther = [&](const QString& suffix) {
+            const QString file = QStringLiteral("x.") + suffix;
+            return asTheDesktopNamesIt(database.mimeTypeForFile(file, QMimeDatabase::MatchExtension), file)
+                       .name() == other->name();
+        };
+        const QStringList suffixes = mimeTypeNamed(name).suffixes();
+        if (!suffixes.isEmpty() && std::ranges::all_of(suffixes, filesAreTheOther))
+            renamed.insert(stored, names.identifier(other->name()));
+    }
+    return renamed;
 }
 
 void MimeContentTypes::prepareForFiles()
