@@ -90,7 +90,7 @@
     \
     X(Home, home, title) X(Home, home, subtitle) X(Home, home, profiles) X(Home, home, apps) X(Home, home, apply) \
     X(Home, home, routerSummary) X(Home, home, howItWorks) X(Home, home, settings) X(Home, home, recentChanges) \
-    X(Home, home, undo) X(Home, home, fix) \
+    X(Home, home, undo) X(Home, home, fix) X(Home, home, asks) \
     \
     X(Empty, empty, title) X(Empty, empty, detail) \
     \

@@ -10,17 +10,21 @@
 #include "ApplicationKeys.h"
 #include "ApplicationPanel.h"
 #include "ChooserSheet.h"
+#include "DashboardView.h"
 #include "DesktopWorkspace.h"
 #include "DetailRootView.h"
 #include "FileDialogPanels.h"
 #include "FixtureApps.h"
 #include "GroupDetailView.h"
+#include "HomeSection.h"
+#include "HomeTile.h"
 #include "JumpModel.h"
 #include "JumpView.h"
 #include "LinuxPlatform.h"
 #include "MainSplitViewController.h"
 #include "MainToolbar.h"
 #include "MenuButton.h"
+#include "PickerItem.h"
 #include "Popover.h"
 #include "RunnerPicker.h"
 #include "SelectionBar.h"
@@ -509,6 +513,46 @@ private Q_SLOTS:
         for (int row = 0; row < jump->entries()->rowCount(); ++row)
             shown.append(jump->entries()->index(row).data(JumpModel::IdRole).toString());
         QCOMPARE(shown, entries);
+    }
+
+    // Recent Changes names what a change did: a type set to ask every time reads "Ask Every Time", not the
+    // picker's "None", which leaves a type with no app.
+    void recentChanges_nameWhatTheChangeDid_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("did");
+        QTest::newRow("Ask Every Time… and Save")
+            << QStringLiteral("askEveryTime") << QStringLiteral("Ask Every Time");
+        QTest::newRow("None") << QStringLiteral("clear") << AppCopy::Picker::none();
+    }
+    void recentChanges_nameWhatTheChangeDid()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, did);
+        Window w(QStringLiteral("group:docs"));
+        waitUntilActive(w.window());
+        TypeList* list = clickAppOfLine(w, QStringLiteral("pdf"));
+        QVERIFY(list);
+        QPointer<Popover> popover = list->picker();
+        QVERIFY(popover);
+        QVERIFY(QTest::qWaitForWindowActive(popover));
+        QTest::mouseClick(popover->findChild<PickerItem*>(entry), Qt::LeftButton);
+        if (entry == u"askEveryTime") {
+            ChooserSheet* sheet = nullptr;
+            QTRY_VERIFY((sheet = w.window().findChild<ChooserSheet*>()) && sheet->isVisible());
+            QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("save")), Qt::LeftButton);
+        }
+        QTRY_COMPARE(w.model->recentChanges().size(), 1);
+        QTRY_VERIFY(!w.model->isApplying());
+
+        clickSidebarLine(w, AppCopy::Sidebar::home());
+        auto* home = w.window().findChild<DashboardView*>();
+        QVERIFY(home);
+        QTRY_COMPARE(home->recentChangesSection()->tiles().size(), 1);
+        const auto* tile = static_cast<HomeTile*>(home->recentChangesSection()->tiles().first());
+        const QString dot = QStringLiteral(" \u00B7 ");
+        QVERIFY2(tile->detail().startsWith(did + dot + QStringLiteral(".pdf") + dot),
+                 qPrintable(tile->detail()));
     }
 
     // A second window after the first closed starts afresh: new toolbar, new content.
