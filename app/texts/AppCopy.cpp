@@ -144,6 +144,19 @@ QString AppCopy::HandBack::report(qint64 count)
     return count == 0 ? text(handBack_reportNone) : format(handBack_report, {count});
 }
 
+QString AppCopy::Uninstall::detail(const ProgramCopy& copy)
+{
+    switch (copy.kind) {
+    case ProgramCopy::Kind::Packaged:
+        return text(uninstall_detail);
+    case ProgramCopy::Kind::Installed:
+        return text(uninstall_detailInstalled);
+    case ProgramCopy::Kind::Built:
+        break;
+    }
+    return text(uninstall_detailBuilt);
+}
+
 QString AppCopy::Uninstall::confirmMessage(const ProgramCopy& copy)
 {
     switch (copy.kind) {

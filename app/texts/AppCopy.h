@@ -64,6 +64,8 @@ QString report(qint64 count);
 } // namespace HandBack
 
 namespace Uninstall {
+// The settings' line under Uninstall: what an uninstall removes, and what it leaves of the program.
+QString detail(const ProgramCopy& copy);
 // What the sheet says before an uninstall, with who removes the program afterwards.
 QString confirmMessage(const ProgramCopy& copy);
 // The last message of an uninstall: where the program is left, and how it goes.

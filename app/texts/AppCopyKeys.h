@@ -18,7 +18,7 @@
     X(HandBack, handBack, title) X(HandBack, handBack, button) X(HandBack, handBack, detail) \
     X(HandBack, handBack, inProgress) \
     \
-    X(Uninstall, uninstall, title) X(Uninstall, uninstall, button) X(Uninstall, uninstall, detail) \
+    X(Uninstall, uninstall, title) X(Uninstall, uninstall, button) \
     X(Uninstall, uninstall, confirmTitle) X(Uninstall, uninstall, deleteSharedSetup) X(Uninstall, uninstall, resetButton) \
     X(Uninstall, uninstall, resetDetail) X(Uninstall, uninstall, resetCounting) X(Uninstall, uninstall, keepButton) \
     X(Uninstall, uninstall, keepDetail) X(Uninstall, uninstall, inProgress) X(Uninstall, uninstall, incompleteTitle) \
@@ -144,7 +144,8 @@
     K(handBack, report) K(handBack, reportNone) \
     K(uninstall, syncedMessage) K(uninstall, resetWarning) K(uninstall, resetWarningNone) \
     K(uninstall, incompleteMissing) K(uninstall, incompleteFailed) K(uninstall, keptUnrouted) \
-    K(uninstall, keptFailed) K(uninstall, confirmMessage) K(uninstall, confirmMessageInstalled) \
+    K(uninstall, keptFailed) K(uninstall, detail) K(uninstall, detailInstalled) K(uninstall, detailBuilt) \
+    K(uninstall, confirmMessage) K(uninstall, confirmMessageInstalled) \
     K(uninstall, confirmMessageBuilt) K(uninstall, bundleNotTrashed) K(uninstall, bundleNotTrashedInstalled) \
     K(uninstall, bundleNotTrashedBuilt) \
     K(sidebar, copyName) K(sidebar, entryCount) \
