@@ -7,6 +7,7 @@
 #include "AppModelShellAdapter.h"
 #include "AppPickerList.h"
 #include "AppPickerModel.h"
+#include "Appearance.h"
 #include "ApplicationKeys.h"
 #include "ApplicationPanel.h"
 #include "ChooserSheet.h"
@@ -103,6 +104,33 @@ class TestWindow : public QObject
                 rows.append(row);
         }
         return rows;
+    }
+
+    // How much one point of a grab stands out from another, as WCAG measures contrast.
+    static double contrastAt(const QImage& shown, const QPoint& a, const QPoint& b)
+    {
+        const qreal ratio = shown.devicePixelRatio();
+        return Appearance::contrast(QColor(shown.pixel(a * ratio)), QColor(shown.pixel(b * ratio)));
+    }
+
+    // How much an entry of an open picker stands out inside its rounded row from the list's own edge: 1 when
+    // it is not drawn highlighted.
+    static double entryHighlight(Popover& popover, const QWidget& entry)
+    {
+        const QPoint edge = entry.mapTo(&popover, QPoint(1, entry.height() / 2));
+        return contrastAt(popover.grab().toImage(), edge + QPoint(PickerItem::outerHorizontal + 2, 0), edge);
+    }
+
+    // The entries under the apps of an open picker, in their order.
+    static QList<PickerItem*> entries(const AppPickerList& picker)
+    {
+        QList<PickerItem*> shown;
+        for (PickerItem* item : picker.findChildren<PickerItem*>())
+            if (item->isVisibleTo(&picker))
+                shown.append(item);
+        std::sort(shown.begin(), shown.end(),
+                  [](const PickerItem* a, const PickerItem* b) { return a->y() < b->y(); });
+        return shown;
     }
 
 private Q_SLOTS:
@@ -393,6 +421,115 @@ private Q_SLOTS:
         if (picked < 0) {
             Window::turn();
             QCOMPARE(w.world.writer->writes, QStringList());
+        }
+    }
+
+    // The picker's highlight is all a keyboard user has to go by: it stands out from the list at least as
+    // much as the quick jump's highlighted line does from its own.
+    void picker_highlightStandsOutAsTheQuickJumps()
+    {
+        Window w(QStringLiteral("group:docs"));
+        waitUntilActive(w.window());
+        Window::press(Qt::Key_P, Qt::ControlModifier);
+        JumpView* jump = nullptr;
+        QTRY_VERIFY((jump = w.window().findChild<JumpView*>()) && jump->isVisible());
+        // Two lines to tell the highlighted one from the other: Editor and the profile Empty.
+        Window::type(QStringLiteral("e"));
+        QVERIFY(jump->entries()->rowCount() >= 2);
+        const auto inLine = [&](int row) {
+            const QRect line = jump->list()->visualRect(jump->entries()->index(row));
+            return jump->list()->viewport()->mapTo(jump, QPoint(line.left() + 3, line.center().y()));
+        };
+        const double jumpContrast = contrastAt(jump->grab().toImage(), inLine(0), inLine(1));
+        const QPointer<JumpView> closing = jump;
+        Window::press(Qt::Key_Escape);
+        QTRY_VERIFY(!closing || !closing->isVisible());
+
+        TypeList* list = clickAppOfLine(w, QStringLiteral("pdf"));
+        QVERIFY(list);
+        QPointer<Popover> popover = list->picker();
+        QVERIFY(popover);
+        QVERIFY(QTest::qWaitForWindowActive(popover));
+        auto* picker = qobject_cast<AppPickerList*>(popover->content());
+        QVERIFY(picker);
+        Window::press(Qt::Key_Down);
+        QCOMPARE(highlightedRows(*popover, *picker), QList<int>{0});
+        const QRect line = picker->listView()->visualRect(picker->model()->index(0));
+        const auto at = [&](int x) {
+            return picker->listView()->viewport()->mapTo(popover.data(),
+                                                         QPoint(line.left() + x, line.center().y()));
+        };
+        const double pickerContrast = contrastAt(popover->grab().toImage(), at(7), at(1));
+        QVERIFY2(pickerContrast >= jumpContrast,
+                 qPrintable(QStringLiteral("The picker's highlight stands out %1:1, the quick jump's %2:1")
+                                .arg(pickerContrast, 0, 'f', 2)
+                                .arg(jumpContrast, 0, 'f', 2)));
+    }
+
+    // Down goes on from the apps to the entries under them, drawn highlighted as the apps are, and Up comes
+    // back; Return does what a click on the highlighted line does: "Choose Another App…" asks for an app,
+    // "Ask Every Time…" opens the chooser sheet, "None" leaves the type with no app.
+    void keys_reachTheEntriesUnderTheApps_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("ups");
+        QTest::addColumn<int>("picked");
+        QTest::newRow("Choose Another App…") << QStringLiteral("choose") << 0 << -1;
+        QTest::newRow("Ask Every Time…") << QStringLiteral("askEveryTime") << 0 << -1;
+        QTest::newRow("None") << QStringLiteral("clear") << 0 << -1;
+        QTest::newRow("Up twice from the first entry: the app above the last")
+            << QStringLiteral("choose") << 2 << 1;
+    }
+    void keys_reachTheEntriesUnderTheApps()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, ups);
+        QFETCH(int, picked);
+        const Association pdf = Association::contentType(QStringLiteral("application/pdf"));
+        QList<AppRef> candidates;
+        Window w(QStringLiteral("group:docs"), [&](ModelWorld& world) {
+            for (int i = 0; i < 3; ++i)
+                candidates.append(world.app(QStringLiteral("Reader %1").arg(i)));
+            world.handlers(pdf, candidates, candidates.last());
+        });
+        waitUntilActive(w.window());
+        TypeList* list = clickAppOfLine(w, QStringLiteral("pdf"));
+        QVERIFY(list);
+        QPointer<Popover> popover = list->picker();
+        QVERIFY(popover);
+        QVERIFY(QTest::qWaitForWindowActive(popover));
+        auto* picker = qobject_cast<AppPickerList*>(popover->content());
+        QVERIFY(picker);
+        const QList<PickerItem*> shown = entries(*picker);
+        PickerItem* target = picker->findChild<PickerItem*>(entry);
+        QVERIFY(target && shown.contains(target));
+
+        for (int down = 0; down < picker->model()->rowCount() + shown.indexOf(target) + 1; ++down)
+            Window::press(Qt::Key_Down);
+        QCOMPARE(highlightedRows(*popover, *picker), QList<int>());
+        for (PickerItem* item : shown)
+            QVERIFY2((entryHighlight(*popover, *item) > 1.15) == (item == target),
+                     qPrintable(item->objectName() + QStringLiteral(" is drawn otherwise")));
+        for (int up = 0; up < ups; ++up)
+            Window::press(Qt::Key_Up);
+        if (picked >= 0)
+            QCOMPARE(highlightedRows(*popover, *picker), QList<int>{picked});
+        Window::press(Qt::Key_Return);
+        QTRY_VERIFY2(!popover, "The picker is still open");
+
+        if (picked >= 0) {
+            QTRY_COMPARE(w.world.registry->defaultApplicationForType(pdf.text()),
+                         std::optional(candidates[picked]));
+        } else if (entry == u"choose") {
+            QTRY_COMPARE(w.world.panels->requests.size(), 1);
+            QCOMPARE(w.world.panels->requests.first().first, ScriptedPanels::Kind::Application);
+        } else if (entry == u"askEveryTime") {
+            ChooserSheet* sheet = nullptr;
+            QTRY_VERIFY((sheet = w.window().findChild<ChooserSheet*>()) && sheet->isVisible());
+            sheet->reject();
+        } else {
+            QTRY_COMPARE(w.model->recentChanges().size(), 1);
+            QCOMPARE(w.model->recentChanges().first().targetAppName, QStringLiteral("None"));
         }
     }
 
