@@ -45,6 +45,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -596,6 +597,79 @@ private Q_SLOTS:
         const QAbstractItemModel* chosen = sheet->appList()->model();
         QCOMPARE(chosen->rowCount(), 1);
         QCOMPARE(chosen->index(0, 0).data().toString(), QStringLiteral("Viewer"));
+    }
+
+    // In the chooser sheet Return is Save, also right after a click on one of its list's buttons: a click
+    // leaves the keyboard where it was, so Return after "Add App…" never reaches that button (which opens the
+    // app panel again where the desktop's Return presses the focused button, as GNOME's does), nor does it
+    // move an app again after a move.
+    void chooserSheet_returnAfterAListButtonSaves_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("saved");
+        QTest::newRow("Add App…") << QStringLiteral("add")
+                                  << QStringList{QStringLiteral("Viewer"), QStringLiteral("Editor")};
+        QTest::newRow("Move Up") << QStringLiteral("moveUp")
+                                 << QStringList{QStringLiteral("Editor"), QStringLiteral("Viewer")};
+        QTest::newRow("Move Down") << QStringLiteral("moveDown")
+                                   << QStringList{QStringLiteral("Editor"), QStringLiteral("Viewer")};
+    }
+    void chooserSheet_returnAfterAListButtonSaves()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, saved);
+        int panels = 0;
+        Window w(QStringLiteral("group:docs"), [&panels](ModelWorld& world) {
+            const QList<AppRef> installed{world.app(QStringLiteral("Editor")),
+                                          world.app(QStringLiteral("Viewer"))};
+            world.shownPanels = std::make_shared<FileDialogPanels>([installed, &panels] {
+                // A panel opened again is closed at once, so that the test goes on to say so.
+                if (++panels > 1)
+                    QTimer::singleShot(0, [] {
+                        if (QWidget* panel = QApplication::activeModalWidget())
+                            panel->close();
+                    });
+                return installed;
+            });
+        });
+        waitUntilActive(w.window());
+        TypeList* list = clickAppOfLine(w, QStringLiteral("pdf"));
+        QVERIFY(list);
+        QPointer<Popover> popover = list->picker();
+        QVERIFY(popover);
+        QVERIFY(QTest::qWaitForWindowActive(popover));
+        QTest::mouseClick(popover->findChild<PickerItem*>(QStringLiteral("askEveryTime")), Qt::LeftButton);
+        ChooserSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = w.window().findChild<ChooserSheet*>()) && sheet->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        whenShown<ApplicationPanel>([](ApplicationPanel& panel) {
+            QTest::keyClicks(panel.filterField(), QStringLiteral("EDIT"));
+            QTest::keyClick(panel.filterField(), Qt::Key_Return);
+        });
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("add")), Qt::LeftButton);
+        QCOMPARE(sheet->appList()->model()->rowCount(), 2);
+        // The window manager hands the keyboard back to the sheet once the panel has gone.
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        if (button != u"add") {
+            // The app to move, clicked by its name.
+            const int row = button == u"moveUp" ? 1 : 0;
+            const QRect line = sheet->appList()->visualRect(sheet->appList()->model()->index(row, 0));
+            QTest::mouseClick(sheet->appList()->viewport(), Qt::LeftButton, {},
+                              line.topLeft() + QPoint(40, 8));
+            QTest::mouseClick(sheet->findChild<QPushButton*>(button), Qt::LeftButton);
+        }
+        QVERIFY2(QApplication::focusWidget() != sheet->findChild<QPushButton*>(button),
+                 "Return would go to the button just clicked");
+        Window::press(Qt::Key_Return);
+        QTRY_VERIFY2(!sheet->isVisible(), "The sheet is still open");
+        QCOMPARE(panels, 1);
+        const std::optional<Chooser> chooser = w.model->choosers().chooser(ext(QStringLiteral("pdf")));
+        QVERIFY(chooser);
+        QStringList names;
+        for (const Runner& app : chooser->apps)
+            names.append(app.name);
+        QCOMPARE(names, saved);
     }
 
     // The quick jump matches names of apps and profiles as the user's language reads them: case ignored,
