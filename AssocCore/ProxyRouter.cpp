@@ -124,6 +124,15 @@ std::optional<AppRef> ProxyRouter::linkTarget(const WebRouting& routing) const
     return others.first();
 }
 
+std::optional<AppRef> ProxyRouter::fileTarget(const WebRouting& routing) const
+{
+    if (routing.fileRunner) {
+        if (auto app = otherApp(*routing.fileRunner))
+            return app;
+    }
+    return linkTarget(routing);
+}
+
 QList<AppRef> ProxyRouter::browserCandidates() const
 {
     return m_proxy.withoutSelf(m_registry->applicationsForScheme(https));
@@ -185,13 +194,8 @@ std::optional<AppRef> ProxyRouter::target(const TypeRef& type, const QString& ex
                                           const WebRouting& routing, Memo& memo) const
 {
     // HTML belongs to the browser slot: the web routing decides, never a route.
-    if (WebRouting::isBrowserOwned(type.identifier) || isHtmlExtension(extension)) {
-        if (routing.fileRunner) {
-            if (auto app = otherApp(*routing.fileRunner))
-                return app;
-        }
-        return linkTarget(routing);
-    }
+    if (WebRouting::isBrowserOwned(type.identifier) || isHtmlExtension(extension))
+        return fileTarget(routing);
 
     const auto routed = [this](const QString& identifier) -> std::optional<AppRef> {
         const std::optional<Route> route = m_routes->route(identifier);

@@ -413,6 +413,20 @@ QString AppCopy::WebLinks::notice(const std::optional<QString>& links, const std
     return format(webLinks_notice, {piece});
 }
 
+QString AppCopy::WebLinks::destinations(const Destination& links, const Destination& files)
+{
+    if (links.isChosen && files.isChosen)
+        return heldDetail();
+    const auto sentence = [](const Destination& destination, const QString& chosen, const QString& elsewhere,
+                             const QString& nowhere) {
+        if (destination.isChosen)
+            return text(chosen);
+        return destination.app ? format(elsewhere, {*destination.app}) : text(nowhere);
+    };
+    return sentence(links, webLinks_linksChosen, webLinks_linksElsewhere, webLinks_linksNowhere) + u' ' +
+           sentence(files, webLinks_filesChosen, webLinks_filesElsewhere, webLinks_filesNowhere);
+}
+
 QString AppCopy::Sync::adopted(const QString& location)
 {
     return format(sync_adopted, {location});

@@ -166,7 +166,8 @@
     K(dashboard, missingApps) \
     K(home, links) \
     K(webLinks, heldBy) K(webLinks, notice) K(webLinks, noticeBoth) K(webLinks, noticeLinks) \
-    K(webLinks, noticeFiles) K(webLinks, noticeSeparately) \
+    K(webLinks, noticeFiles) K(webLinks, noticeSeparately) K(webLinks, linksChosen) K(webLinks, linksElsewhere) \
+    K(webLinks, linksNowhere) K(webLinks, filesChosen) K(webLinks, filesElsewhere) K(webLinks, filesNowhere) \
     K(sync, adopted) K(sync, replaced) \
     K(sync, failed) K(sync, unusable) K(sync, notSaved) \
     K(message, addedToProfile) K(message, defaultAppMissing) K(message, nothingToRevertMissing) \

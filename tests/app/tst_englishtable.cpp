@@ -215,6 +215,12 @@ private Q_SLOTS:
         row("webLinks.notice both", WebLinks::notice(n, m), {n, m});
         row("webLinks.notice links", WebLinks::notice(n, std::nullopt), {n});
         row("webLinks.notice files", WebLinks::notice(std::nullopt, m), {m});
+        row("webLinks.destinations elsewhere", WebLinks::destinations({false, n}, {false, m}), {n, m});
+        row("webLinks.destinations links elsewhere", WebLinks::destinations({false, n}, {true}),
+            {n, QStringLiteral("Web files go to the app chosen above.")});
+        row("webLinks.destinations nowhere", WebLinks::destinations({false}, {false}),
+            {QStringLiteral("Web links open in no app"), QStringLiteral("Web files open in no app")});
+        row("webLinks.destinations chosen", WebLinks::destinations({true}, {true}), {WebLinks::heldDetail()});
         row("sync.adopted", Sync::adopted(n), {n});
         row("sync.replaced", Sync::replaced(n), {n});
         row("sync.failed one", Sync::failed({n}), {n});

@@ -34,6 +34,7 @@
 #include "SidebarModel.h"
 #include "SidebarView.h"
 #include "TypeList.h"
+#include "WebRoutingView.h"
 #include "WhenShown.h"
 #include "WidgetTestMain.h"
 
@@ -132,6 +133,19 @@ class TestWindow : public QObject
         std::sort(shown.begin(), shown.end(),
                   [](const PickerItem* a, const PickerItem* b) { return a->y() < b->y(); });
         return shown;
+    }
+
+    // The darkest grey of the pixels that show the widget in its window.
+    static int darkestGrey(QWidget& window, const QWidget& widget)
+    {
+        const QImage shown = window.grab().toImage();
+        const qreal ratio = shown.devicePixelRatio();
+        const QRect area(widget.mapTo(&window, QPoint(0, 0)) * ratio, widget.size() * ratio);
+        int darkest = 255;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+        return darkest;
     }
 
 private Q_SLOTS:
@@ -764,6 +778,64 @@ private Q_SLOTS:
         const QString dot = QStringLiteral(" \u00B7 ");
         QVERIFY2(tile->detail().startsWith(did + dot + QStringLiteral(".pdf") + dot),
                  qPrintable(tile->detail()));
+    }
+
+    // The Web links page of a home whose synced choices name apps not installed here: while Quorvalen holds
+    // the browser slot, their names look missing (in the secondary colour, not in full black like an
+    // installed app's), and the page says where links and web files go now instead of "the apps chosen
+    // above".
+    void webLinks_choicesNotInstalledHere_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("not installed")
+            << false
+            << QStringLiteral(
+                   "Web links go to Browser A, as no app chosen for them above is installed here. Web "
+                   "files go to Browser A, as no app chosen for them above is installed here.");
+        QTest::newRow("installed") << true
+                                   << QStringLiteral("Web links and web files go to the apps chosen above.");
+    }
+    void webLinks_choicesNotInstalledHere()
+    {
+        QFETCH(bool, installed);
+        QFETCH(QString, said);
+        Window w(std::nullopt, [installed](ModelWorld& world) {
+            QList<AppRef> browsers{world.app(QStringLiteral("Browser A"))};
+            const AppRef browserB = installed ? world.app(QStringLiteral("Browser B"))
+                                              : TestApps::app(QStringLiteral("Browser B"));
+            const AppRef textB =
+                installed ? world.app(QStringLiteral("Text B")) : TestApps::app(QStringLiteral("Text B"));
+            if (installed)
+                browsers.append(browserB);
+            const AppRef self = world.app(QStringLiteral("Quorvalen"));
+            world.handlers(Association::urlScheme(QStringLiteral("https")), browsers + QList<AppRef>{self},
+                           self);
+            world.writeWebRouting(WebRouting{Runner(browserB), Runner(textB)});
+        });
+        waitUntilActive(w.window());
+        w.delegate->showPreferences(ShellModel::SettingsTab::webLinks);
+        ShellWindow* settings = w.delegate->preferencesWindow();
+        QVERIFY(settings);
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        auto* page = settings->findChild<WebRoutingView*>();
+        QVERIFY(page);
+        auto* detail = page->findChild<QLabel*>(QStringLiteral("heldDetail"));
+        QVERIFY(detail);
+        QTRY_VERIFY(w.model->holdsBrowserSlot() && detail->isVisible());
+        for (const char* row : {"linksRow", "filesRow"}) {
+            auto* picker = page->findChild<QWidget*>(QString::fromLatin1(row))->findChild<RunnerPicker*>();
+            QVERIFY(picker);
+            const auto* name = picker->findChild<QLabel*>(installed ? QStringLiteral("name")
+                                                                    : QStringLiteral("missingName"));
+            QVERIFY2(name && name->isVisible(), row);
+            const int darkest = darkestGrey(*settings, *name);
+            QVERIFY2(installed ? darkest < 60 : darkest >= 80,
+                     qPrintable(QStringLiteral("%1: %2 is drawn with grey %3 at its darkest")
+                                    .arg(QString::fromLatin1(row), name->text())
+                                    .arg(darkest)));
+        }
+        QCOMPARE(detail->text(), said);
     }
 
     // A second window after the first closed starts afresh: new toolbar, new content.
