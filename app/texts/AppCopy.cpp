@@ -72,6 +72,21 @@ QString sortedList(QStringList names)
 
 const QString countSeparator = QStringLiteral(" \u00B7 ");
 
+// The key of the text that says who removes the program, for the kind of copy that runs.
+const QString& keyForCopy(const ProgramCopy& copy, const QString& packaged, const QString& installed,
+                          const QString& built)
+{
+    switch (copy.kind) {
+    case ProgramCopy::Kind::Packaged:
+        return packaged;
+    case ProgramCopy::Kind::Installed:
+        return installed;
+    case ProgramCopy::Kind::Built:
+        break;
+    }
+    return built;
+}
+
 } // namespace
 
 #define QUORVALEN_APPCOPY_DEFINE_NAMED_TEXT(Group, member, key)                                              \
@@ -146,28 +161,13 @@ QString AppCopy::HandBack::report(qint64 count)
 
 QString AppCopy::Uninstall::detail(const ProgramCopy& copy)
 {
-    switch (copy.kind) {
-    case ProgramCopy::Kind::Packaged:
-        return text(uninstall_detail);
-    case ProgramCopy::Kind::Installed:
-        return text(uninstall_detailInstalled);
-    case ProgramCopy::Kind::Built:
-        break;
-    }
-    return text(uninstall_detailBuilt);
+    return text(keyForCopy(copy, uninstall_detail, uninstall_detailInstalled, uninstall_detailBuilt));
 }
 
 QString AppCopy::Uninstall::confirmMessage(const ProgramCopy& copy)
 {
-    switch (copy.kind) {
-    case ProgramCopy::Kind::Packaged:
-        return text(uninstall_confirmMessage);
-    case ProgramCopy::Kind::Installed:
-        return text(uninstall_confirmMessageInstalled);
-    case ProgramCopy::Kind::Built:
-        break;
-    }
-    return text(uninstall_confirmMessageBuilt);
+    return text(keyForCopy(copy, uninstall_confirmMessage, uninstall_confirmMessageInstalled,
+                           uninstall_confirmMessageBuilt));
 }
 
 QString AppCopy::Uninstall::bundleNotTrashed(const ProgramCopy& copy)

@@ -88,6 +88,26 @@ class TestWindow : public QObject
         return list;
     }
 
+    // A click on the app of the type line whose id holds `type`, and the picker that opens, once it has the
+    // keyboard; none when the line or the picker is not there.
+    static Popover* openPicker(Window& w, const QString& type)
+    {
+        TypeList* list = clickAppOfLine(w, type);
+        if (!list || !list->picker() || !QTest::qWaitForWindowActive(list->picker()))
+            return nullptr;
+        return list->picker();
+    }
+
+    // `count` apps named "Reader 0" and on that open PDF files, the last of them the default.
+    static QList<AppRef> readers(ModelWorld& world, int count)
+    {
+        QList<AppRef> apps;
+        for (int i = 0; i < count; ++i)
+            apps.append(world.app(QStringLiteral("Reader %1").arg(i)));
+        world.handlers(Association::contentType(QStringLiteral("application/pdf")), apps, apps.last());
+        return apps;
+    }
+
     // The app lines of an open picker that are drawn highlighted, as the screen shows them: a line's
     // highlight lies 4 px inside the list's edges, so a highlighted line differs there from the list's own
     // edge.
@@ -405,17 +425,10 @@ private Q_SLOTS:
         QFETCH(int, picked);
         const Association pdf = Association::contentType(QStringLiteral("application/pdf"));
         QList<AppRef> candidates;
-        Window w(QStringLiteral("group:docs"), [&](ModelWorld& world) {
-            for (int i = 0; i < apps; ++i)
-                candidates.append(world.app(QStringLiteral("Reader %1").arg(i)));
-            world.handlers(pdf, candidates, candidates.last());
-        });
+        Window w(QStringLiteral("group:docs"), [&](ModelWorld& world) { candidates = readers(world, apps); });
         waitUntilActive(w.window());
-        TypeList* list = clickAppOfLine(w, QStringLiteral("pdf"));
-        QVERIFY(list);
-        QPointer<Popover> popover = list->picker();
+        QPointer<Popover> popover = openPicker(w, QStringLiteral("pdf"));
         QVERIFY(popover);
-        QVERIFY(QTest::qWaitForWindowActive(popover));
         auto* picker = qobject_cast<AppPickerList*>(popover->content());
         QVERIFY(picker);
         QCOMPARE(bool(picker->filterField()), apps >= AppPickerList::filterThreshold);
@@ -460,11 +473,8 @@ private Q_SLOTS:
         Window::press(Qt::Key_Escape);
         QTRY_VERIFY(!closing || !closing->isVisible());
 
-        TypeList* list = clickAppOfLine(w, QStringLiteral("pdf"));
-        QVERIFY(list);
-        QPointer<Popover> popover = list->picker();
+        QPointer<Popover> popover = openPicker(w, QStringLiteral("pdf"));
         QVERIFY(popover);
-        QVERIFY(QTest::qWaitForWindowActive(popover));
         auto* picker = qobject_cast<AppPickerList*>(popover->content());
         QVERIFY(picker);
         Window::press(Qt::Key_Down);
@@ -502,17 +512,10 @@ private Q_SLOTS:
         QFETCH(int, picked);
         const Association pdf = Association::contentType(QStringLiteral("application/pdf"));
         QList<AppRef> candidates;
-        Window w(QStringLiteral("group:docs"), [&](ModelWorld& world) {
-            for (int i = 0; i < 3; ++i)
-                candidates.append(world.app(QStringLiteral("Reader %1").arg(i)));
-            world.handlers(pdf, candidates, candidates.last());
-        });
+        Window w(QStringLiteral("group:docs"), [&](ModelWorld& world) { candidates = readers(world, 3); });
         waitUntilActive(w.window());
-        TypeList* list = clickAppOfLine(w, QStringLiteral("pdf"));
-        QVERIFY(list);
-        QPointer<Popover> popover = list->picker();
+        QPointer<Popover> popover = openPicker(w, QStringLiteral("pdf"));
         QVERIFY(popover);
-        QVERIFY(QTest::qWaitForWindowActive(popover));
         auto* picker = qobject_cast<AppPickerList*>(popover->content());
         QVERIFY(picker);
         const QList<PickerItem*> shown = entries(*picker);
@@ -647,11 +650,8 @@ private Q_SLOTS:
             });
         });
         waitUntilActive(w.window());
-        TypeList* list = clickAppOfLine(w, QStringLiteral("pdf"));
-        QVERIFY(list);
-        QPointer<Popover> popover = list->picker();
+        QPointer<Popover> popover = openPicker(w, QStringLiteral("pdf"));
         QVERIFY(popover);
-        QVERIFY(QTest::qWaitForWindowActive(popover));
         QTest::mouseClick(popover->findChild<PickerItem*>(QStringLiteral("askEveryTime")), Qt::LeftButton);
         ChooserSheet* sheet = nullptr;
         QTRY_VERIFY((sheet = w.window().findChild<ChooserSheet*>()) && sheet->isVisible());
@@ -756,11 +756,8 @@ private Q_SLOTS:
         QFETCH(QString, did);
         Window w(QStringLiteral("group:docs"));
         waitUntilActive(w.window());
-        TypeList* list = clickAppOfLine(w, QStringLiteral("pdf"));
-        QVERIFY(list);
-        QPointer<Popover> popover = list->picker();
+        QPointer<Popover> popover = openPicker(w, QStringLiteral("pdf"));
         QVERIFY(popover);
-        QVERIFY(QTest::qWaitForWindowActive(popover));
         QTest::mouseClick(popover->findChild<PickerItem*>(entry), Qt::LeftButton);
         if (entry == u"askEveryTime") {
             ChooserSheet* sheet = nullptr;
