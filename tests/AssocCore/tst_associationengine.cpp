@@ -798,10 +798,6 @@ private Q_SLOTS:
             QCOMPARE(result.status, ApplyStatus::native());
     }
 
-    // A change keeps its undo record only when it changed something: a list of the desktop written (taken by
-    // the desktop or not), a route changed, or a type set to ask every time. One that changed nothing takes
-    // its record back, so it never takes the place of a real change among the records kept; only a change
-    // that changed something lets the store make room for its record, and only once it has written.
     // Setting a type to ask every time clears it as a clear does; its record says it asks, not that the type
     // was left with no app.
     void ask_isRecordedAsAsking_data()
@@ -835,6 +831,10 @@ private Q_SLOTS:
         QVERIFY(store->snapshots().first().entries.first().beganAsking);
     }
 
+    // A change keeps its undo record only when it changed something: a list of the desktop written (taken by
+    // the desktop or not), a route changed, or a type set to ask every time. One that changed nothing takes
+    // its record back, so it never takes the place of a real change among the records kept; only a change
+    // that changed something lets the store make room for its record, and only once it has written.
     void record_keptOnlyWhenTheChangeChangedSomething_data()
     {
         QTest::addColumn<bool>("routerMode");
