@@ -16,6 +16,7 @@
 #include "DetailRootView.h"
 #include "FileDialogPanels.h"
 #include "FixtureApps.h"
+#include "GrabCheck.h"
 #include "GroupDetailView.h"
 #include "HomeSection.h"
 #include "HomeTile.h"
@@ -153,19 +154,6 @@ class TestWindow : public QObject
         std::sort(shown.begin(), shown.end(),
                   [](const PickerItem* a, const PickerItem* b) { return a->y() < b->y(); });
         return shown;
-    }
-
-    // The darkest grey of the pixels that show the widget in its window.
-    static int darkestGrey(QWidget& window, const QWidget& widget)
-    {
-        const QImage shown = window.grab().toImage();
-        const qreal ratio = shown.devicePixelRatio();
-        const QRect area(widget.mapTo(&window, QPoint(0, 0)) * ratio, widget.size() * ratio);
-        int darkest = 255;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                darkest = std::min(darkest, qGray(shown.pixel(x, y)));
-        return darkest;
     }
 
 private Q_SLOTS:
@@ -826,7 +814,7 @@ private Q_SLOTS:
             const auto* name = picker->findChild<QLabel*>(installed ? QStringLiteral("name")
                                                                     : QStringLiteral("missingName"));
             QVERIFY2(name && name->isVisible(), row);
-            const int darkest = darkestGrey(*settings, *name);
+            const int darkest = GrabCheck::darkestGrey(*settings, *name);
             QVERIFY2(installed ? darkest < 60 : darkest >= 80,
                      qPrintable(QStringLiteral("%1: %2 is drawn with grey %3 at its darkest")
                                     .arg(QString::fromLatin1(row), name->text())
