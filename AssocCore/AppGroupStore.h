@@ -2,6 +2,7 @@
 
 #include "AppGroup.h"
 #include "JSONFile.h"
+#include "SavedEdit.h"
 
 #include <QList>
 #include <QString>
@@ -16,6 +17,11 @@ struct AppGroupStore
     // Logged when it fails, and told to the caller; abandoned when an unreadable file there cannot be set
     // aside.
     [[nodiscard]] SaveResult save(const QList<AppGroup>& groups) const;
+    // Saves an edit of `lastRead`, the app groups as this side last read or wrote them, on the file as it is
+    // now: groups another computer added, changed or deleted meanwhile keep that; a group's name or apps both
+    // changed keep this edit's.
+    [[nodiscard]] SavedEdit<AppGroup> saveEdit(const QList<AppGroup>& lastRead,
+                                               const QList<AppGroup>& edited) const;
 
     bool operator==(const AppGroupStore&) const = default;
 };

@@ -101,9 +101,14 @@ AssocEnvironment AssocEnvironment::live(const ProxyApp& proxy,
     auto scanner = std::make_shared<InstalledAppScanner>(InstalledAppScanner::defaultSearchPaths(),
                                                          InstalledAppScanner::defaultMaxDepth, ports.bundles);
 
-    auto routes = std::make_shared<FileRouteStore>(locations.routesFile(), key);
-    auto snapshots = std::make_shared<FileSnapshotStore>(locations.snapshotsDirectory(), key, keptSnapshots);
-    auto baselines = std::make_shared<FileBaselineStore>(locations.baselinesFile(), ledger);
+    // What an earlier version stored under a type's name is read under the name the desktop reads now.
+    const TypeRenames renames = [types = ports.contentTypes](const QStringList& stored) {
+        return types->renamedTypes(stored);
+    };
+    auto routes = std::make_shared<FileRouteStore>(locations.routesFile(), key, renames);
+    auto snapshots =
+        std::make_shared<FileSnapshotStore>(locations.snapshotsDirectory(), key, keptSnapshots, renames);
+    auto baselines = std::make_shared<FileBaselineStore>(locations.baselinesFile(), ledger, renames);
 
     PortableStores portable(locations, builtInGroupsFile, ledger);
     RouterSettings routerMode(std::move(defaults));

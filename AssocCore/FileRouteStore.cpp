@@ -25,21 +25,22 @@ Route namedRemains(const QJsonValue& record)
 
 } // namespace
 
-FileRouteStore::FileRouteStore(const QString& file, const IntegrityKey& key)
+FileRouteStore::FileRouteStore(const QString& file, const IntegrityKey& key, const TypeRenames& renames)
     : m_file(file)
     , m_key(key)
+    , m_renames(renames)
 {
     const auto bytes = JSONFile::read(m_file);
-    Stored stored = judge(bytes, m_file, m_key);
+    Stored stored = judge(bytes, m_file, m_key, m_renames);
     m_routes = stored.trusted;
     m_rejected = stored.rejected;
     const bool adopted = stored.adopted;
     if (bytes)
         m_known = Known{*bytes, {}, std::move(stored)};
-    // Routes a new key just signed are written back at once, signed.
+    // Routes just signed are written back at once, signed.
     if (adopted) {
         if (auto written = Signposts::interval("Routes save", [&] {
-                return write(m_file, m_key, {}, std::exchange(m_known, std::nullopt));
+                return write(m_file, m_key, m_renames, {}, std::exchange(m_known, std::nullopt));
             }))
             saved({}, std::move(*written));
     }
@@ -53,7 +54,7 @@ QString FileRouteStore::temporaryKeyReason()
 }
 
 FileRouteStore::Stored FileRouteStore::judge(const std::optional<QByteArray>& bytes, const QString& file,
-                                             const IntegrityKey& key)
+                                             const IntegrityKey& key, const TypeRenames& renames)
 {
     Stored stored;
     const auto tree = JSONFile::parse(bytes);
@@ -82,6 +83,22 @@ FileRouteStore::Stored FileRouteStore::judge(const std::optional<QByteArray>& by
         else
             stored.rejected.append(route);
     }
+    if (!renames || stored.trusted.isEmpty())
+        return stored;
+    const QHash<QString, QString> renamed = renames(stored.trusted.keys());
+    QList<Route> moved;
+    for (auto it = renamed.cbegin(); it != renamed.cend(); ++it) {
+        if (!stored.trusted.contains(it.key()))
+            continue;
+        Route route = stored.trusted.take(it.key());
+        route.typeIdentifier = it.value();
+        moved.append(route.signedWith(key));
+        stored.adopted = true;
+    }
+    // Earlier versions never stored the name read now: a route under it was chosen later.
+    for (const Route& route : std::as_const(moved))
+        if (!stored.trusted.contains(route.typeIdentifier))
+            stored.trusted.insert(route.typeIdentifier, route);
     return stored;
 }
 
@@ -173,8 +190,9 @@ SaveResult FileRouteStore::commitNow()
     if (const auto refused = refusal())
         return std::unexpected(*refused);
     const Changes changes = m_pending;
-    auto file = Signposts::interval(
-        "Routes save", [&] { return write(m_file, m_key, changes, std::exchange(m_known, std::nullopt)); });
+    auto file = Signposts::interval("Routes save", [&] {
+        return write(m_file, m_key, m_renames, changes, std::exchange(m_known, std::nullopt));
+    });
     if (!file)
         return std::unexpected(file.error());
     saved(changes, std::move(*file));
@@ -190,10 +208,12 @@ QCoro::Task<SaveResult> FileRouteStore::commit()
     const Changes changes = m_pending;
     // Reading, checking and writing a large table takes a while: the GUI thread only waits for it.
     const Signposts::IntervalState interval = Signposts::beginInterval("Routes save");
-    auto writing = Async::detached(
-        CancellationToken::none(),
-        [file = m_file, key = m_key, changes, known = std::exchange(m_known, std::nullopt)](
-            const CancellationToken&) mutable { return write(file, key, changes, std::move(known)); });
+    auto writing =
+        Async::detached(CancellationToken::none(),
+                        [file = m_file, key = m_key, renames = m_renames, changes,
+                         known = std::exchange(m_known, std::nullopt)](const CancellationToken&) mutable {
+                            return write(file, key, renames, changes, std::move(known));
+                        });
     auto written = co_await std::move(writing);
     Signposts::endInterval(interval);
     if (!written)
@@ -250,10 +270,9 @@ void FileRouteStore::saved(const Changes& written, Written result)
     }
 }
 
-std::expected<FileRouteStore::Written, SaveError> FileRouteStore::write(const QString& file,
-                                                                        const IntegrityKey& key,
-                                                                        const Changes& changes,
-                                                                        std::optional<Known> known)
+std::expected<FileRouteStore::Written, SaveError>
+FileRouteStore::write(const QString& file, const IntegrityKey& key, const TypeRenames& renames,
+                      const Changes& changes, std::optional<Known> known)
 {
     // Another Quorvalen process may be saving routes at the same moment; neither may lose the other's.
     const QString lockPath = file + QStringLiteral(".lock");
@@ -265,7 +284,7 @@ std::expected<FileRouteStore::Written, SaveError> FileRouteStore::write(const QS
             JSONFile::logNotSaved(error);
             return std::unexpected(error);
         }
-        auto written = writeLocked(file, key, changes, std::exchange(known, std::nullopt), *lock);
+        auto written = writeLocked(file, key, renames, changes, std::exchange(known, std::nullopt), *lock);
         if (!written)
             return std::unexpected(written.error());
         if (*written)
@@ -281,8 +300,8 @@ std::expected<FileRouteStore::Written, SaveError> FileRouteStore::write(const QS
 }
 
 std::expected<std::optional<FileRouteStore::Written>, SaveError>
-FileRouteStore::writeLocked(const QString& file, const IntegrityKey& key, const Changes& changes,
-                            std::optional<Known> known, const FileLock& lock)
+FileRouteStore::writeLocked(const QString& file, const IntegrityKey& key, const TypeRenames& renames,
+                            const Changes& changes, std::optional<Known> known, const FileLock& lock)
 {
     const auto bytes = JSONFile::read(file);
     const bool unchanged = known && bytes && *bytes == known->bytes;
@@ -315,7 +334,7 @@ FileRouteStore::writeLocked(const QString& file, const IntegrityKey& key, const 
         return Written{std::move(**now), std::nullopt};
     }
     // Otherwise every route in it is read and checked again (unless this store has just done so).
-    Stored now = unchanged ? std::move(*known->read) : judge(bytes, file, key);
+    Stored now = unchanged ? std::move(*known->read) : judge(bytes, file, key, renames);
     // What the save would drop is kept beside the file: a file that reads as no routes at all, or routes
     // that do not decode or fail their check.
     if (now.unreadable) {

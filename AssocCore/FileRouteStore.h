@@ -3,6 +3,7 @@
 #include "IntegrityKey.h"
 #include "Route.h"
 #include "RouteStoring.h"
+#include "TypeRenames.h"
 
 #include <QList>
 #include <QMap>
@@ -18,6 +19,10 @@
 // With a temporary key nothing is written: a later run could not verify it, so the changes stay in memory and
 // every save says so.
 //
+// A route an earlier version stored under a name the desktop no longer reads for its type goes under the name
+// it reads now, signed again, whenever the file is read; one already stored under that name is the later
+// choice and stays.
+//
 // Linux has no bookmark service, so the routes made here carry no bookmark and there is nothing to cache per
 // batch; a route read from the file keeps whatever bookmark it has.
 class FileLock;
@@ -26,8 +31,8 @@ class FileRouteStore final : public RouteStoring
 {
 public:
     // Reads the file at once. With a new key, routes stored before any key existed are signed and written
-    // back.
-    FileRouteStore(const QString& file, const IntegrityKey& key);
+    // back, as are routes of a name read now under another one.
+    FileRouteStore(const QString& file, const IntegrityKey& key, const TypeRenames& renames = {});
 
     QList<Route> all() const override;
     std::optional<Route> route(const QString& typeIdentifier) const override;
@@ -58,13 +63,15 @@ private:
     {
         QMap<QString, Route> trusted;
         QList<Route> rejected;
-        // Routes a new key signed on reading (they were stored before any key existed).
+        // Routes signed on reading: a new key's (they were stored before any key existed), and those now
+        // under the name the desktop reads.
         bool adopted = false;
         // The file is there but is no list of routes at all.
         bool unreadable = false;
     };
     // What some bytes read from the file hold, judged with a key: the same bytes always judge the same.
-    static Stored judge(const std::optional<QByteArray>& bytes, const QString& file, const IntegrityKey& key);
+    static Stored judge(const std::optional<QByteArray>& bytes, const QString& file, const IntegrityKey& key,
+                        const TypeRenames& renames);
     // The file as this store last read or wrote it. A save that finds exactly these bytes under the lock
     // neither reads nor checks a route again: it changes the texts of its own routes and joins the rest as
     // they stand.
@@ -86,11 +93,12 @@ private:
     // The whole read-merge-write under the file's lock. Runs on any thread: it touches nothing but the file
     // and what it is handed.
     static std::expected<Written, SaveError> write(const QString& file, const IntegrityKey& key,
-                                                   const Changes& changes, std::optional<Known> known);
+                                                   const TypeRenames& renames, const Changes& changes,
+                                                   std::optional<Known> known);
     // One read-merge-write while `lock` is held; none when the lock was lost before the file was replaced.
     static std::expected<std::optional<Written>, SaveError>
-    writeLocked(const QString& file, const IntegrityKey& key, const Changes& changes,
-                std::optional<Known> known, const FileLock& lock);
+    writeLocked(const QString& file, const IntegrityKey& key, const TypeRenames& renames,
+                const Changes& changes, std::optional<Known> known, const FileLock& lock);
     // Saves at once on this thread: a change made outside a batch.
     SaveResult commitNow();
     // Why no save may happen at all (a temporary key), logged once.
@@ -101,6 +109,7 @@ private:
 
     const QString m_file;
     const IntegrityKey m_key;
+    const TypeRenames m_renames;
     // Trusted routes by content type, this store's pending changes included; a map so that equal tables
     // write identical files.
     QMap<QString, Route> m_routes;

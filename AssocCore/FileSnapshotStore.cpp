@@ -8,10 +8,12 @@
 
 #include <algorithm>
 
-FileSnapshotStore::FileSnapshotStore(const QString& directory, const IntegrityKey& key, int keepLast)
+FileSnapshotStore::FileSnapshotStore(const QString& directory, const IntegrityKey& key, int keepLast,
+                                     const TypeRenames& renames)
     : m_directory(directory)
     , m_key(key)
     , m_keepLast(std::max(keepLast, 0))
+    , m_renames(renames)
 {}
 
 bool FileSnapshotStore::isPlainID(const QString& id)
@@ -82,7 +84,27 @@ QList<HandlerSnapshot> FileSnapshotStore::snapshots()
     }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const HandlerSnapshot& a, const HandlerSnapshot& b) { return a.date > b.date; });
+    readUnderNamesReadNow(kept);
     return kept;
+}
+
+void FileSnapshotStore::readUnderNamesReadNow(QList<HandlerSnapshot>& snapshots) const
+{
+    if (!m_renames)
+        return;
+    QStringList types;
+    for (const HandlerSnapshot& snapshot : std::as_const(snapshots))
+        for (const HandlerSnapshotEntry& entry : snapshot.entries)
+            if (!entry.association.isScheme() && !types.contains(entry.association.text()))
+                types.append(entry.association.text());
+    if (types.isEmpty())
+        return;
+    const QHash<QString, QString> renamed = m_renames(types);
+    for (HandlerSnapshot& snapshot : snapshots)
+        for (HandlerSnapshotEntry& entry : snapshot.entries)
+            if (const auto name = renamed.constFind(entry.association.text());
+                !entry.association.isScheme() && name != renamed.cend())
+                entry.association = Association::contentType(*name);
 }
 
 void FileSnapshotStore::deleteSnapshot(const HandlerSnapshot& snapshot)

@@ -29,6 +29,21 @@ SaveResult GroupStore::save(const QList<FileGroup>& groups) const
     return JSONFile::saveLoggedKeepingUnreadable(groups, file);
 }
 
+SavedEdit<FileGroup> GroupStore::saveEdit(const QList<FileGroup>& lastRead,
+                                          const QList<FileGroup>& edited) const
+{
+    return ::saveEdit(file, lastRead, edited,
+                      [](const FileGroup& base, const FileGroup& mine, const FileGroup& theirs, bool& clash) {
+                          FileGroup merged = mine;
+                          merged.name = RecordMerge::value(base.name, mine.name, theirs.name, clash);
+                          merged.kind = RecordMerge::value(base.kind, mine.kind, theirs.kind, clash);
+                          merged.targets =
+                              RecordMerge::keyed(base.targets, mine.targets, theirs.targets,
+                                                 [](const Target& target) { return target.key(); });
+                          return merged;
+                      });
+}
+
 QList<FileGroup> GroupStore::builtIn() const
 {
     if (!builtInFile)

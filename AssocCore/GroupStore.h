@@ -2,6 +2,7 @@
 
 #include "FileGroup.h"
 #include "JSONFile.h"
+#include "SavedEdit.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,11 @@ struct GroupStore
     // Logged when it fails, and told to the caller; an unreadable file there is set aside first, and kept if
     // that fails.
     [[nodiscard]] SaveResult save(const QList<FileGroup>& groups) const;
+    // Saves an edit of `lastRead`, the categories as this side last read or wrote them, on the file as it is
+    // now: categories another computer added, changed or deleted meanwhile keep that. Within a category both
+    // sides' targets count; a name or kind both changed keeps this edit's.
+    [[nodiscard]] SavedEdit<FileGroup> saveEdit(const QList<FileGroup>& lastRead,
+                                                const QList<FileGroup>& edited) const;
     // Empty when there is no built-in file or it cannot be read.
     QList<FileGroup> builtIn() const;
 

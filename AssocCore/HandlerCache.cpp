@@ -307,8 +307,7 @@ void HandlerCache::followRoutes(const HandlerRegistry& registry, const TypeResol
                                 const ProxyApp& proxy)
 {
     inheritedRouteTargets.clear();
-    if (routeTargets.isEmpty())
-        return;
+    heldThrough.clear();
     const auto routed = [&](const QString& identifier) -> std::optional<AppRef> {
         const auto app = routeTargets.constFind(identifier);
         if (app == routeTargets.constEnd() || proxy.isSelf(*app))
@@ -328,8 +327,15 @@ void HandlerCache::followRoutes(const HandlerRegistry& registry, const TypeResol
         if (association.isScheme() || routed(association.text()))
             continue;
         const QString& type = association.text();
-        if (auto app = InheritedRoute::follow(type, types.ancestors(type), routed, ownDefaults))
-            inheritedRouteTargets.insert(type, *app);
+        const QStringList ancestors = types.ancestors(type);
+        if (!routeTargets.isEmpty()) {
+            if (auto app = InheritedRoute::follow(type, ancestors, routed, ownDefaults)) {
+                inheritedRouteTargets.insert(type, *app);
+                continue;
+            }
+        }
+        if (auto holding = InheritedRoute::heldThrough(type, ancestors, ownDefaults()))
+            heldThrough.insert(type, *holding);
     }
 }
 

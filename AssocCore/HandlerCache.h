@@ -49,6 +49,10 @@ struct HandlerCache
     // Content type Quorvalen holds only through a type it inherits from, with no usable route of its own →
     // the app of the route it follows there (InheritedRoute): where its files go.
     QHash<QString, AppRef> inheritedRouteTargets;
+    // Content type Quorvalen holds with no route to go by, of its own or followed → the type whose default
+    // line of its own names Quorvalen for it: itself, or the nearest type it inherits from with one
+    // (InheritedRoute::heldThrough). Where that type asks every time, its files ask too.
+    QHash<QString, QString> heldThrough;
     // Who opens "https" links; Quorvalen while it holds the browser slot.
     std::optional<AppRef> browserHolder;
     // Apps for "https" links and for HTML files, Quorvalen left out, by name.
@@ -92,7 +96,8 @@ private:
                      const QSet<QString>& known);
     void resolveRoutes(const QList<Route>& routes, const HandlerRegistry& registry,
                        const QSet<QString>& keeping);
-    // Finds, after the handlers and routes, the routes the types Quorvalen holds through others follow.
+    // Finds, after the handlers and routes, the routes the types Quorvalen holds through others follow, and
+    // for the types left without one, the type that holds them.
     void followRoutes(const HandlerRegistry& registry, const TypeResolving& types, const ProxyApp& proxy);
     static QList<AppRef> unique(const QList<AppRef>& apps);
 };

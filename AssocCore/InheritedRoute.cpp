@@ -21,6 +21,18 @@ std::optional<AppRef> InheritedRoute::follow(const QString& identifier, const QS
     return std::nullopt;
 }
 
+std::optional<QString> InheritedRoute::heldThrough(const QString& identifier, const QStringList& ancestors,
+                                                   const QSet<QString>& own)
+{
+    if (own.contains(identifier))
+        return identifier;
+    for (const QString& ancestor : ancestors) {
+        if (own.contains(ancestor))
+            return ancestor;
+    }
+    return std::nullopt;
+}
+
 QSet<QString> InheritedRoute::ownDefaults(const HandlerRegistry& registry, const ProxyApp& proxy)
 {
     QSet<QString> types;

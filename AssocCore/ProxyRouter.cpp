@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -88,26 +89,31 @@ ProxyRouter::Plan ProxyRouter::plan(const QList<QUrl>& urls, const WebRouting& r
             continue;
         }
 
-        if (const std::optional<Chooser> asking = chooser(url)) {
-            if (const auto rule = asking->appForPath(url.toLocalFile())) {
-                if (const auto app = otherApp(*rule)) {
-                    addToGroup(*app, url);
-                    continue;
-                }
+        std::optional<Chooser> asking = chooser(url);
+        if (!asking) {
+            const Destination destination = typedTarget(url, *type, routing, memo);
+            if (destination.app) {
+                addToGroup(*destination.app, url);
+                continue;
             }
-            auto question = questionOf.constFind(asking->target);
-            if (question == questionOf.constEnd()) {
-                question = questionOf.insert(asking->target, plan.choices.size());
-                plan.choices.append(Choice{*asking, {}});
-            }
-            plan.choices[*question].urls.append(url);
+            asking = destination.chooser;
+        }
+        if (!asking) {
+            plan.unroutable.append(url);
             continue;
         }
-
-        if (const auto app = typedTarget(url, *type, routing, memo))
-            addToGroup(*app, url);
-        else
-            plan.unroutable.append(url);
+        if (const auto rule = asking->appForPath(url.toLocalFile())) {
+            if (const auto app = otherApp(*rule)) {
+                addToGroup(*app, url);
+                continue;
+            }
+        }
+        auto question = questionOf.constFind(asking->target);
+        if (question == questionOf.constEnd()) {
+            question = questionOf.insert(asking->target, plan.choices.size());
+            plan.choices.append(Choice{*asking, {}});
+        }
+        plan.choices[*question].urls.append(url);
     }
     return plan;
 }
@@ -155,7 +161,7 @@ std::optional<AppRef> ProxyRouter::target(const QUrl& file, const WebRouting& ro
     const std::optional<TypeRef> type = fileType(file, memo);
     if (!type)
         return std::nullopt;
-    return typedTarget(file, *type, routing, memo);
+    return typedTarget(file, *type, routing, memo).app;
 }
 
 std::optional<TypeRef> ProxyRouter::fileType(const QUrl& file, Memo& memo) const
@@ -163,7 +169,11 @@ std::optional<TypeRef> ProxyRouter::fileType(const QUrl& file, Memo& memo) const
     // The resolver's content type of a file, with the extension's part remembered for the batch.
     if (std::optional<TypeRef> type = m_resolver.types().contentType(file))
         return type;
-    const QString extension = UTIResolver::pathExtension(file);
+    return extensionType(UTIResolver::pathExtension(file), memo);
+}
+
+std::optional<TypeRef> ProxyRouter::extensionType(const QString& extension, Memo& memo) const
+{
     auto known = memo.extensionTypes.constFind(extension);
     if (known == memo.extensionTypes.constEnd()) {
         const auto resolved = m_resolver.resolve(extension);
@@ -180,22 +190,22 @@ std::optional<AppRef> ProxyRouter::holder(const Association& association, Memo& 
     return *memo.holders.insert(key, m_registry->defaultApplication(association));
 }
 
-std::optional<AppRef> ProxyRouter::typedTarget(const QUrl& file, const TypeRef& type,
-                                               const WebRouting& routing, Memo& memo) const
+ProxyRouter::Destination ProxyRouter::typedTarget(const QUrl& file, const TypeRef& type,
+                                                  const WebRouting& routing, Memo& memo) const
 {
     const QString extension = UTIResolver::pathExtension(file);
     const QString key = type.identifier + u'\n' + extension;
-    if (const auto known = memo.apps.constFind(key); known != memo.apps.constEnd())
+    if (const auto known = memo.destinations.constFind(key); known != memo.destinations.constEnd())
         return *known;
-    return *memo.apps.insert(key, target(type, extension, routing, memo));
+    return *memo.destinations.insert(key, target(type, extension, routing, memo));
 }
 
-std::optional<AppRef> ProxyRouter::target(const TypeRef& type, const QString& extension,
-                                          const WebRouting& routing, Memo& memo) const
+ProxyRouter::Destination ProxyRouter::target(const TypeRef& type, const QString& extension,
+                                             const WebRouting& routing, Memo& memo) const
 {
     // HTML belongs to the browser slot: the web routing decides, never a route.
     if (WebRouting::isBrowserOwned(type.identifier) || isHtmlExtension(extension))
-        return fileTarget(routing);
+        return {fileTarget(routing), std::nullopt};
 
     const auto routed = [this](const QString& identifier) -> std::optional<AppRef> {
         const std::optional<Route> route = m_routes->route(identifier);
@@ -207,25 +217,59 @@ std::optional<AppRef> ProxyRouter::target(const TypeRef& type, const QString& ex
         return app;
     };
     if (auto app = routed(type.identifier))
-        return app;
+        return {app, std::nullopt};
     // The extension's other types are asked only when the file's own type has no usable route.
     if (!extension.isEmpty()) {
         for (const TypeRef& other : m_resolver.typesFor(extension)) {
             if (other.identifier == type.identifier)
                 continue; // already tried, with the same answer
             if (auto app = routed(other.identifier))
-                return app;
+                return {app, std::nullopt};
         }
     }
     // Then the types it inherits from: the desktop gives a type with no handler of its own theirs, so a type
     // whose parent is Quorvalen's comes here, and goes where the parent's files go.
-    const auto ownDefaults = [&]() -> const QSet<QString>& {
-        if (!memo.ownDefaults)
-            memo.ownDefaults = InheritedRoute::ownDefaults(*m_registry, m_proxy);
-        return *memo.ownDefaults;
-    };
-    return InheritedRoute::follow(type.identifier, m_resolver.types().ancestors(type.identifier), routed,
-                                  ownDefaults);
+    const QStringList ancestors = m_resolver.types().ancestors(type.identifier);
+    if (auto app = InheritedRoute::follow(type.identifier, ancestors, routed,
+                                          [&]() -> const QSet<QString>& { return ownDefaults(memo); }))
+        return {app, std::nullopt};
+    return {std::nullopt, heldChooser(type, ancestors, memo)};
+}
+
+std::optional<Chooser> ProxyRouter::heldChooser(const TypeRef& type, const QStringList& ancestors,
+                                                Memo& memo) const
+{
+    if (m_choosers.isEmpty())
+        return std::nullopt;
+    if (!memo.askingTypes) {
+        QHash<QString, Chooser> asking;
+        for (const Chooser& each : m_choosers.all()) {
+            const std::optional<TypeRef> held =
+                each.target.isScheme() ? std::nullopt : extensionType(each.target.text(), memo);
+            if (held && !asking.contains(held->identifier))
+                asking.insert(held->identifier, each);
+        }
+        memo.askingTypes = std::move(asking);
+    }
+    // The user's own lines are read only where a type on the way asks.
+    const auto mayAsk = [&](const QString& identifier) { return memo.askingTypes->contains(identifier); };
+    if (!mayAsk(type.identifier) && std::ranges::none_of(ancestors, mayAsk))
+        return std::nullopt;
+    const std::optional<QString> holding =
+        InheritedRoute::heldThrough(type.identifier, ancestors, ownDefaults(memo));
+    if (!holding)
+        return std::nullopt;
+    const auto asking = memo.askingTypes->constFind(*holding);
+    if (asking == memo.askingTypes->constEnd())
+        return std::nullopt;
+    return *asking;
+}
+
+const QSet<QString>& ProxyRouter::ownDefaults(Memo& memo) const
+{
+    if (!memo.ownDefaults)
+        memo.ownDefaults = InheritedRoute::ownDefaults(*m_registry, m_proxy);
+    return *memo.ownDefaults;
 }
 
 std::optional<AppRef> ProxyRouter::otherApp(const Runner& runner) const

@@ -83,27 +83,42 @@ public:
     static bool fileExists(const QUrl& file);
 
 private:
-    // What one plan has learnt: the type of each extension text, and the app for each type and extension, so
+    // Where a typed file goes: to an app, to the question of the chooser it asks as, or, with neither,
+    // nowhere.
+    struct Destination
+    {
+        std::optional<AppRef> app;
+        std::optional<Chooser> chooser;
+    };
+
+    // What one plan has learnt: the type of each extension text, and where each type and extension goes, so
     // a batch of like files resolves their extension and their route once.
     struct Memo
     {
         QHash<QString, std::optional<TypeRef>> extensionTypes;
-        QHash<QString, std::optional<AppRef>> apps;
+        QHash<QString, Destination> destinations;
         // The desktop's default of each content type and of each scheme (by association key).
         QHash<QString, std::optional<AppRef>> holders;
         // The content types that name Quorvalen by a default line of their own, read once a type may follow
         // another's route.
         std::optional<QSet<QString>> ownDefaults;
+        // The content type each chooser's extension stands for → its chooser (the first, by target, where two
+        // extensions of one type ask), found once a type may ask as another's chooser.
+        std::optional<QHash<QString, Chooser>> askingTypes;
     };
 
     // The file's content type, else its extension's.
     std::optional<TypeRef> fileType(const QUrl& file, Memo& memo) const;
+    std::optional<TypeRef> extensionType(const QString& extension, Memo& memo) const;
     // The desktop's default of the association, asked once per plan.
     std::optional<AppRef> holder(const Association& association, Memo& memo) const;
-    std::optional<AppRef> typedTarget(const QUrl& file, const TypeRef& type, const WebRouting& routing,
-                                      Memo& memo) const;
-    std::optional<AppRef> target(const TypeRef& type, const QString& extension, const WebRouting& routing,
-                                 Memo& memo) const;
+    Destination typedTarget(const QUrl& file, const TypeRef& type, const WebRouting& routing,
+                            Memo& memo) const;
+    Destination target(const TypeRef& type, const QString& extension, const WebRouting& routing,
+                       Memo& memo) const;
+    // The chooser a file of the type asks as, with no route to go by: that of the type that holds it.
+    std::optional<Chooser> heldChooser(const TypeRef& type, const QStringList& ancestors, Memo& memo) const;
+    const QSet<QString>& ownDefaults(Memo& memo) const;
     // The installed app of a recorded runner, unless that is Quorvalen.
     std::optional<AppRef> otherApp(const Runner& runner) const;
 

@@ -88,13 +88,11 @@ QCoro::Task<Reconciler::HandedBack> Reconciler::repair(Reconciler self, bool hol
 
 std::optional<QString> Reconciler::followedType(const QString& type, const QSet<QString>& own) const
 {
-    if (own.contains(type))
+    std::optional<QString> holding =
+        InheritedRoute::heldThrough(type, m_resolver.types().ancestors(type), own);
+    if (holding == type)
         return std::nullopt;
-    for (const QString& ancestor : m_resolver.types().ancestors(type)) {
-        if (own.contains(ancestor))
-            return ancestor;
-    }
-    return std::nullopt;
+    return holding;
 }
 
 QCoro::Task<Reconciler::HandedBack> Reconciler::write(Reconciler self, QList<HandBack> handBacks,

@@ -1,4 +1,5 @@
 #include "AssocEnvironment.h"
+#include "BenchStarts.h"
 #include "DesktopWorkspace.h"
 #include "FixtureApps.h"
 #include "LinuxPlatform.h"
@@ -11,7 +12,6 @@
 #include "XvfbSession.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,13 +19,7 @@
 #include <QTest>
 #include <QThread>
 
-#include <algorithm>
 #include <chrono>
-#include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 // One routed file from the moment a process is started to open it, in the same temporary home and the same
 // run, on a real display (Xvfb with openbox), measured two ways: exec to exit (the whole process) and exec to
@@ -49,87 +43,13 @@ const QString directType = QStringLiteral("text/csv");
 // The routed type a log file, which has no line of its own, follows.
 const QString parentType = QStringLiteral("text/plain");
 
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// The moment the stamp program started, once it has written it.
-std::optional<qint64> stampedAt(const QString& path, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        QFile stamp(path);
-        if (stamp.open(QIODevice::ReadOnly)) {
-            bool ok = false;
-            const qint64 at = stamp.readAll().trimmed().toLongLong(&ok);
-            if (ok)
-                return at;
-        }
-        QThread::usleep(200);
-    }
-    return std::nullopt;
-}
-
-double ms(qint64 ns)
-{
-    return double(ns) / 1e6;
-}
-
-qint64 minimum(const QList<qint64>& values)
-{
-    return values.isEmpty() ? 0 : *std::ranges::min_element(values);
-}
-
-qint64 median(QList<qint64> values)
-{
-    std::ranges::sort(values);
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
-
-struct Spawned
-{
-    qint64 started = 0;
-    qint64 ended = 0;
-};
-
-// Starts the program with the environment and waits for it to end; when it started and ended. Plain
-// posix_spawn and waitpid, so nothing but the process itself lies between the two moments.
-Spawned spawnAndWait(const QString& program, const QStringList& arguments,
-                     const QProcessEnvironment& environment)
-{
-    QList<QByteArray> argumentBytes{QFile::encodeName(program)};
-    for (const QString& argument : arguments)
-        argumentBytes.append(QFile::encodeName(argument));
-    QList<QByteArray> environmentBytes;
-    for (const QString& name : environment.keys())
-        environmentBytes.append((name + u'=' + environment.value(name)).toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& argument : argumentBytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (QByteArray& variable : environmentBytes)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    Spawned spawned;
-    pid_t pid = 0;
-    spawned.started = nowNs();
-    if (posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data()) != 0)
-        qFatal("%s could not be started", qPrintable(program));
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    spawned.ended = nowNs();
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        qFatal("%s ended with status %d", qPrintable(program), status);
-    return spawned;
-}
+using BenchStarts::median;
+using BenchStarts::minimum;
+using BenchStarts::ms;
+using BenchStarts::nowNs;
+using BenchStarts::spawnAndWait;
+using BenchStarts::Spawned;
+using BenchStarts::stampedAt;
 
 // Each start's spans, in nanoseconds.
 struct Figures
@@ -177,9 +97,10 @@ class BenchForward : public QObject
         };
         qInfo("%s / gio open: exec to exit %.2f (median %.2f), exec to the app's exec %.2f (median %.2f); "
               "goal <= %.1f",
-              what, ratio(quorvalen.toExit, gio.toExit, minimum), ratio(quorvalen.toExit, gio.toExit, median),
-              ratio(quorvalen.toAppExec, gio.toAppExec, minimum),
-              ratio(quorvalen.toAppExec, gio.toAppExec, median), goal);
+              what, ratio(quorvalen.toExit, gio.toExit, minimum<qint64>),
+              ratio(quorvalen.toExit, gio.toExit, median<qint64>),
+              ratio(quorvalen.toAppExec, gio.toAppExec, minimum<qint64>),
+              ratio(quorvalen.toAppExec, gio.toAppExec, median<qint64>), goal);
     }
 
     QString m_stamp;

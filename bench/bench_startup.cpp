@@ -1,9 +1,9 @@
 // From exec to the main window's first paint, on a real display (Xvfb with openbox), against a bare Qt
 // Widgets program showing an empty window, in the same run. Each program is started ten times, alternately,
 // and the minimum counts; the first Quorvalen start also registers its desktop entry in the temporary home.
+#include "BenchStarts.h"
 #include "XvfbSession.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -11,26 +11,6 @@
 namespace {
 
 constexpr int runs = 10;
-
-// Milliseconds from starting `program` to its "painted" line; negative when it never came.
-double timeToFirstPaint(const QString& program)
-{
-    QProcess process;
-    QProcessEnvironment environment = XvfbSession::shared().environment();
-    environment.insert(QStringLiteral("QUORVALEN_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program);
-    while (!process.canReadLine() && process.waitForReadyRead(20000)) {
-    }
-    const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    const bool painted = process.readLine().trimmed() == "painted";
-    if (!process.waitForFinished(10000))
-        process.kill();
-    return painted ? elapsed : -1;
-}
 
 } // namespace
 
@@ -44,8 +24,10 @@ private Q_SLOTS:
         QList<double> quorvalen;
         QList<double> bare;
         for (int run = 0; run < runs; ++run) {
-            quorvalen << timeToFirstPaint(QStringLiteral(QUORVALEN_BINARY));
-            bare << timeToFirstPaint(QStringLiteral(QUORVALEN_BARE_WINDOW));
+            quorvalen << BenchStarts::timeToFirstPaint(QStringLiteral(QUORVALEN_BINARY),
+                                                       XvfbSession::shared().environment());
+            bare << BenchStarts::timeToFirstPaint(QStringLiteral(QUORVALEN_BARE_WINDOW),
+                                                  XvfbSession::shared().environment());
         }
         QVERIFY(std::ranges::all_of(quorvalen, [](double ms) { return ms >= 0; }));
         QVERIFY(std::ranges::all_of(bare, [](double ms) { return ms >= 0; }));

@@ -545,6 +545,32 @@ QStringList MimeContentTypes::ancestorsOfType(const QString& identifier) const
     return ancestors;
 }
 
+QHash<QString, QString> MimeContentTypes::renamedTypes(const QStringList& storedNames) const
+{
+    // Earlier versions named the files of two names each the other's alias as Qt does, by the name the
+    // desktop does not give them: application/pkcs12 for .p12 files, which the desktop calls
+    // application/x-pkcs12. Only a name the desktop gives no file by its own patterns is read as the other
+    // one: a name still read stays, and a name read now is never renamed again.
+    const QMimeDatabase database;
+    const MimeBridge names = bridge();
+    QHash<QString, QString> renamed;
+    for (const QString& stored : storedNames) {
+        const QString name = names.mimeName(stored);
+        const std::optional<QMimeType> other = name.isEmpty() ? std::nullopt : otherOfPair(database, name);
+        if (!other)
+            continue;
+        const auto filesAreTheOther = [&](const QString& suffix) {
+            const QString file = QStringLiteral("x.") + suffix;
+            return asTheDesktopNamesIt(database.mimeTypeForFile(file, QMimeDatabase::MatchExtension))
+                       .name() == other->name();
+        };
+        const QStringList suffixes = mimeTypeNamed(name).suffixes();
+        if (!suffixes.isEmpty() && std::ranges::all_of(suffixes, filesAreTheOther))
+            renamed.insert(stored, names.identifier(other->name()));
+    }
+    return renamed;
+}
+
 void MimeContentTypes::prepareForFiles()
 {
     // Any question by name loads the tables a question about a file needs.

@@ -32,6 +32,7 @@ public:
     std::optional<TypeRef> preferredTypeForExtension(const QString& extension) const override;
     std::optional<TypeRef> typeOfFile(const QString& path) const override;
     QStringList ancestorsOfType(const QString& identifier) const override;
+    QHash<QString, QString> renamedTypes(const QStringList& storedNames) const override;
     // Loads now what typeOfFile() reads at its first question (the MIME database's own tables, not this
     // index), so a process that asks about a few files can have it done beside other work.
     static void prepareForFiles();

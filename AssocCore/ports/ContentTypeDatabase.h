@@ -2,6 +2,7 @@
 
 #include "TypeRef.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,13 @@ public:
     // The types the type inherits from, nearest first, in the database's order; only those the desktop
     // gives their handlers to a type that has none of its own, never an abstract name.
     virtual QStringList ancestorsOfType(const QString& identifier) const = 0;
+    // The stored names among these that the desktop now reads under another name, each with that name (see
+    // TypeRenames); a database that never named a type otherwise keeps this default.
+    virtual QHash<QString, QString> renamedTypes(const QStringList& storedNames) const
+    {
+        (void)storedNames;
+        return {};
+    }
     // A number that stays the same for as long as every answer stays the same; none when the database cannot
     // tell.
     virtual std::optional<quint64> generation() const { return std::nullopt; }

@@ -106,7 +106,7 @@ QList<ScopeOption> GroupPane::scopeOptions() const
         }))
         options.append({RowScope::Changed, AppCopy::Sections::scopeChanged()});
     if (scope == RowScope::Asking ||
-        std::any_of(rows.cbegin(), rows.cend(), [](const TargetRow& row) { return row.isChooser; }))
+        std::any_of(rows.cbegin(), rows.cend(), [](const TargetRow& row) { return row.asks(); }))
         options.append({RowScope::Asking, AppCopy::Sections::scopeAsking()});
     return options;
 }

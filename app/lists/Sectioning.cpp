@@ -17,7 +17,7 @@ SectionHeading headingOf(const TargetRow& row)
 {
     if (row.resolved && row.resolved->isBrowserOwned())
         return SectionHeading::webLinks();
-    if (row.isChooser && row.isHeldByProxy)
+    if (row.asks() && row.isHeldByProxy)
         return SectionHeading::asks();
     // A held row shows where its route forwards; any other row, chooser or not, its handler.
     const std::optional<AppRef>& shown = row.isHeldByProxy ? row.routedTo : row.handler;

@@ -42,7 +42,7 @@ TypeListRow::TypeListRow(const TargetRow& row, const std::optional<ApplyResult>&
     , failureReason(result ? result->status.failureSentence() : std::nullopt)
     , categories(row.categories)
     , isUndeclared(row.isUndeclared)
-    , isChooser(row.isChooser)
+    , isChooser(row.asks())
 {
     if (row.recordedDefault)
         defaultAppName = row.recordedDefault->name;

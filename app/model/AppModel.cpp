@@ -22,11 +22,11 @@ AppModel::AppModel(const AssocEnvironment& environment, const std::optional<QStr
     , m_env(environment)
 {
     // Stored directly: nobody observes yet, and nothing but "sidebarMode" is written at start-up.
-    m_groups = loadGroups();
-    m_profiles = m_env.profileStore().load();
+    m_groups = readGroups();
+    m_profiles = readProfiles();
     m_webRouting = m_env.webRoutingStore().load();
     m_choosers = m_env.chooserStore().load();
-    m_appGroups = m_env.appGroupStore().load();
+    m_appGroups = readAppGroups();
     m_isRouterMode = m_env.routerMode().isOn();
     m_syncMode = m_env.sync().mode();
     m_syncFolder = m_env.sync().customFolder();
@@ -56,9 +56,22 @@ AppModel::AppModel(const AssocEnvironment& environment, const std::optional<QStr
 // A running cache task holds only a guarded pointer to the model, so it may outlive it.
 AppModel::~AppModel() = default;
 
-QList<FileGroup> AppModel::loadGroups() const
+QList<FileGroup> AppModel::readGroups()
 {
-    return AppCopy::Group::localized(m_env.groupStore().load());
+    m_groupsLastRead = m_env.groupStore().load();
+    return AppCopy::Group::localized(m_groupsLastRead);
+}
+
+QList<Profile> AppModel::readProfiles()
+{
+    m_profilesLastRead = m_env.profileStore().load();
+    return m_profilesLastRead;
+}
+
+QList<AppGroup> AppModel::readAppGroups()
+{
+    m_appGroupsLastRead = m_env.appGroupStore().load();
+    return m_appGroupsLastRead;
 }
 
 QList<HandlerSnapshot> AppModel::newestSnapshots() const
@@ -372,11 +385,11 @@ void AppModel::setResetPromptCount(const std::optional<int>& count)
 void AppModel::reload()
 {
     reviewOutsideChanges();
-    setGroups(loadGroups());
-    setProfiles(m_env.profileStore().load());
+    setGroups(readGroups());
+    setProfiles(readProfiles());
     setWebRouting(m_env.webRoutingStore().load());
     setChoosers(m_env.chooserStore().load());
-    setAppGroups(m_env.appGroupStore().load());
+    setAppGroups(readAppGroups());
     setIsRouterMode(m_env.routerMode().isOn());
     readSyncSettings();
     setRecentChanges(newestSnapshots());

@@ -58,8 +58,8 @@ class AppModelProbe;
 // The operations are spread over one source file per concern: AppModel.cpp (state, observation, start-up,
 // reload, settings), AppModelSelection.cpp, AppModelAppsInUse.cpp, AppModelRows.cpp, AppModelCache.cpp,
 // AppModelHandlerChanges.cpp, AppModelApplyAndRevert.cpp, AppModelCategories.cpp, AppModelProfiles.cpp,
-// AppModelChoosers.cpp, AppModelRouter.cpp, AppModelSetupWarnings.cpp, AppModelReview.cpp,
-// AppModelUninstall.cpp and AppModelSync.cpp.
+// AppModelChoosers.cpp, AppModelDocuments.cpp, AppModelRouter.cpp, AppModelSetupWarnings.cpp,
+// AppModelReview.cpp, AppModelUninstall.cpp and AppModelSync.cpp.
 class AppModel final : public QObject
 {
     Q_OBJECT
@@ -532,7 +532,11 @@ private:
     void readSyncSettings();
     void restoreSelectionIfGone();
     QList<HandlerSnapshot> newestSnapshots() const;
-    QList<FileGroup> loadGroups() const;
+    // Each reads its document from its store and remembers it as last read (the categories with built-in
+    // names in the user's language).
+    QList<FileGroup> readGroups();
+    QList<Profile> readProfiles();
+    QList<AppGroup> readAppGroups();
 
     // ---- Rows.
     void reloadOtherTargets();
@@ -555,6 +559,13 @@ private:
     std::optional<AppRef> opener(const Target& target) const;
     std::optional<AppRef> routeTarget(const std::optional<AppRef>& handler,
                                       const std::optional<ResolvedTarget>& resolved) const;
+    // The content type each chooser's extension stands for → its target (the first, where two extensions of
+    // one type ask).
+    QHash<QString, Target> askingTypes();
+    // The target whose chooser the row's files ask as, where that is not the row's own: the chooser of the
+    // type that holds it, for a row Quorvalen holds with no route to go by.
+    std::optional<Target> followedChooser(const TargetRow& row,
+                                          const QHash<QString, Target>& askingTypes) const;
     static QCoro::Task<> runRead(QPointer<AppModel> model, std::shared_ptr<CacheTask> task,
                                  AssocEnvironment env, QList<Target> targets, QList<Runner> runners,
                                  QList<Route> routes);
@@ -580,10 +591,30 @@ private:
     static QStringList notSaved(std::initializer_list<SaveResult> saves);
     bool confirmPrompts(int writes);
 
+    // ---- Saving the categories, profiles and app groups.
+    // A document saved on its file as it is now: whether it was written, and what to tell of records another
+    // computer changed as well.
+    struct DocumentSave
+    {
+        SaveResult saved;
+        std::optional<QString> changedElsewhere;
+    };
+    // Each saves its document as edited on the file as it is now: what another computer sharing the folder
+    // changed there since this model last read or wrote it stays, and the model then holds the result.
+    DocumentSave saveGroups(const QList<FileGroup>& edited);
+    DocumentSave saveProfiles(const QList<Profile>& edited);
+    DocumentSave saveAppGroups(const QList<AppGroup>& edited);
+    // A selection whose category or profile the edit kept but the other computer's changes took away goes
+    // home.
+    void followSavedDocument(bool selectedWasKept);
+    // Tells of a save that did not happen and of records changed on both sides; with `success`, that text
+    // when the save took.
+    void reportSave(const DocumentSave& save, const std::optional<QString>& success = std::nullopt);
+
     // ---- Profiles.
     // Replaces the stored profile with the same id and saves the profiles; none when there is no such
     // profile.
-    std::optional<SaveResult> replaceProfile(const Profile& profile);
+    std::optional<DocumentSave> replaceProfile(const Profile& profile);
     void reloadProfileRows();
     void refilterProfileRows();
     void reloadProfileBulkChoices();
@@ -627,6 +658,11 @@ private:
 
     QList<FileGroup> m_groups;
     QList<Profile> m_profiles;
+    // The documents as their files held them when this model last read or wrote them (categories under
+    // their stored names): what an edit changed is told from what another computer changed by these.
+    QList<FileGroup> m_groupsLastRead;
+    QList<Profile> m_profilesLastRead;
+    QList<AppGroup> m_appGroupsLastRead;
     std::optional<SidebarSelection> m_selection;
     QList<TargetRow> m_rows;
     bool m_isSelecting = false;

@@ -175,3 +175,33 @@ std::optional<AppRef> AppModel::routeTarget(const std::optional<AppRef>& handler
         return *inherited;
     return std::nullopt;
 }
+
+QHash<QString, Target> AppModel::askingTypes()
+{
+    QHash<QString, Target> types;
+    for (auto chooser = m_choosers.byTarget().cbegin(); chooser != m_choosers.byTarget().cend(); ++chooser) {
+        const std::optional<ResolvedTarget> resolved = resolvedTarget(chooser.key());
+        const std::optional<QString> type = resolved ? resolved->typeIdentifier() : std::nullopt;
+        if (type && !types.contains(*type))
+            types.insert(*type, chooser.key());
+    }
+    return types;
+}
+
+std::optional<Target> AppModel::followedChooser(const TargetRow& row,
+                                                const QHash<QString, Target>& askingTypes) const
+{
+    if (!row.isHeldByProxy || row.routedTo || row.isChooser || !row.resolved)
+        return std::nullopt;
+    const std::optional<QString> type = row.resolved->typeIdentifier();
+    if (!type)
+        return std::nullopt;
+    // As the router forwards it: the type that holds it asks, so its files ask as that one's do.
+    const auto holding = m_cache.heldThrough.constFind(*type);
+    if (holding == m_cache.heldThrough.constEnd())
+        return std::nullopt;
+    const auto asking = askingTypes.constFind(*holding);
+    if (asking == askingTypes.constEnd())
+        return std::nullopt;
+    return *asking;
+}

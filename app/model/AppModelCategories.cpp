@@ -10,7 +10,8 @@
 #include <algorithm>
 
 // Category editing: renames, typed targets, new, duplicated, deleted and built-in categories, moves between
-// categories, completions and matches elsewhere. Every change writes the whole category list.
+// categories, completions and matches elsewhere. Every change writes the whole category list, made on the
+// file as it is now (AppModelDocuments.cpp); putting the built-in set back replaces it.
 
 namespace {
 
@@ -63,18 +64,17 @@ void AppModel::update(const FileGroup& group)
         return;
     QList<FileGroup> groups = m_groups;
     groups[found - m_groups.cbegin()] = group;
-    setGroups(groups);
-    reportSaves({m_env.groupStore().save(AppCopy::Group::stored(m_groups))});
+    reportSave(saveGroups(groups));
     reloadRows();
 }
 
 void AppModel::update(const Profile& profile)
 {
-    if (const std::optional<SaveResult> saved = replaceProfile(profile))
-        reportSaves({*saved});
+    if (const std::optional<DocumentSave> saved = replaceProfile(profile))
+        reportSave(*saved);
 }
 
-std::optional<SaveResult> AppModel::replaceProfile(const Profile& profile)
+std::optional<AppModel::DocumentSave> AppModel::replaceProfile(const Profile& profile)
 {
     const auto found = std::find_if(m_profiles.cbegin(), m_profiles.cend(),
                                     [&](const Profile& stored) { return stored.id == profile.id; });
@@ -82,8 +82,7 @@ std::optional<SaveResult> AppModel::replaceProfile(const Profile& profile)
         return std::nullopt;
     QList<Profile> profiles = m_profiles;
     profiles[found - m_profiles.cbegin()] = profile;
-    setProfiles(profiles);
-    const SaveResult saved = m_env.profileStore().save(m_profiles);
+    const DocumentSave saved = saveProfiles(profiles);
     if (const std::optional<Profile> selected = selectedProfile(); selected && selected->id == profile.id)
         reloadProfileRows();
     return saved;
@@ -111,16 +110,14 @@ void AppModel::addGroup(Target::Kind kind)
                                                           : AppCopy::Sidebar::newCategoryName(),
                           kind,
                           {}};
-    setGroups(m_groups + QList<FileGroup>{added});
-    reportSaves({m_env.groupStore().save(AppCopy::Group::stored(m_groups))});
+    reportSave(saveGroups(m_groups + QList<FileGroup>{added}));
     select(SidebarSelection::group(added.id));
 }
 
 void AppModel::duplicate(const FileGroup& group)
 {
     const FileGroup copy{newID(), AppCopy::Sidebar::copyName(group.name), group.kind, group.targets};
-    setGroups(m_groups + QList<FileGroup>{copy});
-    reportSaves({m_env.groupStore().save(AppCopy::Group::stored(m_groups))});
+    reportSave(saveGroups(m_groups + QList<FileGroup>{copy}));
     select(SidebarSelection::group(copy.id));
 }
 
@@ -134,11 +131,11 @@ void AppModel::deleteGroup(const FileGroup& group)
     const std::optional<FileGroup> next = neighbour(group.id, byName(m_groups));
     QList<FileGroup> groups = m_groups;
     groups.removeIf([&](const FileGroup& stored) { return stored.id == group.id; });
-    setGroups(groups);
-    reportSaves({m_env.groupStore().save(AppCopy::Group::stored(m_groups))});
+    reportSave(saveGroups(groups));
     if (!wasSelected)
         reloadRows();
-    else if (next)
+    // The neighbour may have gone with another computer's changes, saved meanwhile.
+    else if (next && this->group(next->id))
         select(SidebarSelection::group(next->id));
     else
         select(SidebarSelection::allTypes());
@@ -154,6 +151,8 @@ void AppModel::restoreDefaultGroups()
     }
     setGroups(AppCopy::Group::localized(builtIn));
     const SaveResult saved = m_env.groupStore().save(AppCopy::Group::stored(m_groups));
+    if (saved)
+        m_groupsLastRead = AppCopy::Group::stored(m_groups);
     if (m_selection && m_selection->isGroup() && !group(m_selection->payload()))
         select(SidebarSelection::allTypes());
     else
@@ -191,11 +190,13 @@ void AppModel::move(const QList<Target>& targets, const QList<Target>& ticked, c
     if (moving.isEmpty())
         return;
 
-    for (FileGroup source : std::as_const(sources)) {
-        if (source.isCatchAll() || source.id == destination.id)
+    for (const FileGroup& listed : std::as_const(sources)) {
+        // As each save brings in what another computer saved meanwhile, a source is taken as it is now.
+        std::optional<FileGroup> source = group(listed.id);
+        if (!source || source->isCatchAll() || source->id == destination.id)
             continue;
-        source.targets.removeIf([&](const Target& target) { return moving.contains(target); });
-        update(source);
+        source->targets.removeIf([&](const Target& target) { return moving.contains(target); });
+        update(*source);
     }
 
     std::optional<FileGroup> target = group(destination.id);

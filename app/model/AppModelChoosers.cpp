@@ -156,16 +156,14 @@ void AppModel::saveAppGroup(const QString& name, const QList<Runner>& apps)
         same->apps = kept;
     else
         groups.append(AppGroup{ModelHelpers::newID(), trimmed, kept});
-    setAppGroups(groups);
-    reportSaves({m_env.appGroupStore().save(m_appGroups)});
+    reportSave(saveAppGroups(groups));
 }
 
 void AppModel::deleteAppGroup(const AppGroup& group)
 {
     QList<AppGroup> groups = m_appGroups;
     groups.removeIf([&](const AppGroup& stored) { return stored.id == group.id; });
-    setAppGroups(groups);
-    reportSaves({m_env.appGroupStore().save(m_appGroups)});
+    reportSave(saveAppGroups(groups));
 }
 
 void AppModel::askEveryTime(const AppGroup& group)

@@ -6,7 +6,8 @@
 #include <QSet>
 
 // Profile editing: the rows of the selected profile, their ticks and bulk choices, new, duplicated and
-// deleted profiles, and edits of entries. Every change writes the whole profile list.
+// deleted profiles, and edits of entries. Every change writes the whole profile list, made on the file as it
+// is now (AppModelDocuments.cpp).
 
 namespace {
 
@@ -233,16 +234,14 @@ void AppModel::setAllProfileEnabled(bool enabled)
 void AppModel::addProfile()
 {
     const Profile added{ModelHelpers::newID(), AppCopy::Sidebar::newProfileName(), {}};
-    setProfiles(m_profiles + QList<Profile>{added});
-    reportSaves({m_env.profileStore().save(m_profiles)});
+    reportSave(saveProfiles(m_profiles + QList<Profile>{added}));
     select(SidebarSelection::profile(added.id));
 }
 
 void AppModel::duplicate(const Profile& profile)
 {
     const Profile copy{ModelHelpers::newID(), AppCopy::Sidebar::copyName(profile.name), profile.entries};
-    setProfiles(m_profiles + QList<Profile>{copy});
-    reportSaves({m_env.profileStore().save(m_profiles)});
+    reportSave(saveProfiles(m_profiles + QList<Profile>{copy}));
     select(SidebarSelection::profile(copy.id));
 }
 
@@ -253,11 +252,11 @@ void AppModel::deleteProfile(const Profile& profile)
     const std::optional<Profile> next = neighbour(profile.id, profilesByName());
     QList<Profile> profiles = m_profiles;
     profiles.removeIf([&](const Profile& stored) { return stored.id == profile.id; });
-    setProfiles(profiles);
-    reportSaves({m_env.profileStore().save(m_profiles)});
+    reportSave(saveProfiles(profiles));
     if (!wasSelected)
         reloadRows();
-    else if (next)
+    // The neighbour may have gone with another computer's changes, saved meanwhile.
+    else if (next && storedProfile(m_profiles, next->id))
         select(SidebarSelection::profile(next->id));
     else
         select(SidebarSelection::allTypes());
@@ -272,8 +271,7 @@ void AppModel::confirmNewProfile()
     if (name.isEmpty() || made.isEmpty())
         return;
     const Profile added{ModelHelpers::newID(), name, made};
-    setProfiles(m_profiles + QList<Profile>{added});
-    reportSaves({m_env.profileStore().save(m_profiles)});
+    reportSave(saveProfiles(m_profiles + QList<Profile>{added}));
     select(SidebarSelection::profile(added.id));
 }
 
@@ -319,8 +317,8 @@ void AppModel::addTargets(const QList<Target>& targets, const Profile& profile)
         else
             stored->entries.append(entry);
     }
-    if (const std::optional<SaveResult> saved = replaceProfile(*stored))
-        reportSaves({*saved}, AppCopy::Message::addedToProfile(added.size(), stored->name));
+    if (const std::optional<DocumentSave> saved = replaceProfile(*stored))
+        reportSave(*saved, AppCopy::Message::addedToProfile(added.size(), stored->name));
 }
 
 void AppModel::setEntryRunner(const AppRef& app, const Target& target, const Profile& profile)

@@ -113,6 +113,7 @@ void AppModel::reloadRows()
     std::stable_sort(targets.begin(), targets.end());
 
     QHash<QString, QList<AppRef>> candidatesByAssociation;
+    const QHash<QString, Target> asking = askingTypes();
     QList<TargetRow> rows;
     rows.reserve(targets.size());
     for (const Target& target : std::as_const(targets)) {
@@ -141,6 +142,7 @@ void AppModel::reloadRows()
             target.isScheme() ? m_cache.discovered.schemes : m_cache.discovered.extensions;
         row.isUndeclared = !declared.isEmpty() && !declared.contains(target.text());
         row.isChooser = m_choosers.contains(target);
+        row.followedChooser = followedChooser(row, asking);
         row.categories = categoryNames.value(target);
         rows.append(std::move(row));
     }
@@ -160,7 +162,7 @@ void AppModel::reloadRows()
 void AppModel::refilter()
 {
     setVisibleRows(ModelHelpers::filteredRows(m_rows, m_rowScope, m_extensionFilter,
-                                              [](const TargetRow& row) { return row.isChooser; }));
+                                              [](const TargetRow& row) { return row.asks(); }));
 }
 
 void AppModel::reloadRunnerChoices()

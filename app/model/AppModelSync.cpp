@@ -121,11 +121,11 @@ void AppModel::relocate(const Locations& locations)
     for (const GuardedFile& file : m_env.outsideChanges())
         file.accept();
     readSyncSettings();
-    setGroups(loadGroups());
-    setProfiles(m_env.profileStore().load());
+    setGroups(readGroups());
+    setProfiles(readProfiles());
     setWebRouting(m_env.webRoutingStore().load());
     setChoosers(m_env.chooserStore().load());
-    setAppGroups(m_env.appGroupStore().load());
+    setAppGroups(readAppGroups());
     reloadRows();
     reloadCache();
 }
@@ -186,6 +186,13 @@ void AppModel::importSettings()
     const SaveResult profilesSaved = m_env.profileStore().save(m_profiles);
     const SaveResult choosersSaved = m_env.chooserStore().save(m_choosers);
     const SaveResult appGroupsSaved = m_env.appGroupStore().save(m_appGroups);
+    // A backup replaces the documents whole; what was written is what this side last wrote.
+    if (groupsSaved)
+        m_groupsLastRead = AppCopy::Group::stored(m_groups);
+    if (profilesSaved)
+        m_profilesLastRead = m_profiles;
+    if (appGroupsSaved)
+        m_appGroupsLastRead = m_appGroups;
 
     if (!m_profiles.isEmpty())
         setSelection(SidebarSelection::profile(m_profiles.first().id));

@@ -43,8 +43,13 @@ struct TargetRow
     bool isUndeclared = false;
     // The target asks every time.
     bool isChooser = false;
+    // While Quorvalen holds it with no route to go by: the target whose chooser its files ask as, where that
+    // is not its own (another extension of its type, or of the type it follows).
+    std::optional<Target> followedChooser;
     // On the all-types and app pages: the categories that list the target, by name.
     QStringList categories;
 
     QString id() const { return target.key(); }
+    // Its files ask which app to use: by a chooser of its own, or as another's.
+    bool asks() const { return isChooser || followedChooser; }
 };

@@ -90,8 +90,8 @@ void AppDelegate::applicationDidFinishLaunching(const std::optional<QVariantMap>
             return;
         }
     }
-    becomeASession();
-    showWindow();
+    if (becomeASession())
+        showWindow();
 }
 
 void AppDelegate::awaitFilesOrBecomeASession()
@@ -101,8 +101,8 @@ void AppDelegate::awaitFilesOrBecomeASession()
                                     if (self.m_hasReceivedFiles)
                                         return;
                                     self.m_isForwardingLaunch = false;
-                                    self.becomeASession();
-                                    self.showWindow();
+                                    if (self.becomeASession())
+                                        self.showWindow();
                                 }));
 }
 
@@ -125,6 +125,8 @@ bool AppDelegate::open(const OpenBatch& batch, Forwarder::Launched launched)
 
 void AppDelegate::reveal(const Target& target)
 {
+    if (!becomeASession())
+        return;
     showWindow();
     model().selectAllTypes();
     model().setExtensionFilter(target.display());
@@ -138,7 +140,7 @@ void AppDelegate::forwardFinished(bool handled)
     if (m_window || m_preferencesWindow)
         return;
     if (!m_isASession) {
-        if (m_pendingDispatches == 0)
+        if (m_pendingDispatches == 0 && m_refusalsShowing == 0)
             m_services.app->terminate();
         return;
     }
@@ -156,10 +158,12 @@ void AppDelegate::forwardFinished(bool handled)
     }
 }
 
-void AppDelegate::becomeASession()
+bool AppDelegate::becomeASession()
 {
     if (m_isASession)
-        return;
+        return true;
+    if (refusesASession())
+        return false;
     m_isASession = true;
     m_updater.start(m_services.bundle);
     ShellModel& shellModel = model();
@@ -175,6 +179,23 @@ void AppDelegate::becomeASession()
     shellModel.setOnRouterModeChange(weakly(this, [](AppDelegate& self, bool) { self.updateWindowTitle(); }));
     shellModel.reviewOutsideChanges();
     menuBar().setVisible(shellModel.showsMenuBarItem());
+    return true;
+}
+
+bool AppDelegate::refusesASession()
+{
+    if (m_isASession || !m_services.runningDoesNotAnswer)
+        return false;
+    // A second interactive Quorvalen beside the running one would write the same settings and data.
+    ++m_refusalsShowing;
+    m_services.app->activate();
+    m_services.app->runAlert(QStringLiteral("Quorvalen"), AppCopy::Message::runningDoesNotAnswer(),
+                             AppCopy::Common::ok());
+    --m_refusalsShowing;
+    // The forwards may have ended while the alert was up.
+    if (m_pendingDispatches == 0 && m_refusalsShowing == 0)
+        m_services.app->terminate();
+    return true;
 }
 
 bool AppDelegate::statusMessage(const QString& text)
@@ -282,7 +303,8 @@ void AppDelegate::bringToFront(QWidget& window)
 
 void AppDelegate::showWindow()
 {
-    becomeASession();
+    if (!becomeASession())
+        return;
     if (m_window) {
         bringToFront(*m_window);
         return;
@@ -408,7 +430,8 @@ void AppDelegate::highlightWhatsNew()
 
 void AppDelegate::showPreferences(ShellModel::SettingsTab tab)
 {
-    becomeASession();
+    if (!becomeASession())
+        return;
     const PreferencesTab page = AppModelShellAdapter::toPreferencesTab(tab);
     if (m_preferencesWindow) {
         if (m_preferencesTabs)
@@ -440,11 +463,15 @@ void AppDelegate::showPreferences(ShellModel::SettingsTab tab)
 
 void AppDelegate::showPreferences()
 {
+    if (!becomeASession())
+        return;
     showPreferences(model().preferencesTab());
 }
 
 void AppDelegate::showAbout()
 {
+    if (refusesASession())
+        return;
     if (m_aboutWindow) {
         bringToFront(*m_aboutWindow);
         return;
@@ -472,13 +499,16 @@ void AppDelegate::showAbout()
 
 void AppDelegate::showJump()
 {
+    if (!becomeASession())
+        return;
     showWindow();
     model().setShowingJump(true);
 }
 
 void AppDelegate::checkForUpdates()
 {
-    becomeASession();
+    if (!becomeASession())
+        return;
     if (m_updater.hasController())
         m_updater.checkForUpdates();
 }

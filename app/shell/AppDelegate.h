@@ -34,6 +34,10 @@ class UserDefaults;
 // recovery alert) neither creates the model nor quits, and it ends when its last forward has finished. No
 // quit rule ends a process while a forward is pending; a quit held back that way happens when the last one
 // ends.
+//
+// A process started while another Quorvalen holds the lock without answering forwards only, for its whole
+// life: nothing in it begins the interactive part (the model, the main, settings and About windows, the
+// menu-bar item). Asked for one of them, it says that the running Quorvalen does not answer.
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -52,6 +56,8 @@ public:
         // The newest system's behaviour (offering the router introduction unasked); never on Linux.
         bool isNewestSystem = false;
         BundleInfo bundle = BundleInfo::main();
+        // Another Quorvalen holds the lock and took nothing from this start.
+        bool runningDoesNotAnswer = false;
     };
 
     // The key of the launch information that tells a default launch from one to open something.
@@ -77,7 +83,9 @@ public:
     void windowDidChangeScreen(QWidget* window);
 
     void awaitFilesOrBecomeASession();
-    void becomeASession();
+    // Whether the process is interactive now; false, after telling why, where the running Quorvalen does not
+    // answer.
+    bool becomeASession();
     ShellModel& model();
     MenuBarController& menuBar();
     UpdateController& updater() { return m_updater; }
@@ -119,6 +127,8 @@ private:
     MainMenu::Actions menuActions();
     void forwardFinished(bool handled);
     void reveal(const Target& target);
+    // The running Quorvalen does not answer and this process is not interactive: tells so, and answers true.
+    bool refusesASession();
     bool showsMenuBarItem();
     bool statusMessage(const QString& text);
     void saveFrame();
@@ -134,6 +144,8 @@ private:
     bool m_isASession = false;
     // Closing the last window would have quit while a forward was pending.
     bool m_quitHeldBack = false;
+    // Alerts up that say why no window opens; a process that only forwards stays until they are read.
+    int m_refusalsShowing = 0;
     QPointer<MainSplitViewController> m_splitViewController;
     std::unique_ptr<MainToolbar> m_mainToolbar;
     std::unique_ptr<MenuBarController> m_menuBar;

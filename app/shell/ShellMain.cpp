@@ -1,5 +1,6 @@
 #include "ShellMain.h"
 
+#include "AppCopy.h"
 #include "AppDelegate.h"
 #include "AppIconCache.h"
 #include "AppModelShellAdapter.h"
@@ -76,6 +77,11 @@ int ShellMain::run(const ShellStart& start)
     QApplication::setApplicationName(QStringLiteral("Quorvalen"));
     QGuiApplication::setDesktopFileName(OwnDesktopEntry::bundleID);
     QApplication::setWindowIcon(applicationIcon());
+    if (start.runningDoesNotAnswer && start.urlCount == 0) {
+        DesktopAppActions().runAlert(QStringLiteral("Quorvalen"), AppCopy::Message::runningDoesNotAnswer(),
+                                     AppCopy::Common::ok());
+        return 1;
+    }
     // This module's own copy of the bundle, the platform and everything else below it.
     const BundleInfo bundle = OwnBundle::install(PlistReader());
     OpenBatch batch;
@@ -128,6 +134,7 @@ int ShellMain::run(const ShellStart& start)
     if (start.hidesSetupWarnings)
         services.arguments = {QString::fromLatin1(CommandLine::noSetupWarningsFlag)};
     services.bundle = bundle;
+    services.runningDoesNotAnswer = start.runningDoesNotAnswer;
     AppDelegate delegate(services);
 
     channel.setReceiver([&delegate, app](const OpenBatch& handedOver, const InstanceChannel::Answer& answer) {

@@ -211,13 +211,13 @@ InstanceElection::Outcome InstanceElection::elect(const OpenBatch& batch)
         case HandOver::acknowledgedNotAllOpened:
             return Outcome::handedOverNotAllOpened;
         case HandOver::unanswered:
-            return Outcome::alone;
+            return Outcome::unanswered;
         case HandOver::declined:
         case HandOver::unreachable:
             break;
         }
         if (Clock::now() >= *giveUp)
-            return Outcome::alone;
+            return Outcome::unanswered;
         std::this_thread::sleep_for(retryStep);
     }
 }
@@ -232,7 +232,7 @@ InstanceElection::Outcome InstanceElection::electWithoutLock(const OpenBatch& ba
     case HandOver::acknowledgedNotAllOpened:
         return Outcome::handedOverNotAllOpened;
     case HandOver::unanswered:
-        return Outcome::alone;
+        return Outcome::unanswered;
     case HandOver::declined:
     case HandOver::unreachable:
         break;

@@ -20,7 +20,7 @@
 // the start whether the running one found something it cannot open, so that it ends as a start that forwards
 // the batch itself would. A start whose batch is not taken (the other process was ending) tries again until
 // the holder has gone and the lock is free. A holder that neither answers nor ends within the patience leaves
-// this start running alone, without a socket; the holder's stays where it is.
+// the batch with this start, which has no socket then; the holder's stays where it is.
 //
 // Plain system calls only: the election runs before any application object exists.
 class InstanceElection
@@ -32,7 +32,10 @@ public:
         // Handed over, and the running process found something in the batch that it cannot open.
         handedOverNotAllOpened,
         listening,
-        // Neither handed over nor listening (no socket could be made, or the holder never answered).
+        // Another Quorvalen runs (it holds the lock, or listens where no lock can be had) and took nothing
+        // within the patience: it is stopped, frozen or ending. The batch stays with this start.
+        unanswered,
+        // Neither handed over nor listening, and nobody else runs: no socket could be made.
         alone
     };
 

@@ -99,7 +99,7 @@ Modules::Forwarded Modules::forwardWithoutQuestions(const QList<QUrl>& urls)
 }
 
 int Modules::runShell(char* program, const OpenBatch& batch, bool hidesSetupWarnings,
-                      InstanceElection& election)
+                      InstanceElection& election, bool runningDoesNotAnswer)
 {
     const auto main = entryPoint<ShellStart::Main>(QUORVALEN_SHELL_MODULE, ShellStart::entryPoint);
     if (!main)
@@ -115,5 +115,19 @@ int Modules::runShell(char* program, const OpenBatch& batch, bool hidesSetupWarn
     start.listeningSocket = election.takeListeningSocket();
     start.socketPath = socketPath.constData();
     start.hidesSetupWarnings = hidesSetupWarnings;
+    start.runningDoesNotAnswer = runningDoesNotAnswer;
+    return main(&start);
+}
+
+int Modules::tellRunningDoesNotAnswer(char* program, const QString& activationToken)
+{
+    const auto main = entryPoint<ShellStart::Main>(QUORVALEN_SHELL_MODULE, ShellStart::entryPoint);
+    if (!main)
+        return 1;
+    const QByteArray token = activationToken.toUtf8();
+    ShellStart start;
+    start.program = program;
+    start.activationToken = token.constData();
+    start.runningDoesNotAnswer = true;
     return main(&start);
 }

@@ -36,7 +36,12 @@ struct Forwarded
 Forwarded forwardWithoutQuestions(const QList<QUrl>& urls);
 
 // Runs the shell with the batch left to forward (none: an interactive start) and the socket won at the
-// election; its exit status, or 1 when the shell module cannot be loaded.
-int runShell(char* program, const OpenBatch& batch, bool hidesSetupWarnings, InstanceElection& election);
+// election; its exit status, or 1 when the shell module cannot be loaded. Where the running Quorvalen did not
+// answer, the shell forwards the batch and never becomes interactive.
+int runShell(char* program, const OpenBatch& batch, bool hidesSetupWarnings, InstanceElection& election,
+             bool runningDoesNotAnswer);
+
+// Runs the shell only to say, in an alert, that the running Quorvalen does not answer; 1.
+int tellRunningDoesNotAnswer(char* program, const QString& activationToken);
 
 } // namespace Modules

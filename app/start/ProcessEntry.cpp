@@ -7,6 +7,7 @@
 #include "DisplayReach.h"
 #include "InstanceElection.h"
 #include "Modules.h"
+#include "ResourceBundle.h"
 
 #include <QFile>
 #include <QThread>
@@ -52,6 +53,16 @@ void closeInheritedDescriptorsOnExec()
 int statusAfter(int status, const QByteArray& cannotOpen)
 {
     return cannotOpen.isEmpty() || status != 0 ? status : 1;
+}
+
+// What a start with nothing to forward says on standard error when the running Quorvalen does not answer. The
+// text is the catalogue's, read from its table alone: its formatter would load more libraries into every
+// start.
+QByteArray runningDoesNotAnswerLine()
+{
+    const QString text =
+        ResourceBundle::module().localizedString(QStringLiteral("message.runningDoesNotAnswer"));
+    return "quorvalen: " + text.toUtf8() + '\n';
 }
 
 } // namespace
@@ -106,16 +117,24 @@ int ProcessEntry::run(int argc, char** argv)
     // build of Quorvalen meets at the socket named after its own identifier.
     OpenBatch batch{commandLine.urls, token};
     InstanceElection election(InstanceElection::runtimeFolder(), BundleInfo::builtInIdentifier());
-    switch (election.elect(batch)) {
+    const InstanceElection::Outcome outcome = election.elect(batch);
+    switch (outcome) {
     case InstanceElection::Outcome::handedOver:
         endNow();
     case InstanceElection::Outcome::handedOverNotAllOpened:
         // The running Quorvalen tells what it cannot open; this start ends as one that forwarded it would.
         endNow(1);
     case InstanceElection::Outcome::listening:
+    case InstanceElection::Outcome::unanswered:
     case InstanceElection::Outcome::alone:
         break;
     }
+    // When the running Quorvalen does not take the batch, this start never becomes a second interactive one
+    // beside it: both would write the same settings and data, and it would take the running one's place once
+    // that goes on. A start with files forwards them itself; one with nothing to forward says that the
+    // running one does not answer, and ends.
+    const bool runningDoesNotAnswer = outcome == InstanceElection::Outcome::unanswered;
+    const bool onlyTells = runningDoesNotAnswer && batch.urls.isEmpty();
 
     // What the command line names is forwarded, and this process forwards only; the shell gets what needs a
     // question or must be told, or nothing is shown at all.
@@ -136,6 +155,10 @@ int ProcessEntry::run(int argc, char** argv)
     // Something must be shown now; without a display Qt would abort. What was not opened is told here then.
     // With one, the shell tells it, and tries the apps that could not be started once more.
     if (!DisplayReach::canShowWindows()) {
+        if (onlyTells) {
+            std::fputs(runningDoesNotAnswerLine().constData(), stderr);
+            return 1;
+        }
         std::fputs(cannotOpen.constData(), stderr);
         std::fputs(notStarted.constData(), stderr);
         if (needsAWindow)
@@ -146,6 +169,9 @@ int ProcessEntry::run(int argc, char** argv)
     CrashReporter::treatLostDisplayAsNoCrash(DisplayReach::keptConnectionDescriptor(),
                                              DisplayReach::unreachableMessage(),
                                              QFile::encodeName(election.ownSocketPath()));
-    return statusAfter(Modules::runShell(argv[0], batch, commandLine.hidesSetupWarnings, election),
-                       cannotOpen);
+    if (onlyTells)
+        return Modules::tellRunningDoesNotAnswer(argv[0], batch.activationToken);
+    return statusAfter(
+        Modules::runShell(argv[0], batch, commandLine.hidesSetupWarnings, election, runningDoesNotAnswer),
+        cannotOpen);
 }

@@ -7,7 +7,7 @@
 struct ShellStart
 {
     // Changes whenever this structure does; a module built for another one is not run.
-    static constexpr int currentVersion = 1;
+    static constexpr int currentVersion = 3;
     static constexpr const char* entryPoint = "quorvalen_shell_main";
     using Main = int (*)(const ShellStart*);
 
@@ -23,4 +23,7 @@ struct ShellStart
     int listeningSocket = -1;
     const char* socketPath = "";
     bool hidesSetupWarnings = false;
+    // Another Quorvalen holds the lock and took nothing from this start. With nothing to forward the shell
+    // only says so, and ends with status 1; with a batch it forwards it, and never becomes interactive.
+    bool runningDoesNotAnswer = false;
 };

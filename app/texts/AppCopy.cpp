@@ -46,12 +46,12 @@ QString cut(const QStringList& items, qint64 limit)
     return leftOut > 0 ? AppCopy::Common::andMore(joined, leftOut) : joined;
 }
 
-// File names in quotation marks, the first few of them joined with ", ".
-QString quotedFileNames(const QStringList& fileNames)
+// Names in quotation marks, the first few of them joined with ", ".
+QString quotedNames(const QStringList& names)
 {
     QStringList quoted;
-    quoted.reserve(fileNames.size());
-    for (const QString& name : fileNames)
+    quoted.reserve(names.size());
+    for (const QString& name : names)
         quoted.append(QStringLiteral("“%1”").arg(name));
     return cut(quoted, 3);
 }
@@ -496,6 +496,11 @@ QString AppCopy::Message::notSaved(const QString& file, const QString& reason)
     return format(message_notSaved, {file, reason});
 }
 
+QString AppCopy::Message::changedElsewhere(const QStringList& names)
+{
+    return format(message_changedElsewhere, {quotedNames(names), countOf(names)});
+}
+
 QString AppCopy::Chooser::title(const QString& name)
 {
     return format(chooser_title, {name});
@@ -564,11 +569,11 @@ QString AppCopy::Dispatcher::openIn(const QString& appName)
 }
 QString AppCopy::Dispatcher::openFailed(const QString& appName, const QStringList& fileNames)
 {
-    return format(dispatcher_openFailed, {appName, quotedFileNames(fileNames), countOf(fileNames)});
+    return format(dispatcher_openFailed, {appName, quotedNames(fileNames), countOf(fileNames)});
 }
 QString AppCopy::Dispatcher::missing(const QStringList& fileNames)
 {
-    return format(dispatcher_missing, {quotedFileNames(fileNames), countOf(fileNames)});
+    return format(dispatcher_missing, {quotedNames(fileNames), countOf(fileNames)});
 }
 QString AppCopy::Dispatcher::noLinkApp(const QString& scheme)
 {

@@ -202,6 +202,9 @@ QString failure(const QString& targets, const QString& sentence);
 QString note(const QString& targets, const QString& sentence);
 // A file of the user's setup that could not be saved, and the file system's reason.
 QString notSaved(const QString& file, const QString& reason);
+// Records (categories, profiles or app groups) that another computer changed too, by name: the change made
+// here is the one kept.
+QString changedElsewhere(const QStringList& names);
 } // namespace Message
 
 namespace Chooser {

@@ -107,7 +107,7 @@
     \
     X(Message, message, restoredDefaults) X(Message, message, nothingToRevert) \
     X(Message, message, profileUnappliable) X(Message, message, noBrowserToForwardTo) \
-    X(Message, message, schemeNotDeclared) \
+    X(Message, message, schemeNotDeclared) X(Message, message, runningDoesNotAnswer) \
     \
     X(Panel, panel, select) X(Panel, panel, browse) X(Panel, panel, chooseApp) \
     \
@@ -172,7 +172,7 @@
     K(sync, failed) K(sync, unusable) K(sync, notSaved) \
     K(message, addedToProfile) K(message, defaultAppMissing) K(message, nothingToRevertMissing) \
     K(message, slotRefused) K(message, slotRefusedAnotherApp) K(message, exported) K(message, imported) \
-    K(message, failure) K(message, note) K(message, notSaved) \
+    K(message, failure) K(message, note) K(message, notSaved) K(message, changedElsewhere) \
     K(chooser, title) K(chooser, settings) K(chooser, profileSheetDetail) K(chooser, sheetDetail) \
     K(chooser, lostHelp) K(chooser, anotherApp) K(chooser, notInForce) K(chooser, profileRowHelp) \
     K(chooser, schemeRefused) K(chooser, stopped) K(chooser, askWithGroup) \

@@ -285,6 +285,116 @@ private Q_SLOTS:
         QCOMPARE(entry[QLatin1String("target")].toString(), QStringLiteral("pdf"));
     }
 
+    // Edits saved on the file as it is now, which Quorvalen on another computer may have saved meanwhile
+
+    void saveEdit_fileAsLastReadOrMissing_writesTheEditAsItIs_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("the file as last read") << false;
+        QTest::newRow("no file") << true;
+    }
+    void saveEdit_fileAsLastReadOrMissing_writesTheEditAsItIs()
+    {
+        QFETCH(bool, missing);
+        const GroupStore store{TestHome::makeFolder(QStringLiteral("g")) + QStringLiteral("/groups.json"),
+                               std::nullopt};
+        const QList<FileGroup> lastRead{group(QStringLiteral("a"), Kind::FileExtension),
+                                        group(QStringLiteral("b"), Kind::UrlScheme)};
+        if (!missing)
+            QVERIFY(store.save(lastRead));
+        const QList<FileGroup> edited{group(QStringLiteral("b"), Kind::UrlScheme),
+                                      group(QStringLiteral("c"), Kind::FileExtension)};
+        const SavedEdit<FileGroup> saved = store.saveEdit(lastRead, edited);
+        QVERIFY(saved.saved);
+        QCOMPARE(saved.records, edited);
+        QCOMPARE(saved.stored, edited);
+        QVERIFY(saved.clashed.isEmpty());
+        QCOMPARE(JSONFile::read(store.file), std::optional(JSONFile::encode(edited)));
+    }
+
+    void saveEditOfCategories_keepsTheirChanges_andBothSidesTargets()
+    {
+        const GroupStore store{TestHome::makeFolder(QStringLiteral("g")) + QStringLiteral("/groups.json"),
+                               std::nullopt};
+        const auto ext = [](const char* name) { return Target::ext(QString::fromLatin1(name)); };
+        const QList<FileGroup> lastRead{group(QStringLiteral("plain"), Kind::FileExtension, {ext("txt")}),
+                                        group(QStringLiteral("images"), Kind::FileExtension, {ext("png")})};
+        FileGroup renamed = group(QStringLiteral("plain"), Kind::FileExtension, {ext("txt"), ext("qqa")});
+        renamed.name = QStringLiteral("Text");
+        const FileGroup music = group(QStringLiteral("music"), Kind::FileExtension);
+        QVERIFY(store.save({renamed, music}));
+        const FileGroup videos = group(QStringLiteral("videos"), Kind::FileExtension);
+        const SavedEdit<FileGroup> saved = store.saveEdit(
+            lastRead, {group(QStringLiteral("plain"), Kind::FileExtension, {ext("txt"), ext("qqb")}),
+                       lastRead[1], videos});
+        FileGroup both = renamed;
+        both.targets.append(ext("qqb"));
+        const QList<FileGroup> expected{both, music, videos};
+        QCOMPARE(saved.records, expected);
+        QCOMPARE(saved.stored, expected);
+        QVERIFY(saved.clashed.isEmpty());
+        QCOMPARE(JSONFile::load<QList<FileGroup>>(store.file), std::optional(expected));
+    }
+
+    void saveEditOfProfiles_mergesEntriesByTarget_andTellsAnEntryBothChanged()
+    {
+        const ProfileStore store{TestHome::makeFolder(QStringLiteral("p")) +
+                                 QStringLiteral("/profiles.json")};
+        const auto entry = [](const char* extension, const char* app) {
+            return ProfileEntry(Target::ext(QString::fromLatin1(extension)),
+                                runner(QString::fromLatin1(app)));
+        };
+        const QList<Profile> lastRead{
+            Profile{QStringLiteral("work"), QStringLiteral("Work"), {entry("txt", "a"), entry("md", "a")}}};
+        QVERIFY(store.save({Profile{QStringLiteral("work"),
+                                    QStringLiteral("Work"),
+                                    {entry("txt", "b"), entry("md", "a"), entry("pdf", "b")}}}));
+        const SavedEdit<Profile> saved = store.saveEdit(
+            lastRead,
+            {Profile{QStringLiteral("work"), QStringLiteral("Job"), {entry("txt", "c"), entry("md", "a")}}});
+        const QList<Profile> expected{Profile{QStringLiteral("work"),
+                                              QStringLiteral("Job"),
+                                              {entry("txt", "c"), entry("md", "a"), entry("pdf", "b")}}};
+        QCOMPARE(saved.records, expected);
+        QCOMPARE(saved.clashed, expected);
+        QCOMPARE(store.load(), expected);
+    }
+
+    void saveEditOfAppGroups_theAppsAreOneValue()
+    {
+        const AppGroupStore store{TestHome::makeFolder(QStringLiteral("a")) +
+                                  QStringLiteral("/appgroups.json")};
+        const QList<AppGroup> lastRead{
+            AppGroup{QStringLiteral("e"), QStringLiteral("Editors"), {runner(QStringLiteral("org.a"))}}};
+        QVERIFY(store.save({AppGroup{QStringLiteral("e"),
+                                     QStringLiteral("Eds"),
+                                     {runner(QStringLiteral("org.a")), runner(QStringLiteral("org.b"))}}}));
+        const SavedEdit<AppGroup> saved = store.saveEdit(
+            lastRead,
+            {AppGroup{QStringLiteral("e"), QStringLiteral("Editors"), {runner(QStringLiteral("org.c"))}}});
+        const QList<AppGroup> expected{
+            AppGroup{QStringLiteral("e"), QStringLiteral("Eds"), {runner(QStringLiteral("org.c"))}}};
+        QCOMPARE(saved.records, expected);
+        QCOMPARE(saved.clashed, expected);
+        QCOMPARE(store.load(), expected);
+    }
+
+    // An edit that cannot be written stays the caller's; the file is still what it was last read as.
+    void saveEdit_failedWrite_keepsWhatWasLastRead()
+    {
+        const QString folder = TestHome::makeFolder(QStringLiteral("stuck"));
+        writeRaw(folder + QStringLiteral("/plain"), "x");
+        const ProfileStore store{folder + QStringLiteral("/plain/profiles.json")};
+        const QList<Profile> lastRead{Profile{QStringLiteral("p"), QStringLiteral("P"), {}}};
+        const QList<Profile> edited{Profile{QStringLiteral("p"), QStringLiteral("Q"), {}}};
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("^Could not save profiles\\.json: ")));
+        const SavedEdit<Profile> saved = store.saveEdit(lastRead, edited);
+        QVERIFY(!saved.saved);
+        QCOMPARE(saved.records, edited);
+        QCOMPARE(saved.stored, lastRead);
+    }
+
     // Choosers and web routing
 
     void loadChoosers_laterChooserOfATargetWins_saveWritesOneSortedByKey()
@@ -392,6 +502,16 @@ private Q_SLOTS:
         }) << false;
         QTest::newRow("app groups") << SaveDocument([](const QString& path, const auto&) {
             (void)AppGroupStore{path}.save({AppGroup{QStringLiteral("a"), QStringLiteral("A"), {}}});
+        }) << false;
+        QTest::newRow("an edit of the categories") << SaveDocument([](const QString& path, const auto&) {
+            (void)GroupStore{path, std::nullopt}.saveEdit({},
+                                                          {group(QStringLiteral("g"), Kind::FileExtension)});
+        }) << false;
+        QTest::newRow("an edit of the profiles") << SaveDocument([](const QString& path, const auto&) {
+            (void)ProfileStore{path}.saveEdit({}, {Profile{QStringLiteral("p"), QStringLiteral("P"), {}}});
+        }) << false;
+        QTest::newRow("an edit of the app groups") << SaveDocument([](const QString& path, const auto&) {
+            (void)AppGroupStore{path}.saveEdit({}, {AppGroup{QStringLiteral("a"), QStringLiteral("A"), {}}});
         }) << false;
         QTest::newRow("choosers") << SaveDocument([](const QString& path, const auto& ledger) {
             (void)ChooserStore(path, ledger)

@@ -9,6 +9,7 @@
 #include "InMemoryTypes.h"
 #include "JSONFile.h"
 #include "MimeContentTypes.h"
+#include "OpenedFiles.h"
 #include "RecordedLog.h"
 #include "ScriptedWriter.h"
 #include "Signposts.h"
@@ -170,7 +171,7 @@ private Q_SLOTS:
                  (GroupStore{QDir(setup.portable).filePath(QStringLiteral("groups.json")), std::nullopt}));
     }
 
-    // The baselines are read at once through the ledger, after the key decided whether old data is adopted.
+    // The baselines are read through the ledger, after the key decided whether old data is adopted.
     void live_readsBaselinesThroughTheLedger_data()
     {
         QTest::addColumn<bool>("keyKept");
@@ -194,6 +195,28 @@ private Q_SLOTS:
             setup.keepKey();
         writeRaw(QDir(setup.local).filePath(QStringLiteral("baselines.json")), file);
         QCOMPARE(setup.live().baselines()->all().size(), count);
+    }
+
+    // A run that never asks for the first-seen apps (one that only forwards files) neither reads nor checks
+    // them; the first question reads them through the ledger.
+    void live_readsBaselinesOnFirstUse()
+    {
+        Setup setup;
+        setup.keepKey();
+        {
+            const AssocEnvironment first = setup.live();
+            first.baselines()->record({{textPlain, Runner(appAt(first, editorPath))}});
+        }
+        const QString integrity = QDir(setup.local).filePath(QStringLiteral("integrity"));
+        OpenedFiles opened({setup.local, integrity});
+        const AssocEnvironment env = setup.live();
+        (void)env.router().plan({QUrl::fromLocalFile(QStringLiteral("/files/a.txt"))}, {});
+        QCOMPARE(opened.paths().filter(QStringLiteral("baselines")).join(u' '), QString());
+
+        QCOMPARE(env.baselines()->all().keys(), QStringList{textPlain});
+        QCOMPARE(opened.paths().filter(QStringLiteral("baselines")),
+                 (QStringList{setup.local + QStringLiteral("/baselines.json"),
+                              integrity + QStringLiteral("/baselines.json")}));
     }
 
     // A run whose keychain does not answer must not cost the records signed before it: the item stays the

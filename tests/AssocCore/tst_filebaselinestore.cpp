@@ -19,6 +19,9 @@ Runner runner(const QString& id)
 const QString html = QStringLiteral("text/html");
 const QString pdf = QStringLiteral("application/pdf");
 const QString mailto = QStringLiteral("mailto:");
+// A type an earlier version stored under the name the desktop no longer reads for it.
+const QString earlierName = QStringLiteral("application/pkcs12");
+const QString nameReadNow = QStringLiteral("application/x-pkcs12");
 
 struct Case
 {
@@ -185,6 +188,54 @@ private Q_SLOTS:
         QCOMPARE(onDisk(file), Handlers({{html, runner(QStringLiteral("browser"))},
                                          {pdf, runner(QStringLiteral("viewer"))}}));
         QVERIFY(!GuardedFile(file, c.ledger).hasOutsideChange());
+    }
+
+    // What an earlier version recorded under a name the desktop no longer reads is read under the name it
+    // reads now, and no other first-seen app is ever recorded for it; the file is left as it is until the
+    // next entry is recorded, which writes the name read now.
+    void load_entryOfANameNoLongerRead_isReadUnderTheNameReadNow_data()
+    {
+        QTest::addColumn<Handlers>("inFile");
+        QTest::addColumn<Handlers>("read");
+        const Runner first = runner(QStringLiteral("first"));
+        const Runner later = runner(QStringLiteral("later"));
+        QTest::newRow("the earlier name")
+            << Handlers{{earlierName, first}, {html, later}} << Handlers{{nameReadNow, first}, {html, later}};
+        QTest::newRow("both names: the earlier one was seen first")
+            << Handlers{{earlierName, first}, {nameReadNow, later}} << Handlers{{nameReadNow, first}};
+        QTest::newRow("the name read now")
+            << Handlers{{nameReadNow, later}} << Handlers{{nameReadNow, later}};
+        QTest::newRow("beside a scheme, which is never asked about")
+            << Handlers{{mailto, later}, {earlierName, first}}
+            << Handlers{{mailto, later}, {nameReadNow, first}};
+    }
+    void load_entryOfANameNoLongerRead_isReadUnderTheNameReadNow()
+    {
+        QFETCH(Handlers, inFile);
+        QFETCH(Handlers, read);
+        const Case c = makeCase();
+        FileBaselineStore(c.file, c.ledger).record(inFile);
+        const QByteArray before = *JSONFile::read(c.file);
+        QStringList asked;
+        const TypeRenames renames = [&asked](const QStringList& names) {
+            asked += names;
+            return names.contains(earlierName) ? QHash<QString, QString>{{earlierName, nameReadNow}}
+                                               : QHash<QString, QString>();
+        };
+
+        FileBaselineStore store(c.file, c.ledger, renames);
+        QCOMPARE(store.all(), read);
+        for (const QString& name : std::as_const(asked))
+            QVERIFY2(!name.contains(u':'), qPrintable(name));
+        store.record({{nameReadNow, runner(QStringLiteral("offered"))}});
+        QCOMPARE(store.all(), read);
+        QCOMPARE(*JSONFile::read(c.file), before);
+
+        store.record({{pdf, runner(QStringLiteral("viewer"))}});
+        Handlers written = read;
+        written.insert(pdf, runner(QStringLiteral("viewer")));
+        QCOMPARE(onDisk(c.file), written);
+        QVERIFY(!GuardedFile(c.file, c.ledger).hasOutsideChange());
     }
 
     void record_undecodableFileIsMovedAsideFirst()

@@ -29,6 +29,15 @@ const IntegrityKey otherKey(QByteArray(32, 'o'), false);
 const QString pdf = QStringLiteral("application/pdf");
 const QString png = QStringLiteral("image/png");
 const QString html = QStringLiteral("text/html");
+// A type an earlier version stored under the name the desktop no longer reads for it.
+const QString earlierName = QStringLiteral("application/pkcs12");
+const QString nameReadNow = QStringLiteral("application/x-pkcs12");
+
+QHash<QString, QString> renamed(const QStringList& names)
+{
+    return names.contains(earlierName) ? QHash<QString, QString>{{earlierName, nameReadNow}}
+                                       : QHash<QString, QString>();
+}
 
 AppRef app(const QString& id)
 {
@@ -128,6 +137,10 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file));
     }
 
+    // Each route is judged on its own. A route an earlier version stored under a name the desktop no longer
+    // reads for its type goes under the name read now, signed again, and the file is written back at once, so
+    // a later run, another process or a removal of the route finds it there; a route already stored under the
+    // name read now was chosen later.
     void load_judgesEachRoute_data()
     {
         QTest::addColumn<QList<Route>>("inFile");
@@ -149,6 +162,22 @@ private Q_SLOTS:
         QTest::newRow("unsigned and wrong, new key")
             << QList<Route>{foreignHtml, unsignedPdf} << true << QStringList{pdf + QStringLiteral(">viewer")}
             << QStringList{html + QStringLiteral(">browser")} << true;
+
+        const Route earlier = route(earlierName, QStringLiteral("first")).signedWith(oldKey);
+        const Route now = route(nameReadNow, QStringLiteral("later")).signedWith(oldKey);
+        QTest::newRow("the earlier name")
+            << QList<Route>{earlier, signedPng} << false
+            << QStringList{nameReadNow + QStringLiteral(">first"), png + QStringLiteral(">paint")}
+            << QStringList{} << true;
+        QTest::newRow("both names") << QList<Route>{now, earlier} << false
+                                    << QStringList{nameReadNow + QStringLiteral(">later")} << QStringList{}
+                                    << true;
+        QTest::newRow("the name read now")
+            << QList<Route>{now} << false << QStringList{nameReadNow + QStringLiteral(">later")}
+            << QStringList{} << false;
+        QTest::newRow("the earlier name, failing its check")
+            << QList<Route>{route(earlierName, QStringLiteral("first")).signedWith(otherKey)} << false
+            << QStringList{} << QStringList{earlierName + QStringLiteral(">first")} << false;
     }
     void load_judgesEachRoute()
     {
@@ -163,7 +192,7 @@ private Q_SLOTS:
         const IntegrityKey key(QByteArray(32, 'k'), isNewKey);
 
         ScopedSignpostRecording recording;
-        const FileRouteStore store(file, key);
+        FileRouteStore store(file, key, renamed);
         QCOMPARE(typesOf(store.all()), trusted);
         QCOMPARE(typesOf(store.rejected()), rejected);
         for (const Route& r : store.all())
@@ -177,6 +206,29 @@ private Q_SLOTS:
         // Adopted routes carry their MAC now: the next run, whose key is no longer new, trusts them.
         const FileRouteStore nextRun(file, oldKey);
         QCOMPARE(typesOf(nextRun.all()), trusted);
+
+        // Routes taken away stay away: no run finds them again, under any name.
+        for (const Route& r : store.all())
+            store.remove(r.typeIdentifier);
+        QVERIFY(FileRouteStore(file, oldKey, renamed).all().isEmpty());
+    }
+
+    // Another process of an earlier version stores a route under the earlier name: the next save here reads
+    // it under the name read now.
+    void save_routeAnotherProcessStoredUnderANameNoLongerRead_goesUnderTheNameReadNow()
+    {
+        const QString file = routesFile();
+        FileRouteStore store(file, oldKey, renamed);
+        store.set(app(QStringLiteral("viewer")), pdf);
+        FileRouteStore(file, oldKey).set(app(QStringLiteral("first")), earlierName);
+
+        store.set(app(QStringLiteral("paint")), png);
+        const QStringList expected{pdf + QStringLiteral(">viewer"), nameReadNow + QStringLiteral(">first"),
+                                   png + QStringLiteral(">paint")};
+        QCOMPARE(stored(file), expected);
+        QCOMPARE(typesOf(store.all()), expected);
+        QVERIFY(store.route(nameReadNow)->isSignedBy(oldKey));
+        QVERIFY(setAsideFiles(file, QStringLiteral("unverified")).isEmpty());
     }
 
     void load_rejectedRoutesLeaveTheFileWithTheNextSave()

@@ -316,6 +316,39 @@ private Q_SLOTS:
         QCOMPARE(tree(dir), before);
     }
 
+    // A record an earlier version made under a name the desktop no longer reads for its type is read under
+    // the name it reads now; its file stays as it was, and still verifies. A scheme is never asked about.
+    void snapshots_entryOfANameNoLongerRead_isReadUnderTheNameReadNow()
+    {
+        const QString dir = folder();
+        const QString earlierName = QStringLiteral("application/pkcs12");
+        const QString nameReadNow = QStringLiteral("application/x-pkcs12");
+        HandlerSnapshot earlier = snapshot(QStringLiteral("e1"));
+        earlier.entries.first().association = Association::contentType(earlierName);
+        earlier.entries.append(earlier.entries.first());
+        earlier.entries.last().association = Association::urlScheme(QStringLiteral("mailto"));
+        earlier.entries.append(snapshot(QStringLiteral("e1")).entries.first());
+        FileSnapshotStore(dir, oldKey, 20).save(earlier);
+        const QMap<QString, QByteArray> before = tree(dir);
+        QStringList asked;
+        const TypeRenames renames = [&](const QStringList& names) {
+            asked += names;
+            return QHash<QString, QString>{{earlierName, nameReadNow}};
+        };
+
+        const QList<HandlerSnapshot> read = FileSnapshotStore(dir, oldKey, 20, renames).snapshots();
+        QCOMPARE(read.size(), 1);
+        QStringList keys;
+        for (const HandlerSnapshotEntry& entry : read.first().entries)
+            keys.append(entry.association.key());
+        QCOMPARE(keys,
+                 (QStringList{nameReadNow, QStringLiteral("mailto:"), QStringLiteral("application/pdf")}));
+        QCOMPARE(asked, (QStringList{earlierName, QStringLiteral("application/pdf")}));
+        QCOMPARE(tree(dir), before);
+        QCOMPARE(FileSnapshotStore(dir, oldKey, 20).snapshots(),
+                 QList<HandlerSnapshot>{earlier.signedWith(oldKey)});
+    }
+
     void snapshots_equalDatesAreBothListed()
     {
         const QString dir = folder();

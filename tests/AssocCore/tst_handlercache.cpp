@@ -393,7 +393,9 @@ private Q_SLOTS:
     // A type Quorvalen holds only through the type it inherits from (no line of its own) goes where that
     // type's route goes, also through a grandparent; a type that names Quorvalen by a line of its own (one
     // the user cleared), or a type that reaches Quorvalen through such a type, follows no route, and a type
-    // routed itself keeps its route. A refresh after the parent's route changes follows the new one.
+    // routed itself keeps its route. A refresh after the parent's route changes follows the new one. A type
+    // left with no route to go by is held through the type that names Quorvalen by a line of its own: itself,
+    // else the nearest type it inherits from with one.
     void read_typeHeldThroughItsParent_followsTheParentsRoute()
     {
         World world;
@@ -423,6 +425,7 @@ private Q_SLOTS:
             world.read(targets, {}, {Route(editor, plain), Route(aardvark, rst), Route(self, source)});
         QCOMPARE(before.inheritedRouteTargets,
                  (QHash<QString, AppRef>{{log, editor}, {source, editor}, {header, editor}}));
+        QCOMPARE(before.heldThrough, (QHash<QString, QString>{{csv, csv}, {tsv, csv}}));
 
         const HandlerCache after = before.refreshed({Association::contentType(plain)}, targets, {},
                                                     {Route(viewer, plain), Route(aardvark, rst)},
@@ -433,6 +436,10 @@ private Q_SLOTS:
             after.refreshed({Association::contentType(plain)}, targets, {}, {Route(aardvark, rst)},
                             world.registry, world.resolver, proxy);
         QVERIFY(none.inheritedRouteTargets.isEmpty());
+        QCOMPARE(
+            none.heldThrough,
+            (QHash<QString, QString>{
+                {plain, plain}, {log, plain}, {csv, csv}, {tsv, csv}, {source, plain}, {header, plain}}));
     }
 
     void refresh_changedScheme_keepsEveryRoute()

@@ -102,12 +102,12 @@ Association association(const QString& key)
     return key.endsWith(u':') ? Association::urlScheme(key.chopped(1)) : Association::contentType(key);
 }
 
-// A desktop with PDF, PNG, plain text, Markdown (two types), HTML and XHTML, and kinds of plain text that
-// inherit from it: comma-separated values, Markdown (its first type), C source, C++ source (a kind of C
-// source) and shell scripts (executables first, then plain text). "notes.txt" is reported as plain text by
-// its content, "README" too, although it has no extension. Quorvalen is the default of every type and every
-// scheme until a test says otherwise: the kinds of plain text and of executables have no line of their own
-// and take it from the types they inherit from, every other type and scheme by a line of its own. Files
+// A desktop with PDF, PNG, plain text (two extensions), Markdown (two types), HTML and XHTML, and kinds of
+// plain text that inherit from it: comma-separated values, Markdown (its first type), C source, C++ source (a
+// kind of C source) and shell scripts (executables first, then plain text). "notes.txt" is reported as plain
+// text by its content, "README" too, although it has no extension. Quorvalen is the default of every type and
+// every scheme until a test says otherwise: the kinds of plain text and of executables have no line of their
+// own and take it from the types they inherit from, every other type and scheme by a line of its own. Files
 // whose names begin with "gone" do not exist.
 struct World
 {
@@ -118,7 +118,7 @@ struct World
     {
         types->add(QStringLiteral("application/pdf"), {QStringLiteral("pdf")});
         types->add(QStringLiteral("image/png"), {QStringLiteral("png")});
-        types->add(QStringLiteral("text/plain"), {QStringLiteral("txt")});
+        types->add(QStringLiteral("text/plain"), {QStringLiteral("txt"), QStringLiteral("text")});
         const QString plain = QStringLiteral("text/plain");
         types->addSubtype(QStringLiteral("text/csv"), {QStringLiteral("csv")}, {plain});
         types->addSubtype(QStringLiteral("text/markdown"), {QStringLiteral("md")}, {plain});
@@ -319,6 +319,35 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("pdf: Viewer Editor"), QStringLiteral("png: Viewer Editor")}
             << QString() << QString() << list(QStringLiteral("a.png|B.PDF|c.png"))
             << list(QStringLiteral("ask png: a.png c.png|ask pdf: B.PDF"));
+        // A type with no line of its own asks where the type it follows asks: the nearest that has a line of
+        // its own, or the file's own type when another of its extensions asks
+        QTest::newRow("a type with no line of its own asks as its parent's chooser, path rules included")
+            << browsers << none << none << QStringList{QStringLiteral("txt: Viewer Editor; Editor=/work/")}
+            << QString() << QString() << list(QStringLiteral("a.csv|b.txt|/work/c.csv|d.cpp|e.sh|f.md"))
+            << list(QStringLiteral("Editor: /work/c.csv|ask txt: a.csv b.txt d.cpp e.sh f.md"));
+        QTest::newRow("another extension of the asking type asks too")
+            << browsers << none << none << QStringList{QStringLiteral("text: Viewer Editor")} << QString()
+            << QString() << list(QStringLiteral("a.txt|b.csv|README|c.text"))
+            << list(QStringLiteral("ask text: a.txt b.csv README c.text"));
+        QTest::newRow("a chooser, a route or a routed parent nearer than the asking type wins")
+            << browsers << none << list(QStringLiteral("text/x-csrc=Viewer|text/x-web-markdown=Reader"))
+            << QStringList{QStringLiteral("txt: Viewer Editor"), QStringLiteral("csv: Reader")} << QString()
+            << QString() << list(QStringLiteral("a.csv|b.c|c.md|d.cpp|e.sh"))
+            << list(QStringLiteral("Viewer: b.c d.cpp|Reader: c.md|ask csv: a.csv|ask txt: e.sh"));
+        QTest::newRow("an asking parent wins over a routed grandparent")
+            << browsers << list(QStringLiteral("text/x-csrc=Quorvalen"))
+            << list(QStringLiteral("text/plain=Editor")) << QStringList{QStringLiteral("c: Viewer Reader")}
+            << QString() << QString() << list(QStringLiteral("a.cpp|b.c|c.csv"))
+            << list(QStringLiteral("Editor: c.csv|ask c: a.cpp b.c"));
+        QTest::newRow("a cleared type, or one that reaches Quorvalen through it, does not ask as an ancestor")
+            << browsers << list(QStringLiteral("text/csv=Quorvalen|text/x-csrc=Quorvalen")) << none
+            << QStringList{QStringLiteral("txt: Viewer Editor")} << QString() << QString()
+            << list(QStringLiteral("a.csv|b.cpp|c.md"))
+            << list(QStringLiteral("ask txt: c.md|unroutable: a.csv b.cpp"));
+        QTest::newRow("a kind of an asking type that another app holds opens in that app")
+            << browsers << list(QStringLiteral("text/csv=Reader")) << none
+            << QStringList{QStringLiteral("txt: Viewer Editor")} << QString() << QString()
+            << list(QStringLiteral("a.csv|b.txt")) << list(QStringLiteral("Reader: a.csv|ask txt: b.txt"));
         QTest::newRow("a chooser does not catch links or other files")
             << browsers << none << list(QStringLiteral("image/png=Editor"))
             << QStringList{QStringLiteral("pdf: Viewer Editor")} << QString() << QString()

@@ -64,7 +64,7 @@ private Q_SLOTS:
     void keyTable_namesEveryPlainTextOnce()
     {
         const QStringList keys = plainKeys();
-        QCOMPARE(keys.size(), 266);
+        QCOMPARE(keys.size(), 267);
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     }
 

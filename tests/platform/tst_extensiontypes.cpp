@@ -90,6 +90,32 @@ private Q_SLOTS:
         QVERIFY2(!alone.isLoaded(), "a few questions are answered without the index");
     }
 
+    // Earlier versions stored a type of two names each the other's alias under the name the desktop gives
+    // no file: only such a name is read as its other one, the one the files are given, and that without the
+    // index, since every start reads its routes.
+    void renamedTypes_onlyANameNoFileIsGivenIsReadAsItsOtherName()
+    {
+        const MimeContentTypes types;
+        const QString pkcs12 = QStringLiteral("application/pkcs12");
+        const QString xPkcs12 = QStringLiteral("application/x-pkcs12");
+        const QStringList stored{pkcs12,
+                                 xPkcs12,
+                                 UserMimeTypes::left,
+                                 UserMimeTypes::right,
+                                 UserMimeTypes::ownLeft,
+                                 UserMimeTypes::ownRight,
+                                 QStringLiteral("application/x-qv-self"),
+                                 QStringLiteral("application/x-qv-chain-3"),
+                                 QStringLiteral("text/plain"),
+                                 QStringLiteral("public.html"),
+                                 QStringLiteral("application/x-extension-qvnone"),
+                                 QStringLiteral("application/x-qv-nosuchtype")};
+        QCOMPARE(types.renamedTypes(stored),
+                 (QHash<QString, QString>{{pkcs12, xPkcs12}, {UserMimeTypes::left, UserMimeTypes::right}}));
+        QVERIFY(types.renamedTypes({xPkcs12, UserMimeTypes::right}).isEmpty());
+        QVERIFY2(!types.isLoaded(), "stored names are read without the index");
+    }
+
     // A process that asks about many extensions has the index built for them, once.
     void manyExtensions_buildTheIndex()
     {

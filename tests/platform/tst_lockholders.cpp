@@ -1,9 +1,10 @@
-// Several processes writing one file (a list of defaults, the routes) under its lock. Each lock has one
-// holder whatever step a writer is stopped at and whatever a writer that died left in the lock's place, so no
-// write a writer reported done is missing afterwards.
+// Several processes writing one file (a list of defaults, the routes, the settings) under its lock. Each lock
+// has one holder whatever step a writer is stopped at and whatever a writer that died left in the lock's
+// place, so no write a writer reported done is missing afterwards.
 #include "FileLock.h"
 #include "FileRouteStore.h"
 #include "FileSystemFaults.h"
+#include "JsonUserDefaults.h"
 #include "MimeAppsFile.h"
 #include "TestHome.h"
 
@@ -52,12 +53,14 @@ void plantLeftover(const QString& lockPath, const QString& leftover)
     }
 }
 
-// Who runs a writer: the test's own user, or that user bound by other users' files and folders as an ordinary
-// user is (see FileSystemFaults::becomeOrdinaryUser).
+// Who runs a writer: the test's own user, that user bound by other users' files and folders as an ordinary
+// user is (see FileSystemFaults::becomeOrdinaryUser), or that user on another machine that shares the folder
+// but not its locks (see helpers/lock_pause.cpp).
 enum class RunAs
 {
     Self,
-    OrdinaryUser
+    OrdinaryUser,
+    AnotherMachine
 };
 
 // One writer process, stopped at a step of its locked write until released (see helpers/lock_pause.cpp).
@@ -77,6 +80,8 @@ public:
         environment.insert(QStringLiteral("LOCK_PAUSE_NAME"), name);
         if (!pauseAt.isEmpty())
             environment.insert(QStringLiteral("LOCK_PAUSE_AT"), pauseAt);
+        if (runAs == RunAs::AnotherMachine)
+            environment.insert(QStringLiteral("LOCK_PAUSE_UNSHARED_LOCKS"), QStringLiteral("1"));
         m_process.setProcessEnvironment(environment);
         if (runAs == RunAs::OrdinaryUser)
             m_process.setChildProcessModifier(FileSystemFaults::becomeOrdinaryUser);
@@ -90,6 +95,7 @@ public:
             m_process.kill();
     }
 
+    qint64 pid() const { return m_process.processId(); }
     bool has(const char* signal) const { return QFile::exists(m_signals + QLatin1String(signal)); }
     bool hasEnded() { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0); }
     // Waits, with a deadline, until the writer is stopped at its step, waits for a lock, or has ended.
@@ -139,6 +145,13 @@ QStringList heldTypes(const QString& kind, const QString& file, const QStringLis
                 held.append(type);
         return held;
     }
+    if (kind == u"settings") {
+        const JsonUserDefaults settings(file);
+        for (const QString& type : types)
+            if (settings.value(type) == QVariant(QStringLiteral("org.example.Editor")))
+                held.append(type);
+        return held;
+    }
     QFile list(file);
     if (!list.open(QIODevice::ReadOnly))
         return held;
@@ -151,15 +164,42 @@ QStringList heldTypes(const QString& kind, const QString& file, const QStringLis
     return held;
 }
 
+// Every file written under a lock here: a list of defaults, the routes, the settings.
+const QStringList everyKind{QStringLiteral("mimeapps"), QStringLiteral("routes"), QStringLiteral("settings")};
+
+// One row for each of them.
+void addRowForEveryKind()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : everyKind)
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
 // The file the writers write, in a fresh folder, with nothing in it yet: each write replaces it.
 QString guardedFile(const QString& kind, const QString& folder)
 {
     const QDir dir(TestHome::makeFolder(folder));
-    const bool routes = kind == u"routes";
-    const QString file =
-        dir.filePath(routes ? QStringLiteral("routes.json") : QStringLiteral("mimeapps.list"));
-    TestHome::writeFile(file, routes ? QByteArray("[]\n") : QByteArray("[Default Applications]\n"));
+    if (kind == u"routes") {
+        const QString file = dir.filePath(QStringLiteral("routes.json"));
+        TestHome::writeFile(file, "[]\n");
+        return file;
+    }
+    if (kind == u"settings") {
+        const QString file = dir.filePath(QStringLiteral("settings.json"));
+        TestHome::writeFile(file, "{}\n");
+        return file;
+    }
+    const QString file = dir.filePath(QStringLiteral("mimeapps.list"));
+    TestHome::writeFile(file, "[Default Applications]\n");
     return file;
+}
+
+// The file a path names now, by its inode; 0 when there is none.
+ino_t inodeOf(const QString& path)
+{
+    struct stat info
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 QByteArray contents(const QString& path)
@@ -359,12 +399,7 @@ private Q_SLOTS:
     // a new one. Before it replaces the file, the first sees that the lock file at the path is no longer its
     // own: it takes the lock again, waiting for the second, and writes on top of what the second wrote. Its
     // release leaves the second's lock in place, so a third waits for it too. No write reported done is lost.
-    void lockFileDeletedWhileHeld_isTakenAgainBeforeTheWrite_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("mimeapps") << QStringLiteral("mimeapps");
-        QTest::newRow("routes") << QStringLiteral("routes");
-    }
+    void lockFileDeletedWhileHeld_isTakenAgainBeforeTheWrite_data() { addRowForEveryKind(); }
     void lockFileDeletedWhileHeld_isTakenAgainBeforeTheWrite()
     {
         QFETCH(QString, kind);
@@ -378,18 +413,14 @@ private Q_SLOTS:
         Writer second(kind, file, QStringLiteral("second"), QStringLiteral("flush"));
         QVERIFY(second.settles());
         QVERIFY(second.has(".paused"));
-        struct stat secondsLock
-        {};
-        QCOMPARE(::stat(QFile::encodeName(lockPath).constData(), &secondsLock), 0);
+        const ino_t secondsLock = inodeOf(lockPath);
+        QVERIFY(secondsLock != 0);
 
         first.release();
         QVERIFY2(QTest::qWaitFor([&] { return first.has(".contended") || first.hasEnded(); }, 60000),
                  "the first writer neither waited for the lock nor ended");
         QVERIFY2(first.has(".contended"), "the first writer wrote without the lock");
-        struct stat now
-        {};
-        QCOMPARE(::stat(QFile::encodeName(lockPath).constData(), &now), 0);
-        QCOMPARE(now.st_ino, secondsLock.st_ino);
+        QCOMPARE(inodeOf(lockPath), secondsLock);
         Writer third(kind, file, QStringLiteral("third"), QString());
         QVERIFY(third.settles());
         QVERIFY(third.has(".contended"));
@@ -403,6 +434,37 @@ private Q_SLOTS:
         QVERIFY2(third.succeeded(), qPrintable(third.errors()));
         QCOMPARE(heldTypes(kind, file, done), done);
         QCOMPARE(done.size(), 3);
+    }
+
+    // A writer on another machine that shares the folder, but not its locks, sees no holder: it takes the
+    // lock file the first writer holds, writes its own lines into it and saves. Before it replaces the file,
+    // the first sees that the lock file it holds names another holder now: it takes the lock again and writes
+    // on top of what the other wrote. No write reported done is lost.
+    void lockFileTakenByAnotherHolderWhileHeld_isTakenAgainBeforeTheWrite_data() { addRowForEveryKind(); }
+    void lockFileTakenByAnotherHolderWhileHeld_isTakenAgainBeforeTheWrite()
+    {
+        QFETCH(QString, kind);
+        const QString file = guardedFile(kind, QStringLiteral("taken-lock"));
+        const QString lockPath = file + QStringLiteral(".lock");
+
+        Writer first(kind, file, QStringLiteral("first"), QStringLiteral("flush"));
+        QVERIFY(first.settles());
+        QVERIFY(first.has(".paused"));
+        const ino_t firstsLock = inodeOf(lockPath);
+        QVERIFY(firstsLock != 0);
+        // Stopped as it lets its lock go, after its write.
+        Writer other(kind, file, QStringLiteral("other"), QStringLiteral("unlink"), 1, RunAs::AnotherMachine);
+        QVERIFY(other.settles());
+        QVERIFY(other.has(".paused"));
+        QCOMPARE(inodeOf(lockPath), firstsLock);
+        QVERIFY(contents(lockPath).startsWith(QByteArray::number(other.pid()) + '\n'));
+
+        QStringList done = first.finish();
+        QVERIFY2(first.succeeded(), qPrintable(first.errors()));
+        done += other.finish();
+        QVERIFY2(other.succeeded(), qPrintable(other.errors()));
+        QCOMPARE(heldTypes(kind, file, done), done);
+        QCOMPARE(done.size(), 2);
     }
 
     // A writer that waited out another's lock reads the holder the lock file names; a FIFO that took the lock
@@ -433,31 +495,37 @@ private Q_SLOTS:
 
     // A file in the lock file's place that has other names (a hard link to a file of the user's), a symbolic
     // link, or a file that no lock made is never written into: the write is refused, the sentence says what
-    // is there, and the file keeps its bytes.
+    // is there, and the file keeps its bytes. The list's editor says what it left unchanged; the route store
+    // names the file it could not save; the settings log it.
     void fileThatIsNoLock_isNeverWrittenInto_data()
     {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("other");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("what");
         const QString hardLink = QStringLiteral("a hard link to a file that has other names");
         const QString symlink = QStringLiteral("a symbolic link");
-        QTest::newRow("a hard link to notes")
-            << QStringLiteral("hard link") << QByteArray("Shopping: milk\n") << hardLink;
-        QTest::newRow("a hard link to an empty file")
-            << QStringLiteral("hard link") << QByteArray() << hardLink;
-        QTest::newRow("a symbolic link to notes")
-            << QStringLiteral("symbolic link") << QByteArray("Shopping: milk\n") << symlink;
-        QTest::newRow("a symbolic link to an empty file")
-            << QStringLiteral("symbolic link") << QByteArray() << symlink;
-        QTest::newRow("notes moved into its place")
-            << QString() << QByteArray("Shopping: milk\n") << QStringLiteral("a file that no lock made");
+        for (const QString& kind : everyKind) {
+            QTest::addRow("%s, a hard link to notes", qPrintable(kind))
+                << kind << QStringLiteral("hard link") << QByteArray("Shopping: milk\n") << hardLink;
+            QTest::addRow("%s, a hard link to an empty file", qPrintable(kind))
+                << kind << QStringLiteral("hard link") << QByteArray() << hardLink;
+            QTest::addRow("%s, a symbolic link to notes", qPrintable(kind))
+                << kind << QStringLiteral("symbolic link") << QByteArray("Shopping: milk\n") << symlink;
+            QTest::addRow("%s, a symbolic link to an empty file", qPrintable(kind))
+                << kind << QStringLiteral("symbolic link") << QByteArray() << symlink;
+            QTest::addRow("%s, notes moved into its place", qPrintable(kind))
+                << kind << QString() << QByteArray("Shopping: milk\n")
+                << QStringLiteral("a file that no lock made");
+        }
     }
     void fileThatIsNoLock_isNeverWrittenInto()
     {
+        QFETCH(QString, kind);
         QFETCH(QString, other);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, what);
-        const QString file = guardedFile(QStringLiteral("mimeapps"), QStringLiteral("no-lock"));
+        const QString file = guardedFile(kind, QStringLiteral("no-lock"));
         const QString lockPath = file + QStringLiteral(".lock");
         const QString notes = QFileInfo(file).dir().filePath(QStringLiteral("notes.txt"));
         QFile::remove(lockPath);
@@ -469,13 +537,20 @@ private Q_SLOTS:
             QCOMPARE(::symlink(target.constData(), QFile::encodeName(lockPath).constData()), 0);
         const QByteArray before = contents(file);
 
-        Writer writer(QStringLiteral("mimeapps"), file, QStringLiteral("writer"), QString());
+        Writer writer(kind, file, QStringLiteral("writer"), QString());
         writer.finish();
 
-        QCOMPARE(writer.errors(),
-                 QStringLiteral("%1 was left unchanged: %2 is %3, not its lock file. Once that is moved "
-                                "away, its lock can be taken.")
-                     .arg(file, lockPath, what));
+        const QString sentence =
+            QStringLiteral("%1 is %2, not its lock file").arg(QFileInfo(lockPath).fileName(), what);
+        if (kind == u"mimeapps")
+            QCOMPARE(writer.errors(),
+                     QStringLiteral("%1 was left unchanged: %2 is %3, not its lock file. Once that is moved "
+                                    "away, its lock can be taken.")
+                         .arg(file, lockPath, what));
+        else if (kind == u"routes")
+            QCOMPARE(writer.errors().section(u'\n', -1), file + u' ' + sentence);
+        else
+            QCOMPARE(writer.errors(), QStringLiteral("Could not save settings.json: ") + sentence);
         QVERIFY(!writer.succeeded());
         QCOMPARE(QFileInfo(lockPath).isSymLink(), other == u"symbolic link");
         QCOMPARE(contents(lockPath), bytes);

@@ -124,14 +124,15 @@ QProcessEnvironment XvfbSession::environment() const
 }
 
 std::unique_ptr<QProcess> XvfbSession::start(const QString& program, const QStringList& arguments,
-                                             const QProcessEnvironment& changes) const
+                                             const QProcessEnvironment& changes,
+                                             QProcess::ProcessChannelMode channels) const
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = this->environment();
     for (const QString& name : changes.keys())
         environment.insert(name, changes.value(name));
     process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessChannelMode(channels);
     process->start(program, arguments);
     return process;
 }
@@ -189,6 +190,14 @@ bool XvfbSession::activate(const QString& windowId) const
 bool XvfbSession::sendKeys(const QString& keys) const
 {
     return run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys})
+        .has_value();
+}
+
+bool XvfbSession::click(const QString& windowId, const QPoint& point) const
+{
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QStringLiteral("--window"), windowId, QString::number(point.x()),
+                QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")})
         .has_value();
 }
 

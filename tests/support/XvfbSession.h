@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -42,8 +43,10 @@ public:
     // The test process's environment (its temporary home) on this display, with Qt on X11 and no session bus.
     QProcessEnvironment environment() const;
     // Starts `program` on the display, with `changes` over the environment; the process is not waited for.
-    std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments = {},
-                                    const QProcessEnvironment& changes = {}) const;
+    // What it says on standard error goes to the test's own, unless `channels` keeps it to be read.
+    std::unique_ptr<QProcess>
+    start(const QString& program, const QStringList& arguments = {}, const QProcessEnvironment& changes = {},
+          QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) const;
 
     // The id of the first visible window whose title matches `titlePattern` (a regular expression), waiting
     // for one to appear; none when none appears in time.
@@ -55,6 +58,8 @@ public:
     bool activate(const QString& windowId) const;
     // Sends keys (xdotool names, e.g. "ctrl+w") to the active window.
     bool sendKeys(const QString& keys) const;
+    // Clicks the first mouse button at a point of the window, in the window's own coordinates.
+    bool click(const QString& windowId, const QPoint& point) const;
     // The window's frame on the screen.
     std::optional<QRect> geometry(const QString& windowId) const;
     // The managed windows' ids (as findWindow() gives them) from the bottom of the stack to its top, as the

@@ -1,3 +1,4 @@
+#include "AppCopy.h"
 #include "AssocEnvironment.h"
 #include "ChooserSet.h"
 #include "DisplayTestMain.h"
@@ -82,14 +83,15 @@ class TestForwardingEndToEnd : public QObject
                QDir(TestHome::root()).filePath(QStringLiteral("no-session-bus"));
     }
 
-    static std::unique_ptr<QProcess> startQuorvalen(const QStringList& arguments,
-                                                    const QString& starter = QStringLiteral("forwarding"),
-                                                    const QString& program = QStringLiteral(QUORVALEN_BINARY),
-                                                    QProcessEnvironment changes = {})
+    static std::unique_ptr<QProcess>
+    startQuorvalen(const QStringList& arguments, const QString& starter = QStringLiteral("forwarding"),
+                   const QString& program = QStringLiteral(QUORVALEN_BINARY),
+                   QProcessEnvironment changes = {},
+                   QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         changes.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), noBusAddress());
         changes.insert(QStringLiteral("FORWARDING_TEST_STARTER"), starter);
-        return XvfbSession::shared().start(program, arguments, changes);
+        return XvfbSession::shared().start(program, arguments, changes, channels);
     }
 
     // A display nobody serves: a process that built its graphical application there would end at once.
@@ -219,6 +221,21 @@ class TestForwardingEndToEnd : public QObject
                !QFile::exists(QDir(startersFolder()).filePath(starter));
     }
 
+    // The running Quorvalen (started as "held") with its main window, started when none runs. It runs the way
+    // a desktop session starts it, with the usual limit of 1,024 open files.
+    bool runsHeld()
+    {
+        if (m_interactive && m_interactive->state() == QProcess::Running)
+            return m_window.has_value();
+        m_interactive = startQuorvalen({QStringLiteral("-c"), QStringLiteral("ulimit -n 1024 && exec \"$0\""),
+                                        QStringLiteral(QUORVALEN_BINARY)},
+                                       QStringLiteral("held"), QStringLiteral("/bin/sh"));
+        if (!m_interactive->waitForStarted(processTimeoutMs))
+            return false;
+        m_window = XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
+        return m_window.has_value();
+    }
+
     // The process ends by itself, normally and with status 0.
     static bool endsByItself(QProcess& process)
     {
@@ -276,6 +293,27 @@ class TestForwardingEndToEnd : public QObject
         if (!m_interactive->waitForStarted(processTimeoutMs))
             return std::nullopt;
         return XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
+    }
+
+    // The Quorvalen processes of this test's home, stopped ones included: the program under test, with the
+    // test's home.
+    static QList<qint64> quorvalensOfThisHome()
+    {
+        const QString program = QFileInfo(QStringLiteral(QUORVALEN_BINARY)).canonicalFilePath();
+        const QByteArray home = "HOME=" + QFile::encodeName(TestHome::home());
+        QList<qint64> found;
+        for (const QString& entry :
+             QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            bool isProcess = false;
+            const qint64 pid = entry.toLongLong(&isProcess);
+            if (!isProcess ||
+                QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != program)
+                continue;
+            QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(home))
+                found.append(pid);
+        }
+        return found;
     }
 
     // Whether the running Quorvalen has written what its start writes: once its window is up it reads the
@@ -358,9 +396,11 @@ private Q_SLOTS:
         QCOMPARE(GioMime::query(pdf).defaultDesktopFile, QFileInfo(proxy.url.toLocalFile()).fileName());
         QCOMPARE(m_env->routes()->route(pdf)->targetBundleID, routedID);
 
-        // Text files ask every time, between two apps; Quorvalen holds them, and PNG images without a route.
-        (void)m_env->chooserStore().save(ChooserSet({Chooser{
-            Target::ext(QStringLiteral("txt")), {Runner(app(firstID)), Runner(app(secondID))}, {}}}));
+        // Text files ask every time, between two apps, but open in the first at once in a folder whose name
+        // begins with "for first"; Quorvalen holds them, and PNG images without a route.
+        (void)m_env->chooserStore().save(ChooserSet({Chooser{Target::ext(QStringLiteral("txt")),
+                                                             {Runner(app(firstID)), Runner(app(secondID))},
+                                                             {{firstID, QStringLiteral("/for first-")}}}}));
         holdWithoutRoute({Target::ext(QStringLiteral("txt")), Target::ext(QStringLiteral("png"))});
     }
 
@@ -695,6 +735,49 @@ private Q_SLOTS:
         QCOMPARE(FixtureApps::recordedLaunches(routedID).size(), routedLaunches + 1);
     }
 
+    // A log file has no line of its own: the desktop gives it the default of plain text, which Quorvalen
+    // holds for the text files' chooser. So it asks as a text file does: the panel offers the chooser's apps
+    // and Ctrl+2 opens it in the second, or, in a folder the first app's path rule names, it opens in the
+    // first at once. Once, and nothing is written.
+    void typeWithoutALineOfItsOwn_asksAsItsParentsChooser_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("app");
+        QTest::newRow("asks; Ctrl+2 opens it in the second app") << QStringLiteral("opened") << secondID;
+        QTest::newRow("the path rule opens it in the first app") << QStringLiteral("for first") << firstID;
+    }
+    void typeWithoutALineOfItsOwn_asksAsItsParentsChooser()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, app);
+        const QString self = QFileInfo(m_env->proxy().url.toLocalFile()).fileName();
+        const QString log = QStringLiteral("text/x-log");
+        QCOMPARE(GioMime::query(QStringLiteral("text/plain")).defaultDesktopFile, self);
+        QCOMPARE(GioMime::query(log).defaultDesktopFile, self);
+        QVERIFY(!m_env->routes()->route(log));
+        const QString path = QDir(TestHome::makeFolder(folder)).filePath(QStringLiteral("build 1.log"));
+        TestHome::writeFile(path, "done\n");
+        const std::optional<QByteArray> listBefore = userListBytes();
+        const QStringList before = dataFiles();
+        const int launches = launchCount();
+        const qsizetype opened = FixtureApps::recordedLaunches(app).size();
+
+        auto forwarding = startQuorvalen({path}, QStringLiteral("follows asking"));
+        if (app == secondID) {
+            XvfbSession& session = XvfbSession::shared();
+            const auto panel = session.findWindow(QStringLiteral("^Quorvalen$"), windowTimeout);
+            QVERIFY2(panel, "the chooser panel did not appear");
+            QVERIFY(session.activate(*panel));
+            QVERIFY(session.sendKeys(QStringLiteral("ctrl+2")));
+        }
+        QVERIFY(FixtureApps::waitForLaunches(app, int(opened) + 1, launchTimeoutMs));
+        QCOMPARE(FixtureApps::recordedLaunches(app).last(), QStringList{path});
+        QVERIFY2(endsByItself(*forwarding), "the process did not end by itself");
+        QCOMPARE(launchCount(), launches + 1);
+        QCOMPARE(userListBytes(), listBefore);
+        QCOMPARE(dataFiles(), before);
+    }
+
     // A file no route covers: the recovery alert asks (another app could take it); Escape ends the process
     // with nothing opened and nothing written.
     void unroutedFile_recoveryAlert_escapeOpensNothing()
@@ -864,15 +947,7 @@ private Q_SLOTS:
         QFETCH(int, stoppedFor);
         QFETCH(int, goesOnAfter);
         QFETCH(QString, opener);
-        if (!m_interactive || m_interactive->state() != QProcess::Running) {
-            m_interactive =
-                startQuorvalen({QStringLiteral("-c"), QStringLiteral("ulimit -n 1024 && exec \"$0\""),
-                                QStringLiteral(QUORVALEN_BINARY)},
-                               QStringLiteral("held"), QStringLiteral("/bin/sh"));
-            QVERIFY(m_interactive->waitForStarted(processTimeoutMs));
-            m_window = XvfbSession::shared().findWindow(QStringLiteral("^Quorvalen — "), windowTimeout);
-            QVERIFY2(m_window, "the main window did not appear");
-        }
+        QVERIFY2(runsHeld(), "the main window did not appear");
         QDir(startersFolder()).removeRecursively();
         QDir().mkpath(startersFolder());
         const QStringList paths = writeFiles({opener + QStringLiteral(".pdf")}, "%PDF-1.4\n");
@@ -913,6 +988,112 @@ private Q_SLOTS:
         QCOMPARE(QDir(startersFolder()).entryList(QDir::Files), QStringList{opener});
         QCOMPARE(m_interactive->state(), QProcess::Running);
         QVERIFY(handsOverToTheRunningOne(opener + QStringLiteral("-then")));
+    }
+
+    // A plain start (no files) while the running Quorvalen is stopped becomes no second Quorvalen. Past the
+    // patience it says that the running one does not answer, on standard error where no display is reached
+    // and in an alert where one is, and ends with status 1, without a window of its own. When the running one
+    // goes on, it is the only one, with its one window and its socket.
+    void stoppedInstance_plainStartSaysItDoesNotAnswer_endsWithStatus1()
+    {
+        QVERIFY2(runsHeld(), "the main window did not appear");
+        XvfbSession& session = XvfbSession::shared();
+        const auto patience = InstanceElection::defaultPatience;
+        const auto pid = pid_t(m_interactive->processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        auto goOn = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+        QElapsedTimer stopped;
+        stopped.start();
+        // Both at once: each waits the patience out on its own.
+        auto withoutOne =
+            startQuorvalen({}, QStringLiteral("plain, no display"), QStringLiteral(QUORVALEN_BINARY),
+                           withoutDisplay(), QProcess::SeparateChannels);
+        auto onTheDisplay = startQuorvalen({}, QStringLiteral("plain, on the display"));
+        const auto endsWithStatus1 = [&](QProcess& start) {
+            return start.waitForFinished(int(patience.count()) + processTimeoutMs) &&
+                   start.exitStatus() == QProcess::NormalExit && start.exitCode() == 1;
+        };
+
+        const bool ended = endsWithStatus1(*withoutOne);
+        const QString said = QString::fromUtf8(withoutOne->readAllStandardError());
+        QVERIFY2(ended,
+                 qPrintable(QStringLiteral("the start without a display did not end with status 1 (%1, %2): ")
+                                .arg(int(withoutOne->exitStatus()))
+                                .arg(withoutOne->exitCode()) +
+                            said));
+        QVERIFY2(stopped.elapsed() >= patience.count(),
+                 qPrintable(QStringLiteral("the start gave up after %1 ms").arg(stopped.elapsed())));
+        QCOMPARE(said, QStringLiteral("quorvalen: ") + AppCopy::Message::runningDoesNotAnswer() + u'\n');
+
+        const auto alert = session.findWindow(QStringLiteral("^Quorvalen$"), windowTimeout);
+        QVERIFY2(alert, "no alert said that the running Quorvalen does not answer");
+        QCOMPARE(session.visibleWindows(QStringLiteral("^Quorvalen — ")), QStringList{*m_window});
+        QVERIFY(session.activate(*alert));
+        QVERIFY(session.sendKeys(QStringLiteral("Return")));
+        QVERIFY2(endsWithStatus1(*onTheDisplay),
+                 "the start on the display did not end with status 1 after its alert");
+
+        goOn.dismiss();
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QCOMPARE(m_interactive->state(), QProcess::Running);
+        QVERIFY(handsOverToTheRunningOne(QStringLiteral("after-plain-starts")));
+        QCOMPARE(session.visibleWindows(QStringLiteral("^Quorvalen — ")), QStringList{*m_window});
+    }
+
+    // A start with a file that asks, while the running Quorvalen is stopped, puts the question itself past
+    // the patience, and never becomes a second interactive Quorvalen: the panel's settings button, which
+    // would show the type in the main window, says in an alert that the running one does not answer. The
+    // start ends by itself once the alert is read, with the file unopened as the button always leaves it, and
+    // writes nothing. When the running one goes on, it is the only Quorvalen, with its one window and its
+    // socket.
+    void stoppedInstance_askingStartsSettingsButton_opensNoSecondWindow()
+    {
+        QVERIFY2(runsHeld(), "the main window did not appear");
+        XvfbSession& session = XvfbSession::shared();
+        const QStringList paths = writeFiles({QStringLiteral("asks while stopped.txt")}, "x\n");
+        const QStringList before = dataFiles();
+        const std::optional<QByteArray> listBefore = userListBytes();
+        const int launches = launchCount();
+        const auto pid = pid_t(m_interactive->processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        auto goOn = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+        auto asking = startQuorvalen(paths, QStringLiteral("asks while stopped"));
+        const auto panel = session.findWindow(QStringLiteral("^Quorvalen$"),
+                                              InstanceElection::defaultPatience + windowTimeout);
+        QVERIFY2(panel, "the chooser panel did not appear");
+        const auto frame = session.geometry(*panel);
+        QVERIFY(frame);
+        // The settings button is the last of the footer, in the panel's bottom right corner.
+        QVERIFY(session.click(*panel, QPoint(frame->width() - 26, frame->height() - 20)));
+
+        // The button ends the question at once; then comes an alert, or a main window.
+        std::optional<QString> alert;
+        QStringList mainWindows;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         mainWindows = session.visibleWindows(QStringLiteral("^Quorvalen — "));
+                         for (const QString& id : session.visibleWindows(QStringLiteral("^Quorvalen$")))
+                             if (id != *panel)
+                                 alert = id;
+                         return alert.has_value() || mainWindows.size() > 1;
+                     },
+                     int(std::chrono::milliseconds(windowTimeout).count())),
+                 "the settings button showed nothing");
+        QCOMPARE(mainWindows, QStringList{*m_window});
+        QVERIFY(!session.visibleWindows(QStringLiteral("^Quorvalen$")).contains(*panel));
+        QVERIFY(session.activate(*alert));
+        QVERIFY(session.sendKeys(QStringLiteral("Return")));
+        QVERIFY2(endsByItself(*asking), "the start did not end by itself after the alert");
+        QCOMPARE(session.visibleWindows(QStringLiteral("^Quorvalen — ")), QStringList{*m_window});
+        QCOMPARE(launchCount(), launches);
+        QCOMPARE(dataFiles(), before);
+        QCOMPARE(userListBytes(), listBefore);
+
+        goOn.dismiss();
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QCOMPARE(quorvalensOfThisHome(), QList<qint64>{m_interactive->processId()});
+        QVERIFY(handsOverToTheRunningOne(QStringLiteral("after-asking-start")));
+        QCOMPARE(session.visibleWindows(QStringLiteral("^Quorvalen — ")), QStringList{*m_window});
     }
 
     // A batch over one frame's limit (5,000 long names) reaches the running Quorvalen whole, in one launch;

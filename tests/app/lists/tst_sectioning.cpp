@@ -147,6 +147,19 @@ private Q_SLOTS:
                })
             << lines({"app:org.example.Painter | Painter", "  b", "app:org.example.Viewer | Viewer", "  c",
                       "noApp | No App", "  a"});
+        QTest::newRow("held with no route: asks where it asks as another's chooser, else no app")
+            << TargetRows([] {
+                   TargetRow asking =
+                       held(plain(QStringLiteral("txt"), QStringLiteral("Viewer")), std::nullopt);
+                   asking.isChooser = true;
+                   TargetRow following =
+                       held(plain(QStringLiteral("log"), QStringLiteral("Viewer")), std::nullopt);
+                   following.followedChooser = Target::ext(QStringLiteral("txt"));
+                   return QList<TargetRow>{
+                       following, held(plain(QStringLiteral("csv"), QStringLiteral("Viewer")), std::nullopt),
+                       asking};
+               })
+            << lines({"asks | Ask Every Time", "  log", "  txt", "noApp | No App", "  csv"});
         QTest::newRow("web links before no app, after asks")
             << TargetRows([] {
                    TargetRow asking =

@@ -6,9 +6,12 @@
 #include "LinuxPlatform.h"
 #include "LiveModel.h"
 #include "LoginItem.h"
+#include "MainSplitViewController.h"
 #include "ModelDoubles.h"
 #include "ShellDoubles.h"
 #include "ShellWindow.h"
+#include "SidebarModel.h"
+#include "SidebarView.h"
 #include "UninstallSheet.h"
 
 #include <QLabel>
@@ -51,6 +54,18 @@ public:
     AppRef app(const QString& bundleID) const
     {
         return AppModelProbe::env(*m_model).registry()->application(bundleID).value_or(AppRef{});
+    }
+
+    // A click on the main window's sidebar line of that title.
+    void clickSidebarLine(const QString& title) const
+    {
+        auto* sidebar = qobject_cast<SidebarView*>(m_delegate->splitViewController()->sidebar());
+        QVERIFY(sidebar);
+        const QModelIndexList found = sidebar->lines()->match(
+            sidebar->lines()->index(0, 0), Qt::DisplayRole, title, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        SidebarList* list = sidebar->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
     }
 
     // Settings ▸ Uninstall, then the sheet's button of that name, once it can be pressed, as a person clicks

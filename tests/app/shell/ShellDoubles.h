@@ -160,6 +160,8 @@ public:
     QStringList calls;
     bool statusArea = true;
     QStringList alerts;
+    // Runs while an alert is up.
+    std::function<void()> duringAlert;
 
     void terminate() override { calls << QStringLiteral("terminate"); }
     bool isTerminating() const override { return terminated(); }
@@ -174,6 +176,8 @@ public:
     void runAlert(const QString& message, const QString& informative, const QString& button) override
     {
         alerts << message + u'|' + informative + u'|' + button;
+        if (duringAlert)
+            duringAlert();
     }
     bool terminated() const { return calls.contains(QStringLiteral("terminate")); }
 };
@@ -191,7 +195,8 @@ struct DelegateFixture
     std::function<void(FakeShellModel&)> prepareModel;
     std::unique_ptr<AppDelegate> delegate;
 
-    explicit DelegateFixture(QStringList arguments = {})
+    // `runningDoesNotAnswer`: the process was started while another Quorvalen held the lock and took nothing.
+    explicit DelegateFixture(QStringList arguments = {}, bool runningDoesNotAnswer = false)
     {
         AppDelegate::Services services;
         services.makeModel = [this] {
@@ -209,6 +214,7 @@ struct DelegateFixture
         services.arguments = std::move(arguments);
         BundleInfo bundle{QStringLiteral("org.quorvalen.Quorvalen"), {}, {}};
         services.bundle = bundle;
+        services.runningDoesNotAnswer = runningDoesNotAnswer;
         delegate = std::make_unique<AppDelegate>(std::move(services));
     }
 

@@ -1,3 +1,4 @@
+#include "AppCopy.h"
 #include "AppDelegate.h"
 #include "MenuBarController.h"
 #include "SavedFrame.h"
@@ -178,6 +179,70 @@ private Q_SLOTS:
         for (const QString& hook : hooks)
             QCOMPARE(f.model->calls.count(hook), 1);
         QVERIFY(!f.delegate->updater().hasController());
+    }
+
+    // A start whose files the running Quorvalen did not take (it is stopped or hangs) forwards them, and
+    // nothing a person asks of it begins the interactive part: no model, no window, no menu-bar item. Each
+    // request is told, in one alert, that the running Quorvalen does not answer; the forward still ends the
+    // process.
+    void runningDoesNotAnswer_nothingBeginsASession_eachRequestIsTold_data()
+    {
+        QTest::addColumn<QString>("request");
+        for (const char* request : {"chooser's settings button", "reopen", "main window", "settings",
+                                    "settings, last tab", "about", "quick jump", "check for updates"})
+            QTest::newRow(request) << QString::fromLatin1(request);
+    }
+    void runningDoesNotAnswer_nothingBeginsASession_eachRequestIsTold()
+    {
+        QFETCH(QString, request);
+        DelegateFixture f({}, true);
+        f.open({"a.txt"});
+        f.delegate->applicationDidFinishLaunching();
+        const QHash<QString, std::function<void()>> requests{
+            {QStringLiteral("chooser's settings button"),
+             [&] { f.forwarder->dispatches[0].reveal(Target::ext(QStringLiteral("txt"))); }},
+            {QStringLiteral("reopen"), [&] { QVERIFY(f.delegate->applicationShouldHandleReopen(false)); }},
+            {QStringLiteral("main window"), [&] { f.delegate->showWindow(); }},
+            {QStringLiteral("settings"),
+             [&] { f.delegate->showPreferences(ShellModel::SettingsTab::general); }},
+            {QStringLiteral("settings, last tab"), [&] { f.delegate->showPreferences(); }},
+            {QStringLiteral("about"), [&] { f.delegate->showAbout(); }},
+            {QStringLiteral("quick jump"), [&] { f.delegate->showJump(); }},
+            {QStringLiteral("check for updates"), [&] { f.delegate->checkForUpdates(); }}};
+        QVERIFY(f.app->alerts.isEmpty());
+        requests.value(request)();
+
+        QCOMPARE(f.app->alerts,
+                 QStringList{QStringLiteral("Quorvalen|") + AppCopy::Message::runningDoesNotAnswer() +
+                             QStringLiteral("|OK")});
+        QVERIFY(!f.delegate->isASession());
+        QCOMPARE(f.modelsMade, 0);
+        QVERIFY(!f.delegate->mainWindow());
+        QVERIFY(!f.delegate->preferencesWindow());
+        QVERIFY(!f.delegate->aboutWindow());
+        QVERIFY(!f.delegate->hasMenuBar());
+        QVERIFY(!f.app->terminated());
+        f.forwarder->finish(0, false);
+        QVERIFY(f.app->terminated());
+        QCOMPARE(f.modelsMade, 0);
+    }
+
+    // The settings button ends its question before it asks for the window: a forward that ends while the
+    // alert is up leaves the process until the alert is read.
+    void runningDoesNotAnswer_forwardEndsDuringTheAlert_processEndsAfterIt()
+    {
+        DelegateFixture f({}, true);
+        f.open({"a.txt"});
+        f.delegate->applicationDidFinishLaunching();
+        bool terminatedDuringTheAlert = true;
+        f.app->duringAlert = [&] {
+            f.forwarder->finish(0, false);
+            terminatedDuringTheAlert = f.app->terminated();
+        };
+        f.forwarder->dispatches[0].reveal(Target::ext(QStringLiteral("txt")));
+        QVERIFY(!terminatedDuringTheAlert);
+        QVERIFY(f.app->terminated());
+        QCOMPARE(f.modelsMade, 0);
     }
 
     void noSetupWarnings_data()

@@ -1,5 +1,7 @@
 #include "AppCopy.h"
+#include "AppPickerList.h"
 #include "BackupService.h"
+#include "ChooserSheet.h"
 #include "FixtureApps.h"
 #include "GioMime.h"
 #include "LiveShell.h"
@@ -7,11 +9,13 @@
 #include "OwnBundle.h"
 #include "OwnEntryFixture.h"
 #include "PlistReader.h"
+#include "Popover.h"
 #include "SidebarModel.h"
 #include "SidebarView.h"
 #include "TypeList.h"
 #include "WidgetTestMain.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
@@ -57,18 +61,6 @@ class TestInheritedRoutes : public QObject
         QCOMPARE(model.message(), std::optional<QString>());
     }
 
-    // A click on the sidebar's line of that title.
-    static void clickSidebarLine(LiveShell& shell, const QString& title)
-    {
-        auto* sidebar = qobject_cast<SidebarView*>(shell.delegate().splitViewController()->sidebar());
-        QVERIFY(sidebar);
-        const QModelIndexList found = sidebar->lines()->match(
-            sidebar->lines()->index(0, 0), Qt::DisplayRole, title, 1, Qt::MatchExactly | Qt::MatchRecursive);
-        QVERIFY(!found.isEmpty());
-        SidebarList* list = sidebar->list();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
-    }
-
     // The action of that text in the menu of the sidebar's footer button of that name.
     static QAction* footerAction(LiveShell& shell, const QString& button, const QString& text)
     {
@@ -111,7 +103,7 @@ class TestInheritedRoutes : public QObject
             break;
         }
         case Adding::ExistingCategory:
-            clickSidebarLine(shell, QStringLiteral("Plain Text"));
+            shell.clickSidebarLine(QStringLiteral("Plain Text"));
             if (QTest::currentTestFailed())
                 return;
             typeIntoAddField(shell, extensions.join(u' '));
@@ -133,7 +125,7 @@ class TestInheritedRoutes : public QObject
             QVERIFY(import);
             import->trigger();
             QTRY_VERIFY(model->group(sources.id));
-            clickSidebarLine(shell, name);
+            shell.clickSidebarLine(name);
             break;
         }
         }
@@ -184,6 +176,41 @@ class TestInheritedRoutes : public QObject
         return found;
     }
 
+    // A click on the app of the list's line of that extension, then on the picker's "Ask Every Time…", then
+    // on the sheet's Save, as a person makes the type ask.
+    static void askEveryTime(LiveShell& shell, const QString& extension)
+    {
+        TypeList* list = nullptr;
+        QRect line;
+        // The line is there once the window has read the handlers.
+        QTRY_VERIFY([&] {
+            for (TypeList* each : shell.delegate().mainWindow()->findChildren<TypeList*>()) {
+                if (!each->isVisible())
+                    continue;
+                list = each;
+                for (int element = 0; element < list->elementCount(); ++element)
+                    if (list->elementId(element) == extension)
+                        line = list->elementRect(element);
+            }
+            return line.isValid();
+        }());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(line.right() - 40, line.center().y()));
+        Popover* const popover = list->picker();
+        QVERIFY(popover);
+        auto* picker = qobject_cast<AppPickerList*>(popover->content());
+        QVERIFY(picker);
+        auto* ask = picker->findChild<QAbstractButton*>(QStringLiteral("askEveryTime"));
+        QVERIFY(ask);
+        QTest::mouseClick(ask, Qt::LeftButton);
+        ChooserSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = shell.delegate().mainWindow()->findChild<ChooserSheet*>()) &&
+                    sheet->isVisible());
+        auto* save = sheet->findChild<QAbstractButton*>(QStringLiteral("save"));
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+    }
+
     static QStringList words(const char* text) { return QString::fromLatin1(text).split(u' '); }
 
     static QStringList expected(const QStringList& extensions, const QString& heading)
@@ -229,7 +256,7 @@ private Q_SLOTS:
                                  "text/tab-separated-values"})
             QCOMPARE(GioMime::query(QString::fromLatin1(type)).defaultDesktopFile, self);
 
-        clickSidebarLine(shell, QStringLiteral("Plain Text"));
+        shell.clickSidebarLine(QStringLiteral("Plain Text"));
         if (QTest::currentTestFailed())
             return;
         auto* list = shell.delegate().mainWindow()->findChild<TypeList*>();
@@ -299,6 +326,54 @@ private Q_SLOTS:
         }
         QTRY_COMPARE_WITH_TIMEOUT(headingsOf(shell, extensions),
                                   expected(extensions, QStringLiteral("Writer")), 5000);
+    }
+
+    // Plain Text ▸ .txt ▸ "Ask Every Time…" ▸ Save: Quorvalen holds plain text, and with it every type that
+    // has neither a line nor an app of its own; their files ask as text files do, so the list shows them all
+    // under Ask Every Time, with or without router mode. Comma-separated values, given to Sheets, stay there.
+    void askEveryTime_typesWithoutALineOfTheirOwnAskToo_data()
+    {
+        QTest::addColumn<bool>("routerMode");
+        QTest::newRow("router mode") << true;
+        QTest::newRow("without router mode") << false;
+    }
+    void askEveryTime_typesWithoutALineOfTheirOwnAskToo()
+    {
+        QFETCH(bool, routerMode);
+        LiveShell shell(m_proxy);
+        AppModel* const model = shell.model();
+        QVERIFY(model);
+        model->setIsRouterMode(routerMode);
+        // Plain text opens in Pad, comma-separated values in Sheets, and nothing asks.
+        model->setHandler(shell.app(padID), Target::ext(QStringLiteral("txt")));
+        changed(*model);
+        model->setHandler(shell.app(QStringLiteral("org.example.Sheets")),
+                          Target::ext(QStringLiteral("csv")));
+        changed(*model);
+        QVERIFY(model->choosers().isEmpty());
+        const GioMime tables = GioMime::query(QStringLiteral("text/csv"));
+        shell.clickSidebarLine(QStringLiteral("Plain Text"));
+        if (QTest::currentTestFailed())
+            return;
+
+        askEveryTime(shell, QStringLiteral("txt"));
+        if (QTest::currentTestFailed())
+            return;
+        changed(*model);
+        QVERIFY(model->choosers().contains(Target::ext(QStringLiteral("txt"))));
+        const QString self = desktopFile(m_proxy.bundleID);
+        for (const char* type : {"text/plain", "text/x-log", "text/x-nfo", "text/x-rst",
+                                 "text/tab-separated-values", "text/markdown"})
+            QCOMPARE(GioMime::query(QString::fromLatin1(type)).defaultDesktopFile, self);
+        QCOMPARE(GioMime::query(QStringLiteral("text/csv")).defaultDesktopFile, tables.defaultDesktopFile);
+        // ".text" is no type here, so no app opens it.
+        const QStringList following = words("log markdown nfo rst tsv txt");
+        QTRY_COMPARE_WITH_TIMEOUT(headingsOf(shell, following),
+                                  expected(following, AppCopy::Sections::asks()), 5000);
+        QCOMPARE(headingsOf(shell, {QStringLiteral("text")}),
+                 expected({QStringLiteral("text")}, AppCopy::Sections::noApp()));
+        QCOMPARE(headingsOf(shell, {QStringLiteral("csv")}),
+                 expected({QStringLiteral("csv")}, QStringLiteral("Sheets")));
     }
 };
 

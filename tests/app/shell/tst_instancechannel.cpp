@@ -263,9 +263,10 @@ private Q_SLOTS:
     }
 
     // A running Quorvalen that does not read for a while (busy, or stopped: the kernel takes the connection
-    // all the same). Within the patience it gets the batch; past it, the later start gives up and runs alone,
-    // without waiting for it to read, and the batch it gave up on is never opened by the running one once it
-    // reads again, just after that, or later. Each batch is opened exactly once either way.
+    // all the same). Within the patience it gets the batch; past it, the later start gives up and keeps the
+    // batch (a running one that does not answer), without waiting for it to read, and the batch it gave up on
+    // is never opened by the running one once it reads again, just after that, or later. Each batch is opened
+    // exactly once either way.
     void busyInstance_takesTheBatchOnlyWithinThePatience_data()
     {
         QTest::addColumn<OpenBatch>("handed");
@@ -303,7 +304,7 @@ private Q_SLOTS:
             QCOMPARE(later.result(), InstanceElection::Outcome::handedOver);
             QCOMPARE(first.received, QList<OpenBatch>{handed});
         } else {
-            QCOMPARE(later.result(), InstanceElection::Outcome::alone);
+            QCOMPARE(later.result(), InstanceElection::Outcome::unanswered);
             QVERIFY(first.received.isEmpty());
             QCOMPARE(first.channel->peerCount(), 0);
         }
@@ -338,7 +339,7 @@ private Q_SLOTS:
         // Closing the socket ends a start that would otherwise wait for ever.
         ::close(listening);
         QVERIFY2(ended, "the start still waits for a running one that never reads");
-        QCOMPARE(later.result(), InstanceElection::Outcome::alone);
+        QCOMPARE(later.result(), InstanceElection::Outcome::unanswered);
         QVERIFY2(timer.elapsed() < 300 + 2000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
     }
 
@@ -377,13 +378,14 @@ private Q_SLOTS:
     }
 
     // A Quorvalen that is ending takes nothing; the later start waits for it to end, and when it does not
-    // within the patience, runs alone. Either way the live one keeps its socket.
+    // within the patience, keeps its batch as one that does not answer. Either way the live one keeps its
+    // socket.
     void endingInstance_neverLosesItsSocket()
     {
         const QString runtime = folder();
         Running first(runtime, false);
         QCOMPARE(whileServing([&] { return laterStart(runtime, batch, 300ms); }),
-                 InstanceElection::Outcome::alone);
+                 InstanceElection::Outcome::unanswered);
         QVERIFY(first.channel->isListening());
         QVERIFY(QFileInfo::exists(first.election.socketPath()));
         first.channel->setReceiver([&](const OpenBatch& handedOver, const InstanceChannel::Answer& answer) {
@@ -400,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(!first.channel->isListening());
         QVERIFY(!QFileInfo::exists(first.election.socketPath()));
         QCOMPARE(whileServing([&] { return laterStart(runtime, batch, 300ms); }),
-                 InstanceElection::Outcome::alone);
+                 InstanceElection::Outcome::unanswered);
     }
 
     // A Quorvalen killed outright leaves its socket file behind; its lock goes with it, and the next start

@@ -11,6 +11,9 @@
 // Whenever a lock is refused because another process holds it, <dir>/<name>.contended is created: the
 // process is waiting for the lock.
 //
+// With LOCK_PAUSE_UNSHARED_LOCKS set, the process runs as if on another machine that shares the folder over a
+// network file system whose locks each machine keeps to itself: every lock file is free to it.
+//
 // Only the C library's own calls are wrapped; nothing here uses Qt.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -156,6 +159,8 @@ int flock(int fd, int operation)
     const bool isLock = (operation & LOCK_EX) != 0 && isLockPath(pathOf(fd));
     if (isLock)
         pauseAt("lock");
+    if (isLock && std::getenv("LOCK_PAUSE_UNSHARED_LOCKS") != nullptr)
+        return 0;
     const int result = real(fd, operation);
     if (isLock && result != 0 && errno == EWOULDBLOCK) {
         const int savedErrno = errno;
