@@ -124,6 +124,21 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::apply(QList<ResolvedTarget> t
 QCoro::Task<QList<ApplyResult>> AssociationEngine::clear(QList<ResolvedTarget> targets, QString label,
                                                          Progress progress, QList<Target> beginAsking)
 {
+    return clearing(std::move(targets), std::move(label), HandlerSnapshot::clearedName(), std::move(progress),
+                    std::move(beginAsking));
+}
+
+QCoro::Task<QList<ApplyResult>> AssociationEngine::ask(QList<ResolvedTarget> targets, QString label,
+                                                       Progress progress, QList<Target> beginAsking)
+{
+    return clearing(std::move(targets), std::move(label), HandlerSnapshot::askingName(), std::move(progress),
+                    std::move(beginAsking));
+}
+
+QCoro::Task<QList<ApplyResult>> AssociationEngine::clearing(QList<ResolvedTarget> targets, QString label,
+                                                            QString recordedName, Progress progress,
+                                                            QList<Target> beginAsking)
+{
     auto self = std::make_shared<AssociationEngine>(*this);
     Plan plan = [engine = self.get()](const ResolvedTarget& resolved, bool) {
         return engine->routeForClearing(resolved);
@@ -133,7 +148,7 @@ QCoro::Task<QList<ApplyResult>> AssociationEngine::clear(QList<ResolvedTarget> t
     Act act = [engine = self.get()](ResolvedTarget resolved, bool) {
         return engine->unbind(std::move(resolved));
     };
-    auto running = self->change(std::move(targets), std::move(label), QStringLiteral("None"),
+    auto running = self->change(std::move(targets), std::move(label), std::move(recordedName),
                                 std::move(progress), std::move(act), std::move(plan));
     return holding(std::move(self), std::move(running));
 }

@@ -70,6 +70,10 @@ public:
     // `beginAsking`: the targets this clear sets to ask every time, which their undo stops asking.
     QCoro::Task<QList<ApplyResult>> clear(QList<ResolvedTarget> targets, QString label,
                                           Progress progress = {}, QList<Target> beginAsking = {});
+    // A clear that hands the targets to Quorvalen's chooser, recorded as asking every time rather than as
+    // giving them no app. `beginAsking` as for clear().
+    QCoro::Task<QList<ApplyResult>> ask(QList<ResolvedTarget> targets, QString label, Progress progress = {},
+                                        QList<Target> beginAsking = {});
     // Puts the snapshot's previous handlers and routes back.
     QCoro::Task<QList<ApplyResult>> revert(HandlerSnapshot snapshot, Progress progress = {});
 
@@ -115,6 +119,10 @@ private:
     struct RevertRun;
     class EntryRecorder;
 
+    // Clears the targets, recording `recordedName` as the app of the change.
+    QCoro::Task<QList<ApplyResult>> clearing(QList<ResolvedTarget> targets, QString label,
+                                             QString recordedName, Progress progress,
+                                             QList<Target> beginAsking);
     QCoro::Task<QList<ApplyResult>> change(QList<ResolvedTarget> targets, QString label, QString targetName,
                                            Progress progress, Act act, Plan plan);
     QCoro::Task<> changeSteps(ChangeRun* run);

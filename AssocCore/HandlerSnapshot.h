@@ -20,12 +20,16 @@ struct HandlerSnapshot
     QDateTime date;
     // What the change was, as the caller named it (a profile's name, say).
     QString label;
-    // The name of the app that was applied; "None" for a clear.
+    // The name of the app that was applied; clearedName() for a clear, askingName() for a clear that set the
+    // targets to ask every time.
     QString targetAppName;
     // One per target, in target order.
     QList<HandlerSnapshotEntry> entries;
     // The HMAC-SHA256 over everything else; absent until signed.
     std::optional<QByteArray> mac = std::nullopt;
+
+    static QString clearedName() { return QStringLiteral("None"); }
+    static QString askingName() { return QStringLiteral("Ask Every Time"); }
 
     // A copy whose MAC is the key's MAC of this snapshot; an earlier MAC is replaced.
     HandlerSnapshot signedWith(const IntegrityKey& key) const;

@@ -130,6 +130,15 @@ std::optional<AppRef> ProxyRouter::linkTarget(const WebRouting& routing) const
     return others.first();
 }
 
+std::optional<AppRef> ProxyRouter::fileTarget(const WebRouting& routing) const
+{
+    if (routing.fileRunner) {
+        if (auto app = otherApp(*routing.fileRunner))
+            return app;
+    }
+    return linkTarget(routing);
+}
+
 QList<AppRef> ProxyRouter::browserCandidates() const
 {
     return m_proxy.withoutSelf(m_registry->applicationsForScheme(https));
@@ -195,13 +204,8 @@ ProxyRouter::Destination ProxyRouter::target(const TypeRef& type, const QString&
                                              const WebRouting& routing, Memo& memo) const
 {
     // HTML belongs to the browser slot: the web routing decides, never a route.
-    if (WebRouting::isBrowserOwned(type.identifier) || isHtmlExtension(extension)) {
-        if (routing.fileRunner) {
-            if (auto app = otherApp(*routing.fileRunner))
-                return {app, std::nullopt};
-        }
-        return {linkTarget(routing), std::nullopt};
-    }
+    if (WebRouting::isBrowserOwned(type.identifier) || isHtmlExtension(extension))
+        return {fileTarget(routing), std::nullopt};
 
     const auto routed = [this](const QString& identifier) -> std::optional<AppRef> {
         const std::optional<Route> route = m_routes->route(identifier);

@@ -70,6 +70,8 @@ public:
 
     // The app for web links: the routing's link app when installed, else the first other app for "https".
     std::optional<AppRef> linkTarget(const WebRouting& routing) const;
+    // The app for web files (HTML): the routing's file app when installed, else the app for web links.
+    std::optional<AppRef> fileTarget(const WebRouting& routing) const;
     // The apps for "https" links other than Quorvalen, in the registry's order.
     QList<AppRef> browserCandidates() const;
     // The chooser of a file's extension, if it has one.

@@ -21,12 +21,15 @@
 
 namespace {
 
-// A button of the small control size that never takes Return from the default button.
+// A button of the small control size that never takes Return from the default button. A click leaves the
+// keyboard where it was: where the desktop's Return presses the focused button, Return after "Add App…" would
+// open the app panel again instead of saving. Tab still reaches it.
 QPushButton* smallButton(const QString& text, const char* name)
 {
     auto* button = new QPushButton(text);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setFont(Appearance::font(Appearance::TextStyle::Subheadline));
     return button;
 }
@@ -137,6 +140,8 @@ ChooserSheet::ChooserSheet(AppModel& model, QWidget* parent)
     m_groupButton->setFont(Appearance::font(Appearance::TextStyle::Subheadline));
     m_groupButton->setShowsMenuIndicator(true);
     m_groupButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As the list's buttons: a click leaves the keyboard where it was.
+    m_groupButton->setFocusPolicy(Qt::TabFocus);
     m_groupMenu = new QMenu(m_groupButton);
     m_groupMenu->setObjectName(QStringLiteral("appGroupMenu"));
     m_useMenu = new QMenu(PlainText::menuText(AppCopy::Chooser::useAppGroup()), m_groupMenu);

@@ -74,7 +74,8 @@ protected:
 
 // One application line: its icon, its name cut to fit, and a tick for the current one; highlighted in a
 // rounded row, 4 px inside the list's edges, while it is the view's current line: the one under the pointer
-// or the one the arrow keys reached.
+// or the one the arrow keys reached. The highlight is the selection's colour, as the chooser and the quick
+// jump show theirs: it is all a keyboard user has to go by.
 class AppLineDelegate : public QStyledItemDelegate
 {
 public:
@@ -96,8 +97,7 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (index == m_view->currentIndex())
-            painter->fillPath(RowShape().path(line),
-                              Appearance::fill(Appearance::Level::Quaternary, option.palette));
+            painter->fillPath(RowShape().path(line), Appearance::selectionFill(option.palette));
 
         const QRect content = line.adjusted(PickerItem::innerHorizontal, 0, -PickerItem::innerHorizontal, 0);
         const int iconSize = AppPickerModel::iconSize;
@@ -225,13 +225,17 @@ AppPickerList::AppPickerList(const AppPickerOptions& options, std::function<void
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
-    if (!m_filter)
-        setFocusProxy(m_list);
+    if (!m_filter) {
+        // Without a field the list takes the keys itself, also when it shows no application.
+        setFocusPolicy(Qt::StrongFocus);
+        installEventFilter(this);
+    }
     // One highlight for the pointer and the keys: the line the pointer enters becomes the current one.
-    connect(m_list, &QListView::entered, this,
-            [this](const QModelIndex& index) { m_list->setCurrentIndex(index); });
+    connect(m_list, &QListView::entered, this, [this](const QModelIndex& index) {
+        setHighlightedEntry(-1);
+        m_list->setCurrentIndex(index);
+    });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         const AppRef app = m_model->app(index.row());
         pick([this, app] { m_options.onSelect(app); });
@@ -275,6 +279,12 @@ AppPickerList::AppPickerList(const AppPickerOptions& options, std::function<void
             item->setObjectName(name);
             actionsLayout->addWidget(item);
             connect(item, &QAbstractButton::clicked, this, [this, action] { pick(action); });
+            // The pointer takes the one highlight along from wherever the keys left it.
+            connect(item, &PickerItem::hovered, this, [this, item] {
+                m_list->setCurrentIndex({});
+                setHighlightedEntry(int(m_entries.indexOf(item)));
+            });
+            m_entries.append(item);
         };
         if (options.onChoose)
             addItem(QStringLiteral("choose"), AppCopy::Picker::choose(), options.onChoose);
@@ -332,6 +342,10 @@ AppPickerList::AppPickerList(const AppPickerOptions& options, std::function<void
 
 void AppPickerList::submit()
 {
+    if (const int entry = highlightedEntry(); entry >= 0) {
+        m_entries.at(entry)->click();
+        return;
+    }
     const QModelIndex highlighted = m_list->currentIndex();
     if (highlighted.isValid()) {
         pick([this, app = m_model->app(highlighted.row())] { m_options.onSelect(app); });
@@ -345,14 +359,40 @@ void AppPickerList::submit()
 
 bool AppPickerList::moveHighlight(int key)
 {
-    const int count = m_model->rowCount();
+    // The applications, then the entries under them, as one run of lines.
+    const int apps = m_model->rowCount();
+    const int count = apps + int(m_entries.size());
     if (count == 0)
         return false;
-    const int row = m_list->currentIndex().row();
-    const int next = key == Qt::Key_Down ? (row < 0 ? 0 : std::min(row + 1, count - 1))
-                                         : (row < 0 ? count - 1 : std::max(row - 1, 0));
-    m_list->setCurrentIndex(m_model->index(next));
+    const int entry = highlightedEntry();
+    const int line = entry >= 0 ? apps + entry : m_list->currentIndex().row();
+    // From none, Up starts at the last application, where there is one.
+    const int next = key == Qt::Key_Down
+                         ? (line < 0 ? 0 : std::min(line + 1, count - 1))
+                         : (line < 0 ? (apps > 0 ? apps - 1 : count - 1) : std::max(line - 1, 0));
+    if (next < apps) {
+        setHighlightedEntry(-1);
+        m_list->setCurrentIndex(m_model->index(next));
+        m_list->scrollTo(m_model->index(next));
+    } else {
+        m_list->setCurrentIndex({});
+        setHighlightedEntry(next - apps);
+    }
     return true;
+}
+
+int AppPickerList::highlightedEntry() const
+{
+    for (int entry = 0; entry < m_entries.size(); ++entry)
+        if (m_entries.at(entry)->isHighlighted())
+            return entry;
+    return -1;
+}
+
+void AppPickerList::setHighlightedEntry(int entry)
+{
+    for (int other = 0; other < m_entries.size(); ++other)
+        m_entries.at(other)->setHighlighted(other == entry);
 }
 
 bool AppPickerList::eventFilter(QObject* watched, QEvent* event)
@@ -360,7 +400,7 @@ bool AppPickerList::eventFilter(QObject* watched, QEvent* event)
     // The field's events may come before the list exists.
     if (!m_list)
         return QWidget::eventFilter(watched, event);
-    const bool keys = watched == m_filter || watched == m_list;
+    const bool keys = watched == m_filter || watched == this;
     if (keys && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         const auto* press = static_cast<QKeyEvent*>(event);
         const int key = press->key();
@@ -372,7 +412,7 @@ bool AppPickerList::eventFilter(QObject* watched, QEvent* event)
                 event->accept();
         } else if (plain && arrow) {
             return moveHighlight(key);
-        } else if (isReturn(key) && watched == m_list) {
+        } else if (isReturn(key) && watched == this) {
             submit();
             return true;
         }
@@ -405,6 +445,7 @@ void AppPickerList::updateList()
 {
     // Typing starts the highlight afresh: Return picks the first match again until an arrow moves.
     m_list->setCurrentIndex({});
+    setHighlightedEntry(-1);
     const bool empty = m_model->rowCount() == 0;
     m_empty->setText(empty ? m_model->emptyText(m_options.emptyMessage) : QString());
     m_listArea->setCurrentIndex(empty ? 1 : 0);

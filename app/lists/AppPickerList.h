@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppPickerModel;
+class PickerItem;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -18,8 +19,9 @@ class QToolButton;
 // there are 6 or more applications, the matching applications (the current one ticked), the optional action
 // entries and an optional details disclosure. It changes nothing itself: every choice first calls `dismiss`
 // (which closes the popover), then the caller's callback. Typing filters at once. Down and Up move a
-// highlight over the applications (from none: the first and the last), in the field or, without one, in
-// the list; Return picks the highlighted application, else in the field the first match.
+// highlight over the applications and on to the entries under them (from none: the first line and the last
+// application), in the field or, without one, in the list; Return picks the highlighted line, else in the
+// field the first match.
 class AppPickerList : public QWidget
 {
     Q_OBJECT
@@ -46,7 +48,8 @@ public:
     QToolButton* detailsToggle() const { return m_detailsToggle; }
     QWidget* details() const { return m_details; }
 
-    // What Return does: dismiss and pick the highlighted application; with none highlighted, the first match.
+    // What Return does: dismiss and pick the highlighted application or entry; with none highlighted, the
+    // first match.
     void submit();
 
     static constexpr int fixedWidth = 280;
@@ -60,6 +63,10 @@ private:
     void pick(const std::function<void()>& action);
     // Down or Up: the highlight one line further, held at the ends; false when there are no lines.
     bool moveHighlight(int key);
+    // The position of the highlighted entry among the entries; -1 for none.
+    int highlightedEntry() const;
+    // Highlights that entry alone; -1 highlights none.
+    void setHighlightedEntry(int entry);
     void updateList();
 
     AppPickerOptions m_options;
@@ -71,4 +78,6 @@ private:
     QLabel* m_empty = nullptr;
     QToolButton* m_detailsToggle = nullptr;
     QWidget* m_details = nullptr;
+    // The entries under the applications, in their order.
+    QList<PickerItem*> m_entries;
 };

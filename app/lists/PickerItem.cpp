@@ -31,27 +31,36 @@ QSize PickerItem::minimumSizeHint() const
     return layout()->minimumSize();
 }
 
+void PickerItem::setHighlighted(bool highlighted)
+{
+    if (highlighted == m_highlighted)
+        return;
+    m_highlighted = highlighted;
+    update();
+}
+
 void PickerItem::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event)
-    if (!m_hovered)
+    if (!m_highlighted)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(RowShape().path(QRectF(rect()).adjusted(outerHorizontal, 0, -outerHorizontal, 0)),
-                     Appearance::fill(Appearance::Level::Quaternary, palette()));
+                     Appearance::selectionFill(palette()));
 }
 
 void PickerItem::enterEvent(QEnterEvent* event)
 {
     QAbstractButton::enterEvent(event);
     m_hovered = true;
-    update();
+    setHighlighted(true);
+    Q_EMIT hovered();
 }
 
 void PickerItem::leaveEvent(QEvent* event)
 {
     QAbstractButton::leaveEvent(event);
     m_hovered = false;
-    update();
+    setHighlighted(false);
 }

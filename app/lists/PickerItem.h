@@ -3,7 +3,8 @@
 #include <QAbstractButton>
 
 // One full-width line of an app picker: an action entry, highlighted in a rounded row while the pointer is
-// over it, clickable over its whole rectangle. It never takes the keyboard: the filter field keeps it.
+// over it or the arrow keys reached it, clickable over its whole rectangle. It never takes the keyboard: the
+// list around it moves the highlight.
 class PickerItem : public QAbstractButton
 {
     Q_OBJECT
@@ -13,6 +14,8 @@ public:
     explicit PickerItem(QWidget* label, QWidget* parent = nullptr);
 
     bool isHovered() const { return m_hovered; }
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -22,6 +25,10 @@ public:
     static constexpr int innerVertical = 5;
     static constexpr int outerHorizontal = 4;
 
+Q_SIGNALS:
+    // The pointer entered the item, which took the highlight.
+    void hovered();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -30,4 +37,5 @@ protected:
 private:
     QWidget* m_label;
     bool m_hovered = false;
+    bool m_highlighted = false;
 };

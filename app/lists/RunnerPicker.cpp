@@ -20,6 +20,8 @@ QWidget* labelFor(const RunnerPicker::Options& options)
         QPalette palette = missing->palette();
         palette.setColor(QPalette::WindowText, Appearance::foreground(Appearance::Level::Secondary, palette));
         missing->setPalette(palette);
+        // Inside the picker's button a label would draw in the button's text colour, in full black.
+        missing->setForegroundRole(QPalette::WindowText);
         return missing;
     }
     auto* prompt = new OneLineLabel(AppCopy::Picker::selectAnApp());

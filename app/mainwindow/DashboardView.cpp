@@ -41,8 +41,15 @@ CapsuleButton* smallButton(const QString& title, const char* name)
 
 QString DashboardView::detail(const HandlerSnapshot& change, const QDateTime& now)
 {
-    const QString app =
-        change.targetAppName == QStringLiteral("None") ? AppCopy::Picker::none() : change.targetAppName;
+    // Records of asking every time written before they were named so are clears that began the asking.
+    const bool cleared = change.targetAppName == HandlerSnapshot::clearedName();
+    const bool asks =
+        change.targetAppName == HandlerSnapshot::askingName() ||
+        (cleared && std::any_of(change.entries.cbegin(), change.entries.cend(),
+                                [](const HandlerSnapshotEntry& entry) { return entry.beganAsking; }));
+    const QString app = asks      ? AppCopy::Home::asks()
+                        : cleared ? AppCopy::Picker::none()
+                                  : change.targetAppName;
     QStringList types;
     for (const HandlerSnapshotEntry& entry : change.entries)
         types.append(entry.target.display());

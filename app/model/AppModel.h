@@ -202,6 +202,10 @@ public:
     // The installed apps behind the web routing's link and HTML-file apps.
     const std::optional<AppRef>& linkRunner() const { return m_linkRunner; }
     const std::optional<AppRef>& htmlRunner() const { return m_htmlRunner; }
+    // Where web links and web files go while Quorvalen holds the browser slot, as forwarding picks them now:
+    // the stored choice where it is installed, else another browser; none where no other app opens web links.
+    std::optional<AppRef> webLinkDestination() const;
+    std::optional<AppRef> webFileDestination() const;
     // The text of the rename field; none when no rename runs.
     const std::optional<QString>& titleDraft() const { return m_titleDraft; }
     void setTitleDraft(const std::optional<QString>& draft);

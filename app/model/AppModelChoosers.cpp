@@ -107,7 +107,7 @@ void AppModel::saveChooser(const Chooser& edited)
         return;
     run({}, [engine = m_env.engine(), resolved = *resolved, label = chooser.target.display(),
              beginAsking](const AssociationEngine::Progress& progress) mutable {
-        return engine.clear({resolved}, label, progress, beginAsking);
+        return engine.ask({resolved}, label, progress, beginAsking);
     });
 }
 
@@ -192,6 +192,6 @@ void AppModel::askEveryTime(const AppGroup& group)
         return;
     run({}, [engine = m_env.engine(), resolved, label = group.name,
              beginAsking](const AssociationEngine::Progress& progress) mutable {
-        return engine.clear(resolved, label, progress, beginAsking);
+        return engine.ask(resolved, label, progress, beginAsking);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "AppCopy.h"
 #include "NextTurn.h"
+#include "ProxyRouter.h"
 
 #include <QSet>
 
@@ -37,6 +38,18 @@ int AppModel::directlyBoundTypeCount() const
 bool AppModel::holdsBrowserSlot() const
 {
     return m_cache.browserHolder && m_env.proxy().isSelf(*m_cache.browserHolder);
+}
+
+std::optional<AppRef> AppModel::webLinkDestination() const
+{
+    return ProxyRouter(m_env.registry(), m_env.resolver(), m_env.routes(), m_env.proxy(), m_choosers)
+        .linkTarget(m_webRouting);
+}
+
+std::optional<AppRef> AppModel::webFileDestination() const
+{
+    return ProxyRouter(m_env.registry(), m_env.resolver(), m_env.routes(), m_env.proxy(), m_choosers)
+        .fileTarget(m_webRouting);
 }
 
 void AppModel::setLinkRunner(const AppRef& app)

@@ -5,6 +5,7 @@
 #include "ElidedLabel.h"
 #include "LabelStyle.h"
 #include "Locations.h"
+#include "ProgramCopy.h"
 #include "ProgressSpinner.h"
 #include "SymbolIcons.h"
 #include "UninstallSheet.h"
@@ -202,7 +203,7 @@ void GeneralSettings::buildUninstall()
     m_uninstallStep->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     line->addWidget(m_uninstallStep, 1);
     endRow(line);
-    content->addWidget(settingDetail(AppCopy::Uninstall::detail()));
+    content->addWidget(settingDetail(AppCopy::Uninstall::detail(ProgramCopy::running())));
     addSection(section);
 }
 

@@ -150,6 +150,17 @@ void WebRoutingView::refresh()
     m_rows->setEnabled(held);
     m_status->setText(status());
     m_heldDetail->setVisible(held);
+    if (held) {
+        // Where links and files go now, which is the apps chosen above only where those are installed.
+        const auto destination = [](const std::optional<AppRef>& goesTo,
+                                    const std::optional<AppRef>& chosen) {
+            return AppCopy::WebLinks::Destination{goesTo && chosen && goesTo->bundleID == chosen->bundleID,
+                                                  goesTo ? std::optional(goesTo->name) : std::nullopt};
+        };
+        m_heldDetail->setText(
+            AppCopy::WebLinks::destinations(destination(m_model.webLinkDestination(), m_model.linkRunner()),
+                                            destination(m_model.webFileDestination(), m_model.htmlRunner())));
+    }
     m_take->setVisible(!held);
     m_systemSettings->setVisible(!held);
     m_giveBack->setVisible(held);

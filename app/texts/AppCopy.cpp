@@ -72,6 +72,21 @@ QString sortedList(QStringList names)
 
 const QString countSeparator = QStringLiteral(" \u00B7 ");
 
+// The key of the text that says who removes the program, for the kind of copy that runs.
+const QString& keyForCopy(const ProgramCopy& copy, const QString& packaged, const QString& installed,
+                          const QString& built)
+{
+    switch (copy.kind) {
+    case ProgramCopy::Kind::Packaged:
+        return packaged;
+    case ProgramCopy::Kind::Installed:
+        return installed;
+    case ProgramCopy::Kind::Built:
+        break;
+    }
+    return built;
+}
+
 } // namespace
 
 #define QUORVALEN_APPCOPY_DEFINE_NAMED_TEXT(Group, member, key)                                              \
@@ -144,17 +159,15 @@ QString AppCopy::HandBack::report(qint64 count)
     return count == 0 ? text(handBack_reportNone) : format(handBack_report, {count});
 }
 
+QString AppCopy::Uninstall::detail(const ProgramCopy& copy)
+{
+    return text(keyForCopy(copy, uninstall_detail, uninstall_detailInstalled, uninstall_detailBuilt));
+}
+
 QString AppCopy::Uninstall::confirmMessage(const ProgramCopy& copy)
 {
-    switch (copy.kind) {
-    case ProgramCopy::Kind::Packaged:
-        return text(uninstall_confirmMessage);
-    case ProgramCopy::Kind::Installed:
-        return text(uninstall_confirmMessageInstalled);
-    case ProgramCopy::Kind::Built:
-        break;
-    }
-    return text(uninstall_confirmMessageBuilt);
+    return text(keyForCopy(copy, uninstall_confirmMessage, uninstall_confirmMessageInstalled,
+                           uninstall_confirmMessageBuilt));
 }
 
 QString AppCopy::Uninstall::bundleNotTrashed(const ProgramCopy& copy)
@@ -398,6 +411,20 @@ QString AppCopy::WebLinks::notice(const std::optional<QString>& links, const std
     else
         piece = text(webLinks_noticeSeparately);
     return format(webLinks_notice, {piece});
+}
+
+QString AppCopy::WebLinks::destinations(const Destination& links, const Destination& files)
+{
+    if (links.isChosen && files.isChosen)
+        return heldDetail();
+    const auto sentence = [](const Destination& destination, const QString& chosen, const QString& elsewhere,
+                             const QString& nowhere) {
+        if (destination.isChosen)
+            return text(chosen);
+        return destination.app ? format(elsewhere, {*destination.app}) : text(nowhere);
+    };
+    return sentence(links, webLinks_linksChosen, webLinks_linksElsewhere, webLinks_linksNowhere) + u' ' +
+           sentence(files, webLinks_filesChosen, webLinks_filesElsewhere, webLinks_filesNowhere);
 }
 
 QString AppCopy::Sync::adopted(const QString& location)

@@ -64,6 +64,8 @@ QString report(qint64 count);
 } // namespace HandBack
 
 namespace Uninstall {
+// The settings' line under Uninstall: what an uninstall removes, and what it leaves of the program.
+QString detail(const ProgramCopy& copy);
 // What the sheet says before an uninstall, with who removes the program afterwards.
 QString confirmMessage(const ProgramCopy& copy);
 // The last message of an uninstall: where the program is left, and how it goes.
@@ -162,6 +164,16 @@ QString appDetail(const QStringList& categories, bool opensLinks);
 namespace WebLinks {
 QString heldBy(const QString& appName);
 QString notice(const std::optional<QString>& links, const std::optional<QString>& files);
+// Where web links or web files go while Quorvalen holds the browser slot: to the app chosen for them, or,
+// with none chosen installed, to another app (`app`) or nowhere.
+struct Destination
+{
+    bool isChosen = false;
+    std::optional<QString> app = std::nullopt;
+};
+// The page's sentence on where web links and web files go; the one sentence of "heldDetail" when both go to
+// their chosen apps.
+QString destinations(const Destination& links, const Destination& files);
 } // namespace WebLinks
 
 namespace Sync {

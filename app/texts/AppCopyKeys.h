@@ -18,7 +18,7 @@
     X(HandBack, handBack, title) X(HandBack, handBack, button) X(HandBack, handBack, detail) \
     X(HandBack, handBack, inProgress) \
     \
-    X(Uninstall, uninstall, title) X(Uninstall, uninstall, button) X(Uninstall, uninstall, detail) \
+    X(Uninstall, uninstall, title) X(Uninstall, uninstall, button) \
     X(Uninstall, uninstall, confirmTitle) X(Uninstall, uninstall, deleteSharedSetup) X(Uninstall, uninstall, resetButton) \
     X(Uninstall, uninstall, resetDetail) X(Uninstall, uninstall, resetCounting) X(Uninstall, uninstall, keepButton) \
     X(Uninstall, uninstall, keepDetail) X(Uninstall, uninstall, inProgress) X(Uninstall, uninstall, incompleteTitle) \
@@ -90,7 +90,7 @@
     \
     X(Home, home, title) X(Home, home, subtitle) X(Home, home, profiles) X(Home, home, apps) X(Home, home, apply) \
     X(Home, home, routerSummary) X(Home, home, howItWorks) X(Home, home, settings) X(Home, home, recentChanges) \
-    X(Home, home, undo) X(Home, home, fix) \
+    X(Home, home, undo) X(Home, home, fix) X(Home, home, asks) \
     \
     X(Empty, empty, title) X(Empty, empty, detail) \
     \
@@ -144,7 +144,8 @@
     K(handBack, report) K(handBack, reportNone) \
     K(uninstall, syncedMessage) K(uninstall, resetWarning) K(uninstall, resetWarningNone) \
     K(uninstall, incompleteMissing) K(uninstall, incompleteFailed) K(uninstall, keptUnrouted) \
-    K(uninstall, keptFailed) K(uninstall, confirmMessage) K(uninstall, confirmMessageInstalled) \
+    K(uninstall, keptFailed) K(uninstall, detail) K(uninstall, detailInstalled) K(uninstall, detailBuilt) \
+    K(uninstall, confirmMessage) K(uninstall, confirmMessageInstalled) \
     K(uninstall, confirmMessageBuilt) K(uninstall, bundleNotTrashed) K(uninstall, bundleNotTrashedInstalled) \
     K(uninstall, bundleNotTrashedBuilt) \
     K(sidebar, copyName) K(sidebar, entryCount) \
@@ -165,7 +166,8 @@
     K(dashboard, missingApps) \
     K(home, links) \
     K(webLinks, heldBy) K(webLinks, notice) K(webLinks, noticeBoth) K(webLinks, noticeLinks) \
-    K(webLinks, noticeFiles) K(webLinks, noticeSeparately) \
+    K(webLinks, noticeFiles) K(webLinks, noticeSeparately) K(webLinks, linksChosen) K(webLinks, linksElsewhere) \
+    K(webLinks, linksNowhere) K(webLinks, filesChosen) K(webLinks, filesElsewhere) K(webLinks, filesNowhere) \
     K(sync, adopted) K(sync, replaced) \
     K(sync, failed) K(sync, unusable) K(sync, notSaved) \
     K(message, addedToProfile) K(message, defaultAppMissing) K(message, nothingToRevertMissing) \

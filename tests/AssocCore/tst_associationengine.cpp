@@ -798,6 +798,39 @@ private Q_SLOTS:
             QCOMPARE(result.status, ApplyStatus::native());
     }
 
+    // Setting a type to ask every time clears it as a clear does; its record says it asks, not that the type
+    // was left with no app.
+    void ask_isRecordedAsAsking_data()
+    {
+        QTest::addColumn<bool>("asking");
+        QTest::addColumn<QString>("recorded");
+        QTest::newRow("clear") << false << HandlerSnapshot::clearedName();
+        QTest::newRow("ask every time") << true << HandlerSnapshot::askingName();
+    }
+    void ask_isRecordedAsAsking()
+    {
+        QFETCH(bool, asking);
+        QFETCH(QString, recorded);
+        Rig rig;
+        const ResolvedTarget pdfTarget = target(QStringLiteral("pdf"));
+        const Association association = pdfTarget.association();
+        rig.hold(association, QStringLiteral("editor"));
+        rig.registry->declare(proxy.ref(), {association});
+        auto store = std::make_shared<LoggingSnapshotStore>(*rig.writer);
+        auto engine = rig.engine(false, declaredByQuorvalen, store);
+        const QList<Target> beginning{pdfTarget.target};
+        const auto results =
+            asking ? QCoro::waitFor(engine.ask({pdfTarget}, QStringLiteral(".pdf"), {}, beginning))
+                   : QCoro::waitFor(engine.clear({pdfTarget}, QStringLiteral(".pdf"), {}, beginning));
+
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first().status, ApplyStatus::unhandled());
+        QCOMPARE(rig.holderID(association), std::optional(proxy.bundleID));
+        QCOMPARE(store->snapshots().size(), 1);
+        QCOMPARE(store->snapshots().first().targetAppName, recorded);
+        QVERIFY(store->snapshots().first().entries.first().beganAsking);
+    }
+
     // A change keeps its undo record only when it changed something: a list of the desktop written (taken by
     // the desktop or not), a route changed, or a type set to ask every time. One that changed nothing takes
     // its record back, so it never takes the place of a real change among the records kept; only a change

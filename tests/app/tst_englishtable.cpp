@@ -128,6 +128,27 @@ private Q_SLOTS:
         QVERIFY(!AppCopy::Jump::placeholder().startsWith(QStringLiteral("jump.")));
     }
 
+    // The settings' line under Uninstall says what becomes of the program for each kind of copy, as the
+    // sheet does.
+    void uninstallDetail_saysWhatBecomesOfTheProgram_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("package") << int(ProgramCopy::Kind::Packaged) << QStringLiteral("package manager");
+        QTest::newRow("make install") << int(ProgramCopy::Kind::Installed) << QStringLiteral("make install");
+        QTest::newRow("build folder") << int(ProgramCopy::Kind::Built) << QStringLiteral("build folder");
+    }
+    void uninstallDetail_saysWhatBecomesOfTheProgram()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, said);
+        const QString detail =
+            AppCopy::Uninstall::detail({ProgramCopy::Kind(kind), QStringLiteral("/opt/q")});
+        QVERIFY2(detail.contains(said), qPrintable(detail));
+        QVERIFY2(detail.startsWith(QStringLiteral("Removes Quorvalen's settings and records")),
+                 qPrintable(detail));
+    }
+
     // Every English text that takes arguments shows each of them: a placeholder that does not fit its
     // argument would render as nothing.
     void formattedTexts_showTheirArguments_data()
@@ -194,6 +215,12 @@ private Q_SLOTS:
         row("webLinks.notice both", WebLinks::notice(n, m), {n, m});
         row("webLinks.notice links", WebLinks::notice(n, std::nullopt), {n});
         row("webLinks.notice files", WebLinks::notice(std::nullopt, m), {m});
+        row("webLinks.destinations elsewhere", WebLinks::destinations({false, n}, {false, m}), {n, m});
+        row("webLinks.destinations links elsewhere", WebLinks::destinations({false, n}, {true}),
+            {n, QStringLiteral("Web files go to the app chosen above.")});
+        row("webLinks.destinations nowhere", WebLinks::destinations({false}, {false}),
+            {QStringLiteral("Web links open in no app"), QStringLiteral("Web files open in no app")});
+        row("webLinks.destinations chosen", WebLinks::destinations({true}, {true}), {WebLinks::heldDetail()});
         row("sync.adopted", Sync::adopted(n), {n});
         row("sync.replaced", Sync::replaced(n), {n});
         row("sync.failed one", Sync::failed({n}), {n});

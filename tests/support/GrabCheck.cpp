@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QPainter>
 #include <QSet>
+#include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace GrabCheck {
@@ -30,6 +32,18 @@ QString keepFailure(const QImage& grab, const QString& referencePath, const QStr
 }
 
 } // namespace
+
+int darkestGrey(QWidget& window, const QWidget& widget)
+{
+    const QImage shown = window.grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    const QRect area(widget.mapTo(&window, QPoint(0, 0)) * ratio, widget.size() * ratio);
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+    return darkest;
+}
 
 int distinctColours(const QImage& image, int cap)
 {

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+class QWidget;
+
 // Checks a widget grab against a committed reference image: the grab is not blank (at least 64 colours), has
 // the reference's size, and its coarse structure (the mean lightness of 8 × 8 pixel cells) matches the
 // reference's within a tolerance, so a moved, missing or recoloured part fails while antialiasing noise does
@@ -25,6 +27,10 @@ int distinctColours(const QImage& image, int cap = 1 << 16);
 // One grey pixel per cell: the mean lightness of the cell (cells at the right and bottom edges may be
 // partial).
 QImage signature(const QImage& image);
+
+// The darkest grey (0…255) of the pixels that show `widget` in a grab of `window`, one of its ancestors: how
+// dark its ink is drawn, so a text drawn in a secondary colour is told from one in full black.
+int darkestGrey(QWidget& window, const QWidget& widget);
 
 // An empty text when the grab passes, else what failed. The reference is a PNG file.
 QString check(const QImage& grab, const QString& referencePath, Tolerance tolerance = {});

@@ -7,6 +7,7 @@
 #include "AppPickerList.h"
 #include "AppPickerModel.h"
 #include "Appearance.h"
+#include "GrabCheck.h"
 #include "OneLineLabel.h"
 #include "PickerItem.h"
 #include "Popover.h"
@@ -221,6 +222,36 @@ private Q_SLOTS:
                      secondary);
         }
         QCOMPARE(picker.picker()->maximumWidth(), RunnerPicker::maximumPickerWidth);
+    }
+
+    // As the screen shows it: the name of an app that is not installed is drawn in the secondary colour,
+    // not in the button's full black as an installed app's is, on every page that shows a stored app.
+    void runnerPickerLabel_missingIsDrawnSecondary_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("installed") << true;
+        QTest::newRow("not installed") << false;
+    }
+    void runnerPickerLabel_missingIsDrawnSecondary()
+    {
+        QFETCH(bool, installed);
+        RunnerPicker::Options options;
+        options.choices = apps({QStringLiteral("Viewer")});
+        if (installed)
+            options.selected = TestApps::app(QStringLiteral("Viewer"));
+        else
+            options.missingName = QStringLiteral("Gone App");
+        options.onSelect = [](const AppRef&) {};
+        auto* picker = new RunnerPicker(options);
+        ActiveWindow window(picker);
+        const auto* name =
+            picker->findChild<QLabel*>(installed ? QStringLiteral("name") : QStringLiteral("missingName"));
+        QVERIFY(name);
+        const int darkest = GrabCheck::darkestGrey(window.window(), *name);
+        QVERIFY2(
+            installed ? darkest < 60 : darkest >= 80,
+            qPrintable(
+                QStringLiteral("%1 is drawn with grey %2 at its darkest").arg(name->text()).arg(darkest)));
     }
 
     // Choosing another app is always offered, asking every time never.

@@ -189,6 +189,9 @@ private Q_SLOTS:
         QTest::newRow("cleared") << QStringLiteral("None") << QStringList{QStringLiteral("pdf")} << qint64(60)
                                  << AppCopy::Picker::none() + dot + QStringLiteral(".pdf") + dot
                                  << qint64(60);
+        QTest::newRow("set to ask every time")
+            << HandlerSnapshot::askingName() << QStringList{QStringLiteral("mkv")} << qint64(60)
+            << AppCopy::Home::asks() + dot + QStringLiteral(".mkv") + dot << qint64(60);
         QTest::newRow("two types") << QStringLiteral("Viewer")
                                    << QStringList{QStringLiteral("pdf"), QStringLiteral("mailto:")}
                                    << qint64(5)
@@ -224,6 +227,18 @@ private Q_SLOTS:
         const QString time = relativeTime(now.addSecs(-shownSecondsAgo), now);
         QCOMPARE(line, expectedStart + time);
         QVERIFY(!time.isEmpty());
+    }
+
+    // A record of asking every time written before such records were named so is a clear that began the
+    // asking: it reads as asking too.
+    void summaryLine_ofAnEarlierAskingRecord()
+    {
+        HandlerSnapshot asking = change(QStringLiteral("x"), QStringLiteral(".mkv"),
+                                        HandlerSnapshot::clearedName(), {ext(QStringLiteral("mkv"))}, now);
+        asking.entries.first().beganAsking = true;
+        const QString dot = QStringLiteral(" \u00B7 ");
+        QVERIFY(DashboardView::detail(asking, now)
+                    .startsWith(AppCopy::Home::asks() + dot + QStringLiteral(".mkv")));
     }
 
     void relativeTimes_data()

@@ -7,20 +7,26 @@
 #include "AppModelShellAdapter.h"
 #include "AppPickerList.h"
 #include "AppPickerModel.h"
+#include "Appearance.h"
 #include "ApplicationKeys.h"
 #include "ApplicationPanel.h"
 #include "ChooserSheet.h"
+#include "DashboardView.h"
 #include "DesktopWorkspace.h"
 #include "DetailRootView.h"
 #include "FileDialogPanels.h"
 #include "FixtureApps.h"
+#include "GrabCheck.h"
 #include "GroupDetailView.h"
+#include "HomeSection.h"
+#include "HomeTile.h"
 #include "JumpModel.h"
 #include "JumpView.h"
 #include "LinuxPlatform.h"
 #include "MainSplitViewController.h"
 #include "MainToolbar.h"
 #include "MenuButton.h"
+#include "PickerItem.h"
 #include "Popover.h"
 #include "RunnerPicker.h"
 #include "SelectionBar.h"
@@ -29,6 +35,7 @@
 #include "SidebarModel.h"
 #include "SidebarView.h"
 #include "TypeList.h"
+#include "WebRoutingView.h"
 #include "WhenShown.h"
 #include "WidgetTestMain.h"
 
@@ -40,6 +47,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -81,6 +89,26 @@ class TestWindow : public QObject
         return list;
     }
 
+    // A click on the app of the type line whose id holds `type`, and the picker that opens, once it has the
+    // keyboard; none when the line or the picker is not there.
+    static Popover* openPicker(Window& w, const QString& type)
+    {
+        TypeList* list = clickAppOfLine(w, type);
+        if (!list || !list->picker() || !QTest::qWaitForWindowActive(list->picker()))
+            return nullptr;
+        return list->picker();
+    }
+
+    // `count` apps named "Reader 0" and on that open PDF files, the last of them the default.
+    static QList<AppRef> readers(ModelWorld& world, int count)
+    {
+        QList<AppRef> apps;
+        for (int i = 0; i < count; ++i)
+            apps.append(world.app(QStringLiteral("Reader %1").arg(i)));
+        world.handlers(Association::contentType(QStringLiteral("application/pdf")), apps, apps.last());
+        return apps;
+    }
+
     // The app lines of an open picker that are drawn highlighted, as the screen shows them: a line's
     // highlight lies 4 px inside the list's edges, so a highlighted line differs there from the list's own
     // edge.
@@ -99,6 +127,33 @@ class TestWindow : public QObject
                 rows.append(row);
         }
         return rows;
+    }
+
+    // How much one point of a grab stands out from another, as WCAG measures contrast.
+    static double contrastAt(const QImage& shown, const QPoint& a, const QPoint& b)
+    {
+        const qreal ratio = shown.devicePixelRatio();
+        return Appearance::contrast(QColor(shown.pixel(a * ratio)), QColor(shown.pixel(b * ratio)));
+    }
+
+    // How much an entry of an open picker stands out inside its rounded row from the list's own edge: 1 when
+    // it is not drawn highlighted.
+    static double entryHighlight(Popover& popover, const QWidget& entry)
+    {
+        const QPoint edge = entry.mapTo(&popover, QPoint(1, entry.height() / 2));
+        return contrastAt(popover.grab().toImage(), edge + QPoint(PickerItem::outerHorizontal + 2, 0), edge);
+    }
+
+    // The entries under the apps of an open picker, in their order.
+    static QList<PickerItem*> entries(const AppPickerList& picker)
+    {
+        QList<PickerItem*> shown;
+        for (PickerItem* item : picker.findChildren<PickerItem*>())
+            if (item->isVisibleTo(&picker))
+                shown.append(item);
+        std::sort(shown.begin(), shown.end(),
+                  [](const PickerItem* a, const PickerItem* b) { return a->y() < b->y(); });
+        return shown;
     }
 
 private Q_SLOTS:
@@ -358,17 +413,10 @@ private Q_SLOTS:
         QFETCH(int, picked);
         const Association pdf = Association::contentType(QStringLiteral("application/pdf"));
         QList<AppRef> candidates;
-        Window w(QStringLiteral("group:docs"), [&](ModelWorld& world) {
-            for (int i = 0; i < apps; ++i)
-                candidates.append(world.app(QStringLiteral("Reader %1").arg(i)));
-            world.handlers(pdf, candidates, candidates.last());
-        });
+        Window w(QStringLiteral("group:docs"), [&](ModelWorld& world) { candidates = readers(world, apps); });
         waitUntilActive(w.window());
-        TypeList* list = clickAppOfLine(w, QStringLiteral("pdf"));
-        QVERIFY(list);
-        QPointer<Popover> popover = list->picker();
+        QPointer<Popover> popover = openPicker(w, QStringLiteral("pdf"));
         QVERIFY(popover);
-        QVERIFY(QTest::qWaitForWindowActive(popover));
         auto* picker = qobject_cast<AppPickerList*>(popover->content());
         QVERIFY(picker);
         QCOMPARE(bool(picker->filterField()), apps >= AppPickerList::filterThreshold);
@@ -389,6 +437,105 @@ private Q_SLOTS:
         if (picked < 0) {
             Window::turn();
             QCOMPARE(w.world.writer->writes, QStringList());
+        }
+    }
+
+    // The picker's highlight is all a keyboard user has to go by: it stands out from the list at least as
+    // much as the quick jump's highlighted line does from its own.
+    void picker_highlightStandsOutAsTheQuickJumps()
+    {
+        Window w(QStringLiteral("group:docs"));
+        waitUntilActive(w.window());
+        Window::press(Qt::Key_P, Qt::ControlModifier);
+        JumpView* jump = nullptr;
+        QTRY_VERIFY((jump = w.window().findChild<JumpView*>()) && jump->isVisible());
+        // Two lines to tell the highlighted one from the other: Editor and the profile Empty.
+        Window::type(QStringLiteral("e"));
+        QVERIFY(jump->entries()->rowCount() >= 2);
+        const auto inLine = [&](int row) {
+            const QRect line = jump->list()->visualRect(jump->entries()->index(row));
+            return jump->list()->viewport()->mapTo(jump, QPoint(line.left() + 3, line.center().y()));
+        };
+        const double jumpContrast = contrastAt(jump->grab().toImage(), inLine(0), inLine(1));
+        const QPointer<JumpView> closing = jump;
+        Window::press(Qt::Key_Escape);
+        QTRY_VERIFY(!closing || !closing->isVisible());
+
+        QPointer<Popover> popover = openPicker(w, QStringLiteral("pdf"));
+        QVERIFY(popover);
+        auto* picker = qobject_cast<AppPickerList*>(popover->content());
+        QVERIFY(picker);
+        Window::press(Qt::Key_Down);
+        QCOMPARE(highlightedRows(*popover, *picker), QList<int>{0});
+        const QRect line = picker->listView()->visualRect(picker->model()->index(0));
+        const auto at = [&](int x) {
+            return picker->listView()->viewport()->mapTo(popover.data(),
+                                                         QPoint(line.left() + x, line.center().y()));
+        };
+        const double pickerContrast = contrastAt(popover->grab().toImage(), at(7), at(1));
+        QVERIFY2(pickerContrast >= jumpContrast,
+                 qPrintable(QStringLiteral("The picker's highlight stands out %1:1, the quick jump's %2:1")
+                                .arg(pickerContrast, 0, 'f', 2)
+                                .arg(jumpContrast, 0, 'f', 2)));
+    }
+
+    // Down goes on from the apps to the entries under them, drawn highlighted as the apps are, and Up comes
+    // back; Return does what a click on the highlighted line does: "Choose Another App…" asks for an app,
+    // "Ask Every Time…" opens the chooser sheet, "None" leaves the type with no app.
+    void keys_reachTheEntriesUnderTheApps_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("ups");
+        QTest::addColumn<int>("picked");
+        QTest::newRow("Choose Another App…") << QStringLiteral("choose") << 0 << -1;
+        QTest::newRow("Ask Every Time…") << QStringLiteral("askEveryTime") << 0 << -1;
+        QTest::newRow("None") << QStringLiteral("clear") << 0 << -1;
+        QTest::newRow("Up twice from the first entry: the app above the last")
+            << QStringLiteral("choose") << 2 << 1;
+    }
+    void keys_reachTheEntriesUnderTheApps()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, ups);
+        QFETCH(int, picked);
+        const Association pdf = Association::contentType(QStringLiteral("application/pdf"));
+        QList<AppRef> candidates;
+        Window w(QStringLiteral("group:docs"), [&](ModelWorld& world) { candidates = readers(world, 3); });
+        waitUntilActive(w.window());
+        QPointer<Popover> popover = openPicker(w, QStringLiteral("pdf"));
+        QVERIFY(popover);
+        auto* picker = qobject_cast<AppPickerList*>(popover->content());
+        QVERIFY(picker);
+        const QList<PickerItem*> shown = entries(*picker);
+        PickerItem* target = picker->findChild<PickerItem*>(entry);
+        QVERIFY(target && shown.contains(target));
+
+        for (int down = 0; down < picker->model()->rowCount() + shown.indexOf(target) + 1; ++down)
+            Window::press(Qt::Key_Down);
+        QCOMPARE(highlightedRows(*popover, *picker), QList<int>());
+        for (PickerItem* item : shown)
+            QVERIFY2((entryHighlight(*popover, *item) > 1.15) == (item == target),
+                     qPrintable(item->objectName() + QStringLiteral(" is drawn otherwise")));
+        for (int up = 0; up < ups; ++up)
+            Window::press(Qt::Key_Up);
+        if (picked >= 0)
+            QCOMPARE(highlightedRows(*popover, *picker), QList<int>{picked});
+        Window::press(Qt::Key_Return);
+        QTRY_VERIFY2(!popover, "The picker is still open");
+
+        if (picked >= 0) {
+            QTRY_COMPARE(w.world.registry->defaultApplicationForType(pdf.text()),
+                         std::optional(candidates[picked]));
+        } else if (entry == u"choose") {
+            QTRY_COMPARE(w.world.panels->requests.size(), 1);
+            QCOMPARE(w.world.panels->requests.first().first, ScriptedPanels::Kind::Application);
+        } else if (entry == u"askEveryTime") {
+            ChooserSheet* sheet = nullptr;
+            QTRY_VERIFY((sheet = w.window().findChild<ChooserSheet*>()) && sheet->isVisible());
+            sheet->reject();
+        } else {
+            QTRY_COMPARE(w.model->recentChanges().size(), 1);
+            QCOMPARE(w.model->recentChanges().first().targetAppName, QStringLiteral("None"));
         }
     }
 
@@ -457,6 +604,76 @@ private Q_SLOTS:
         QCOMPARE(chosen->index(0, 0).data().toString(), QStringLiteral("Viewer"));
     }
 
+    // In the chooser sheet Return is Save, also right after a click on one of its list's buttons: a click
+    // leaves the keyboard where it was, so Return after "Add App…" never reaches that button (which opens the
+    // app panel again where the desktop's Return presses the focused button, as GNOME's does), nor does it
+    // move an app again after a move.
+    void chooserSheet_returnAfterAListButtonSaves_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("saved");
+        QTest::newRow("Add App…") << QStringLiteral("add")
+                                  << QStringList{QStringLiteral("Viewer"), QStringLiteral("Editor")};
+        QTest::newRow("Move Up") << QStringLiteral("moveUp")
+                                 << QStringList{QStringLiteral("Editor"), QStringLiteral("Viewer")};
+        QTest::newRow("Move Down") << QStringLiteral("moveDown")
+                                   << QStringList{QStringLiteral("Editor"), QStringLiteral("Viewer")};
+    }
+    void chooserSheet_returnAfterAListButtonSaves()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, saved);
+        int panels = 0;
+        Window w(QStringLiteral("group:docs"), [&panels](ModelWorld& world) {
+            const QList<AppRef> installed{world.app(QStringLiteral("Editor")),
+                                          world.app(QStringLiteral("Viewer"))};
+            world.shownPanels = std::make_shared<FileDialogPanels>([installed, &panels] {
+                // A panel opened again is closed at once, so that the test goes on to say so.
+                if (++panels > 1)
+                    QTimer::singleShot(0, [] {
+                        if (QWidget* panel = QApplication::activeModalWidget())
+                            panel->close();
+                    });
+                return installed;
+            });
+        });
+        waitUntilActive(w.window());
+        QPointer<Popover> popover = openPicker(w, QStringLiteral("pdf"));
+        QVERIFY(popover);
+        QTest::mouseClick(popover->findChild<PickerItem*>(QStringLiteral("askEveryTime")), Qt::LeftButton);
+        ChooserSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = w.window().findChild<ChooserSheet*>()) && sheet->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        whenShown<ApplicationPanel>([](ApplicationPanel& panel) {
+            QTest::keyClicks(panel.filterField(), QStringLiteral("EDIT"));
+            QTest::keyClick(panel.filterField(), Qt::Key_Return);
+        });
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("add")), Qt::LeftButton);
+        QCOMPARE(sheet->appList()->model()->rowCount(), 2);
+        // The window manager hands the keyboard back to the sheet once the panel has gone.
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        if (button != u"add") {
+            // The app to move, clicked by its name.
+            const int row = button == u"moveUp" ? 1 : 0;
+            const QRect line = sheet->appList()->visualRect(sheet->appList()->model()->index(row, 0));
+            QTest::mouseClick(sheet->appList()->viewport(), Qt::LeftButton, {},
+                              line.topLeft() + QPoint(40, 8));
+            QTest::mouseClick(sheet->findChild<QPushButton*>(button), Qt::LeftButton);
+        }
+        QVERIFY2(QApplication::focusWidget() != sheet->findChild<QPushButton*>(button),
+                 "Return would go to the button just clicked");
+        Window::press(Qt::Key_Return);
+        QTRY_VERIFY2(!sheet->isVisible(), "The sheet is still open");
+        QCOMPARE(panels, 1);
+        const std::optional<Chooser> chooser = w.model->choosers().chooser(ext(QStringLiteral("pdf")));
+        QVERIFY(chooser);
+        QStringList names;
+        for (const Runner& app : chooser->apps)
+            names.append(app.name);
+        QCOMPARE(names, saved);
+    }
+
     // The quick jump matches names of apps and profiles as the user's language reads them: case ignored,
     // accents not; in Turkish, the dotless i is I's small letter.
     void keys_jumpMatchesNamesAsTheLanguageReadsThem_data()
@@ -509,6 +726,101 @@ private Q_SLOTS:
         for (int row = 0; row < jump->entries()->rowCount(); ++row)
             shown.append(jump->entries()->index(row).data(JumpModel::IdRole).toString());
         QCOMPARE(shown, entries);
+    }
+
+    // Recent Changes names what a change did: a type set to ask every time reads "Ask Every Time", not the
+    // picker's "None", which leaves a type with no app.
+    void recentChanges_nameWhatTheChangeDid_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("did");
+        QTest::newRow("Ask Every Time… and Save")
+            << QStringLiteral("askEveryTime") << QStringLiteral("Ask Every Time");
+        QTest::newRow("None") << QStringLiteral("clear") << AppCopy::Picker::none();
+    }
+    void recentChanges_nameWhatTheChangeDid()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, did);
+        Window w(QStringLiteral("group:docs"));
+        waitUntilActive(w.window());
+        QPointer<Popover> popover = openPicker(w, QStringLiteral("pdf"));
+        QVERIFY(popover);
+        QTest::mouseClick(popover->findChild<PickerItem*>(entry), Qt::LeftButton);
+        if (entry == u"askEveryTime") {
+            ChooserSheet* sheet = nullptr;
+            QTRY_VERIFY((sheet = w.window().findChild<ChooserSheet*>()) && sheet->isVisible());
+            QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("save")), Qt::LeftButton);
+        }
+        QTRY_COMPARE(w.model->recentChanges().size(), 1);
+        QTRY_VERIFY(!w.model->isApplying());
+
+        clickSidebarLine(w, AppCopy::Sidebar::home());
+        auto* home = w.window().findChild<DashboardView*>();
+        QVERIFY(home);
+        QTRY_COMPARE(home->recentChangesSection()->tiles().size(), 1);
+        const auto* tile = static_cast<HomeTile*>(home->recentChangesSection()->tiles().first());
+        const QString dot = QStringLiteral(" \u00B7 ");
+        QVERIFY2(tile->detail().startsWith(did + dot + QStringLiteral(".pdf") + dot),
+                 qPrintable(tile->detail()));
+    }
+
+    // The Web links page of a home whose synced choices name apps not installed here: while Quorvalen holds
+    // the browser slot, their names look missing (in the secondary colour, not in full black like an
+    // installed app's), and the page says where links and web files go now instead of "the apps chosen
+    // above".
+    void webLinks_choicesNotInstalledHere_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("not installed")
+            << false
+            << QStringLiteral(
+                   "Web links go to Browser A, as no app chosen for them above is installed here. Web "
+                   "files go to Browser A, as no app chosen for them above is installed here.");
+        QTest::newRow("installed") << true
+                                   << QStringLiteral("Web links and web files go to the apps chosen above.");
+    }
+    void webLinks_choicesNotInstalledHere()
+    {
+        QFETCH(bool, installed);
+        QFETCH(QString, said);
+        Window w(std::nullopt, [installed](ModelWorld& world) {
+            QList<AppRef> browsers{world.app(QStringLiteral("Browser A"))};
+            const AppRef browserB = installed ? world.app(QStringLiteral("Browser B"))
+                                              : TestApps::app(QStringLiteral("Browser B"));
+            const AppRef textB =
+                installed ? world.app(QStringLiteral("Text B")) : TestApps::app(QStringLiteral("Text B"));
+            if (installed)
+                browsers.append(browserB);
+            const AppRef self = world.app(QStringLiteral("Quorvalen"));
+            world.handlers(Association::urlScheme(QStringLiteral("https")), browsers + QList<AppRef>{self},
+                           self);
+            world.writeWebRouting(WebRouting{Runner(browserB), Runner(textB)});
+        });
+        waitUntilActive(w.window());
+        w.delegate->showPreferences(ShellModel::SettingsTab::webLinks);
+        ShellWindow* settings = w.delegate->preferencesWindow();
+        QVERIFY(settings);
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        auto* page = settings->findChild<WebRoutingView*>();
+        QVERIFY(page);
+        auto* detail = page->findChild<QLabel*>(QStringLiteral("heldDetail"));
+        QVERIFY(detail);
+        QTRY_VERIFY(w.model->holdsBrowserSlot() && detail->isVisible());
+        for (const char* row : {"linksRow", "filesRow"}) {
+            auto* picker = page->findChild<QWidget*>(QString::fromLatin1(row))->findChild<RunnerPicker*>();
+            QVERIFY(picker);
+            const auto* name = picker->findChild<QLabel*>(installed ? QStringLiteral("name")
+                                                                    : QStringLiteral("missingName"));
+            QVERIFY2(name && name->isVisible(), row);
+            const int darkest = GrabCheck::darkestGrey(*settings, *name);
+            QVERIFY2(installed ? darkest < 60 : darkest >= 80,
+                     qPrintable(QStringLiteral("%1: %2 is drawn with grey %3 at its darkest")
+                                    .arg(QString::fromLatin1(row), name->text())
+                                    .arg(darkest)));
+        }
+        QCOMPARE(detail->text(), said);
     }
 
     // A second window after the first closed starts afresh: new toolbar, new content.

@@ -199,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(world.writer->writes, QStringList{quorvalenWrite(QStringLiteral("image/png"))});
         QCOMPARE(model->result(saved.target)->status, ApplyStatus::unhandled());
         QCOMPARE(model->recentChanges().first().label, QStringLiteral(".png"));
-        QCOMPARE(model->recentChanges().first().targetAppName, QStringLiteral("None"));
+        QCOMPARE(model->recentChanges().first().targetAppName, HandlerSnapshot::askingName());
         // The chooser stays after its own change.
         QCOMPARE(model->choosers().chooser(saved.target), std::optional(saved));
         QVERIFY(!model->message());

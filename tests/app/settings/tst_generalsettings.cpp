@@ -369,6 +369,21 @@ private Q_SLOTS:
         QCOMPARE(inSheet<QLabel>(*sheet, "resetWarning")->text(), AppCopy::Uninstall::resetWarning(1));
     }
 
+    // So does the line under the page's Uninstall button, before the sheet is opened: it does not say that
+    // the program itself is removed.
+    void page_saysWhatBecomesOfTheProgram()
+    {
+        Page page;
+        QStringList texts;
+        for (const QLabel* label : page.page->findChildren<QLabel*>())
+            texts.append(label->text());
+        QVERIFY2(
+            texts.contains(QStringLiteral("Removes Quorvalen's settings and records from this computer; the "
+                                          "program itself stays in its build folder.")),
+            qPrintable(texts.join(u'\n')));
+        QVERIFY(!texts.join(u'\n').contains(QStringLiteral("package manager")));
+    }
+
     // The sheet says what becomes of the program that runs: one run from its build folder stays there, and
     // no package manager has anything to do with it.
     void sheet_saysWhatBecomesOfTheProgram()
