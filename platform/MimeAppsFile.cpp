@@ -343,9 +343,14 @@ void renewLink(const QString& link)
         std::filesystem::remove(fresh, error);
 }
 
+QString lockPathOf(const QString& file)
+{
+    return file + QStringLiteral(".lock");
+}
+
 std::expected<FileLock, QString> lock(const QString& path, const QString& file)
 {
-    const QString lockPath = file + QStringLiteral(".lock");
+    const QString lockPath = lockPathOf(file);
     auto lock = FileLock::take(lockPath, lockTimeoutMs);
     if (lock)
         return std::move(*lock);
@@ -471,6 +476,9 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
             removeStaleTemporaries(list.target.file);
 
     QString changing;
+    // How often a lock was found no longer this writer's; and the last list whose lock that was.
+    int locksLost = 0;
+    const List* lostLock = nullptr;
     // The lists already replaced: a failure after them leaves the change partly made.
     QStringList replaced;
     const auto failed = [&replaced](const QString& sentence) {
@@ -482,7 +490,7 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
                      replaced.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"), sentence),
             true));
     };
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    for (int attempt = 0; attempt < attempts;) {
         // Every list read, parsed and edited before any is written.
         for (List& list : lists) {
             list.parsed.reset();
@@ -526,15 +534,15 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
         for (List& list : lists) {
             if (!list.changed)
                 continue;
+            if (beforeChangeCheck())
+                beforeChangeCheck()(list.path);
             // Another program removed the lock file, or put another in its place, while it was held: another
             // writer may hold the lock now, and this write would go over theirs.
             if (!list.lock->isStillHeld()) {
-                changing = list.path;
+                lostLock = &list;
                 lockLost = true;
                 break;
             }
-            if (beforeChangeCheck())
-                beforeChangeCheck()(list.path);
             // Someone else's edit since we read it: read theirs and apply ours on top.
             std::optional<FileIdentity> identity;
             if (!unchangedSince(list.target.file, list.before, identity) ||
@@ -560,14 +568,20 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
                 renewLink(list.path);
         }
         removeTemporaries(lists);
-        // The locks are taken again, all of them in their order, and every list is read again under them.
+        // The locks are taken again, all of them in their order, and every list is read again under them;
+        // a program that keeps removing a lock file is told as what it is, not as a list that kept changing.
         if (lockLost) {
+            if (++locksLost == FileLock::takenAgainAtMost)
+                return failed(
+                    QStringLiteral("%1 was left unchanged: %2.")
+                        .arg(lostLock->path, FileLock::lostAgainAndAgain(lockPathOf(lostLock->target.file))));
             if (auto refused = lockAll())
                 return failed(*refused);
             continue;
         }
         if (!retry)
             return {};
+        ++attempt;
     }
     return failed(QStringLiteral("%1 kept changing while it was being written, so it was left unchanged.")
                       .arg(changing));

@@ -1,4 +1,5 @@
 #include "DeclaredMimeTypes.h"
+#include "FileLock.h"
 #include "GioHandlersFixture.h"
 #include "GioMime.h"
 #include "MimeAppsFile.h"
@@ -610,6 +611,30 @@ private Q_SLOTS:
         QVERIFY(QDir(QFileInfo(list).path())
                     .entryList({QStringLiteral(".mimeapps.list.*")}, QDir::Hidden | QDir::Files)
                     .isEmpty());
+    }
+
+    // 13. Another program removes the list's lock file each time the editor is about to replace the list: the
+    // lock is taken again and the list read again a few times, and then the write is given up, saying what
+    // happened rather than that the list kept changing. The list is left as it was.
+    void lockFileRemovedAgainAndAgain_isWhatTheFailureSays()
+    {
+        const QByteArray user("# mine\n[Default Applications]\n");
+        startFrom(*m_fixture, user);
+        const QString list = GioHandlerDatabase::userList();
+        int removed = 0;
+        MimeAppsFile::setBeforeChangeCheck([&](const QString& path) {
+            if (path == list && QFile::remove(list + QStringLiteral(".lock")))
+                ++removed;
+        });
+        const HandlerResult written = m_fixture->setDefault(m_editor, textPlain);
+        MimeAppsFile::setBeforeChangeCheck({});
+        QVERIFY(!written);
+        QCOMPARE(written.error().description(),
+                 list +
+                     QStringLiteral(" was left unchanged: its lock file mimeapps.list.lock was removed while "
+                                    "it was held, again and again."));
+        QCOMPARE(removed, FileLock::takenAgainAtMost);
+        QCOMPARE(readAll(list), user);
     }
 
     // 13. `gio mime` takes no lock. Raced against the editor it can lose a change only in the instant between
