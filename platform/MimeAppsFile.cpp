@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -425,7 +426,8 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QString& path,
 
 std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
 {
-    std::vector<List> lists;
+    // Each edit with the file its list leads to, grouped by file.
+    std::vector<std::vector<std::pair<const Edit*, Resolved>>> byTarget;
     for (const Edit& edit : edits) {
         QDir().mkpath(QFileInfo(edit.path).absolutePath());
         const auto target = resolve(edit.path);
@@ -434,17 +436,24 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
                 continue;
             return std::unexpected(loopSentence(edit.path));
         }
-        auto same = std::find_if(lists.begin(), lists.end(),
-                                 [&](const List& list) { return list.target.file == target->file; });
-        if (same == lists.end()) {
-            lists.push_back(List{});
-            same = lists.end() - 1;
-            same->path = edit.path;
-            same->target = *target;
+        auto same = std::ranges::find_if(
+            byTarget, [&](const auto& group) { return group.front().second.file == target->file; });
+        if (same == byTarget.end())
+            same = byTarget.emplace(byTarget.end());
+        same->emplace_back(&edit, *target);
+    }
+    std::vector<List> lists;
+    for (auto& group : byTarget) {
+        if (std::ranges::any_of(group, [](const auto& found) { return !found.first->onlyOnAFileOfItsOwn; }))
+            std::erase_if(group, [](const auto& found) { return found.first->onlyOnAFileOfItsOwn; });
+        List& list = lists.emplace_back();
+        list.path = group.front().first->path;
+        list.target = group.front().second;
+        for (const auto& [edit, target] : group) {
+            list.mayBeIgnored = list.mayBeIgnored && edit->mayBeIgnored;
+            list.goesWhenEmpty = list.goesWhenEmpty && edit->goesWhenEmpty && !target.isLink;
+            list.edits.append(edit);
         }
-        same->mayBeIgnored = same->mayBeIgnored && edit.mayBeIgnored;
-        same->goesWhenEmpty = same->goesWhenEmpty && edit.goesWhenEmpty && !target->isLink;
-        same->edits.append(&edit);
     }
 
     // Every process takes the locks in one order.

@@ -39,6 +39,10 @@ public:
         // The list was not there before the change an undo takes back: left with nothing in it, the file goes
         // (a link is kept, as a file the user placed).
         bool goesWhenEmpty = false;
+        // An edit that means something only for a file of its own, like taking a default out of a desktop's
+        // list so that it does not hide the user's: where the list leads to the file of another list of the
+        // update, one file is one list, and it gets that list's edit alone.
+        bool onlyOnAFileOfItsOwn = false;
     };
 
     static std::expected<void, NotWritten> update(const QList<Edit>& edits);

@@ -55,12 +55,15 @@ TypeLinesUndo::Items TypeLinesUndo::itemsNow(const MimeAppsList& list) const
     return items;
 }
 
-bool TypeLinesUndo::defaultStands(const MimeAppsList& shared, const Before& before) const
+bool TypeLinesUndo::defaultStands(const MimeAppsList& shared, const Before& before,
+                                  bool alsoADesktopsOwn) const
 {
     const QStringList now = shared.typeItems(defaults(), m_type, m_aliases);
     if (m_changedTo.isEmpty())
         return true;
     if (!now.isEmpty() && m_changedTo.contains(now.first()))
+        return true;
+    if (alsoADesktopsOwn && now.isEmpty())
         return true;
     const auto found = itemsOf(before);
     return !found || found->value(defaults()) == now;

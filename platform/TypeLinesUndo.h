@@ -38,7 +38,9 @@ public:
     TypeLinesUndo(QString type, QStringList aliases, QStringList changedTo);
 
     // Whether the user's list still gives the type the default the change set, or the one it found.
-    bool defaultStands(const MimeAppsList& shared, const Before& before) const;
+    // `alsoADesktopsOwn`: the list was a desktop's own list too when the change was made (one file), and the
+    // change took the type's default out of it as out of a desktop's own: no default there is the change's.
+    bool defaultStands(const MimeAppsList& shared, const Before& before, bool alsoADesktopsOwn = false) const;
     // Undoes the change in one list, given what `defaultStands` said of the user's list. Returns whether the
     // list changed.
     bool apply(MimeAppsList& list, const Before& before, Role role, bool defaultStands) const;
