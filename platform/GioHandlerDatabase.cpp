@@ -297,6 +297,31 @@ std::optional<QString> recordedLinesProblem(const ListLines& lines, const ListKe
     return std::nullopt;
 }
 
+// The places the change's later types had in the list, as the same look at it found them, with the names
+// those types go by. A record of another look at the list tells nothing of where the lines stood.
+MimeAppsList::LaterTypes laterIn(const ListLines::List& list, const QList<ListLines>& undoneLater,
+                                 const ListKey& key)
+{
+    MimeAppsList::LaterTypes later;
+    const QStringList own = QStringList{key.canonical} + key.aliases;
+    for (const ListLines& other : undoneLater) {
+        const ListKey otherKey = listKeyOf(other.key);
+        const QStringList names = QStringList{otherKey.canonical} + otherKey.aliases;
+        if (std::ranges::any_of(names, [&](const QString& name) { return own.contains(name); }))
+            continue;
+        const auto same = std::ranges::find(other.lists, list.name, &ListLines::List::name);
+        if (same == other.lists.cend() || same->existed != list.existed || same->lineCount != list.lineCount)
+            continue;
+        for (const QString& name : names)
+            if (!later.keys.contains(name))
+                later.keys.append(name);
+        for (const ListLines::Line& line : same->lines)
+            if (!later.at.contains(line.at))
+                later.at.append(line.at);
+    }
+    return later;
+}
+
 // Whether two recorded lists name the type with the same lines, wherever those stood.
 bool sameLines(const ListLines::List& a, const ListLines::List& b)
 {
@@ -539,16 +564,18 @@ QList<Association> GioHandlerDatabase::userDefaultsNaming(const QUrl& location) 
 
 std::expected<LinesRestored, LinesNotRestored>
 GioHandlerDatabase::restoreUserLinesForType(const ListLines& lines, const QString& systemType,
-                                            const QStringList& changedTo, PreviousDefault previous)
+                                            const QStringList& changedTo, PreviousDefault previous,
+                                            const QList<ListLines>& undoneLater)
 {
-    return restoreUserLines(lines, systemType, changedTo, previous);
+    return restoreUserLines(lines, systemType, changedTo, previous, undoneLater);
 }
 
 std::expected<LinesRestored, LinesNotRestored>
 GioHandlerDatabase::restoreUserLinesForURL(const ListLines& lines, const QUrl& url,
-                                           const QStringList& changedTo, PreviousDefault previous)
+                                           const QStringList& changedTo, PreviousDefault previous,
+                                           const QList<ListLines>& undoneLater)
 {
-    return restoreUserLines(lines, MimeBridge::schemeType(url.scheme()), changedTo, previous);
+    return restoreUserLines(lines, MimeBridge::schemeType(url.scheme()), changedTo, previous, undoneLater);
 }
 
 void GioHandlerDatabase::awaitDefault(const ListLines& lines, const QUrl& location) const
@@ -558,7 +585,8 @@ void GioHandlerDatabase::awaitDefault(const ListLines& lines, const QUrl& locati
 
 std::expected<LinesRestored, LinesNotRestored>
 GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type,
-                                     const QStringList& changedTo, PreviousDefault previous)
+                                     const QStringList& changedTo, PreviousDefault previous,
+                                     const QList<ListLines>& undoneLater)
 {
     if (auto wrong = HandlerLists::problem())
         return std::unexpected(LinesNotRestored{*wrong});
@@ -618,7 +646,7 @@ GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type
                 notBack.append(sharesItsFile(list, lines.lists.at(chosen), key.canonical));
             continue;
         }
-        TypeLinesUndo::Before before{list.groups, list.lineCount, {}};
+        TypeLinesUndo::Before before{list.groups, list.lineCount, {}, laterIn(list, undoneLater, key)};
         for (const ListLines::Line& line : list.lines)
             before.lines.append({line.at, line.group, line.text.toUtf8()});
         // A record of an earlier version holds a file that was both the user's list and a desktop's own

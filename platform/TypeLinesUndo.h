@@ -31,6 +31,8 @@ public:
         QStringList groups;
         qsizetype lineCount = 0;
         QList<MimeAppsList::TypeLine> lines;
+        // The change's other types whose undo comes after this one, as the change found them in the list.
+        MimeAppsList::LaterTypes later = {};
     };
 
     // `changedTo`: the desktop ids the change could have written as the type's default; none for a record
