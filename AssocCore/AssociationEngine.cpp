@@ -404,30 +404,32 @@ std::optional<AppRef> AssociationEngine::recordedApp(const HandlerSnapshotEntry&
 }
 
 QCoro::Task<AssociationEngine::PutBack> AssociationEngine::putBackHandler(HandlerSnapshotEntry entry,
-                                                                          std::optional<AppRef> app)
+                                                                          std::optional<AppRef> app,
+                                                                          QList<ListLines> undoneLater)
 {
     std::optional<QString> refusedLines;
     // The lists as the change found them, except where other programs wrote since: nothing pinned in them
     // that was not there, and no trace of Quorvalen where the change put it.
     if (entry.previousLines) {
-        auto restoring = m_writer->restoreUserLines(*entry.previousLines, entry.association, entry.changedTo);
+        auto restoring = m_writer->restoreUserLines(*entry.previousLines, entry.association, entry.changedTo,
+                                                    PreviousDefault::WhereItStands, std::move(undoneLater));
         const RestoreResult restored = co_await std::move(restoring);
         const std::optional<QString> writtenBack = app ? std::optional(app->name) : std::nullopt;
         if (restored && restored->how == RestoredLines::LaterDefaultKept) {
             QString sentence = laterDefaultSentence(entry.association);
             if (!restored->notBack.isEmpty())
                 sentence += u' ' + restored->notBack;
-            co_return PutBack{true, false, ApplyStatus::nativeInstead(sentence)};
+            co_return PutBack{true, false, ApplyStatus::nativeInstead(sentence), std::nullopt, true};
         }
         // Lines that can never go back (their list leads to another's file now) are told, and the undo is
         // done with the rest: nothing is pinned over what the lists say now.
         if (restored && !restored->notBack.isEmpty())
-            co_return PutBack{true, false, ApplyStatus::nativeInstead(restored->notBack)};
+            co_return PutBack{true, false, ApplyStatus::nativeInstead(restored->notBack), std::nullopt, true};
         // What this session answers is no judge of lists it does not read as the change's session did.
         if (restored && restored->how == RestoredLines::AsRecordedForAnotherDesktop)
-            co_return PutBack{true, false, ApplyStatus::native(), writtenBack};
+            co_return PutBack{true, false, ApplyStatus::native(), writtenBack, true};
         if (restored)
-            co_return PutBack{true, bool(app), ApplyStatus::native(), writtenBack};
+            co_return PutBack{true, bool(app), ApplyStatus::native(), writtenBack, true};
         // Lines that cannot go back now keep their entry, to be tried again: nothing is pinned in their
         // place.
         const QString sentence = restored.error().description();
@@ -767,6 +769,19 @@ QCoro::Task<> AssociationEngine::revertSteps(RevertRun* run)
     // Every entry's lines go back before any answer is judged: a type that follows another's default (a raw
     // photo format that opens as TIFF, say) answers for that type until its entry is put back too.
     QList<qsizetype> toConfirm;
+    // Until an entry's lines go back, what the change wrote for its association stands in the lists around
+    // the lines of the others, which go back in their places all the same.
+    QList<bool> linesBack(run->entries.size(), false);
+    const auto undoneLater = [&](qsizetype i) {
+        QList<ListLines> later;
+        for (qsizetype j = 0; j < run->entries.size(); ++j) {
+            const HandlerSnapshotEntry& other = run->entries.at(j);
+            if (!linesBack.at(j) && other.previousLines &&
+                other.association.key() != run->entries.at(i).association.key())
+                later.append(*other.previousLines);
+        }
+        return later;
+    };
     for (qsizetype i = 0; i < run->entries.size(); ++i) {
         const HandlerSnapshotEntry& entry = run->entries.at(i);
         if (run->progress)
@@ -796,8 +811,9 @@ QCoro::Task<> AssociationEngine::revertSteps(RevertRun* run)
         }
 
         m_wroteLaunchServices = true;
-        auto putting = putBackHandler(entry, app);
+        auto putting = putBackHandler(entry, app, undoneLater(i));
         const PutBack putBack = co_await std::move(putting);
+        linesBack[i] = putBack.linesBack;
         if (putBack.written && type && !routeApp)
             m_routes->remove(*type);
         if (putBack.confirm)

@@ -163,10 +163,14 @@ private:
         ApplyStatus status = ApplyStatus::native();
         // The name of the app written back.
         std::optional<QString> writtenBack = std::nullopt;
+        // The lines the change found went back.
+        bool linesBack = false;
     };
     // Makes the recorded handler the association's default again: the user's lists as the change found them
-    // where they were recorded, else `app` written as the default.
-    QCoro::Task<PutBack> putBackHandler(HandlerSnapshotEntry entry, std::optional<AppRef> app);
+    // where they were recorded, else `app` written as the default. `undoneLater`: the lines the change
+    // recorded for its other associations that have not gone back yet.
+    QCoro::Task<PutBack> putBackHandler(HandlerSnapshotEntry entry, std::optional<AppRef> app,
+                                        QList<ListLines> undoneLater);
     // Why an undo left the default another program chose after the change.
     QString laterDefaultSentence(const Association& association) const;
 

@@ -1,7 +1,7 @@
 #include "HandlerWriter.h"
 
 QCoro::Task<RestoreResult> HandlerWriter::restoreUserLines(ListLines lines, Association, QStringList,
-                                                           PreviousDefault)
+                                                           PreviousDefault, QList<ListLines>)
 {
     co_return std::unexpected(
         HandlerError::forGood(QStringLiteral("The lists naming %1 cannot be put back here.").arg(lines.key)));

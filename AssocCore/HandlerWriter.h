@@ -43,11 +43,14 @@ public:
     // Undoes one change to the lines of the user's own lists as the change found them
     // (HandlerRegistry::userLines()): what the change put in comes out, what it took out goes back, and what
     // other programs wrote since stays. `changedTo`: the bundle identifiers of the apps the change could have
-    // made the association's default; none puts the lines back exactly as recorded. Nothing is read back.
-    // Fails where the desktop keeps no such lists, for good when the lines are not the association's own.
+    // made the association's default; none puts the lines back exactly as recorded. `undoneLater`: the lines
+    // the same change recorded for its other associations whose own lines have not gone back yet. Nothing is
+    // read back. Fails where the desktop keeps no such lists, for good when the lines are not the
+    // association's own.
     virtual QCoro::Task<RestoreResult>
     restoreUserLines(ListLines lines, Association association, QStringList changedTo,
-                     PreviousDefault previous = PreviousDefault::WhereItStands);
+                     PreviousDefault previous = PreviousDefault::WhereItStands,
+                     QList<ListLines> undoneLater = {});
     // Completes once the desktop reports `app` as the association's default, after its lines were put back;
     // otherwise fails as a write the desktop did not take.
     virtual QCoro::Task<HandlerResult> confirmRestored(ListLines lines, Association association, AppRef app);

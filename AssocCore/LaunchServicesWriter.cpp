@@ -45,12 +45,14 @@ using LinesWritten = std::expected<LinesRestored, LinesNotRestored>;
 
 QCoro::Task<LinesWritten> writeLines(std::shared_ptr<HandlerDatabase> database, ListLines lines,
                                      std::optional<QString> systemType, std::optional<QUrl> url,
-                                     QStringList changedTo, PreviousDefault previous)
+                                     QStringList changedTo, PreviousDefault previous,
+                                     QList<ListLines> undoneLater)
 {
-    return Async::detached(CancellationToken::none(), [database, lines, systemType, url, changedTo,
-                                                       previous](const CancellationToken&) {
-        return systemType ? database->restoreUserLinesForType(lines, *systemType, changedTo, previous)
-                          : database->restoreUserLinesForURL(lines, *url, changedTo, previous);
+    return Async::detached(CancellationToken::none(), [database, lines, systemType, url, changedTo, previous,
+                                                       undoneLater](const CancellationToken&) {
+        return systemType
+                   ? database->restoreUserLinesForType(lines, *systemType, changedTo, previous, undoneLater)
+                   : database->restoreUserLinesForURL(lines, *url, changedTo, previous, undoneLater);
     });
 }
 
@@ -97,7 +99,8 @@ QCoro::Task<HandlerResult> LaunchServicesWriter::setDefaultApplicationForScheme(
 
 QCoro::Task<RestoreResult> LaunchServicesWriter::restoreUserLines(ListLines lines, Association association,
                                                                   QStringList changedTo,
-                                                                  PreviousDefault previous)
+                                                                  PreviousDefault previous,
+                                                                  QList<ListLines> undoneLater)
 {
     // Asked as the registry asks about the association, so the lines are checked against the very type.
     std::optional<QString> systemType;
@@ -114,7 +117,8 @@ QCoro::Task<RestoreResult> LaunchServicesWriter::restoreUserLines(ListLines line
             co_return std::unexpected(
                 HandlerError::forGood(QStringLiteral("unknown content type ") + association.text()));
     }
-    auto writing = writeLines(m_database, std::move(lines), systemType, url, std::move(changedTo), previous);
+    auto writing = writeLines(m_database, std::move(lines), systemType, url, std::move(changedTo), previous,
+                              std::move(undoneLater));
     const LinesWritten written = co_await std::move(writing);
     if (!written)
         co_return std::unexpected(written.error().forGood

@@ -19,7 +19,8 @@ public:
     QCoro::Task<HandlerResult> setDefaultApplicationForScheme(AppRef app, QString scheme) override;
     QCoro::Task<HandlerResult> removeApplication(AppRef app) override;
     QCoro::Task<RestoreResult> restoreUserLines(ListLines lines, Association association,
-                                                QStringList changedTo, PreviousDefault previous) override;
+                                                QStringList changedTo, PreviousDefault previous,
+                                                QList<ListLines> undoneLater) override;
     QCoro::Task<HandlerResult> confirmRestored(ListLines lines, Association association, AppRef app) override;
 
 private:

@@ -19,6 +19,16 @@ const QString snapshotsFolder = QStringLiteral("snapshots");
 const QString defaultsGroup = QStringLiteral("Default Applications");
 const QString integrityFolder = QStringLiteral("integrity");
 
+// The lines a record kept for its associations other than `association`.
+QList<ListLines> othersIn(const HandlerSnapshot& record, const Association& association)
+{
+    QList<ListLines> others;
+    for (const HandlerSnapshotEntry& entry : record.entries)
+        if (entry.previousLines && entry.association.key() != association.key())
+            others.append(*entry.previousLines);
+    return others;
+}
+
 QString standardized(const QString& folder)
 {
     return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
@@ -125,6 +135,16 @@ QCoro::Task<UninstallReport> Uninstaller::restore(Uninstaller self, Progress pro
     // another's default (JavaScript follows plain text) answers for that type until it is put back too.
     QSet<QString> handlersBefore;
     QHash<QString, LinesBefore> putBack;
+    // Until a type's lines go back, what the change wrote for it stands among the lines of the others its
+    // record kept, which go back in their places all the same.
+    QSet<QString> linesBack;
+    const auto stillToGoBack = [&linesBack](const LinesBefore& before) {
+        QList<ListLines> later;
+        for (const ListLines& other : before.others)
+            if (other.key != before.lines.key && !linesBack.contains(other.key))
+                later.append(other);
+        return later;
+    };
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
         const Association association = Association::fromKey(it.key());
         const auto app = self.m_registry->application(it.value());
@@ -140,9 +160,11 @@ QCoro::Task<UninstallReport> Uninstaller::restore(Uninstaller self, Progress pro
         // Everything is handed back: the first-seen app, whatever the lists name now. What other programs
         // added to the type's associations stays.
         auto restoring = self.m_writer->restoreUserLines(before->lines, association, before->changedTo,
-                                                         PreviousDefault::Always);
-        if (co_await std::move(restoring))
+                                                         PreviousDefault::Always, stillToGoBack(*before));
+        if (co_await std::move(restoring)) {
             putBack.insert(it.key(), *before);
+            linesBack.insert(before->lines.key);
+        }
     }
     // A type with no first-seen app had none but Quorvalen when it was first seen: no app is pinned for it.
     // What Quorvalen's changes wrote comes out, so it follows its parent or the desktop's default again;
@@ -161,9 +183,13 @@ QCoro::Task<UninstallReport> Uninstaller::restore(Uninstaller self, Progress pro
             continue;
         if (progress)
             progress(key);
-        auto releasing = self.m_writer->restoreUserLines(before->lines, association, before->changedTo,
-                                                         PreviousDefault::WhereItStands);
-        (co_await std::move(releasing) ? report.released : report.failed).append(key);
+        auto releasing =
+            self.m_writer->restoreUserLines(before->lines, association, before->changedTo,
+                                            PreviousDefault::WhereItStands, stillToGoBack(*before));
+        const bool released = bool(co_await std::move(releasing));
+        if (released)
+            linesBack.insert(before->lines.key);
+        (released ? report.released : report.failed).append(key);
     }
 
     for (auto it = recorded.cbegin(); it != recorded.cend(); ++it) {
@@ -246,7 +272,7 @@ std::optional<Uninstaller::LinesBefore> Uninstaller::linesBefore(const QList<Han
                 if (!changedTo.contains(app))
                     changedTo.append(app);
             if (entry.previousLines)
-                found = LinesBefore{*entry.previousLines, {}};
+                found = LinesBefore{*entry.previousLines, {}, othersIn(record, association)};
         }
     }
     if (found)

@@ -77,11 +77,13 @@ public:
 private:
     static QCoro::Task<UninstallReport> restore(Uninstaller self, Progress progress);
     // How the user's lists named the association before Quorvalen first changed it, as the oldest record
-    // that kept them says, with every app the records say a change could have written there.
+    // that kept them says, with every app the records say a change could have written there, and the lines
+    // the same record kept for its other associations.
     struct LinesBefore
     {
         ListLines lines;
         QStringList changedTo;
+        QList<ListLines> others;
     };
     std::optional<LinesBefore> linesBefore(const QList<HandlerSnapshot>& records,
                                            const Association& association) const;

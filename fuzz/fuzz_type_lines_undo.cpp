@@ -3,11 +3,17 @@
 // a NUL, one byte of flags (bit 0: the desktop's own list; bit 1: the change's default still stands; bit 2: a
 // record that kept no apps), and the list's bytes. Whatever decodes and parses: the undo never reads past a
 // list, leaves a list the desktop can read, touches no line but the type's own (and the empty groups the
-// change made), and leaves the type exactly the items the undo means to put back. Seeds:
+// change made), and leaves the type exactly the items the undo means to put back.
+//
+// With bit 3 of the flags, a change over several types and its undo, one type after the other, on an
+// arbitrary list as the change found it: each byte before the NUL names one of the change's types, in its
+// order (a type named twice is two extensions of one type). Wherever the change and the undo of each type
+// alone leave the list byte for byte as it was, so do the change and the undo of them all. Seeds:
 // fuzz/corpus/type_lines_undo/.
 #include "FuzzSupport.h"
 #include "ListLines.h"
 #include "MimeAppsList.h"
+#include "SeveralTypesUndo.h"
 #include "TypeLinesUndo.h"
 
 #include <QJsonDocument>
@@ -93,6 +99,41 @@ QStringList itemsOf(const MimeAppsList& list, const QString& group)
     return list.typeItems(group, type, aliases);
 }
 
+using SeveralTypesUndo::ChangedType;
+// The types a change over several types gives the app, two of them with an alias, one a scheme's links.
+const QList<ChangedType> changedTypes{
+    {QStringLiteral("text/markdown"), {QStringLiteral("text/x-markdown")}},
+    {QStringLiteral("text/plain"), {}},
+    {QStringLiteral("application/pdf"), {}},
+    {QStringLiteral("text/x-python"), {}},
+    {QStringLiteral("application/x-shellscript"), {QStringLiteral("text/x-sh")}},
+    {QStringLiteral("x-scheme-handler/https"), {}},
+    {QStringLiteral("image/png"), {}},
+    {QStringLiteral("video/mp4"), {}},
+};
+constexpr qsizetype maxChangedTypes = 8;
+
+int severalTypes(const QByteArray& choice, char flags, const QByteArray& bytes)
+{
+    const auto found = MimeAppsList::parse(bytes, QString());
+    if (!found || choice.size() > maxChangedTypes)
+        return 0;
+    QList<ChangedType> types;
+    for (const char c : choice)
+        types.append(changedTypes.at(static_cast<unsigned char>(c) % changedTypes.size()));
+    const auto role = (flags & 1) ? TypeLinesUndo::Role::DesktopOwn : TypeLinesUndo::Role::Shared;
+    const QStringList apps = (flags & 4) ? QStringList() : changedTo;
+    const QByteArray before = found->text();
+    const auto changedAndUndone = [&](const QList<ChangedType>& changed) {
+        return SeveralTypesUndo::changedAndUndone(*found, changed, role, changedTo.last(), apps);
+    };
+    for (const ChangedType& changed : std::as_const(types))
+        if (changedAndUndone({changed}) != before)
+            return 0;
+    FUZZ_CHECK(changedAndUndone(types) == before);
+    return 0;
+}
+
 } // namespace
 
 QUORVALEN_FUZZ_INITIALIZE
@@ -103,6 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const qsizetype split = input.indexOf('\0');
     if (split < 0 || split + 1 >= input.size())
         return 0;
+    if (input.at(split + 1) & 8)
+        return severalTypes(input.left(split), input.at(split + 1), input.mid(split + 2));
     const auto record = ListLines::List::fromJson(QJsonDocument::fromJson(input.left(split)).object(), {});
     if (!record || !std::ranges::all_of(record->lines, isTypeLine))
         return 0;

@@ -241,10 +241,29 @@ bool isLineOf(const ListLines::Line& line, const ListKey& key)
     return equals > 0 && (name == key.canonical || key.aliases.contains(name));
 }
 
-QStringList desktopSpecificListNames()
+// The lists among `paths` that are files of their own, in order. A list that leads to the file of one before
+// it (a setup that keeps one list for every session links them) is that list: one file is one list.
+QStringList ofTheirOwn(const QStringList& paths)
+{
+    QStringList files;
+    QStringList own;
+    for (const QString& path : paths) {
+        const QString file = MimeAppsFile::fileBehind(path).value_or(path);
+        if (files.contains(file))
+            continue;
+        files.append(file);
+        own.append(path);
+    }
+    return own;
+}
+
+// The desktops' own lists this session reads that are files of their own, by name.
+QStringList desktopListNamesOfTheirOwn()
 {
     QStringList names;
-    for (const QString& list : GioHandlerDatabase::desktopSpecificLists())
+    const QStringList lists =
+        ofTheirOwn(QStringList{GioHandlerDatabase::userList()} + GioHandlerDatabase::desktopSpecificLists());
+    for (const QString& list : lists.mid(1))
         names.append(QFileInfo(list).fileName());
     return names;
 }
@@ -278,12 +297,43 @@ std::optional<QString> recordedLinesProblem(const ListLines& lines, const ListKe
     return std::nullopt;
 }
 
+// The places the change's later types had in the list, as the same look at it found them, with the names
+// those types go by. A record of another look at the list tells nothing of where the lines stood.
+MimeAppsList::LaterTypes laterIn(const ListLines::List& list, const QList<ListLines>& undoneLater,
+                                 const ListKey& key)
+{
+    MimeAppsList::LaterTypes later;
+    const QStringList own = QStringList{key.canonical} + key.aliases;
+    for (const ListLines& other : undoneLater) {
+        const ListKey otherKey = listKeyOf(other.key);
+        const QStringList names = QStringList{otherKey.canonical} + otherKey.aliases;
+        if (std::ranges::any_of(names, [&](const QString& name) { return own.contains(name); }))
+            continue;
+        const auto same = std::ranges::find(other.lists, list.name, &ListLines::List::name);
+        if (same == other.lists.cend() || same->existed != list.existed || same->lineCount != list.lineCount)
+            continue;
+        for (const QString& name : names)
+            if (!later.keys.contains(name))
+                later.keys.append(name);
+        for (const ListLines::Line& line : same->lines)
+            if (!later.at.contains(line.at))
+                later.at.append(line.at);
+    }
+    return later;
+}
+
 // Whether two recorded lists name the type with the same lines, wherever those stood.
 bool sameLines(const ListLines::List& a, const ListLines::List& b)
 {
     return std::ranges::equal(a.lines, b.lines, [](const ListLines::Line& x, const ListLines::Line& y) {
         return x.group == y.group && x.text == y.text;
     });
+}
+
+// Whether two recorded lists are one list as one look found it.
+bool sameAsFound(const ListLines::List& a, const ListLines::List& b)
+{
+    return a.existed == b.existed && a.lineCount == b.lineCount && a.groups == b.groups && a.lines == b.lines;
 }
 
 // A list that leads to the file of another one now: that list's lines went back, and its own cannot. The undo
@@ -446,7 +496,8 @@ std::optional<ListLines> GioHandlerDatabase::userLines(const QString& type)
     ListLines lines;
     lines.key = key.canonical;
     const QString user = userList();
-    for (const QString& path : QStringList{user} + desktopSpecificLists()) {
+    // A list that is another's file is recorded once, as that list.
+    for (const QString& path : ofTheirOwn(QStringList{user} + desktopSpecificLists())) {
         ListLines::List list;
         list.name = QFileInfo(path).fileName();
         const QFileInfo info(path);
@@ -514,16 +565,18 @@ QList<Association> GioHandlerDatabase::userDefaultsNaming(const QUrl& location) 
 
 std::expected<LinesRestored, LinesNotRestored>
 GioHandlerDatabase::restoreUserLinesForType(const ListLines& lines, const QString& systemType,
-                                            const QStringList& changedTo, PreviousDefault previous)
+                                            const QStringList& changedTo, PreviousDefault previous,
+                                            const QList<ListLines>& undoneLater)
 {
-    return restoreUserLines(lines, systemType, changedTo, previous);
+    return restoreUserLines(lines, systemType, changedTo, previous, undoneLater);
 }
 
 std::expected<LinesRestored, LinesNotRestored>
 GioHandlerDatabase::restoreUserLinesForURL(const ListLines& lines, const QUrl& url,
-                                           const QStringList& changedTo, PreviousDefault previous)
+                                           const QStringList& changedTo, PreviousDefault previous,
+                                           const QList<ListLines>& undoneLater)
 {
-    return restoreUserLines(lines, MimeBridge::schemeType(url.scheme()), changedTo, previous);
+    return restoreUserLines(lines, MimeBridge::schemeType(url.scheme()), changedTo, previous, undoneLater);
 }
 
 void GioHandlerDatabase::awaitDefault(const ListLines& lines, const QUrl& location) const
@@ -533,7 +586,8 @@ void GioHandlerDatabase::awaitDefault(const ListLines& lines, const QUrl& locati
 
 std::expected<LinesRestored, LinesNotRestored>
 GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type,
-                                     const QStringList& changedTo, PreviousDefault previous)
+                                     const QStringList& changedTo, PreviousDefault previous,
+                                     const QList<ListLines>& undoneLater)
 {
     if (auto wrong = HandlerLists::problem())
         return std::unexpected(LinesNotRestored{*wrong});
@@ -565,19 +619,23 @@ GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type
         const QString path = config.filePath(list.name);
         files.append(MimeAppsFile::fileBehind(path).value_or(path));
     }
-    const auto putBackIn = [&](const QString& file) {
-        QList<qsizetype> sharing;
+    const auto sharing = [&](const QString& file) {
+        QList<qsizetype> lists;
         for (qsizetype i = 0; i < files.size(); ++i)
             if (files.at(i) == file)
-                sharing.append(i);
-        const qsizetype first = sharing.first();
+                lists.append(i);
+        return lists;
+    };
+    const auto putBackIn = [&](const QString& file) {
+        const QList<qsizetype> lists = sharing(file);
+        const qsizetype first = lists.first();
         if (std::ranges::all_of(
-                sharing, [&](qsizetype i) { return sameLines(lines.lists.at(i), lines.lists.at(first)); }))
+                lists, [&](qsizetype i) { return sameLines(lines.lists.at(i), lines.lists.at(first)); }))
             return first;
-        const auto itself = std::ranges::find_if(sharing, [&](qsizetype i) {
+        const auto itself = std::ranges::find_if(lists, [&](qsizetype i) {
             return !QFileInfo(config.filePath(lines.lists.at(i).name)).isSymLink();
         });
-        return itself != sharing.end() ? *itself : first;
+        return itself != lists.end() ? *itself : first;
     };
     QStringList notBack;
     for (qsizetype i = 0; i < lines.lists.size(); ++i) {
@@ -589,12 +647,18 @@ GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type
                 notBack.append(sharesItsFile(list, lines.lists.at(chosen), key.canonical));
             continue;
         }
-        TypeLinesUndo::Before before{list.groups, list.lineCount, {}};
+        TypeLinesUndo::Before before{list.groups, list.lineCount, {}, laterIn(list, undoneLater, key)};
         for (const ListLines::Line& line : list.lines)
             before.lines.append({line.at, line.group, line.text.toUtf8()});
-        auto edit = [undo, before, shared, stands, previous](MimeAppsList& edited) {
+        // A record of an earlier version holds a file that was both the user's list and a desktop's own
+        // twice, alike, and its change took the default out of it as out of a desktop's own list.
+        const bool alsoADesktopsOwn = shared && std::ranges::any_of(sharing(files.at(i)), [&](qsizetype j) {
+                                          return j > 0 && sameAsFound(lines.lists.at(j), list);
+                                      });
+        auto edit = [undo, before, shared, alsoADesktopsOwn, stands, previous](MimeAppsList& edited) {
             if (shared)
-                *stands = previous == PreviousDefault::Always || undo.defaultStands(edited, before);
+                *stands = previous == PreviousDefault::Always ||
+                          undo.defaultStands(edited, before, alsoADesktopsOwn);
             return undo.apply(edited, before,
                               shared ? TypeLinesUndo::Role::Shared : TypeLinesUndo::Role::DesktopOwn,
                               *stands);
@@ -610,12 +674,14 @@ GioHandlerDatabase::restoreUserLines(const ListLines& lines, const QString& type
     // whether the old default is back.
     if (!notBack.isEmpty())
         return LinesRestored{RestoredLines::AsRecordedForAnotherDesktop, notBack.join(u' ')};
-    // Only a session of the desktops the change was made in reads the lists as the change did.
+    // Only a session of the desktops the change was made in reads the lists as the change did; a list that is
+    // another's file is that list.
     QStringList recordedDesktopLists;
     for (qsizetype i = 1; i < lines.lists.size(); ++i)
-        recordedDesktopLists.append(lines.lists.at(i).name);
-    return recordedDesktopLists == desktopSpecificListNames() ? RestoredLines::AsRecorded
-                                                              : RestoredLines::AsRecordedForAnotherDesktop;
+        if (!files.first(i).contains(files.at(i)))
+            recordedDesktopLists.append(lines.lists.at(i).name);
+    return recordedDesktopLists == desktopListNamesOfTheirOwn() ? RestoredLines::AsRecorded
+                                                                : RestoredLines::AsRecordedForAnotherDesktop;
 }
 
 std::expected<void, NotWritten>
@@ -623,10 +689,12 @@ GioHandlerDatabase::updateUserLists(const std::function<bool(MimeAppsList&)>& ed
                                     const std::function<bool(MimeAppsList&)>& shadowing)
 {
     QList<MimeAppsFile::Edit> edits{{userList(), edit, false}};
+    // A desktop's list that is the user's file is the user's list: nothing in it hides that list's lines.
     for (const QString& list : desktopSpecificLists()) {
         const QFileInfo info(list);
         if (info.exists() || info.isSymLink())
-            edits.append({list, shadowing, true});
+            edits.append(
+                {.path = list, .edit = shadowing, .mayBeIgnored = true, .onlyOnAFileOfItsOwn = true});
     }
     return MimeAppsFile::update(edits);
 }

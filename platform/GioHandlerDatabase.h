@@ -43,14 +43,12 @@ public:
     std::optional<ListLines> userLinesForType(const QString& systemType) const override;
     std::optional<ListLines> userLinesForURL(const QUrl& url) const override;
     QList<Association> userDefaultsNaming(const QUrl& location) const override;
-    std::expected<LinesRestored, LinesNotRestored> restoreUserLinesForType(const ListLines& lines,
-                                                                           const QString& systemType,
-                                                                           const QStringList& changedTo,
-                                                                           PreviousDefault previous) override;
-    std::expected<LinesRestored, LinesNotRestored> restoreUserLinesForURL(const ListLines& lines,
-                                                                          const QUrl& url,
-                                                                          const QStringList& changedTo,
-                                                                          PreviousDefault previous) override;
+    std::expected<LinesRestored, LinesNotRestored>
+    restoreUserLinesForType(const ListLines& lines, const QString& systemType, const QStringList& changedTo,
+                            PreviousDefault previous, const QList<ListLines>& undoneLater = {}) override;
+    std::expected<LinesRestored, LinesNotRestored>
+    restoreUserLinesForURL(const ListLines& lines, const QUrl& url, const QStringList& changedTo,
+                           PreviousDefault previous, const QList<ListLines>& undoneLater = {}) override;
     void awaitDefault(const ListLines& lines, const QUrl& location) const override;
     std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
 
@@ -71,10 +69,9 @@ private:
     // The lines of the user's lists that name the type (a MIME name), as they stand.
     static std::optional<ListLines> userLines(const QString& type);
     // Undoes one change to the lines of the type (a MIME name).
-    static std::expected<LinesRestored, LinesNotRestored> restoreUserLines(const ListLines& lines,
-                                                                           const QString& type,
-                                                                           const QStringList& changedTo,
-                                                                           PreviousDefault previous);
+    static std::expected<LinesRestored, LinesNotRestored>
+    restoreUserLines(const ListLines& lines, const QString& type, const QStringList& changedTo,
+                     PreviousDefault previous, const QList<ListLines>& undoneLater);
     // One change of the user's lists: `edit` of the user's list, and `shadowing` of each desktop-specific
     // list there is, all locked and parsed before any is written.
     static std::expected<void, NotWritten>

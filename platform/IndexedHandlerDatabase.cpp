@@ -180,18 +180,20 @@ QList<Association> IndexedHandlerDatabase::userDefaultsNaming(const QUrl& locati
 
 std::expected<LinesRestored, LinesNotRestored>
 IndexedHandlerDatabase::restoreUserLinesForType(const ListLines& lines, const QString& systemType,
-                                                const QStringList& changedTo, PreviousDefault previous)
+                                                const QStringList& changedTo, PreviousDefault previous,
+                                                const QList<ListLines>& undoneLater)
 {
-    auto written = m_desktop->restoreUserLinesForType(lines, systemType, changedTo, previous);
+    auto written = m_desktop->restoreUserLinesForType(lines, systemType, changedTo, previous, undoneLater);
     m_index->noteWrite();
     return written;
 }
 
 std::expected<LinesRestored, LinesNotRestored>
 IndexedHandlerDatabase::restoreUserLinesForURL(const ListLines& lines, const QUrl& url,
-                                               const QStringList& changedTo, PreviousDefault previous)
+                                               const QStringList& changedTo, PreviousDefault previous,
+                                               const QList<ListLines>& undoneLater)
 {
-    auto written = m_desktop->restoreUserLinesForURL(lines, url, changedTo, previous);
+    auto written = m_desktop->restoreUserLinesForURL(lines, url, changedTo, previous, undoneLater);
     m_index->noteWrite();
     return written;
 }

@@ -38,14 +38,12 @@ public:
     std::optional<ListLines> userLinesForType(const QString& systemType) const override;
     std::optional<ListLines> userLinesForURL(const QUrl& url) const override;
     QList<Association> userDefaultsNaming(const QUrl& location) const override;
-    std::expected<LinesRestored, LinesNotRestored> restoreUserLinesForType(const ListLines& lines,
-                                                                           const QString& systemType,
-                                                                           const QStringList& changedTo,
-                                                                           PreviousDefault previous) override;
-    std::expected<LinesRestored, LinesNotRestored> restoreUserLinesForURL(const ListLines& lines,
-                                                                          const QUrl& url,
-                                                                          const QStringList& changedTo,
-                                                                          PreviousDefault previous) override;
+    std::expected<LinesRestored, LinesNotRestored>
+    restoreUserLinesForType(const ListLines& lines, const QString& systemType, const QStringList& changedTo,
+                            PreviousDefault previous, const QList<ListLines>& undoneLater) override;
+    std::expected<LinesRestored, LinesNotRestored>
+    restoreUserLinesForURL(const ListLines& lines, const QUrl& url, const QStringList& changedTo,
+                           PreviousDefault previous, const QList<ListLines>& undoneLater) override;
     void awaitDefault(const ListLines& lines, const QUrl& location) const override;
     std::expected<void, QString> open(const QList<QUrl>& urls, const QUrl& location) override;
 

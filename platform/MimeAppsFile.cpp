@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -343,9 +344,14 @@ void renewLink(const QString& link)
         std::filesystem::remove(fresh, error);
 }
 
+QString lockPathOf(const QString& file)
+{
+    return file + QStringLiteral(".lock");
+}
+
 std::expected<FileLock, QString> lock(const QString& path, const QString& file)
 {
-    const QString lockPath = file + QStringLiteral(".lock");
+    const QString lockPath = lockPathOf(file);
     auto lock = FileLock::take(lockPath, lockTimeoutMs);
     if (lock)
         return std::move(*lock);
@@ -420,7 +426,8 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QString& path,
 
 std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
 {
-    std::vector<List> lists;
+    // Each edit with the file its list leads to, grouped by file.
+    std::vector<std::vector<std::pair<const Edit*, Resolved>>> byTarget;
     for (const Edit& edit : edits) {
         QDir().mkpath(QFileInfo(edit.path).absolutePath());
         const auto target = resolve(edit.path);
@@ -429,17 +436,24 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
                 continue;
             return std::unexpected(loopSentence(edit.path));
         }
-        auto same = std::find_if(lists.begin(), lists.end(),
-                                 [&](const List& list) { return list.target.file == target->file; });
-        if (same == lists.end()) {
-            lists.push_back(List{});
-            same = lists.end() - 1;
-            same->path = edit.path;
-            same->target = *target;
+        auto same = std::ranges::find_if(
+            byTarget, [&](const auto& group) { return group.front().second.file == target->file; });
+        if (same == byTarget.end())
+            same = byTarget.emplace(byTarget.end());
+        same->emplace_back(&edit, *target);
+    }
+    std::vector<List> lists;
+    for (auto& group : byTarget) {
+        if (std::ranges::any_of(group, [](const auto& found) { return !found.first->onlyOnAFileOfItsOwn; }))
+            std::erase_if(group, [](const auto& found) { return found.first->onlyOnAFileOfItsOwn; });
+        List& list = lists.emplace_back();
+        list.path = group.front().first->path;
+        list.target = group.front().second;
+        for (const auto& [edit, target] : group) {
+            list.mayBeIgnored = list.mayBeIgnored && edit->mayBeIgnored;
+            list.goesWhenEmpty = list.goesWhenEmpty && edit->goesWhenEmpty && !target.isLink;
+            list.edits.append(edit);
         }
-        same->mayBeIgnored = same->mayBeIgnored && edit.mayBeIgnored;
-        same->goesWhenEmpty = same->goesWhenEmpty && edit.goesWhenEmpty && !target->isLink;
-        same->edits.append(&edit);
     }
 
     // Every process takes the locks in one order.
@@ -471,6 +485,9 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
             removeStaleTemporaries(list.target.file);
 
     QString changing;
+    // How often a lock was found no longer this writer's; and the last list whose lock that was.
+    int locksLost = 0;
+    const List* lostLock = nullptr;
     // The lists already replaced: a failure after them leaves the change partly made.
     QStringList replaced;
     const auto failed = [&replaced](const QString& sentence) {
@@ -482,7 +499,7 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
                      replaced.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"), sentence),
             true));
     };
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    for (int attempt = 0; attempt < attempts;) {
         // Every list read, parsed and edited before any is written.
         for (List& list : lists) {
             list.parsed.reset();
@@ -526,15 +543,15 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
         for (List& list : lists) {
             if (!list.changed)
                 continue;
+            if (beforeChangeCheck())
+                beforeChangeCheck()(list.path);
             // Another program removed the lock file, or put another in its place, while it was held: another
             // writer may hold the lock now, and this write would go over theirs.
             if (!list.lock->isStillHeld()) {
-                changing = list.path;
+                lostLock = &list;
                 lockLost = true;
                 break;
             }
-            if (beforeChangeCheck())
-                beforeChangeCheck()(list.path);
             // Someone else's edit since we read it: read theirs and apply ours on top.
             std::optional<FileIdentity> identity;
             if (!unchangedSince(list.target.file, list.before, identity) ||
@@ -560,14 +577,20 @@ std::expected<void, NotWritten> MimeAppsFile::update(const QList<Edit>& edits)
                 renewLink(list.path);
         }
         removeTemporaries(lists);
-        // The locks are taken again, all of them in their order, and every list is read again under them.
+        // The locks are taken again, all of them in their order, and every list is read again under them;
+        // a program that keeps removing a lock file is told as what it is, not as a list that kept changing.
         if (lockLost) {
+            if (++locksLost == FileLock::takenAgainAtMost)
+                return failed(
+                    QStringLiteral("%1 was left unchanged: %2.")
+                        .arg(lostLock->path, FileLock::lostAgainAndAgain(lockPathOf(lostLock->target.file))));
             if (auto refused = lockAll())
                 return failed(*refused);
             continue;
         }
         if (!retry)
             return {};
+        ++attempt;
     }
     return failed(QStringLiteral("%1 kept changing while it was being written, so it was left unchanged.")
                       .arg(changing));

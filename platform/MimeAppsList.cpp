@@ -439,20 +439,24 @@ QStringList MimeAppsList::presentHandlerGroups() const
 
 bool MimeAppsList::restoreTypeLines(const QString& type, const QStringList& aliases,
                                     const QStringList& groupsBefore, qsizetype lineCountBefore,
-                                    const QList<TypeLine>& before)
+                                    const QList<TypeLine>& before, const LaterTypes& later)
 {
-    return rewriteTypeLines(keysFor(type, aliases), groupsBefore, lineCountBefore - before.size(), &before);
+    return rewriteTypeLines(keysFor(type, aliases), groupsBefore, lineCountBefore - before.size(), &before,
+                            later);
 }
 
 bool MimeAppsList::dropGroupsAddedSince(const QString& type, const QStringList& aliases,
-                                        const QStringList& groupsBefore, qsizetype otherLinesBefore)
+                                        const QStringList& groupsBefore, qsizetype otherLinesBefore,
+                                        const LaterTypes& later)
 {
     const qsizetype typeLinesNow = typeLines(type, aliases).size();
-    return rewriteTypeLines(keysFor(type, aliases), groupsBefore, otherLinesBefore + typeLinesNow, nullptr);
+    return rewriteTypeLines(keysFor(type, aliases), groupsBefore, otherLinesBefore + typeLinesNow, nullptr,
+                            later);
 }
 
 bool MimeAppsList::rewriteTypeLines(const QList<QByteArray>& keys, const QStringList& groupsBefore,
-                                    qsizetype expected, const QList<TypeLine>* putBack)
+                                    qsizetype expected, const QList<TypeLine>* putBack,
+                                    const LaterTypes& later)
 {
     // The new list is written out as text and read again, so it holds exactly what the reader will see.
     struct Out
@@ -463,24 +467,34 @@ bool MimeAppsList::rewriteTypeLines(const QList<QByteArray>& keys, const QString
         bool crlf = false;
         bool terminated = true;
         bool isGroup = false;
+        // A line of a type whose own lines go back later.
+        bool isLater = false;
     };
     const QStringList handlers = handlerGroups();
     const QList<TypeLine> none;
     const QList<TypeLine>& before = putBack ? *putBack : none;
+    QList<QByteArray> laterKeys;
+    for (const QString& key : later.keys)
+        if (!keys.contains(key.toUtf8()))
+            laterKeys.append(key.toUtf8());
     QList<Out> out;
     out.reserve(m_lines.size() + before.size());
     for (const Line& line : std::as_const(m_lines)) {
         const QString group = line.group >= 0 ? QString::fromUtf8(m_groups[line.group]) : QString();
         const bool isKey = line.kind == Kind::Key;
-        if (putBack && isKey && handlers.contains(group) && keys.contains(keyOf(line))) {
+        const bool inHandlerGroup = isKey && handlers.contains(group);
+        if (putBack && inHandlerGroup && keys.contains(keyOf(line))) {
             // The line that ends the list keeps ending it without a line break.
             if (!line.terminated && !out.isEmpty())
                 out.last().terminated = false;
             continue;
         }
         out.append({bytesOf(line).toByteArray(), group, isKey, line.crlf, line.terminated,
-                    line.kind == Kind::Group});
+                    line.kind == Kind::Group, inHandlerGroup && laterKeys.contains(keyOf(line))});
     }
+    // The lines the later types had then stand in the count of the lines then as those they have now.
+    expected += std::count_if(out.cbegin(), out.cend(), [](const Out& line) { return line.isLater; }) -
+                later.at.size();
 
     // Handler groups the list did not have, left with nothing to say: their headers and blank lines alone.
     int dropped = 0;
@@ -512,11 +526,22 @@ bool MimeAppsList::rewriteTypeLines(const QList<QByteArray>& keys, const QString
         }
         out.insert(at, std::move(line));
     };
+    // A line goes back after as many of the lines that stood before it then as are still there, the later
+    // types' lines not counted: those now stand in their places, or elsewhere.
+    const auto placeAfter = [&](qsizetype count) {
+        qsizetype at = 0;
+        for (qsizetype counted = 0; at < out.size() && counted < count; ++at)
+            if (!out[at].isLater)
+                ++counted;
+        return at;
+    };
     QList<TypeLine> sorted = before;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const TypeLine& a, const TypeLine& b) { return a.at < b.at; });
     for (const TypeLine& line : std::as_const(sorted)) {
-        qsizetype at = std::min(line.at, out.size());
+        const qsizetype laterAbove =
+            std::count_if(later.at.cbegin(), later.at.cend(), [&](qsizetype at) { return at < line.at; });
+        qsizetype at = placeAfter(line.at - laterAbove);
         if (at == 0 || out[at - 1].group != line.group) {
             // The list changed around the line: it goes after the last line of its group, which comes back at
             // the end of the list when it has gone.

@@ -93,18 +93,30 @@ public:
                       const QStringList& items);
     // The handler groups the list has, in file order.
     QStringList presentHandlerGroups() const;
+    // Other types one change wrote together with the type, whose own lines go back later: the names they go
+    // by (aliases among them) and the places of their lines when the same earlier look found them. Until
+    // then, what the change wrote for them stands, and the places of the type's lines are counted without
+    // it.
+    struct LaterTypes
+    {
+        QStringList keys;
+        QList<qsizetype> at;
+        bool operator==(const LaterTypes&) const = default;
+    };
     // Puts the type's lines back the way an earlier look found them, when the list had `groupsBefore` of the
     // handler groups, `lineCountBefore` lines, and `before` of the type. Every line of the type now in a
     // handler group goes, and so does each handler group added since that is left without a key, with the
     // blank line it was set apart by; then each line of `before` goes back to its place, or to the end of its
     // group where the list changed around it. Returns whether anything changed.
     bool restoreTypeLines(const QString& type, const QStringList& aliases, const QStringList& groupsBefore,
-                          qsizetype lineCountBefore, const QList<TypeLine>& before);
+                          qsizetype lineCountBefore, const QList<TypeLine>& before,
+                          const LaterTypes& later = {});
     // The same for the handler groups alone, the type's lines staying as they are: each handler group added
     // since that is left without a key goes, with the blank line it was set apart by while the list has more
     // lines than `otherLinesBefore` (the lines then that were not the type's) and the type's lines now.
     bool dropGroupsAddedSince(const QString& type, const QStringList& aliases,
-                              const QStringList& groupsBefore, qsizetype otherLinesBefore);
+                              const QStringList& groupsBefore, qsizetype otherLinesBefore,
+                              const LaterTypes& later = {});
 
 private:
     enum class Kind : quint8
@@ -154,7 +166,7 @@ private:
     // `putBack`, the lines of `keys` are taken out first and those put back in their places. `expected`: how
     // many lines the list had, but for those put back.
     bool rewriteTypeLines(const QList<QByteArray>& keys, const QStringList& groupsBefore, qsizetype expected,
-                          const QList<TypeLine>* putBack);
+                          const QList<TypeLine>* putBack, const LaterTypes& later);
     void terminateLastLine();
 
     QByteArray m_bytes;

@@ -55,12 +55,15 @@ TypeLinesUndo::Items TypeLinesUndo::itemsNow(const MimeAppsList& list) const
     return items;
 }
 
-bool TypeLinesUndo::defaultStands(const MimeAppsList& shared, const Before& before) const
+bool TypeLinesUndo::defaultStands(const MimeAppsList& shared, const Before& before,
+                                  bool alsoADesktopsOwn) const
 {
     const QStringList now = shared.typeItems(defaults(), m_type, m_aliases);
     if (m_changedTo.isEmpty())
         return true;
     if (!now.isEmpty() && m_changedTo.contains(now.first()))
+        return true;
+    if (alsoADesktopsOwn && now.isEmpty())
         return true;
     const auto found = itemsOf(before);
     return !found || found->value(defaults()) == now;
@@ -68,7 +71,8 @@ bool TypeLinesUndo::defaultStands(const MimeAppsList& shared, const Before& befo
 
 bool TypeLinesUndo::putBackExactly(MimeAppsList& list, const Before& before) const
 {
-    return list.restoreTypeLines(m_type, m_aliases, before.groups, before.lineCount, before.lines);
+    return list.restoreTypeLines(m_type, m_aliases, before.groups, before.lineCount, before.lines,
+                                 before.later);
 }
 
 bool TypeLinesUndo::apply(MimeAppsList& list, const Before& before, Role role, bool defaultStands) const
@@ -110,7 +114,7 @@ bool TypeLinesUndo::apply(MimeAppsList& list, const Before& before, Role role, b
         if (undone.value(group) != now.value(group))
             changed = list.setTypeItems(group, m_type, m_aliases, undone.value(group)) || changed;
     // Groups the change made that are left with nothing to say go, as they would in an exact undo.
-    return list.dropGroupsAddedSince(m_type, m_aliases, before.groups,
-                                     before.lineCount - before.lines.size()) ||
+    return list.dropGroupsAddedSince(m_type, m_aliases, before.groups, before.lineCount - before.lines.size(),
+                                     before.later) ||
            changed;
 }

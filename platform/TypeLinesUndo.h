@@ -31,6 +31,8 @@ public:
         QStringList groups;
         qsizetype lineCount = 0;
         QList<MimeAppsList::TypeLine> lines;
+        // The change's other types whose undo comes after this one, as the change found them in the list.
+        MimeAppsList::LaterTypes later = {};
     };
 
     // `changedTo`: the desktop ids the change could have written as the type's default; none for a record
@@ -38,7 +40,9 @@ public:
     TypeLinesUndo(QString type, QStringList aliases, QStringList changedTo);
 
     // Whether the user's list still gives the type the default the change set, or the one it found.
-    bool defaultStands(const MimeAppsList& shared, const Before& before) const;
+    // `alsoADesktopsOwn`: the list was a desktop's own list too when the change was made (one file), and the
+    // change took the type's default out of it as out of a desktop's own: no default there is the change's.
+    bool defaultStands(const MimeAppsList& shared, const Before& before, bool alsoADesktopsOwn = false) const;
     // Undoes the change in one list, given what `defaultStands` said of the user's list. Returns whether the
     // list changed.
     bool apply(MimeAppsList& list, const Before& before, Role role, bool defaultStands) const;

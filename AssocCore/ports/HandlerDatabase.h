@@ -99,24 +99,29 @@ public:
     // Undoes one change to those lines: what the change put in comes out and what it took out goes back,
     // while what other programs wrote since stays; the default it replaced comes back only where the user's
     // list still names one of `changedTo`, the desktop ids the change could have written (none: the lines go
-    // back exactly as recorded). The lines must be the type's, or the URL scheme's, own. Does not wait for
-    // the desktop to follow.
+    // back exactly as recorded). The lines must be the type's, or the URL scheme's, own. `undoneLater`: the
+    // lines the same change recorded for its other types and schemes, whose own lines have not gone back yet:
+    // what the change wrote for them still stands. Does not wait for the desktop to follow.
     virtual std::expected<LinesRestored, LinesNotRestored>
     restoreUserLinesForType(const ListLines& lines, const QString& systemType, const QStringList& changedTo,
-                            PreviousDefault previous = PreviousDefault::WhereItStands)
+                            PreviousDefault previous = PreviousDefault::WhereItStands,
+                            const QList<ListLines>& undoneLater = {})
     {
         (void)systemType;
         (void)changedTo;
         (void)previous;
+        (void)undoneLater;
         return std::unexpected(notRestoredHere(lines));
     }
     virtual std::expected<LinesRestored, LinesNotRestored>
     restoreUserLinesForURL(const ListLines& lines, const QUrl& url, const QStringList& changedTo,
-                           PreviousDefault previous = PreviousDefault::WhereItStands)
+                           PreviousDefault previous = PreviousDefault::WhereItStands,
+                           const QList<ListLines>& undoneLater = {})
     {
         (void)url;
         (void)changedTo;
         (void)previous;
+        (void)undoneLater;
         return std::unexpected(notRestoredHere(lines));
     }
     // Waits, like a write, for the desktop to report the application at the location as the default of the

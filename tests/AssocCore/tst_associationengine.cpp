@@ -1598,6 +1598,41 @@ private Q_SLOTS:
         QCOMPARE(results.at(1).status, ApplyStatus::native());
     }
 
+    // An undo goes one entry at a time, and what the change wrote for an association stands in the lists
+    // until that entry's lines go back: each entry's lines are put back knowing the lines recorded for the
+    // entries still to go back (those after it, and one before it whose lines could not go back). Two
+    // extensions of one type are one type's lines.
+    void revert_tellsEachEntryTheLinesStillToGoBack()
+    {
+        Rig rig;
+        const QString plain = QStringLiteral("text/plain");
+        const QString markdown = QStringLiteral("text/markdown");
+        const auto entry = [](const QString& extension, const QString& type) {
+            HandlerSnapshotEntry made{Target::ext(extension), Association::contentType(type), viewer.bundleID,
+                                      AppRef::filePathOf(viewer.url)};
+            made.previousLines = linesNaming(type, QStringLiteral("org.example.Viewer.desktop"));
+            return made;
+        };
+        HandlerSnapshotEntry noLines = entry(QStringLiteral("png"), QStringLiteral("image/png"));
+        noLines.previousLines.reset();
+        rig.writer->refuse(Association::contentType(plain));
+
+        auto engine = rig.engine(false);
+        QCoro::waitFor(engine.revert(HandlerSnapshot{
+            QStringLiteral("s"),
+            {},
+            {},
+            {},
+            {entry(QStringLiteral("pdf"), pdf), entry(QStringLiteral("txt"), plain), noLines,
+             entry(QStringLiteral("md"), markdown), entry(QStringLiteral("markdown"), markdown)}}));
+
+        QCOMPARE(rig.writer->undoneLater,
+                 (QStringList{pdf + QStringLiteral(" before text/plain text/markdown text/markdown"),
+                              plain + QStringLiteral(" before text/markdown text/markdown"),
+                              markdown + QStringLiteral(" before text/plain"),
+                              markdown + QStringLiteral(" before text/plain")}));
+    }
+
     // Lists that can never be put back (on a desktop that keeps none, say) still give the recorded app back:
     // it is written as the default. Lists that cannot go back now pin nothing: the entry fails with the
     // reason, to be tried again.

@@ -475,6 +475,53 @@ private Q_SLOTS:
         QCOMPARE(writer->lastPrevious, PreviousDefault::Always);
     }
 
+    // The restore goes one type at a time, and what a change wrote for a type stands in the lists until that
+    // type's lines go back: each type's lines are put back knowing the lines its record kept for the types
+    // still to go back (those after it, and one before it whose lines could not go back). Another record's
+    // lines are of another look at the lists.
+    void restore_tellsEachTypeTheLinesOfItsRecordStillToGoBack()
+    {
+        const AppRef editor = app(QStringLiteral("Editor"));
+        const AppRef viewer = app(QStringLiteral("Viewer"));
+        registry->addApp(editor);
+        registry->addApp(viewer);
+        const auto entry = [&](const QString& extension, const QString& type) {
+            HandlerSnapshotEntry made{Target::ext(extension), Association::contentType(type),
+                                      editor.bundleID};
+            made.previousLines = linesNaming(type, QStringLiteral("org.example.Editor.desktop"));
+            made.changedTo = {viewer.bundleID};
+            registry->setDefault(made.association, viewer);
+            return made;
+        };
+        const HandlerSnapshotEntry plain = entry(QStringLiteral("txt"), QStringLiteral("text/plain"));
+        const HandlerSnapshotEntry markdown = entry(QStringLiteral("md"), QStringLiteral("text/markdown"));
+        const HandlerSnapshotEntry pdf = entry(QStringLiteral("pdf"), QStringLiteral("application/pdf"));
+        const HandlerSnapshotEntry csv = entry(QStringLiteral("csv"), QStringLiteral("text/csv"));
+        const HandlerSnapshotEntry png = entry(QStringLiteral("png"), QStringLiteral("image/png"));
+        for (const HandlerSnapshotEntry& recorded : {plain, markdown, pdf, png})
+            baselines->handlers.insert(recorded.association.key(), runner(editor));
+        QVERIFY(snapshots->save({QStringLiteral("a"),
+                                 QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC),
+                                 QStringLiteral("Several"),
+                                 viewer.name,
+                                 {plain, markdown, pdf, csv}}));
+        QVERIFY(snapshots->save({QStringLiteral("b"),
+                                 QDateTime(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC),
+                                 QStringLiteral("Another"),
+                                 viewer.name,
+                                 {png}}));
+        writer->refuse(markdown.association);
+
+        QCoro::waitFor(uninstaller().restoreBaselines());
+
+        QCOMPARE(writer->undoneLater,
+                 (QStringList{QStringLiteral("application/pdf before text/plain text/markdown text/csv"),
+                              QStringLiteral("image/png before "),
+                              QStringLiteral("text/markdown before text/plain text/csv"),
+                              QStringLiteral("text/plain before text/markdown text/csv"),
+                              QStringLiteral("text/csv before text/markdown")}));
+    }
+
     // A type with no first-seen app had only Quorvalen when it was first seen. The restore pins no app for
     // it: what the records say its changes wrote comes out (a default another program chose since stays),
     // so it follows its parent or the desktop's default again. A record that kept no apps (an older one)

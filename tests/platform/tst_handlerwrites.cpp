@@ -1,4 +1,5 @@
 #include "DeclaredMimeTypes.h"
+#include "FileLock.h"
 #include "GioHandlersFixture.h"
 #include "GioMime.h"
 #include "MimeAppsFile.h"
@@ -158,6 +159,20 @@ class TestHandlerWrites : public QObject
                 .arg(100.0 * oursLost / std::max(ours, 1), 0, 'f', 1));
         qInfo("%s", qPrintable(told.last()));
         return gioLost;
+    }
+
+    // The undo of a change that made `opener` the default of plain text in lists that are one file, a link
+    // leading from `link` to `file`: the file as it was, `list`, the link a link, and the viewer the default.
+    void undoOfOneFile(const ListLines& lines, const AppRef& opener, const QString& link, const QString& file,
+                       const QByteArray& list)
+    {
+        const auto restored = m_fixture->database->restoreUserLinesForType(
+            lines, textPlain, {opener.bundleID}, PreviousDefault::WhereItStands);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readAll(file), list);
+        QCOMPARE(restored, RestoredLines::AsRecorded);
+        m_fixture->database->awaitDefault(lines, m_viewer.url);
+        verifyGioAgrees(*m_fixture, textPlain, m_viewer.bundleID);
     }
 
 private Q_SLOTS:
@@ -610,6 +625,30 @@ private Q_SLOTS:
         QVERIFY(QDir(QFileInfo(list).path())
                     .entryList({QStringLiteral(".mimeapps.list.*")}, QDir::Hidden | QDir::Files)
                     .isEmpty());
+    }
+
+    // 13. Another program removes the list's lock file each time the editor is about to replace the list: the
+    // lock is taken again and the list read again a few times, and then the write is given up, saying what
+    // happened rather than that the list kept changing. The list is left as it was.
+    void lockFileRemovedAgainAndAgain_isWhatTheFailureSays()
+    {
+        const QByteArray user("# mine\n[Default Applications]\n");
+        startFrom(*m_fixture, user);
+        const QString list = GioHandlerDatabase::userList();
+        int removed = 0;
+        MimeAppsFile::setBeforeChangeCheck([&](const QString& path) {
+            if (path == list && QFile::remove(list + QStringLiteral(".lock")))
+                ++removed;
+        });
+        const HandlerResult written = m_fixture->setDefault(m_editor, textPlain);
+        MimeAppsFile::setBeforeChangeCheck({});
+        QVERIFY(!written);
+        QCOMPARE(written.error().description(),
+                 list +
+                     QStringLiteral(" was left unchanged: its lock file mimeapps.list.lock was removed while "
+                                    "it was held, again and again."));
+        QCOMPARE(removed, FileLock::takenAgainAtMost);
+        QCOMPARE(readAll(list), user);
     }
 
     // 13. `gio mime` takes no lock. Raced against the editor it can lose a change only in the instant between
@@ -1077,6 +1116,87 @@ private Q_SLOTS:
                            "had of its own: \"text/plain=org.example.Viewer.desktop;\". This undo is done; "
                            "to have those lines back, choose the app again."));
         QVERIFY(QFile::remove(GioHandlerDatabase::userList()));
+    }
+
+    // 24d. The desktop's own list and the user's are one file, a link leading from one to the other, as a
+    // setup that keeps one list for every session makes them. One file is one list: the change makes the app
+    // its default, once, and every session opens the type with it; the record holds the file's lines once,
+    // and the undo leaves the file byte for byte as it was, and the link a link.
+    void listsThatAreOneFile_areChangedRecordedAndUndoneAsOneList_data()
+    {
+        QTest::addColumn<bool>("desktopListIsTheLink");
+        QTest::addColumn<QByteArray>("list");
+        const QByteArray withAssociation("# one list\n[Default Applications]\n"
+                                         "text/plain=org.example.Viewer.desktop;\n[Added Associations]\n"
+                                         "text/plain=org.example.Editor.desktop;\n");
+        const QByteArray defaultOnly("[Default Applications]\ntext/plain=org.example.Viewer.desktop;\n");
+        QTest::newRow("the desktop's list leads to the user's") << true << withAssociation;
+        QTest::newRow("the user's list leads to the desktop's") << false << withAssociation;
+        QTest::newRow("the desktop's list leads to the user's, a default alone") << true << defaultOnly;
+        QTest::newRow("the user's list leads to the desktop's, a default alone") << false << defaultOnly;
+    }
+    void listsThatAreOneFile_areChangedRecordedAndUndoneAsOneList()
+    {
+        QFETCH(bool, desktopListIsTheLink);
+        QFETCH(QByteArray, list);
+        const QString link = desktopListIsTheLink ? desktopList() : GioHandlerDatabase::userList();
+        const QString file = desktopListIsTheLink ? GioHandlerDatabase::userList() : desktopList();
+        startFrom(*m_fixture, {});
+        writeAll(file, list);
+        QVERIFY(QFile::link(QFileInfo(file).fileName(), link));
+        const auto lines = m_fixture->database->userLinesForType(textPlain);
+        QVERIFY(lines);
+
+        const AppRef opener = m_fixture->app(QStringLiteral("org.example.Opener"));
+        const HandlerResult written = m_fixture->setDefault(opener, textPlain);
+        QVERIFY2(written, qPrintable(written ? QString() : written.error().description()));
+        QVERIFY(QFileInfo(link).isSymLink());
+        const auto changed = MimeAppsList::parse(readAll(file), file);
+        QVERIFY(changed);
+        QCOMPARE(changed->values(MimeAppsList::defaultApplications, textPlain),
+                 QStringList{QStringLiteral("org.example.Opener.desktop")});
+        verifyGioAgrees(*m_fixture, textPlain, opener.bundleID);
+
+        undoOfOneFile(*lines, opener, link, file, list);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(lines->lists.size(), 1);
+        QCOMPARE(lines->lists.first().name, QStringLiteral("mimeapps.list"));
+        QVERIFY(QFile::remove(link));
+    }
+
+    // 24e. A record the previous version made in such a home holds the file's lines twice, once for each
+    // list, and its change took the desktop's default out of the very file it had just made the app the
+    // default in. The undo of that record puts the file back byte for byte, and is done.
+    void restoreUserLines_oneFileRecordedTwice_putsTheFileBackExactly_data()
+    {
+        listsThatAreOneFile_areChangedRecordedAndUndoneAsOneList_data();
+    }
+    void restoreUserLines_oneFileRecordedTwice_putsTheFileBackExactly()
+    {
+        QFETCH(bool, desktopListIsTheLink);
+        QFETCH(QByteArray, list);
+        const QString link = desktopListIsTheLink ? desktopList() : GioHandlerDatabase::userList();
+        const QString file = desktopListIsTheLink ? GioHandlerDatabase::userList() : desktopList();
+        // The previous version read the one file through both names, as it reads two files that say the same.
+        startFrom(*m_fixture, list, list);
+        const auto lines = m_fixture->database->userLinesForType(textPlain);
+        QVERIFY(lines);
+        QCOMPARE(lines->lists.size(), 2);
+        // The file as its change left it: the app made the default, then that default taken out again.
+        auto left = MimeAppsList::parse(list, file);
+        QVERIFY(left);
+        QVERIFY(left->setDefault(textPlain, QStringLiteral("org.example.Opener.desktop")));
+        QVERIFY(left->removeDefault(textPlain));
+        QVERIFY(QFile::remove(link));
+        writeAll(file, left->text());
+        QVERIFY(QFile::link(QFileInfo(file).fileName(), link));
+
+        const AppRef opener = m_fixture->app(QStringLiteral("org.example.Opener"));
+        undoOfOneFile(*lines, opener, link, file, list);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QFile::remove(link));
     }
 
     // 24c. Two names each the other's alias (the keyring's application/pkcs12 and application/x-pkcs12):

@@ -1,8 +1,11 @@
 #include "MimeAppsList.h"
+#include "SeveralTypesUndo.h"
 #include "TestHome.h"
 #include "TypeLinesUndo.h"
 
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -156,6 +159,73 @@ private Q_SLOTS:
         const TypeLinesUndo undo(plain, {}, {ours});
         undo.apply(list, recorded, TypeLinesUndo::Role::DesktopOwn, stands);
         QCOMPARE(list.text(), expected);
+    }
+
+    // A change over several types, undone one type after the other as its record is: until a type's own
+    // undo, what the change wrote for it stands among the lines of the others, above or below the places
+    // theirs go back to. Whatever the order of the types and which of them had lines of their own, the list
+    // reads as before, byte for byte; also where another program took the association the change added for
+    // a type still to be undone out since, leaving the group the change made with nothing of the first.
+    void severalTypes_undoneOneAfterTheOther_leaveTheListAsItWas_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<bool>("desktopsOwn");
+        QTest::addColumn<QString>("takenOutSince");
+        const QByteArray addedFirst("[Added Associations]\nimage/png=v.desktop;\n\n[Default Applications]\n"
+                                    "application/pdf=v.desktop;\ntext/markdown=first.desktop;\n"
+                                    "video/mp4=p.desktop;\n");
+        QStringList order{QStringLiteral("application/x-shellscript"), QStringLiteral("text/markdown"),
+                          QStringLiteral("text/x-python")};
+        do {
+            QTest::addRow("Added Associations first: %s", qPrintable(order.join(u' ')))
+                << addedFirst << order << false << QString();
+        } while (std::next_permutation(order.begin(), order.end()));
+        const QByteArray gnome(
+            "# GNOME's own\n[Default Applications]\napplication/x-shellscript=w.desktop;\n"
+            "application/pdf=v.desktop;\ntext/x-python=w.desktop;\ntext/markdown=w.desktop;\n"
+            "video/mp4=p.desktop;\n\n[Added Associations]\ntext/markdown=w.desktop;\n");
+        const QStringList eight{QStringLiteral("text/markdown"),
+                                QStringLiteral("text/x-python"),
+                                QStringLiteral("application/x-shellscript"),
+                                plain,
+                                QStringLiteral("text/csv"),
+                                QStringLiteral("text/x-csrc"),
+                                QStringLiteral("application/javascript"),
+                                QStringLiteral("text/x-log")};
+        QStringList reversed = eight;
+        std::reverse(reversed.begin(), reversed.end());
+        for (const QStringList& types : {eight, reversed}) {
+            QTest::addRow("the desktop's own list, eight types from %s", qPrintable(types.first()))
+                << gnome << types << true << QString();
+            QTest::addRow("the user's list, eight types from %s", qPrintable(types.first()))
+                << gnome << types << false << QString();
+        }
+        const QStringList two{QStringLiteral("text/markdown"), plain};
+        QTest::newRow("a later type's association taken out since, a blank line ending the list")
+            << QByteArray(
+                   "[Default Applications]\ntext/markdown=first.desktop;\napplication/pdf=v.desktop;\n\n")
+            << two << false << plain;
+        QTest::newRow("a later type's association taken out since, two blank lines ending the list")
+            << QByteArray("[Default Applications]\napplication/pdf=v.desktop;\n\n\n") << two << false
+            << plain;
+    }
+    void severalTypes_undoneOneAfterTheOther_leaveTheListAsItWas()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QStringList, types);
+        QFETCH(bool, desktopsOwn);
+        QFETCH(QString, takenOutSince);
+        QList<SeveralTypesUndo::ChangedType> changed;
+        for (const QString& type : std::as_const(types))
+            changed.append({type, {}});
+        const auto role = desktopsOwn ? TypeLinesUndo::Role::DesktopOwn : TypeLinesUndo::Role::Shared;
+        const auto since = [&](MimeAppsList& list) {
+            if (!takenOutSince.isEmpty())
+                list.setTypeItems(MimeAppsList::addedAssociations, takenOutSince, {}, {});
+        };
+        QCOMPARE(SeveralTypesUndo::changedAndUndone(parsed(before), changed, role, ours, {ours}, since),
+                 before);
     }
 
     // A record from before the apps a change wrote were kept: its lines go back exactly as recorded.

@@ -70,11 +70,16 @@ public:
     // handler until confirmRestored() names the app they give it, unless the association's writes are refused
     // or `restoresFail` says so. `laterDefaults` are associations another program gave a default since;
     // `linesRefusedForGood` those whose recorded lines can never be put back; `linesOfAnotherDesktop` those
-    // whose lines were recorded in a session of another desktop.
+    // whose lines were recorded in a session of another desktop. The keys of the lines each undo was told
+    // have not gone back yet are logged in `undoneLater`.
     QCoro::Task<RestoreResult> restoreUserLines(ListLines, Association association, QStringList changedTo,
-                                                PreviousDefault previous) override
+                                                PreviousDefault previous, QList<ListLines> later) override
     {
         writes.append(QStringLiteral("lists -> ") + association.key());
+        QStringList laterKeys;
+        for (const ListLines& lines : std::as_const(later))
+            laterKeys.append(lines.key);
+        undoneLater.append(association.key() + QStringLiteral(" before ") + laterKeys.join(u' '));
         lastPrevious = previous;
         changedToOf.insert(association.key(), changedTo);
         if (restoresFail)
@@ -110,6 +115,8 @@ public:
     // The apps each association's undo was told its change could have written.
     QHash<QString, QStringList> changedToOf;
     PreviousDefault lastPrevious = PreviousDefault::WhereItStands;
+    // "<association key> before <keys of the lines still to go back>", one per undo of lines, in order.
+    QStringList undoneLater;
 
 private:
     struct Rule

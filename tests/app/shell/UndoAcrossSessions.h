@@ -65,20 +65,12 @@ inline QStringList seen()
     return GioMime::seenBy({text, markdown}, {gnome, bare}, {GioHandlerDatabase::userList(), gnomeList()});
 }
 
-// The apps, both lists, and the profile "Fourth" (Text files) on show in the program's window.
-inline void prepare()
+// The apps, and the profile "Fourth" (Text files) on show in the program's window.
+inline void prepareAppsAndProfile()
 {
     for (const QString& id : {writerID, notesID, fourthID})
         FixtureApps::install({id, id.section(u'.', -1), {text, markdown}});
     FixtureApps::refreshDatabase();
-    TestHome::writeFile(GioHandlerDatabase::userList(),
-                        "[Default Applications]\ntext/plain=org.example.Writer.desktop;\n");
-    TestHome::writeFile(gnomeList(), "# GNOME's own\n[Default Applications]\n"
-                                     "text/markdown=org.example.Notes.desktop;\n"
-                                     "text/plain=org.example.Notes.desktop;\n");
-    if (!GioMime::waitForDefault(text, desktopFile(notesID), gnome))
-        qFatal("GIO did not follow the starting lists");
-
     const Runner fourth(
         AppRef{fourthID, QStringLiteral("Fourth"),
                QUrl::fromLocalFile(FixtureApps::applicationsFolder() + u'/' + desktopFile(fourthID))});
@@ -93,6 +85,19 @@ inline void prepare()
                                {QStringLiteral("whatsNewSeenVersion"), QStringLiteral("9999")}};
     TestHome::writeFile(QDir(TestHome::configHome()).filePath(QStringLiteral("org.quorvalen.Quorvalen.json")),
                         QJsonDocument(settings).toJson());
+}
+
+// The apps, both lists, and the profile.
+inline void prepare()
+{
+    prepareAppsAndProfile();
+    TestHome::writeFile(GioHandlerDatabase::userList(),
+                        "[Default Applications]\ntext/plain=org.example.Writer.desktop;\n");
+    TestHome::writeFile(gnomeList(), "# GNOME's own\n[Default Applications]\n"
+                                     "text/markdown=org.example.Notes.desktop;\n"
+                                     "text/plain=org.example.Notes.desktop;\n");
+    if (!GioMime::waitForDefault(text, desktopFile(notesID), gnome))
+        qFatal("GIO did not follow the starting lists");
 }
 
 // The real program, started in a session of `desktop`, applies the profile on show (Return) and is quit.
