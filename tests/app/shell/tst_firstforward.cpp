@@ -1,5 +1,6 @@
 #include "AssocEnvironment.h"
 #include "FixtureApps.h"
+#include "ForwardAPdf.h"
 #include "LinuxPlatform.h"
 #include "OwnBundle.h"
 #include "OwnDesktopEntry.h"
@@ -45,22 +46,9 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(environment.routes()->commit()));
         QVERIFY(!QFileInfo::exists(entry));
 
-        const QString file =
-            QDir(TestHome::makeFolder(QStringLiteral("files"))).filePath(QStringLiteral("a.pdf"));
-        TestHome::writeFile(file, "%PDF-1.4\n");
-        QProcess forward;
-        QProcessEnvironment changes = QProcessEnvironment::systemEnvironment();
-        // Where a session bus would be: nothing listens, so the key stays in the local data folder.
-        changes.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") +
-                           QDir(TestHome::root()).filePath(QStringLiteral("no-bus")));
-        forward.setProcessEnvironment(changes);
-        forward.start(QStringLiteral(QUORVALEN_BINARY), {file});
-        QVERIFY(forward.waitForFinished(60000));
-        QCOMPARE(forward.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(forward.exitCode(), 0);
-        QVERIFY(FixtureApps::waitForLaunches(readerID, 1, 30000));
-        QCOMPARE(FixtureApps::recordedLaunches(readerID).last(), QStringList{file});
+        forwardAPdf(readerID);
+        if (QTest::currentTestFailed())
+            return;
 
         // The desktop starts the registered entry as this very program.
         GDesktopAppInfo* registered =

@@ -1,4 +1,5 @@
 #include "FixtureApps.h"
+#include "ForwardAPdf.h"
 #include "LiveModel.h"
 #include "OpenedFiles.h"
 #include "TestHome.h"
@@ -48,23 +49,10 @@ private Q_SLOTS:
         environment.routes()->set(*app, pdf);
         QVERIFY(QCoro::waitFor(environment.routes()->commit()));
 
-        const QString file =
-            QDir(TestHome::makeFolder(QStringLiteral("files"))).filePath(QStringLiteral("a.pdf"));
-        TestHome::writeFile(file, "%PDF-1.4\n");
         OpenedFiles opened({TestHome::localDataDir(), local(QStringLiteral("integrity"))});
-        QProcess forward;
-        QProcessEnvironment changes = QProcessEnvironment::systemEnvironment();
-        // Where a session bus would be: nothing listens, so the key stays in the local data folder.
-        changes.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") +
-                           QDir(TestHome::root()).filePath(QStringLiteral("no-bus")));
-        forward.setProcessEnvironment(changes);
-        forward.start(QStringLiteral(QUORVALEN_BINARY), {file});
-        QVERIFY(forward.waitForFinished(60000));
-        QCOMPARE(forward.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(forward.exitCode(), 0);
-        QVERIFY(FixtureApps::waitForLaunches(readerID, 1, 30000));
-        QCOMPARE(FixtureApps::recordedLaunches(readerID).last(), QStringList{file});
+        forwardAPdf(readerID);
+        if (QTest::currentTestFailed())
+            return;
 
         QCOMPARE(opened.paths().filter(QStringLiteral("baselines")).join(u' '), QString());
     }
