@@ -32,6 +32,7 @@
 #include "SelectionBar.h"
 #include "ShellDoubles.h"
 #include "ShellWindow.h"
+#include "SidebarClick.h"
 #include "SidebarModel.h"
 #include "SidebarView.h"
 #include "TypeList.h"
@@ -60,13 +61,7 @@ class TestWindow : public QObject
     // A click on the sidebar's line of that title.
     static void clickSidebarLine(Window& w, const QString& title)
     {
-        auto* sidebar = qobject_cast<SidebarView*>(w.delegate->splitViewController()->sidebar());
-        QVERIFY(sidebar);
-        const QModelIndexList found = sidebar->lines()->match(
-            sidebar->lines()->index(0, 0), Qt::DisplayRole, title, 1, Qt::MatchExactly | Qt::MatchRecursive);
-        QVERIFY(!found.isEmpty());
-        SidebarList* list = sidebar->list();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
+        ::clickSidebarLine(*w.delegate, title);
         Window::turn();
     }
 

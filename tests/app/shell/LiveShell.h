@@ -6,12 +6,10 @@
 #include "LinuxPlatform.h"
 #include "LiveModel.h"
 #include "LoginItem.h"
-#include "MainSplitViewController.h"
 #include "ModelDoubles.h"
 #include "ShellDoubles.h"
 #include "ShellWindow.h"
-#include "SidebarModel.h"
-#include "SidebarView.h"
+#include "SidebarClick.h"
 #include "UninstallSheet.h"
 
 #include <QLabel>
@@ -57,16 +55,7 @@ public:
     }
 
     // A click on the main window's sidebar line of that title.
-    void clickSidebarLine(const QString& title) const
-    {
-        auto* sidebar = qobject_cast<SidebarView*>(m_delegate->splitViewController()->sidebar());
-        QVERIFY(sidebar);
-        const QModelIndexList found = sidebar->lines()->match(
-            sidebar->lines()->index(0, 0), Qt::DisplayRole, title, 1, Qt::MatchExactly | Qt::MatchRecursive);
-        QVERIFY(!found.isEmpty());
-        SidebarList* list = sidebar->list();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found.first()).center());
-    }
+    void clickSidebarLine(const QString& title) const { ::clickSidebarLine(*m_delegate, title); }
 
     // Settings ▸ Uninstall, then the sheet's button of that name, once it can be pressed, as a person clicks
     // them. False when one of them is not there.
