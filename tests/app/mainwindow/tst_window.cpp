@@ -636,7 +636,8 @@ private Q_SLOTS:
         QPointer<Popover> popover = openPicker(w, QStringLiteral("pdf"));
         QVERIFY(popover);
         QTest::mouseClick(popover->findChild<PickerItem*>(QStringLiteral("askEveryTime")), Qt::LeftButton);
-        ChooserSheet* sheet = nullptr;
+        // Saving closes the sheet and deletes it.
+        QPointer<ChooserSheet> sheet;
         QTRY_VERIFY((sheet = w.window().findChild<ChooserSheet*>()) && sheet->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(sheet));
         whenShown<ApplicationPanel>([](ApplicationPanel& panel) {
@@ -659,7 +660,7 @@ private Q_SLOTS:
         QVERIFY2(QApplication::focusWidget() != sheet->findChild<QPushButton*>(button),
                  "Return would go to the button just clicked");
         Window::press(Qt::Key_Return);
-        QTRY_VERIFY2(!sheet->isVisible(), "The sheet is still open");
+        QTRY_VERIFY2(!sheet || !sheet->isVisible(), "The sheet is still open");
         QCOMPARE(panels, 1);
         const std::optional<Chooser> chooser = w.model->choosers().chooser(ext(QStringLiteral("pdf")));
         QVERIFY(chooser);

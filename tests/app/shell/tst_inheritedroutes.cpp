@@ -355,6 +355,11 @@ private Q_SLOTS:
         shell.clickSidebarLine(QStringLiteral("Plain Text"));
         if (QTest::currentTestFailed())
             return;
+        // The lines move when the window reads the handlers again; the click waits for them to settle.
+        QTRY_COMPARE_WITH_TIMEOUT(headingsOf(shell, words("csv txt")),
+                                  expected({QStringLiteral("csv")}, QStringLiteral("Sheets")) +
+                                      expected({QStringLiteral("txt")}, QStringLiteral("Pad")),
+                                  10000);
 
         askEveryTime(shell, QStringLiteral("txt"));
         if (QTest::currentTestFailed())
