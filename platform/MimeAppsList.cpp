@@ -527,12 +527,19 @@ bool MimeAppsList::rewriteTypeLines(const QList<QByteArray>& keys, const QString
         out.insert(at, std::move(line));
     };
     // A line goes back after as many of the lines that stood before it then as are still there, the later
-    // types' lines not counted: those now stand in their places, or elsewhere.
-    const auto placeAfter = [&](qsizetype count) {
+    // types' lines not counted: those now stand in their places, or elsewhere. Of the later types' lines
+    // right there, it goes after as many as stood above it then.
+    const auto placeAfter = [&](qsizetype count, qsizetype laterAbove) {
         qsizetype at = 0;
-        for (qsizetype counted = 0; at < out.size() && counted < count; ++at)
-            if (!out[at].isLater)
+        qsizetype laterPassed = 0;
+        for (qsizetype counted = 0; at < out.size() && counted < count; ++at) {
+            if (out[at].isLater)
+                ++laterPassed;
+            else
                 ++counted;
+        }
+        for (; at < out.size() && out[at].isLater && laterPassed < laterAbove; ++at)
+            ++laterPassed;
         return at;
     };
     QList<TypeLine> sorted = before;
@@ -541,7 +548,7 @@ bool MimeAppsList::rewriteTypeLines(const QList<QByteArray>& keys, const QString
     for (const TypeLine& line : std::as_const(sorted)) {
         const qsizetype laterAbove =
             std::count_if(later.at.cbegin(), later.at.cend(), [&](qsizetype at) { return at < line.at; });
-        qsizetype at = placeAfter(line.at - laterAbove);
+        qsizetype at = placeAfter(line.at - laterAbove, laterAbove);
         if (at == 0 || out[at - 1].group != line.group) {
             // The list changed around the line: it goes after the last line of its group, which comes back at
             // the end of the list when it has gone.

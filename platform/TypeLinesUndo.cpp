@@ -39,7 +39,9 @@ std::optional<TypeLinesUndo::Items> TypeLinesUndo::itemsOf(const Before& before)
             group = line.group;
             text += '[' + group.toUtf8() + "]\n";
         }
-        text += line.text + '\n';
+        // A recorded line that ends in "\r" (it ended the list without a line break, where the reader keeps
+        // one) is read with that "\r": the reader drops one only before a line break.
+        text += line.text + (line.text.endsWith('\r') ? "\r\n" : "\n");
     }
     const auto list = MimeAppsList::parse(text, QString());
     if (!list)

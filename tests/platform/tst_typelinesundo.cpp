@@ -201,6 +201,16 @@ private Q_SLOTS:
             QTest::addRow("the user's list, eight types from %s", qPrintable(types.first()))
                 << gnome << types << false << QString();
         }
+        // GNOME's own list may hold associations (GIO reads none there), which taking its defaults out leaves
+        // alone: the lines of a type undone later stand where they stood, above and below the first's, the
+        // last one ending the list with a "\r" and no line break.
+        const QByteArray gnomeAdded("# GNOME's own\n[Added Associations]\ntext/markdown=w.desktop;\n"
+                                    "video/mp4=p.desktop;\ntext/markdown=first.desktop;\r");
+        const QStringList videoFirst{QStringLiteral("video/mp4"), QStringLiteral("text/markdown")};
+        QTest::newRow("the desktop's own associations, a later type's lines around the first's")
+            << gnomeAdded << videoFirst << true << QString();
+        QTest::newRow("the desktop's own associations, a later type's lines around the first's, reversed")
+            << gnomeAdded << QStringList{videoFirst.last(), videoFirst.first()} << true << QString();
         const QStringList two{QStringLiteral("text/markdown"), plain};
         QTest::newRow("a later type's association taken out since, a blank line ending the list")
             << QByteArray(
